@@ -1,0 +1,1 @@
+// placeholder for a library with no sources yet
