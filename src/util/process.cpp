@@ -1,0 +1,201 @@
+#include "util/process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "util/error.h"
+
+extern char** environ;
+
+namespace quarn::util {
+namespace {
+
+std::vector<std::string> build_env(const std::vector<std::pair<std::string, std::string>>& set,
+                                   const std::vector<std::string>& unset) {
+  std::vector<std::string> out;
+  for (char** e = environ; e && *e; ++e) {
+    std::string_view kv(*e);
+    auto eq = kv.find('=');
+    std::string_view key = kv.substr(0, eq);
+    bool drop = false;
+    for (auto& u : unset) drop = drop || key == u;
+    for (auto& [k, v] : set) drop = drop || key == k;
+    if (!drop) out.emplace_back(kv);
+  }
+  for (auto& [k, v] : set) out.push_back(k + "=" + v);
+  return out;
+}
+
+std::vector<char*> cstrs(std::vector<std::string>& v) {
+  std::vector<char*> p;
+  p.reserve(v.size() + 1);
+  for (auto& s : v) p.push_back(s.data());
+  p.push_back(nullptr);
+  return p;
+}
+
+int decode_status(int st, bool* signaled) {
+  if (WIFEXITED(st)) return WEXITSTATUS(st);
+  if (WIFSIGNALED(st)) {
+    if (signaled) *signaled = true;
+    return 128 + WTERMSIG(st);
+  }
+  return -1;
+}
+
+struct Spawned {
+  pid_t pid;
+};
+
+Spawned do_spawn(const SpawnOptions& o, int in_fd, int out_fd, int err_fd, bool new_session) {
+  if (o.argv.empty()) throw Error("启动进程失败", {"empty argument vector"});
+  std::string program = o.argv[0];
+  if (program.find('/') == std::string::npos) {
+    if (auto p = find_on_path(program)) program = *p;
+    else throw Error("启动 '" + o.argv[0] + "' 失败", {std::strerror(ENOENT)});
+  }
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  if (in_fd >= 0) posix_spawn_file_actions_adddup2(&fa, in_fd, 0);
+  if (out_fd >= 0) posix_spawn_file_actions_adddup2(&fa, out_fd, 1);
+  if (err_fd >= 0) posix_spawn_file_actions_adddup2(&fa, err_fd, 2);
+  if (o.cwd) posix_spawn_file_actions_addchdir_np(&fa, o.cwd->c_str());
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+  sigset_t def, mask;
+  sigemptyset(&def);
+  sigaddset(&def, SIGPIPE);
+  sigemptyset(&mask);
+  posix_spawnattr_setsigdefault(&attr, &def);
+  posix_spawnattr_setsigmask(&attr, &mask);
+  if (new_session) flags |= POSIX_SPAWN_SETSID;
+  posix_spawnattr_setflags(&attr, flags);
+  auto args = o.argv;
+  auto argp = cstrs(args);
+  auto env = build_env(o.env_set, o.env_unset);
+  auto envp = cstrs(env);
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, program.c_str(), &fa, &attr, argp.data(), envp.data());
+  posix_spawn_file_actions_destroy(&fa);
+  posix_spawnattr_destroy(&attr);
+  if (rc != 0) throw Error("启动 '" + o.argv[0] + "' 失败", {std::strerror(rc)});
+  return {pid};
+}
+
+int wait_pid(pid_t pid, bool* signaled) {
+  int st = 0;
+  while (waitpid(pid, &st, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return decode_status(st, signaled);
+}
+
+}  // namespace
+
+std::optional<std::string> find_on_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string_view p = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  while (true) {
+    auto colon = p.find(':');
+    std::string dir(p.substr(0, colon));
+    if (dir.empty()) dir = ".";
+    std::string cand = dir + "/" + name;
+    struct stat st {};
+    if (::stat(cand.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(cand.c_str(), X_OK) == 0) return cand;
+    if (colon == std::string_view::npos) break;
+    p = p.substr(colon + 1);
+  }
+  return std::nullopt;
+}
+
+ProcessResult run_process(const SpawnOptions& o) {
+  int in_pipe[2] = {-1, -1}, out_pipe[2] = {-1, -1}, err_pipe[2] = {-1, -1};
+  int null_fd = -1;
+  auto close_fd = [](int& fd) { if (fd >= 0) { ::close(fd); fd = -1; } };
+  if (o.stdin_data) {
+    if (pipe2(in_pipe, O_CLOEXEC) != 0) throw Error("启动 '" + o.argv.at(0) + "' 失败", {std::strerror(errno)});
+  } else if (o.stdin_null) {
+    null_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  }
+  if (o.capture_stdout && pipe2(out_pipe, O_CLOEXEC) != 0) throw Error("启动进程失败", {std::strerror(errno)});
+  if (o.capture_stderr && pipe2(err_pipe, O_CLOEXEC) != 0) throw Error("启动进程失败", {std::strerror(errno)});
+  Spawned sp{};
+  try {
+    sp = do_spawn(o, o.stdin_data ? in_pipe[0] : null_fd, out_pipe[1], err_pipe[1], false);
+  } catch (...) {
+    for (int* fd : {&in_pipe[0], &in_pipe[1], &out_pipe[0], &out_pipe[1], &err_pipe[0], &err_pipe[1], &null_fd})
+      close_fd(*fd);
+    throw;
+  }
+  close_fd(in_pipe[0]);
+  close_fd(out_pipe[1]);
+  close_fd(err_pipe[1]);
+  close_fd(null_fd);
+
+  ProcessResult r;
+  std::string_view pending = o.stdin_data ? std::string_view(*o.stdin_data) : std::string_view{};
+  if (o.stdin_data && pending.empty()) close_fd(in_pipe[1]);
+  if (in_pipe[1] >= 0) fcntl(in_pipe[1], F_SETFL, O_NONBLOCK);
+  char buf[65536];
+  while (out_pipe[0] >= 0 || err_pipe[0] >= 0 || in_pipe[1] >= 0) {
+    pollfd fds[3];
+    int n = 0;
+    int io = -1, ie = -1, ii = -1;
+    if (out_pipe[0] >= 0) { io = n; fds[n++] = {out_pipe[0], POLLIN, 0}; }
+    if (err_pipe[0] >= 0) { ie = n; fds[n++] = {err_pipe[0], POLLIN, 0}; }
+    if (in_pipe[1] >= 0) { ii = n; fds[n++] = {in_pipe[1], POLLOUT, 0}; }
+    if (::poll(fds, n, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    auto drain = [&](int idx, int& fd, std::string& into) {
+      if (idx < 0 || !(fds[idx].revents & (POLLIN | POLLHUP | POLLERR))) return;
+      ssize_t k = ::read(fd, buf, sizeof buf);
+      if (k > 0) into.append(buf, static_cast<size_t>(k));
+      else if (k == 0 || errno != EINTR) close_fd(fd);
+    };
+    drain(io, out_pipe[0], r.out);
+    drain(ie, err_pipe[0], r.err);
+    if (ii >= 0 && (fds[ii].revents & (POLLOUT | POLLERR | POLLHUP))) {
+      ssize_t k = ::write(in_pipe[1], pending.data(), pending.size());
+      if (k > 0) pending.remove_prefix(static_cast<size_t>(k));
+      if (pending.empty() || (k < 0 && errno != EAGAIN && errno != EINTR)) close_fd(in_pipe[1]);
+    }
+  }
+  r.status = wait_pid(sp.pid, &r.signaled);
+  return r;
+}
+
+int run_inherited(const std::vector<std::string>& argv,
+                  const std::vector<std::pair<std::string, std::string>>& env_set) {
+  SpawnOptions o;
+  o.argv = argv;
+  o.env_set = env_set;
+  auto sp = do_spawn(o, -1, -1, -1, false);
+  return wait_pid(sp.pid, nullptr);
+}
+
+void spawn_detached(const std::vector<std::string>& argv,
+                    const std::vector<std::pair<std::string, std::string>>& env_set) {
+  SpawnOptions o;
+  o.argv = argv;
+  o.env_set = env_set;
+  int null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  auto sp = do_spawn(o, null_fd, null_fd, null_fd, true);
+  if (null_fd >= 0) ::close(null_fd);
+  // Reap it in the background so it never lingers as a zombie of ours.
+  (void)sp;
+}
+
+}  // namespace quarn::util

@@ -1,0 +1,45 @@
+#pragma once
+// Child processes through posix_spawn with an argument vector, never a shell
+// (a shell runs only when "sh" is the program asked for).
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quarn::util {
+
+struct SpawnOptions {
+  std::vector<std::string> argv;  // argv[0] is looked up on PATH when it has no '/'
+  std::optional<std::string> cwd;
+  std::vector<std::pair<std::string, std::string>> env_set;  // added or replaced
+  std::vector<std::string> env_unset;
+  std::optional<std::string> stdin_data;  // none: inherit (or /dev/null when capturing)
+  bool capture_stdout = true;
+  bool capture_stderr = true;
+  bool stdin_null = false;  // give the child /dev/null as standard input
+};
+
+struct ProcessResult {
+  int status = -1;          // exit status; 128+signal when killed by a signal
+  bool signaled = false;
+  std::string out;
+  std::string err;
+  bool ok() const { return status == 0; }
+};
+
+// Runs to completion. Throws quarn::Error when the program cannot be started
+// (the message names the program; errno text as the cause).
+ProcessResult run_process(const SpawnOptions& opts);
+
+// Starts a child that inherits the standard streams and waits for it.
+int run_inherited(const std::vector<std::string>& argv,
+                  const std::vector<std::pair<std::string, std::string>>& env_set = {});
+
+// Starts a detached child (own session, streams on /dev/null) and does not wait.
+void spawn_detached(const std::vector<std::string>& argv,
+                    const std::vector<std::pair<std::string, std::string>>& env_set = {});
+
+// The first executable named `name` on PATH, if any.
+std::optional<std::string> find_on_path(const std::string& name);
+
+}  // namespace quarn::util
