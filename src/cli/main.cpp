@@ -1,14 +1,251 @@
+#include "cli/main.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
 
+#include "cli/aliases.h"
+#include "cli/async_main.h"
+#include "cli/extension/paths.h"
+#include "cli/root_help.h"
+#include "cli/subcommand_help.h"
 #include "util/error.h"
+#include "util/pool.h"
+#if __has_include("cli/completion.h")
+#include "cli/completion.h"
+#define QUARN_HAVE_COMPLETION 1
+#endif
 
 namespace quarn::cli {
+namespace {
+
+// True when the write end of standard output has no reader any more.
+bool stdout_pipe_closed() {
+  pollfd p{1, 0, 0};
+  return ::poll(&p, 1, 0) == 1 && (p.revents & POLLERR);
+}
+
+// Writes everything; returns 0 or the errno of the failure.
+int write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t k = ::write(fd, text.data(), text.size());
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    text.remove_prefix(static_cast<std::size_t>(k));
+  }
+  return 0;
+}
+
+// Flushes both standard output layers: 0, EPIPE, or another errno.
+int flush_stdout() {
+  std::cout.flush();
+  errno = 0;
+  bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) || std::cout.fail();
+  if (!failed) return 0;
+  int e = errno;
+  if (e == EPIPE || stdout_pipe_closed()) return EPIPE;
+  return e ? e : EIO;
+}
+
+std::string stdout_failure_text(int e) {
+  return format_error_text(std::string("写入标准输出失败: ") + std::strerror(e));
+}
+
+bool is_help_flag(const std::string& s) { return s == "-h" || s == "--help"; }
+
+}  // namespace
+
+ColorChoice cli_color_choice() { return ColorChoice::Auto; }
+
+bool use_color(ColorChoice choice) {
+  switch (choice) {
+    case ColorChoice::Always: return true;
+    case ColorChoice::Never: return false;
+    case ColorChoice::Auto: return ::isatty(2) == 1;
+  }
+  return false;
+}
+
+std::string style_text(std::string_view text, TextStyle style, bool color) {
+  if (!color) return std::string(text);
+  const char* start = "";
+  switch (style) {
+    case TextStyle::ErrorWord: start = "\x1b[1m\x1b[31m"; break;
+    case TextStyle::Tip: start = "\x1b[32m"; break;
+    case TextStyle::Unrecognised: start = "\x1b[33m"; break;
+    case TextStyle::UsageWord: start = "\x1b[1m\x1b[4m"; break;
+    case TextStyle::Literal: start = "\x1b[1m"; break;
+  }
+  return std::string(start) + std::string(text) + "\x1b[0m";
+}
+
+std::string format_error_line(std::string_view message, bool color) {
+  return style_text("错误", TextStyle::ErrorWord, color) + ": " + std::string(message) + "\n\n";
+}
+
+std::string format_error_text(std::string_view message) {
+  return format_error_line(message, use_color(cli_color_choice()));
+}
+
+const MovedCommand* find_moved_command(std::string_view word) {
+  for (const auto& row : MOVED_COMMANDS)
+    if (row.name == word) return &row;
+  return nullptr;
+}
+
+std::string moved_command_hint(const MovedCommand& row, bool color) {
+  auto green = [&](std::string_view t) { return style_text(t, TextStyle::Tip, color); };
+  auto quoted = [&](std::string_view t) { return green("'" + std::string(t) + "'"); };
+  std::string tip = green("提示:");
+  if (row.kind == MovedCommand::Kind::Similar) {
+    tip += " 存在相近子命令：" + quoted(row.similar);
+  } else if (!row.transitional.empty()) {
+    tip += " 该命令已迁出为独立 extension。\n        • 过渡期：使用 " + quoted(row.transitional) +
+           " 直接调 QUARN OpenAPI 替代\n        • Phase 3 后：使用 " +
+           quoted("quarnctl ext install " + std::string(row.extension)) + " 安装独立 extension";
+  } else {
+    tip += " 该命令已迁出为独立 extension，Phase 3 后可用 " +
+           quoted("quarnctl ext install " + std::string(row.extension)) + " 安装";
+  }
+  std::string out = style_text("错误", TextStyle::ErrorWord, color) + ": 无法识别子命令 " +
+                    style_text("'" + std::string(row.name) + "'", TextStyle::Unrecognised, color) + "\n\n";
+  out += "  " + tip + "\n\n";
+  out += style_text("用法:", TextStyle::UsageWord, color) + " quarnctl [OPTIONS] <COMMAND>\n\n";
+  out += "更多信息请使用 " + style_text("'--help'", TextStyle::Literal, color) + "。\n\n";
+  return out;
+}
+
+std::string print_moved_command_hint(const MovedCommand& row) {
+  return moved_command_hint(row, use_color(cli_color_choice()));
+}
+
+void write_stdout(std::string_view text) {
+  if (int e = flush_stdout(); e == EPIPE) exit_process(0);
+  int e = write_all(1, text);
+  if (e == 0) return;
+  if (e == EPIPE) exit_process(0);
+  write_stderr(stdout_failure_text(e));
+  std::_Exit(1);
+}
+
+void write_stderr(std::string_view text) {
+  std::cerr.flush();
+  std::fflush(stderr);
+  (void)write_all(2, text);
+}
+
+void exit_process(int code) {
+  int e = flush_stdout();
+  if (e != 0 && e != EPIPE && code == 0) {
+    write_stderr(stdout_failure_text(e));
+    code = 1;
+  }
+  std::cerr.flush();
+  std::fflush(stderr);
+  std::_Exit(code);
+}
 
 int process_main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
-  std::fputs("quarnctl\n", stdout);
-  return 0;
+
+  // 1. The arguments after the program path.
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  const std::size_t n = args.size();
+
+  // 2. Root help.
+  if (n == 0 || (n == 1 && (is_help_flag(args[0]) || args[0] == "help")) ||
+      (n == 2 && args[0] == "help" && is_help_flag(args[1]))) {
+    write_stdout(render_root_help());
+    exit_process(0);
+  }
+
+  // 3. Group help. A command whose sub-commands are optional (info, download)
+  // runs when named alone; its page still answers -h/--help and `help NAME`.
+  std::optional<std::string> candidate;
+  bool bare = false;
+  if (n == 1) {
+    if (!args[0].starts_with("-") && args[0] != "help") {
+      candidate = args[0];
+      bare = true;
+    }
+  } else if (n == 2) {
+    if (is_help_flag(args[1])) candidate = args[0];
+    else if (args[0] == "help") candidate = args[1];
+  }
+  if (candidate && is_valid_utf8(*candidate)) {
+    if (auto page = render_group_help(*candidate, bare)) {
+      write_stdout(*page);
+      exit_process(0);
+    }
+  }
+
+  // 4. Moved commands.
+  const std::string& tested = (n >= 2 && args[0] == "help") ? args[1] : args[0];
+  if (const MovedCommand* row = find_moved_command(tested)) {
+    bool installed = false;
+    if (row->kind == MovedCommand::Kind::Extension) {
+      try {
+        installed = extension::installed_extension_binary(tested).has_value();
+      } catch (...) {
+        installed = false;
+      }
+    }
+    if (!installed) {
+      write_stderr(print_moved_command_hint(*row));
+      exit_process(2);
+    }
+  }
+
+  // 5. Completion, answered before any runtime exists.
+  if ((n == 2 && args[0] == "completion" && is_help_flag(args[1])) ||
+      (n == 2 && args[0] == "help" && args[1] == "completion") || args[0] == "completion") {
+#if QUARN_HAVE_COMPLETION
+    exit_process(completion_front_end(args));
+#endif
+  }
+
+  // 6. Aliases (a shell alias ends the process here).
+  args = apply_aliases(std::move(args));
+
+  // 7-8. The main body on the worker pool; the main thread waits.
+  int code = 0;
+  try {
+    util::ThreadPool pool;
+    util::set_current_pool(&pool);
+    auto fut = pool.spawn([a = std::move(args)]() mutable { async_main(std::move(a)); });
+    try {
+      fut.get();
+    } catch (const ExitStatus& s) {
+      code = s.code;
+    } catch (const Error& e) {
+      write_stderr(format_error_text(e.chain()));
+      code = 1;
+    } catch (const std::exception& e) {
+      write_stderr(format_error_text(e.what()));
+      code = 1;
+    } catch (...) {
+      write_stderr(format_error_text("未知错误"));
+      code = 1;
+    }
+    // Workers may still be busy with detached work: end without joining them.
+    exit_process(code);
+  } catch (const std::system_error& e) {
+    write_stderr(format_error_text(e.what()));
+    exit_process(1);
+  }
+  exit_process(0);
 }
 
 }  // namespace quarn::cli

@@ -1,0 +1,110 @@
+#pragma once
+// HTTP/1.1 over libcurl, loaded with dlopen on the first request so that
+// commands that never reach the network do not pay for loading it.
+//
+// One process-wide connection cache is shared by every HttpClient and every
+// thread, so consecutive requests of a run reuse their connection. Proxies come
+// from the usual environment variables, at most 10 redirects are followed, the
+// server certificate is checked against the system trust store, and a custom
+// Authorization header is never sent on to another host after a redirect.
+// There is no request time limit and no User-Agent header.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "util/error.h"
+
+namespace quarn::api {
+
+// Header pairs in the order they were sent or received; names compare without
+// regard to case.
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+bool header_name_equal(std::string_view a, std::string_view b) noexcept;
+// First value of `name` in `h`, if any.
+std::optional<std::string_view> find_header(const Headers& h, std::string_view name) noexcept;
+
+// A header name is an HTTP token; a value holds no byte below 0x20 except tab,
+// and no 0x7F (bytes of 0x80 and above are accepted).
+bool valid_header_name(std::string_view name) noexcept;
+bool valid_header_value(std::string_view value) noexcept;
+
+// A failed exchange. Its text is the failure kind, then " for url (URL)" when
+// the URL is known; the transport's own detail is kept as the cause.
+class TransportError : public quarn::Error {
+ public:
+  enum class Kind { Builder, Request, Redirect, Body, Decode, Upgrade };
+  TransportError(Kind kind, std::string url, std::string detail);
+  Kind kind() const noexcept { return kind_; }
+  const std::string& url() const noexcept { return url_; }
+  // curl's own description (empty when there is none).
+  const std::string& detail() const noexcept { return detail_; }
+  bool is_builder() const noexcept { return kind_ == Kind::Builder; }
+
+ private:
+  Kind kind_;
+  std::string url_;
+  std::string detail_;
+};
+
+std::string_view transport_kind_text(TransportError::Kind k) noexcept;
+
+struct Response {
+  std::uint16_t status = 0;
+  Headers headers;   // of the final response
+  std::string body;  // whole body (empty when it went to a sink)
+  std::string url;   // the URL that finally answered
+
+  bool is_success() const noexcept { return status >= 200 && status <= 299; }
+  std::optional<std::string_view> header(std::string_view name) const noexcept { return find_header(headers, name); }
+  // The body as UTF-8, each invalid sequence replaced by U+FFFD.
+  std::string text() const;
+};
+
+// Where a streamed answer goes. `accept` sees status and headers before any
+// body byte; returning false keeps the body in Response::body instead (say, for
+// an error status). `write` receives the body piece by piece; an exception
+// thrown from it ends the transfer and is rethrown to the caller.
+struct BodySink {
+  std::function<bool(const Response& head)> accept;
+  std::function<void(std::string_view chunk)> write;
+};
+
+struct Request {
+  std::string method = "GET";
+  std::string url;
+  Headers headers;
+  // A body held in memory...
+  std::optional<std::string> body;
+  // ...or one read piece by piece: fill up to `max` bytes into `buf`, return
+  // how many (0 at the end). `body_length` announces the size when known.
+  std::function<std::size_t(char* buf, std::size_t max)> body_reader;
+  std::optional<std::uint64_t> body_length;
+};
+
+class HttpClient {
+ public:
+  HttpClient() = default;
+  explicit HttpClient(Headers default_headers) : defaults_(std::move(default_headers)) {}
+
+  const Headers& default_headers() const noexcept { return defaults_; }
+
+  // Sends once. A default header is added only when the request has no header
+  // of that name. Throws TransportError; any status is a normal answer.
+  Response send(const Request& req) const;
+  Response send(const Request& req, BodySink& sink) const;
+
+ private:
+  Response perform(const Request& req, BodySink* sink) const;
+  Headers defaults_;
+};
+
+// Loads libcurl (once). False when it cannot be loaded; `why` tells why.
+bool transport_available(std::string* why = nullptr);
+
+}  // namespace quarn::api

@@ -1,0 +1,163 @@
+#pragma once
+// Endpoint operations declared as data. One row names the operation, its
+// method, its URL template, its path parameters, its query record, its body
+// record and its result:
+//
+//   QUARN_OP(update_label, PATCH, "{}/{}/-/labels/{}", (Repo, LabelName), NoQuery, UpdateLabelBody, Label);
+//
+// and gives a callable object used like a function:
+//
+//   Label l = api::update_label(client, "group/repo", "bug", body);
+//
+// Arguments: the client, the path parameters in template order (texts as
+// std::string_view, integer parameters as std::int64_t), then the query record
+// or the body record when the row has one. The template's first "{}" is the
+// client's base URL; each later one takes the next path parameter, escaped by
+// encode_path_param as its parameter type says. GETs go through the retry
+// loop; a `void` result means nothing is returned (a DELETE without body then
+// reads no body at all; any other method still checks that the body is JSON).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "api/client/client.h"
+
+namespace quarn::api::ops {
+
+enum class Method { GET, POST, PUT, PATCH, DELETE };
+
+template <std::size_t N>
+struct FixedText {
+  char text[N]{};
+  consteval FixedText(const char (&s)[N]) {
+    for (std::size_t i = 0; i < N; ++i) text[i] = s[i];
+  }
+  constexpr std::string_view view() const { return {text, N - 1}; }
+};
+
+// A text path parameter: how it is escaped and how refusals name it.
+template <SegmentKind K, FixedText What>
+struct TextParam {
+  using type = std::string_view;
+  static std::string encode(std::string_view v) { return encode_path_param(v, K, What.view()); }
+};
+// An integer path parameter, written in decimal.
+struct IntParam {
+  using type = std::int64_t;
+  static std::string encode(std::int64_t v) { return std::to_string(v); }
+};
+
+template <class... Ps>
+struct Params {};
+
+// Fills the "{}" holes of `tmpl` with `parts` in order.
+std::string fill_template(std::string_view tmpl, const std::string* parts, std::size_t n);
+
+consteval std::size_t count_holes(std::string_view t) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i + 1 < t.size(); ++i)
+    if (t[i] == '{' && t[i + 1] == '}') ++n, ++i;
+  return n;
+}
+
+template <Method M, class Result, class Query, class Body, class P>
+struct Endpoint;
+
+template <Method M, class Result, class Query, class Body, class... Ps>
+struct Endpoint<M, Result, Query, Body, Params<Ps...>> {
+  static constexpr bool has_query = !std::is_same_v<Query, NoQuery>;
+  static constexpr bool has_body = !std::is_same_v<Body, NoBody>;
+  static_assert(!(has_query && has_body), "an operation has a query or a body, not both");
+  static_assert(M == Method::GET || !has_query, "only GET operations take a query record");
+  static_assert(M != Method::GET || !has_body, "GET operations take no body");
+  static_assert(M == Method::GET || M == Method::DELETE || has_body, "POST, PUT and PATCH carry a body");
+
+  std::string_view path;
+
+  consteval Endpoint(const char* p) : path(p) {
+    if (count_holes(path) != 1 + sizeof...(Ps)) throw "URL template holes do not match the path parameters";
+  }
+
+  // The request URL, query not included.
+  std::string url(const ApiClient& c, typename Ps::type... ps) const {
+    const std::string parts[] = {c.base_url, Ps::encode(ps)...};
+    return fill_template(path, parts, 1 + sizeof...(Ps));
+  }
+
+  Result operator()(const ApiClient& c, typename Ps::type... ps) const
+    requires(!has_query && !has_body)
+  {
+    return send(c, url(c, ps...), static_cast<const Query*>(nullptr), static_cast<const Body*>(nullptr));
+  }
+  Result operator()(const ApiClient& c, typename Ps::type... ps, const Query& q) const
+    requires(has_query)
+  {
+    return send(c, url(c, ps...), &q, static_cast<const Body*>(nullptr));
+  }
+  Result operator()(const ApiClient& c, typename Ps::type... ps, const Body& b) const
+    requires(has_body)
+  {
+    return send(c, url(c, ps...), static_cast<const Query*>(nullptr), &b);
+  }
+
+ private:
+  static Result send(const ApiClient& c, const std::string& u, const Query* q, const Body* b) {
+    if constexpr (std::is_void_v<Result>) {
+      if constexpr (M == Method::DELETE && !has_body)
+        delete_no_content(c, u);
+      else
+        (void)send_decoded<json::Value>(c, u, q, b);
+    } else {
+      return send_decoded<Result>(c, u, q, b);
+    }
+  }
+
+  template <class T>
+  static T send_decoded(const ApiClient& c, const std::string& u, const Query* q, const Body* b) {
+    if constexpr (M == Method::GET) {
+      if constexpr (has_query)
+        return get_json_with_query<T>(c, u, *q);
+      else
+        return get_json<T>(c, u);
+    } else if constexpr (M == Method::POST) {
+      return post_json<T>(c, u, *b);
+    } else if constexpr (M == Method::PUT) {
+      return put_json<T>(c, u, *b);
+    } else if constexpr (M == Method::PATCH) {
+      return patch_json<T>(c, u, *b);
+    } else {
+      if constexpr (has_body)
+        return delete_json_with_body<T>(c, u, *b);
+      else
+        return delete_json<T>(c, u);
+    }
+  }
+};
+
+// Path parameter types of the operation tables.
+using Repo = TextParam<SegmentKind::Multi, "仓库路径">;
+using Group = TextParam<SegmentKind::Multi, "组织路径">;
+using GitRef = TextParam<SegmentKind::Multi, "提交引用">;
+using TagName = TextParam<SegmentKind::Multi, "Tag 名称">;
+using FilePath = TextParam<SegmentKind::MultiOpt, "文件路径">;
+using UserName = TextParam<SegmentKind::Single, "用户名">;
+using LabelName = TextParam<SegmentKind::Single, "标签名">;
+using Number = TextParam<SegmentKind::Single, "编号">;
+using Sha = TextParam<SegmentKind::Single, "提交 SHA">;
+using AssetId = TextParam<SegmentKind::Single, "附件 ID">;
+using ReleaseId = TextParam<SegmentKind::Single, "Release ID">;
+using BuildSn = TextParam<SegmentKind::Single, "构建号">;
+using IntNumber = IntParam;
+using CommentId = IntParam;
+
+}  // namespace quarn::api::ops
+
+#define QUARN_OP_STRIP_(...) __VA_ARGS__
+// QUARN_OP(name, METHOD, "template", (params...), Query, Body, Result)
+#define QUARN_OP(name, method, tmpl, params, query, body, ...)                                      \
+  inline constexpr ::quarn::api::ops::Endpoint<::quarn::api::ops::Method::method, __VA_ARGS__, query, body, \
+                                               ::quarn::api::ops::Params<QUARN_OP_STRIP_ params>>         \
+      name { tmpl }

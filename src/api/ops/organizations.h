@@ -1,0 +1,20 @@
+#pragma once
+// Groups (organisations).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "api/ops/endpoint.h"
+#include "api/ops/records_fwd.h"
+
+namespace quarn::api {
+
+QUARN_RECORD(ListSubGroupsQuery, "ListSubGroupsQuery",
+             (search, "search", std::string),
+             (page, "page", std::int64_t),
+             (page_size, "page_size", std::int64_t));
+
+using namespace ops;
+QUARN_OP(list_sub_groups, GET, "{}/{}/-/sub-groups", (Group), ListSubGroupsQuery, NoBody, std::vector<OrganizationUnion>);
+
+}  // namespace quarn::api

@@ -1,0 +1,193 @@
+#include "cli/aliases.h"
+
+#include <cstdio>
+
+#include "cli/main.h"
+#include "util/error.h"
+#include "util/process.h"
+#if __has_include("core/config.h")
+#include "core/config.h"
+#define QUARN_HAVE_CONFIG 1
+#endif
+
+namespace quarn::cli {
+namespace {
+
+// Length of the valid UTF-8 sequence at s[i], or 0 when it is invalid.
+std::size_t utf8_seq_len(std::string_view s, std::size_t i) {
+  auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char c = b(i);
+  if (c < 0x80) return 1;
+  std::size_t n;
+  unsigned lo = 0x80, hi = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) n = 2;
+  else if (c == 0xE0) { n = 3; lo = 0xA0; }
+  else if (c == 0xED) { n = 3; hi = 0x9F; }
+  else if (c >= 0xE1 && c <= 0xEF) n = 3;
+  else if (c == 0xF0) { n = 4; lo = 0x90; }
+  else if (c >= 0xF1 && c <= 0xF3) n = 4;
+  else if (c == 0xF4) { n = 4; hi = 0x8F; }
+  else return 0;
+  if (i + n > s.size()) return 0;
+  if (b(i + 1) < lo || b(i + 1) > hi) return 0;
+  for (std::size_t k = 2; k < n; ++k)
+    if (b(i + k) < 0x80 || b(i + k) > 0xBF) return 0;
+  return n;
+}
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+void replace_all(std::string& text, std::string_view from, std::string_view to) {
+  std::string out;
+  std::size_t pos = 0;
+  for (;;) {
+    auto hit = text.find(from, pos);
+    if (hit == std::string::npos) break;
+    out.append(text, pos, hit - pos);
+    out += to;
+    pos = hit + from.size();
+  }
+  out.append(text, pos);
+  text = std::move(out);
+}
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    auto n = utf8_seq_len(s, i);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
+std::string utf8_lossy(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    auto n = utf8_seq_len(s, i);
+    if (n == 0) {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    } else {
+      out.append(s.substr(i, n));
+      i += n;
+    }
+  }
+  return out;
+}
+
+bool alias_contains_placeholder(std::string_view text, int n) {
+  std::string ph = "$" + std::to_string(n);
+  return text.find(ph) != std::string_view::npos;
+}
+
+bool alias_has_placeholders(std::string_view text) {
+  for (int n = 1; n <= 9; ++n)
+    if (alias_contains_placeholder(text, n)) return true;
+  return false;
+}
+
+std::string expand_alias_args(std::string_view expansion, const std::vector<std::string>& rest) {
+  std::string text(expansion);
+  for (int n = 1; n <= 9; ++n) {
+    std::string ph = "$" + std::to_string(n);
+    if (text.find(ph) == std::string::npos) continue;
+    auto idx = static_cast<std::size_t>(n - 1);
+    replace_all(text, ph, idx < rest.size() ? std::string_view(rest[idx]) : std::string_view{});
+  }
+  return text;
+}
+
+std::vector<std::string> split_alias_words(std::string_view text) {
+  std::vector<std::string> words;
+  std::string cur;
+  char quote = 0;
+  for (char c : text) {
+    if (quote) {
+      if (c == quote) quote = 0;
+      else cur += c;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (is_space(c)) {
+      if (!cur.empty()) words.push_back(std::move(cur));
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) words.push_back(std::move(cur));
+  return words;
+}
+
+AliasOutcome resolve_aliases(const std::map<std::string, std::string>& aliases,
+                             const std::vector<std::string>& args) {
+  AliasOutcome out;
+  if (aliases.empty() || args.empty() || !is_valid_utf8(args.front())) {
+    out.args = args;
+    return out;
+  }
+  auto it = aliases.find(args.front());
+  if (it == aliases.end()) {
+    out.args = args;
+    return out;
+  }
+  std::vector<std::string> rest;
+  for (std::size_t i = 1; i < args.size(); ++i) rest.push_back(utf8_lossy(args[i]));
+  const std::string& expansion = it->second;
+
+  if (!expansion.empty() && expansion.front() == '!') {
+    std::string command = expansion.substr(1);
+    std::string result = expand_alias_args(command, rest);
+    if (!alias_has_placeholders(command) && !rest.empty()) {
+      for (const auto& r : rest) {
+        result += ' ';
+        bool spaced = false;
+        for (char c : r) spaced = spaced || is_space(c);
+        result += spaced ? "\"" + r + "\"" : r;
+      }
+    }
+    out.shell_command = std::move(result);
+    return out;
+  }
+
+  out.args = split_alias_words(expand_alias_args(expansion, rest));
+  if (!alias_has_placeholders(expansion))
+    for (auto& r : rest) out.args.push_back(std::move(r));
+  return out;
+}
+
+int run_shell_alias(const std::string& command) {
+  util::SpawnOptions o;
+  o.argv = {"sh", "-c", command};
+  o.capture_stdout = false;
+  o.capture_stderr = false;
+  std::fflush(stdout);
+  try {
+    auto r = util::run_process(o);
+    if (r.signaled || r.status < 0) return 1;
+    return r.status;
+  } catch (const Error& e) {
+    std::string why = e.causes().empty() ? e.message() : e.causes().back();
+    write_stderr(format_error_text("执行 alias shell 失败: " + why));
+    return 1;
+  }
+}
+
+std::vector<std::string> apply_aliases(std::vector<std::string> args) {
+  if (args.empty()) return args;
+  std::map<std::string, std::string> aliases;
+#if QUARN_HAVE_CONFIG
+  try {
+    aliases = core::config_load().aliases;
+  } catch (...) {
+    return args;  // a broken configuration means no aliases here
+  }
+#endif
+  auto outcome = resolve_aliases(aliases, args);
+  if (outcome.shell_command) exit_process(run_shell_alias(*outcome.shell_command));
+  return std::move(outcome.args);
+}
+
+}  // namespace quarn::cli

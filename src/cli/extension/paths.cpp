@@ -1,0 +1,36 @@
+#include "cli/extension/paths.h"
+
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+#include "cli/aliases.h"
+#include "util/error.h"
+#include "util/fs.h"
+
+namespace quarn::cli::extension {
+
+std::filesystem::path extensions_dir() {
+  if (const char* v = std::getenv("QUARN_EXTENSIONS_DIR"); v && *v && is_valid_utf8(v))
+    return std::filesystem::path(v);
+  auto home = util::home_dir();
+  if (!home) throw Error("无法解析平台 data_local_dir（HOME 环境变量未设置？）");
+#ifdef __APPLE__
+  return *home / "Library" / "Application Support" / "quarn" / "extensions";
+#else
+  // The local data folder of the XDG layout.
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/')
+    return std::filesystem::path(x) / "quarn" / "extensions";
+  return *home / ".local" / "share" / "quarn" / "extensions";
+#endif
+}
+
+std::optional<std::filesystem::path> installed_extension_binary(std::string_view name) {
+  std::string folder = "quarn-" + std::string(name);
+  auto path = extensions_dir() / folder / folder;
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(path, ec)) return path;
+  return std::nullopt;
+}
+
+}  // namespace quarn::cli::extension

@@ -1,0 +1,17 @@
+#pragma once
+// Where installed extensions live: one root folder, one sub-folder per
+// extension, `<root>/quarn-<name>/quarn-<name>` being its program.
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace quarn::cli::extension {
+
+// QUARN_EXTENSIONS_DIR when set, non-empty and valid UTF-8; else `quarn/extensions`
+// under the user's local data folder. Throws quarn::Error when no home is known.
+std::filesystem::path extensions_dir();
+
+// `<root>/quarn-<name>/quarn-<name>` when it is a regular file (links followed).
+std::optional<std::filesystem::path> installed_extension_binary(std::string_view name);
+
+}  // namespace quarn::cli::extension

@@ -1,0 +1,70 @@
+#include "cli/extension/run.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <utility>
+
+#include "cli/extension/paths.h"
+#include "util/error.h"
+#include "util/process.h"
+#if __has_include("core/context.h")
+#include "core/context.h"
+#define QUARN_HAVE_CONTEXT 1
+#endif
+
+namespace quarn::cli::extension {
+namespace {
+
+std::string self_exe() {
+  char buf[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n < 0)
+    throw Error("无法获取当前 quarnctl 二进制路径（这通常意味着系统 /proc/self/exe 异常）", {std::strerror(errno)});
+  return std::string(buf, static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
+int run_extension(std::string_view name, const std::vector<std::string>& args, core::Context& ctx) {
+  auto bin = installed_extension_binary(name);
+  if (!bin) {
+    std::string n(name);
+    throw Error("extension 'quarn-" + n + "' 未安装；请用 'quarnctl ext install quarn-" + n + "' 安装");
+  }
+  std::string me = self_exe();
+
+  util::SpawnOptions o;
+  o.argv.push_back(bin->string());
+  o.argv.insert(o.argv.end(), args.begin(), args.end());
+  o.capture_stdout = false;
+  o.capture_stderr = false;
+  o.env_set.emplace_back("QUARN_BIN", me);
+  o.env_set.emplace_back("QUARN_EXTENSION_NAME", std::string(name));
+#if QUARN_HAVE_CONTEXT
+  o.env_set.emplace_back("QUARN_DOMAIN", ctx.domain());
+  try {
+    o.env_set.emplace_back("QUARN_REPO", ctx.repo());
+  } catch (...) {
+    // No repository in focus: the extension runs without one.
+  }
+#endif
+  std::cout.flush();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  util::ProcessResult r;
+  try {
+    r = util::run_process(o);
+  } catch (const Error& e) {
+    throw Error("启动 extension '" + bin->string() + "' 失败", {e.causes().empty() ? e.message() : e.causes().back()});
+  }
+  if (r.signaled || r.status < 0) return 1;
+  return r.status;
+}
+
+}  // namespace quarn::cli::extension

@@ -1,0 +1,19 @@
+#pragma once
+// Running an installed extension as if it were a top-level command.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quarn::core {
+class Context;
+}
+
+namespace quarn::cli::extension {
+
+// Runs `quarn-<name>` with `args`, the inherited streams and QUARN_BIN,
+// QUARN_EXTENSION_NAME, QUARN_DOMAIN and (when it resolves) QUARN_REPO.
+// Returns its exit status (1 when ended by a signal); throws quarn::Error when
+// it is not installed, cannot be started, or the program's own path is unknown.
+int run_extension(std::string_view name, const std::vector<std::string>& args, core::Context& ctx);
+
+}  // namespace quarn::cli::extension

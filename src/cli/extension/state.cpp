@@ -1,0 +1,179 @@
+#include "cli/extension/state.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+#include <toml++/toml.h>
+
+#include "cli/aliases.h"
+#include "cli/extension/paths.h"
+#include "util/error.h"
+#include "util/fs.h"
+
+namespace quarn::cli::extension {
+namespace {
+
+std::string shown(const std::filesystem::path& p) { return utf8_lossy(p.string()); }
+
+std::string toml_string(std::string_view s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      default:
+        if (c < 0x20 || c == 0x7f) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04X", c);
+          out += buf;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  out += '"';
+  return out;
+}
+
+std::string toml_key(std::string_view k) {
+  bool bare = !k.empty();
+  for (char c : k)
+    bare = bare && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_');
+  return bare ? std::string(k) : toml_string(k);
+}
+
+[[noreturn]] void bad(const std::string& what) { throw std::runtime_error(what); }
+
+std::optional<std::string> opt_string(const toml::table& t, std::string_view key) {
+  auto* n = t.get(key);
+  if (!n) return std::nullopt;
+  if (auto* s = n->as_string()) return s->get();
+  bad("'" + std::string(key) + "' 应为字符串");
+}
+
+}  // namespace
+
+std::filesystem::path extension_state_path() { return extensions_dir() / "state.toml"; }
+
+ExtensionStateFile parse_extension_state(const std::string& text, const std::filesystem::path& path) {
+  ExtensionStateFile out;
+  try {
+    toml::table doc = toml::parse(text);
+    if (auto* u = doc.get("updates")) {
+      auto* ut = u->as_table();
+      if (!ut) bad("'updates' 应为表");
+      out.updates.last_check_at = opt_string(*ut, "last_check_at");
+      if (auto* pn = ut->get("pending_notices")) {
+        auto* arr = pn->as_array();
+        if (!arr) bad("'pending_notices' 应为数组");
+        for (auto& item : *arr) {
+          auto* s = item.as_string();
+          if (!s) bad("'pending_notices' 应为字符串数组");
+          out.updates.pending_notices.push_back(s->get());
+        }
+      }
+    }
+    if (auto* e = doc.get("extensions")) {
+      auto* et = e->as_table();
+      if (!et) bad("'extensions' 应为表");
+      for (auto& [key, node] : *et) {
+        auto* st = node.as_table();
+        if (!st) bad("'extensions." + std::string(key.str()) + "' 应为表");
+        ExtensionState s;
+        s.last_latest_tag = opt_string(*st, "last_latest_tag");
+        s.last_check_at = opt_string(*st, "last_check_at");
+        out.extensions.emplace(std::string(key.str()), std::move(s));
+      }
+    }
+  } catch (const toml::parse_error& e) {
+    throw Error("解析 state TOML 失败：" + shown(path), {std::string(e.description())});
+  } catch (const std::runtime_error& e) {
+    throw Error("解析 state TOML 失败：" + shown(path), {e.what()});
+  }
+  return out;
+}
+
+ExtensionStateFile read_extension_state() {
+  auto path = extension_state_path();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return {};
+  std::optional<std::string> text;
+  try {
+    text = util::read_file(path);
+  } catch (const Error& e) {
+    throw Error("读取 state 失败：" + shown(path), {e.causes().empty() ? e.message() : e.causes().back()});
+  }
+  if (!text) return {};
+  return parse_extension_state(*text, path);
+}
+
+std::string serialize_extension_state(const ExtensionStateFile& state) {
+  std::string out = "[updates]\n";
+  if (state.updates.last_check_at) out += "last_check_at = " + toml_string(*state.updates.last_check_at) + "\n";
+  const auto& notices = state.updates.pending_notices;
+  if (notices.size() == 1) {
+    out += "pending_notices = [" + toml_string(notices.front()) + "]\n";
+  } else if (!notices.empty()) {
+    out += "pending_notices = [\n";
+    for (const auto& n : notices) out += "    " + toml_string(n) + ",\n";
+    out += "]\n";
+  }
+  for (const auto& [key, s] : state.extensions) {
+    out += "\n[extensions." + toml_key(key) + "]\n";
+    if (s.last_latest_tag) out += "last_latest_tag = " + toml_string(*s.last_latest_tag) + "\n";
+    if (s.last_check_at) out += "last_check_at = " + toml_string(*s.last_check_at) + "\n";
+  }
+  return out;
+}
+
+void write_extension_state(const ExtensionStateFile& state) {
+  auto path = extension_state_path();
+  auto text = serialize_extension_state(state);
+  auto dir = path.parent_path();
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) throw Error("创建 state 父目录失败：" + shown(dir), {ec.message()});
+  try {
+    util::write_atomic(path, text, 0644, false);
+  } catch (const Error& e) {
+    throw Error("写入临时 state 失败：" + shown(path), {e.causes().empty() ? e.message() : e.causes().back()});
+  }
+}
+
+bool extension_notice_disabled() {
+  if (const char* v = std::getenv("QUARN_NO_EXTENSION_NOTICE"); v && *v) return true;
+  if (const char* v = std::getenv("CI"); v && *v) return true;
+  return false;
+}
+
+void print_pending_notices() {
+  if (extension_notice_disabled()) return;
+  ExtensionStateFile state;
+  try {
+    state = read_extension_state();
+  } catch (...) {
+    return;
+  }
+  if (state.updates.pending_notices.empty()) return;
+  auto notices = std::move(state.updates.pending_notices);
+  state.updates.pending_notices.clear();
+  std::string text;
+  for (const auto& n : notices) text += n + "\n";
+  text += "（设 QUARN_NO_EXTENSION_NOTICE=1 禁用此提示）\n";
+  std::fflush(stdout);
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+  try {
+    write_extension_state(state);
+  } catch (...) {
+    // Shown again next run.
+  }
+}
+
+}  // namespace quarn::cli::extension

@@ -1,0 +1,45 @@
+#pragma once
+// The extension state file `<root>/state.toml`: when the background upgrade
+// check last ran, each extension's latest tag, and the queued notices that
+// the next ordinary run prints once.
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quarn::cli::extension {
+
+struct Updates {
+  std::optional<std::string> last_check_at;  // RFC 3339 text, kept unparsed
+  std::vector<std::string> pending_notices;
+};
+
+struct ExtensionState {
+  std::optional<std::string> last_latest_tag;
+  std::optional<std::string> last_check_at;
+};
+
+struct ExtensionStateFile {
+  Updates updates;
+  std::map<std::string, ExtensionState> extensions;  // key: "quarn-<name>", byte order
+};
+
+std::filesystem::path extension_state_path();
+
+// Defaults when the file does not exist. Throws quarn::Error ("读取 state 失败：…",
+// "解析 state TOML 失败：…") otherwise.
+ExtensionStateFile read_extension_state();
+// The TOML text written for a state (tables and keys in their fixed order).
+std::string serialize_extension_state(const ExtensionStateFile& state);
+ExtensionStateFile parse_extension_state(const std::string& text, const std::filesystem::path& path);
+// Through `state.toml.tmp` and a rename, creating the folder. Throws quarn::Error.
+void write_extension_state(const ExtensionStateFile& state);
+
+// QUARN_NO_EXTENSION_NOTICE non-empty, else CI non-empty.
+bool extension_notice_disabled();
+
+// Prints and clears the queued notices; never fails.
+void print_pending_notices();
+
+}  // namespace quarn::cli::extension

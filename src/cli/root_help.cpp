@@ -1,0 +1,163 @@
+#include "cli/root_help.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <utility>
+
+#include "build_info.h"
+#if __has_include("cli/root.h")
+#include "cli/root.h"
+#define QUARN_HAVE_ROOT 1
+#endif
+
+namespace quarn::cli {
+namespace {
+
+enum class Category { Core, Repository, Platform, Extension, Utility };
+
+constexpr std::array<std::pair<std::string_view, Category>, 30> kRootHelpCommands{{
+    {"auth", Category::Core},           {"issue", Category::Core},
+    {"pr", Category::Core},             {"repo", Category::Core},
+    {"release", Category::Core},        {"build", Category::Core},
+    {"npc", Category::Core},            {"browse", Category::Core},
+    {"info", Category::Core},           {"badge", Category::Repository},
+    {"label", Category::Repository},    {"commit", Category::Repository},
+    {"download", Category::Repository}, {"asset", Category::Repository},
+    {"group", Category::Platform},      {"registry", Category::Platform},
+    {"knowledge", Category::Platform},  {"mission", Category::Platform},
+    {"workspace", Category::Platform},  {"user", Category::Platform},
+    {"gpg-key", Category::Platform},    {"extension", Category::Extension},
+    {"skill", Category::Extension},     {"alias", Category::Utility},
+    {"api", Category::Utility},         {"config", Category::Utility},
+    {"completion", Category::Utility},  {"doctor", Category::Utility},
+    {"licenses", Category::Utility},    {"version", Category::Utility},
+}};
+
+constexpr std::array<std::pair<Category, std::string_view>, 5> kRootHelpCategories{{
+    {Category::Core, "核心命令"},
+    {Category::Repository, "仓库命令"},
+    {Category::Platform, "平台命令"},
+    {Category::Extension, "扩展与生态"},
+    {Category::Utility, "配置与工具"},
+}};
+
+HelpRow row_of(const Command& c) { return HelpRow{c.name, c.about}; }
+
+}  // namespace
+
+std::size_t help_name_width(std::string_view name) { return name.size(); }
+
+std::size_t root_help_rank(std::string_view name) {
+  for (std::size_t i = 0; i < kRootHelpCommands.size(); ++i)
+    if (kRootHelpCommands[i].first == name) return i;
+  return std::numeric_limits<std::size_t>::max();
+}
+
+std::vector<const Command*> listed_subcommands(const Command& cmd) {
+  std::vector<const Command*> out;
+  for (const auto& c : cmd.subcommands)
+    if (!c.hidden && c.name != "help") out.push_back(&c);
+  return out;
+}
+
+std::string docs_root_url() { return std::string("https://docs.") + ::quarn::build::default_domain + "/"; }
+std::string docs_group_url(std::string_view group) {
+  return docs_root_url() + "commands/" + std::string(group) + "/";
+}
+
+void print_help_section(std::string& page, std::string_view title, const std::vector<HelpRow>& rows) {
+  std::size_t width = 0;
+  for (const auto& r : rows) width = std::max(width, help_name_width(r.name));
+  page += title;
+  page += '\n';
+  for (const auto& r : rows) {
+    page += "  ";
+    page += r.name;
+    page.append(width + 2 - help_name_width(r.name), ' ');
+    page += r.description;
+    page += '\n';
+  }
+  page += '\n';
+}
+
+#if QUARN_HAVE_ROOT
+std::string render_root_help() { return render_root_help(build_root_command()); }
+#else
+std::string render_root_help() { return render_root_help(Command("quarnctl")); }
+#endif
+
+std::string render_root_help(const Command& root) {
+  auto listed = listed_subcommands(root);
+  std::array<std::vector<const Command*>, kRootHelpCategories.size()> sections;
+  std::vector<const Command*> extra;
+  for (const Command* c : listed) {
+    auto rank = root_help_rank(c->name);
+    if (rank == std::numeric_limits<std::size_t>::max()) {
+      extra.push_back(c);
+      continue;
+    }
+    sections[static_cast<std::size_t>(kRootHelpCommands[rank].second)].push_back(c);
+  }
+  for (auto& s : sections)
+    std::stable_sort(s.begin(), s.end(), [](const Command* a, const Command* b) {
+      return root_help_rank(a->name) < root_help_rank(b->name);
+    });
+
+  std::string page;
+  page += "在命令行中高效管理你的 QUARN 仓库、Issue、PR、Release 等资源。\n";
+  page += "\n用法\n  quarnctl <命令> [<子命令>] [选项]\n\n";
+  for (std::size_t i = 0; i < kRootHelpCategories.size(); ++i) {
+    if (sections[i].empty()) continue;
+    std::vector<HelpRow> rows;
+    for (const Command* c : sections[i]) rows.push_back(row_of(*c));
+    print_help_section(page, kRootHelpCategories[i].second, rows);
+  }
+  if (!extra.empty()) {
+    std::vector<HelpRow> rows;
+    for (const Command* c : extra) rows.push_back(row_of(*c));
+    print_help_section(page, "其他命令", rows);
+  }
+
+  std::vector<std::pair<std::string_view, std::string_view>> aliases;
+  std::size_t alias_width = 0;
+  for (const Command* c : listed)
+    for (const auto& a : c->visible_aliases) {
+      aliases.emplace_back(a, c->name);
+      alias_width = std::max(alias_width, a.size());
+    }
+  if (!aliases.empty()) {
+    page += "命令别名\n";
+    for (auto [alias, name] : aliases) {
+      page += "  ";
+      page += alias;
+      page.append(alias_width + 2 - alias.size(), ' ');
+      page += "→ ";
+      page += name;
+      page += '\n';
+    }
+    page += '\n';
+  }
+
+  page +=
+      "全局选项\n"
+      "  --repo <REPO>      指定仓库路径\n"
+      "  --domain <DOMAIN>  指定 QUARN 域名\n"
+      "  --json             JSON 输出\n"
+      "  --jq <EXPR>        mini-jq 字段筛选（隐含 --json）\n"
+      "  -h, --help         显示帮助\n"
+      "  -V, --version      显示版本\n"
+      "\n"
+      "示例\n"
+      "  $ quarnctl auth login\n"
+      "  $ quarnctl --repo halm/quarnctl/quarnctl issue list\n"
+      "  $ quarnctl browse 217  # 自动区分 Issue 或 PR\n"
+      "  $ quarnctl release list --json\n"
+      "\n"
+      "了解更多\n"
+      "  使用 `quarnctl <命令> --help` 查看该命令的参数（含选项与位置参数）。\n";
+  page += "  文档：" + docs_root_url() + "\n\n";
+  return page;
+}
+
+}  // namespace quarn::cli

@@ -1,0 +1,44 @@
+#pragma once
+// Read-only questions about the local working copy, answered by running the
+// `git` program (never linked) with argument vectors; each call blocks until
+// git exits.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quarn::core {
+
+// The platform repository a remote URL points to.
+struct RemoteInfo {
+  std::string scheme;  // "http"/"https" as written; "https" for SSH remotes
+  std::string host;    // without user information
+  std::string path;    // without one trailing ".git"
+  bool operator==(const RemoteInfo&) const = default;
+};
+
+struct CommitMessage {
+  std::string title;
+  std::string body;  // lines after the title joined by "\n", untrimmed
+  bool operator==(const CommitMessage&) const = default;
+};
+
+// Whether the current directory lies inside a repository; asked once per process.
+bool git_in_repo();
+// `git config --get <key>`, trimmed; none when unset, empty or git fails.
+std::optional<std::string> git_config_get(const std::string& key);
+// `git rev-parse --abbrev-ref HEAD` ("HEAD" when detached). Throws quarn::Error
+// only when git cannot be started.
+std::string git_current_branch();
+// Title and body of the latest non-merge commit. Throws quarn::Error.
+CommitMessage git_last_commit_message();
+// The remote of the current branch, else upstream / quarn / origin / the first
+// fetch remote, parsed. Throws quarn::Error.
+RemoteInfo git_detect_remote();
+
+// The HTTPS and short SSH forms of a remote URL; none for any other shape.
+std::optional<RemoteInfo> parse_remote_url(std::string_view url);
+// Splits at "\n", dropping one "\r" per line and the empty tail after a final "\n".
+std::vector<std::string> split_git_lines(std::string_view text);
+
+}  // namespace quarn::core

@@ -1,0 +1,50 @@
+#pragma once
+// The mini-jq path filter: `.field`, `.a.b`, `.items[]`, `.[].field` and
+// comma-separated paths merged into one object. Anything more is the external
+// `jq` program's job. Evaluation never fails and never changes its input: a
+// shape that does not match gives null or leaves a member out.
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "json/value.h"
+
+namespace quarn::core {
+
+struct JqSegment {
+  // ASCII letters, digits, "-" and "_", never empty; none only for a bare "[]".
+  std::optional<std::string> name;
+  bool iterate = false;  // written with a trailing "[]"
+  friend bool operator==(const JqSegment&, const JqSegment&) = default;
+};
+
+// The empty path is the identity ".".
+using JqPath = std::vector<JqSegment>;
+using JqSegments = std::span<const JqSegment>;
+
+// Parse errors are quarn::Error values holding the user-facing message.
+JqSegment parse_jq_segment(std::string_view piece, std::string_view step);
+JqPath parse_jq_path(std::string_view piece);
+// The comma-separated paths of an expression. An empty (or blank) expression
+// and "." give one identity path.
+std::vector<JqPath> parse_jq(std::string_view expression);
+
+json::Value eval_jq_path(const json::Value& value, JqSegments segments);
+// Two or more paths (or the tails of paths inside objects).
+json::Value eval_jq_paths(const json::Value& value, std::span<const JqSegments> paths);
+json::Value eval_jq_paths(const json::Value& value, const std::vector<JqPath>& paths);
+
+// Filters `value` with `expression`; throws quarn::Error on a bad expression.
+json::Value apply_jq(const json::Value& value, std::string_view expression);
+
+// The same filter run straight over JSON text: only the parts the expression
+// keeps are built, the rest is skipped while reading. The expression is checked
+// before the text is read; a malformed text is the JSON reader's error.
+json::Value apply_jq_text(std::string_view json_text, std::string_view expression);
+
+// True when the expression keeps the whole value (empty, blank or ".").
+bool jq_is_identity(std::string_view expression);
+
+}  // namespace quarn::core

@@ -1,0 +1,134 @@
+#include "core/output.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "core/jq.h"
+#include "json/writer.h"
+#include "util/error.h"
+#include "util/text.h"
+
+namespace quarn::core {
+namespace {
+
+void append_value(std::string& out, const json::Value& v, JsonKeyOrder order) {
+  json::append_pretty(out, v, order == JsonKeyOrder::Sorted);
+  out += '\n';
+}
+
+std::string os_error_text(int err) { return fmt::format("{} (os error {})", std::strerror(err), err); }
+
+void write_stdout(const std::string& text) {
+  // A reader that went away (a closed pipe) is not this command's failure.
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+std::string render_json(const json::Value& value, const std::optional<std::string>& jq, JsonKeyOrder order) {
+  std::string out;
+  if (!jq) {
+    append_value(out, value, order);
+    return out;
+  }
+  if (jq_is_identity(*jq)) {  // the whole value, printed without copying it
+    if (value.is_string()) {
+      out = value.as_string();
+      out += '\n';
+    } else {
+      append_value(out, value, order);
+    }
+    return out;
+  }
+  json::Value result = apply_jq(value, *jq);
+  if (result.is_string()) {
+    out = std::move(result.as_string());
+    out += '\n';
+  } else {
+    append_value(out, result, order);
+  }
+  return out;
+}
+
+void print_json(const json::Value& value, const std::optional<std::string>& jq, JsonKeyOrder order) {
+  write_stdout(render_json(value, jq, order));
+}
+
+std::string format_size(std::int64_t bytes) {
+  if (bytes == 0) return "0 B";
+  const bool negative = bytes < 0;
+  std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(bytes) : static_cast<std::uint64_t>(bytes);
+  if (magnitude < 1024) return fmt::format("{} B", bytes);
+  static constexpr const char* kUnits[] = {"KB", "MB", "GB", "TB"};
+  std::uint64_t quotient = magnitude, remainder = 0;
+  int divisions = 0;
+  while (divisions < 4 && quotient >= 1024) {
+    remainder = quotient % 1024;
+    quotient /= 1024;
+    ++divisions;
+  }
+  return fmt::format("{}{}.{} {}", negative ? "-" : "", quotient, remainder * 10 / 1024, kUnits[divisions - 1]);
+}
+
+std::string format_timestamp(std::string_view rfc3339) {
+  auto t = util::parse_rfc3339(rfc3339);
+  return t ? util::format_table_time(*t) : std::string();
+}
+
+std::optional<std::string> format_optional_timestamp(const std::optional<std::string>& rfc3339) {
+  if (!rfc3339) return std::nullopt;
+  return format_timestamp(*rfc3339);
+}
+
+std::string format_relative_time_at(const std::optional<std::string>& rfc3339, util::UnixTime now) {
+  if (!rfc3339 || rfc3339->empty()) return "-";
+  auto t = util::parse_rfc3339(*rfc3339);
+  if (!t) return *rfc3339;
+  return util::relative_age_text(util::seconds_between(*t, now));
+}
+
+std::string format_relative_time(const std::optional<std::string>& rfc3339) {
+  return format_relative_time_at(rfc3339, util::unix_now());
+}
+
+std::string format_optional_number(std::optional<std::int64_t> n) { return n ? std::to_string(*n) : "-"; }
+
+bool confirm_yes_no(std::string_view prompt, bool skip, std::FILE* in, std::FILE* out) {
+  if (skip) return true;
+  std::string question = fmt::format("{} (yes/no): ", prompt);
+  std::fwrite(question.data(), 1, question.size(), out);
+  if (std::fflush(out) != 0 || std::ferror(out)) {
+    int err = errno;
+    std::clearerr(out);
+    throw Error(os_error_text(err));
+  }
+  std::string line;
+  for (;;) {
+    int c = std::fgetc(in);
+    if (c == EOF) {
+      if (std::ferror(in)) {
+        int err = errno;
+        std::clearerr(in);
+        throw Error(os_error_text(err));
+      }
+      break;
+    }
+    line.push_back(static_cast<char>(c));
+    if (c == '\n') break;
+  }
+  return util::trim_unicode_space(line) == "yes";
+}
+
+bool confirm_yes_no(std::string_view prompt, bool skip) { return confirm_yes_no(prompt, skip, stdin, stdout); }
+
+bool confirm_or_cancel(std::string_view prompt, bool skip) {
+  if (confirm_yes_no(prompt, skip)) return true;
+  std::fputs("已取消\n", stderr);
+  return false;
+}
+
+}  // namespace quarn::core

@@ -1,0 +1,76 @@
+#pragma once
+// What commands print for people and scripts: JSON through the mini-jq filter,
+// formatted cells, and the yes/no confirmation of destructive commands.
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "json/record.h"
+#include "json/value.h"
+#include "tui/style.h"
+#include "util/time.h"
+
+namespace quarn::core {
+
+// Objects print with sorted keys; `Declared` keeps the order the value holds
+// (records converted with json::to_value_ordered).
+enum class JsonKeyOrder { Sorted, Declared };
+
+// The text print_json writes. Without `jq` the value prints pretty with a final
+// newline. With `jq` (even empty) the filtered result prints the same way,
+// except that a string result prints as its bare text and a newline. A bad
+// expression throws quarn::Error before anything is produced.
+std::string render_json(const json::Value& value, const std::optional<std::string>& jq,
+                        JsonKeyOrder order = JsonKeyOrder::Sorted);
+
+// render_json written to standard output.
+void print_json(const json::Value& value, const std::optional<std::string>& jq,
+                JsonKeyOrder order = JsonKeyOrder::Sorted);
+
+// Records, lists of records and other codec types: converted with sorted keys.
+template <class T>
+  requires(!std::is_same_v<std::decay_t<T>, json::Value>)
+void print_json(const T& value, const std::optional<std::string>& jq) {
+  print_json(json::to_value(value), jq);
+}
+
+// "0 B", "1023 B", "-512 B", "1.0 KB", "1.5 KB", "1023.9 KB", "1.0 MB", ..., up to TB
+// (the decimal digit truncated, from the last division only).
+std::string format_size(std::int64_t bytes);
+
+// "YYYY-MM-DD HH:MM:SS" as written in the timestamp's own offset; "" when the
+// text is not RFC 3339.
+std::string format_timestamp(std::string_view rfc3339);
+std::optional<std::string> format_optional_timestamp(const std::optional<std::string>& rfc3339);
+
+// "-" for none or "", the text itself when it is not RFC 3339, else the age:
+// "刚刚", "约 N 分钟前", "约 N 小时前", "约 N 天前", "约 N 周前", "约 N 个月前", "约 N 年前".
+std::string format_relative_time(const std::optional<std::string>& rfc3339);
+std::string format_relative_time_at(const std::optional<std::string>& rfc3339, util::UnixTime now);
+
+// The number in decimal, or "-".
+std::string format_optional_number(std::optional<std::int64_t> n);
+
+using tui::colorize_status;
+using tui::paint_cyan;
+using tui::paint_dim;
+using tui::paint_green;
+using tui::paint_red;
+using tui::paint_yellow;
+
+// Asks "{prompt} (yes/no): " on standard output and reads one line; true only
+// for the exact answer "yes" after trimming white space (end of input: false).
+// `skip` (the command's --yes) answers true without asking. Throws
+// quarn::Error when standard output cannot be flushed or standard input read.
+bool confirm_yes_no(std::string_view prompt, bool skip);
+// The same on given streams.
+bool confirm_yes_no(std::string_view prompt, bool skip, std::FILE* in, std::FILE* out);
+
+// confirm_yes_no that prints "已取消" on standard error when the answer is not
+// yes; the caller then ends the command successfully.
+bool confirm_or_cancel(std::string_view prompt, bool skip);
+
+}  // namespace quarn::core

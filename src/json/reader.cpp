@@ -1,0 +1,685 @@
+#include "json/reader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "json/writer.h"
+
+namespace quarn::json {
+
+namespace {
+
+std::string position_message(const std::string& reason, std::size_t line, std::size_t column) {
+  std::string m = reason;
+  m += " at line ";
+  m += std::to_string(line);
+  m += " column ";
+  m += std::to_string(column);
+  return m;
+}
+
+inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+void append_utf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// Length of the valid UTF-8 sequence starting at p (p[0] >= 0x80), or 0.
+std::size_t utf8_sequence(const unsigned char* p, std::size_t avail) {
+  unsigned char c = p[0];
+  if (c >= 0xC2 && c <= 0xDF) {
+    if (avail >= 2 && (p[1] & 0xC0) == 0x80) return 2;
+    return 0;
+  }
+  if (c >= 0xE0 && c <= 0xEF) {
+    if (avail < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80) return 0;
+    if (c == 0xE0 && p[1] < 0xA0) return 0;  // overlong
+    if (c == 0xED && p[1] >= 0xA0) return 0;  // surrogate
+    return 3;
+  }
+  if (c >= 0xF0 && c <= 0xF4) {
+    if (avail < 4 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80 || (p[3] & 0xC0) != 0x80) return 0;
+    if (c == 0xF0 && p[1] < 0x90) return 0;
+    if (c == 0xF4 && p[1] >= 0x90) return 0;
+    return 4;
+  }
+  return 0;
+}
+
+// A string as decode messages quote it: double quotes, backslash escapes.
+std::string debug_quote(std::string_view s) {
+  std::string out = "\"";
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\0': out += "\\0"; break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          char buf[16];
+          std::snprintf(buf, sizeof buf, "\\u{%x}", c);
+          out += buf;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  out += '"';
+  return out;
+}
+
+std::string describe_number(const Number& n) {
+  switch (n.kind) {
+    case Number::Int: return "integer `" + std::to_string(n.i) + "`";
+    case Number::UInt: return "integer `" + std::to_string(n.u) + "`";
+    case Number::Double: break;
+  }
+  return "floating point `" + format_double_plain(n.d) + "`";
+}
+
+}  // namespace
+
+JsonError::JsonError(std::string reason, std::size_t line, std::size_t column)
+    : Error(position_message(reason, line, column)), reason_(std::move(reason)), line_(line), column_(column) {}
+
+void Reader::skip_ws() noexcept {
+  const std::size_t n = s_.size();
+  while (i_ < n) {
+    char c = s_[i_];
+    if (c == ' ' || c == '\n' || c == '\t' || c == '\r')
+      ++i_;
+    else
+      break;
+  }
+}
+
+Peek Reader::peek() {
+  skip_ws();
+  if (i_ >= s_.size()) return Peek::End;
+  switch (s_[i_]) {
+    case 'n': return Peek::Null;
+    case 't': return Peek::True;
+    case 'f': return Peek::False;
+    case '"': return Peek::String;
+    case '[': return Peek::Array;
+    case '{': return Peek::Object;
+    case '-':
+    case '0': case '1': case '2': case '3': case '4':
+    case '5': case '6': case '7': case '8': case '9': return Peek::Number;
+    default: return Peek::Other;
+  }
+}
+
+void Reader::fail_at(std::size_t index, std::string_view reason) const {
+  index = std::min(index, s_.size());
+  std::size_t line = 1;
+  std::size_t start = 0;
+  const char* base = s_.data();
+  for (const char* p = base; p < base + index;) {
+    const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(base + index - p));
+    if (!nl) break;
+    ++line;
+    p = static_cast<const char*>(nl) + 1;
+    start = static_cast<std::size_t>(p - base);
+  }
+  throw JsonError(std::string(reason), line, index - start);
+}
+
+void Reader::fail(std::string_view reason) const { fail_at(i_, reason); }
+void Reader::fail_peek(std::string_view reason) const { fail_at(std::min(s_.size(), i_ + 1), reason); }
+void Reader::fail_at_key(std::string_view reason) const { fail_at(key_colon_, reason); }
+
+void Reader::enter() {
+  if (depth_left_ == 0) fail_peek("recursion limit exceeded");
+  --depth_left_;
+}
+
+void Reader::expect_ident(const char* rest) {
+  for (const char* p = rest; *p; ++p) {
+    if (i_ >= s_.size()) fail("EOF while parsing a value");
+    char c = s_[i_++];
+    if (c != *p) fail("expected ident");
+  }
+}
+
+void Reader::read_null() {
+  if (peek() != Peek::Null) fail_peek("expected value");
+  ++i_;
+  expect_ident("ull");
+  first_ = false;
+}
+
+bool Reader::read_bool() {
+  Peek p = peek();
+  if (p == Peek::True) {
+    ++i_;
+    expect_ident("rue");
+    first_ = false;
+    return true;
+  }
+  if (p == Peek::False) {
+    ++i_;
+    expect_ident("alse");
+    first_ = false;
+    return false;
+  }
+  fail_peek("expected value");
+}
+
+Number Reader::read_number() {
+  if (peek() != Peek::Number) fail_peek("expected value");
+  first_ = false;
+  return parse_number_body();
+}
+
+Number Reader::parse_number_body() {
+  const std::size_t n = s_.size();
+  const std::size_t start = i_;
+  bool neg = false;
+  if (s_[i_] == '-') {
+    neg = true;
+    ++i_;
+  }
+  if (i_ >= n) fail("EOF while parsing a value");
+  std::uint64_t sig = 0;
+  bool overflow = false;
+  char c = s_[i_];
+  if (c == '0') {
+    ++i_;
+    if (i_ < n && is_digit(s_[i_])) fail_peek("invalid number");
+  } else if (c >= '1' && c <= '9') {
+    while (i_ < n && is_digit(s_[i_])) {
+      unsigned d = static_cast<unsigned>(s_[i_] - '0');
+      if (!overflow) {
+        if (sig > (UINT64_MAX - d) / 10)
+          overflow = true;
+        else
+          sig = sig * 10 + d;
+      }
+      ++i_;
+    }
+  } else {
+    ++i_;
+    fail("invalid number");
+  }
+  bool is_float = overflow;
+  if (i_ < n && s_[i_] == '.') {
+    is_float = true;
+    ++i_;
+    std::size_t digits = 0;
+    while (i_ < n && is_digit(s_[i_])) {
+      ++i_;
+      ++digits;
+    }
+    if (digits == 0) {
+      if (i_ < n) fail_peek("invalid number");
+      fail_peek("EOF while parsing a value");
+    }
+  }
+  if (i_ < n && (s_[i_] == 'e' || s_[i_] == 'E')) {
+    is_float = true;
+    ++i_;
+    if (i_ < n && (s_[i_] == '+' || s_[i_] == '-')) ++i_;
+    if (i_ >= n) fail("EOF while parsing a value");
+    if (!is_digit(s_[i_])) {
+      ++i_;
+      fail("invalid number");
+    }
+    while (i_ < n && is_digit(s_[i_])) ++i_;
+  }
+  Number out;
+  if (!is_float) {
+    if (neg) {
+      // -0 and values beyond the signed range become floats, as the platform's
+      // own reader does.
+      if (sig == 0 || sig > static_cast<std::uint64_t>(INT64_MAX) + 1) {
+        out.kind = Number::Double;
+        out.d = -static_cast<double>(sig);
+      } else {
+        out.kind = Number::Int;
+        out.i = static_cast<std::int64_t>(0 - sig);
+      }
+    } else if (sig <= static_cast<std::uint64_t>(INT64_MAX)) {
+      out.kind = Number::Int;
+      out.i = static_cast<std::int64_t>(sig);
+    } else {
+      out.kind = Number::UInt;
+      out.u = sig;
+    }
+    return out;
+  }
+  out.kind = Number::Double;
+  const char* b = s_.data() + start;
+  const char* e = s_.data() + i_;
+  double d = 0;
+  auto res = std::from_chars(b, e, d);
+  if (res.ec == std::errc::result_out_of_range) {
+    std::string copy(b, e);
+    errno = 0;
+    d = std::strtod(copy.c_str(), nullptr);
+    if (std::isinf(d)) fail("number out of range");
+  } else if (res.ec != std::errc() || res.ptr != e) {
+    fail("invalid number");
+  }
+  if (std::isinf(d)) fail("number out of range");
+  out.d = d;
+  return out;
+}
+
+std::string_view Reader::parse_string_body() {
+  // i_ is at the opening quote.
+  const std::size_t n = s_.size();
+  const char* data = s_.data();
+  ++i_;
+  const std::size_t start = i_;
+  bool bad_utf8 = false;
+  // Fast path: no escapes.
+  while (true) {
+    if (i_ >= n) fail("EOF while parsing a string");
+    unsigned char c = static_cast<unsigned char>(data[i_]);
+    if (c == '"') {
+      std::string_view v(data + start, i_ - start);
+      ++i_;
+      if (bad_utf8) fail("invalid unicode code point");
+      return v;
+    }
+    if (c == '\\') break;
+    if (c < 0x20) {
+      ++i_;
+      fail("control character (\\u0000-\\u001F) found while parsing a string");
+    }
+    if (c < 0x80) {
+      ++i_;
+      continue;
+    }
+    std::size_t len = utf8_sequence(reinterpret_cast<const unsigned char*>(data + i_), n - i_);
+    if (len == 0) {
+      bad_utf8 = true;
+      ++i_;
+    } else {
+      i_ += len;
+    }
+  }
+  // Slow path: unescape into the scratch buffer.
+  scratch_.assign(data + start, i_ - start);
+  while (true) {
+    if (i_ >= n) fail("EOF while parsing a string");
+    unsigned char c = static_cast<unsigned char>(data[i_]);
+    if (c == '"') {
+      ++i_;
+      if (bad_utf8) fail("invalid unicode code point");
+      return scratch_;
+    }
+    if (c == '\\') {
+      ++i_;
+      if (i_ >= n) fail("EOF while parsing a string");
+      char e = data[i_++];
+      switch (e) {
+        case '"': scratch_ += '"'; break;
+        case '\\': scratch_ += '\\'; break;
+        case '/': scratch_ += '/'; break;
+        case 'b': scratch_ += '\b'; break;
+        case 'f': scratch_ += '\f'; break;
+        case 'n': scratch_ += '\n'; break;
+        case 'r': scratch_ += '\r'; break;
+        case 't': scratch_ += '\t'; break;
+        case 'u': {
+          auto hex4 = [&]() -> std::uint32_t {
+            if (n - i_ < 4) {
+              i_ = n;
+              fail("EOF while parsing a string");
+            }
+            std::uint32_t v = 0;
+            for (int k = 0; k < 4; ++k) {
+              int h = hex_value(data[i_ + k]);
+              if (h < 0) {
+                i_ += static_cast<std::size_t>(k) + 1;
+                fail("invalid escape");
+              }
+              v = v * 16 + static_cast<std::uint32_t>(h);
+            }
+            i_ += 4;
+            return v;
+          };
+          std::uint32_t cp = hex4();
+          if (cp >= 0xDC00 && cp <= 0xDFFF) fail("lone leading surrogate in hex escape");
+          if (cp >= 0xD800 && cp <= 0xDBFF) {
+            if (i_ >= n) fail("EOF while parsing a string");
+            if (data[i_] != '\\') {
+              ++i_;
+              fail("unexpected end of hex escape");
+            }
+            ++i_;
+            if (i_ >= n) fail("EOF while parsing a string");
+            if (data[i_] != 'u') {
+              ++i_;
+              fail("unexpected end of hex escape");
+            }
+            ++i_;
+            std::uint32_t lo = hex4();
+            if (lo < 0xDC00 || lo > 0xDFFF) fail("lone leading surrogate in hex escape");
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+          }
+          append_utf8(scratch_, cp);
+          break;
+        }
+        default: fail("invalid escape");
+      }
+      continue;
+    }
+    if (c < 0x20) {
+      ++i_;
+      fail("control character (\\u0000-\\u001F) found while parsing a string");
+    }
+    if (c < 0x80) {
+      scratch_ += static_cast<char>(c);
+      ++i_;
+      continue;
+    }
+    std::size_t len = utf8_sequence(reinterpret_cast<const unsigned char*>(data + i_), n - i_);
+    if (len == 0) {
+      bad_utf8 = true;
+      ++i_;
+    } else {
+      scratch_.append(data + i_, len);
+      i_ += len;
+    }
+  }
+}
+
+std::string_view Reader::read_string_view() {
+  if (peek() != Peek::String) fail_peek("expected value");
+  first_ = false;
+  return parse_string_body();
+}
+
+std::string Reader::read_string() { return std::string(read_string_view()); }
+
+void Reader::begin_array() {
+  if (peek() != Peek::Array) fail_peek("expected value");
+  enter();
+  ++i_;
+  first_ = true;
+}
+
+bool Reader::array_next() {
+  skip_ws();
+  const std::size_t n = s_.size();
+  if (i_ >= n) fail_peek("EOF while parsing a list");
+  char c = s_[i_];
+  if (c == ']') {
+    ++i_;
+    leave();
+    first_ = false;
+    return false;
+  }
+  if (first_) {
+    first_ = false;
+    return true;
+  }
+  if (c != ',') fail_peek("expected `,` or `]`");
+  ++i_;
+  skip_ws();
+  if (i_ >= n) fail_peek("EOF while parsing a value");
+  if (s_[i_] == ']') fail_peek("trailing comma");
+  return true;
+}
+
+void Reader::begin_object() {
+  if (peek() != Peek::Object) fail_peek("expected value");
+  enter();
+  ++i_;
+  first_ = true;
+}
+
+bool Reader::object_next(std::string_view& key) {
+  skip_ws();
+  const std::size_t n = s_.size();
+  if (i_ >= n) fail_peek("EOF while parsing an object");
+  char c = s_[i_];
+  if (c == '}') {
+    ++i_;
+    leave();
+    first_ = false;
+    return false;
+  }
+  if (!first_) {
+    if (c != ',') fail_peek("expected `,` or `}`");
+    ++i_;
+    skip_ws();
+    if (i_ >= n) fail_peek("EOF while parsing a value");
+    c = s_[i_];
+    if (c == '}') fail_peek("trailing comma");
+  }
+  first_ = false;
+  if (c != '"') fail_peek("key must be a string");
+  key = parse_string_body();
+  skip_ws();
+  key_colon_ = i_;
+  if (i_ >= n) fail_peek("EOF while parsing an object");
+  if (s_[i_] != ':') fail_peek("expected `:`");
+  ++i_;
+  return true;
+}
+
+void Reader::end_array_exact() {
+  skip_ws();
+  const std::size_t n = s_.size();
+  if (i_ >= n) fail_peek("EOF while parsing a list");
+  char c = s_[i_];
+  if (c == ']') {
+    ++i_;
+    leave();
+    first_ = false;
+    return;
+  }
+  if (c == ',') {
+    ++i_;
+    skip_ws();
+    if (i_ < n && s_[i_] == ']') fail_peek("trailing comma");
+  }
+  fail_peek("trailing characters");
+}
+
+void Reader::end_object_exact() {
+  skip_ws();
+  if (i_ >= s_.size()) fail("EOF while parsing an object");
+  if (s_[i_] != '}') fail("expected value");
+  ++i_;
+  leave();
+  first_ = false;
+}
+
+void Reader::fail_in_array(std::string_view reason) {
+  skip_ws();
+  if (i_ < s_.size()) {
+    if (s_[i_] == ']') {
+      ++i_;
+    } else if (s_[i_] == ',') {
+      ++i_;
+      skip_ws();
+    }
+  }
+  fail(reason);
+}
+
+void Reader::fail_in_object(std::string_view reason) {
+  skip_ws();
+  if (i_ < s_.size() && s_[i_] == '}') ++i_;
+  fail(reason);
+}
+
+std::string Reader::describe_next() {
+  switch (peek()) {
+    case Peek::Null: read_null(); return "null";
+    case Peek::True:
+    case Peek::False: return read_bool() ? "boolean `true`" : "boolean `false`";
+    case Peek::Number: return describe_number(read_number());
+    case Peek::String: return "string " + debug_quote(read_string_view());
+    case Peek::Array: return "sequence";
+    case Peek::Object: return "map";
+    case Peek::End: fail_peek("EOF while parsing a value");
+    case Peek::Other: break;
+  }
+  fail_peek("expected value");
+}
+
+void Reader::invalid_type(std::string_view expected) {
+  std::string d = describe_next();
+  std::string m = "invalid type: ";
+  m += d;
+  m += ", expected ";
+  m += expected;
+  fail(m);
+}
+
+void Reader::skip_value() {
+  switch (peek()) {
+    case Peek::Null: read_null(); return;
+    case Peek::True:
+    case Peek::False: read_bool(); return;
+    case Peek::Number: read_number(); return;
+    case Peek::String:
+      first_ = false;
+      parse_string_body();
+      return;
+    case Peek::Array:
+      begin_array();
+      while (array_next()) skip_value();
+      return;
+    case Peek::Object: {
+      begin_object();
+      std::string_view key;
+      while (object_next(key)) skip_value();
+      return;
+    }
+    case Peek::End: fail_peek("EOF while parsing a value");
+    case Peek::Other: break;
+  }
+  fail_peek("expected value");
+}
+
+namespace {
+
+// Repeated keys inside one object: keep the first place, take the last value.
+void dedupe_keys(Object& o) {
+  auto& e = o.entries();
+  const std::size_t n = e.size();
+  if (n < 2) return;
+  bool dup = false;
+  if (n <= 16) {
+    for (std::size_t a = 1; a < n && !dup; ++a)
+      for (std::size_t b = 0; b < a; ++b)
+        if (e[a].first == e[b].first) {
+          dup = true;
+          break;
+        }
+  } else {
+    std::vector<std::string_view> keys;
+    keys.reserve(n);
+    for (auto& kv : e) keys.push_back(kv.first);
+    std::sort(keys.begin(), keys.end());
+    dup = std::adjacent_find(keys.begin(), keys.end()) != keys.end();
+  }
+  if (!dup) return;
+  Object rebuilt;
+  rebuilt.reserve(n);
+  for (auto& kv : e) rebuilt.insert_or_assign(std::move(kv.first), std::move(kv.second));
+  o = std::move(rebuilt);
+}
+
+}  // namespace
+
+Value Reader::read_value_inner() {
+  switch (peek()) {
+    case Peek::Null: read_null(); return Value();
+    case Peek::True:
+    case Peek::False: return Value(read_bool());
+    case Peek::Number: {
+      Number num = read_number();
+      if (num.kind == Number::Int) return Value(num.i);
+      if (num.kind == Number::UInt) return Value(static_cast<unsigned long long>(num.u));
+      return Value(num.d);
+    }
+    case Peek::String: return Value(std::string(read_string_view()));
+    case Peek::Array: {
+      begin_array();
+      Array a;
+      while (array_next()) a.push_back(read_value_inner());
+      return Value(std::move(a));
+    }
+    case Peek::Object: {
+      begin_object();
+      Object o;
+      std::string_view key;
+      while (object_next(key)) {
+        std::string k(key);
+        o.push_back(std::move(k), read_value_inner());
+      }
+      dedupe_keys(o);
+      return Value(std::move(o));
+    }
+    case Peek::End: fail_peek("EOF while parsing a value");
+    case Peek::Other: break;
+  }
+  fail_peek("expected value");
+}
+
+Value Reader::read_value() { return read_value_inner(); }
+
+void Reader::finish() {
+  skip_ws();
+  if (i_ < s_.size()) fail_peek("trailing characters");
+}
+
+Value parse(std::string_view text) {
+  Reader r(text);
+  Value v = r.read_value();
+  r.finish();
+  return v;
+}
+
+std::string describe(const Value& v) {
+  switch (v.kind()) {
+    case Kind::Null: return "null";
+    case Kind::Bool: return v.as_bool() ? "boolean `true`" : "boolean `false`";
+    case Kind::Int: return "integer `" + std::to_string(v.as_int()) + "`";
+    case Kind::UInt: return "integer `" + std::to_string(v.as_uint()) + "`";
+    case Kind::Double: return "floating point `" + format_double_plain(v.as_double()) + "`";
+    case Kind::String: return "string " + debug_quote(v.as_string());
+    case Kind::Array: return "sequence";
+    case Kind::Object: return "map";
+  }
+  return "null";
+}
+
+}  // namespace quarn::json

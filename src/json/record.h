@@ -1,0 +1,681 @@
+#pragma once
+// Typed records over JSON. One declaration gives the struct, its reader (object
+// form and array form, straight from the pull reader) and its writers (a Value
+// for output, compact text for request bodies).
+//
+//   QUARN_RECORD(Label, "Label",
+//     (color, "color", std::string),
+//     (id, "id", std::int64_t),
+//     (tags, "tags", std::vector<quarn::json::Value>),
+//     (owner, "owner", quarn::json::Required<std::string>))
+//
+// Each member is (c++ name, JSON key, value spec). A spec T gives an
+// std::optional<T> member; Required<T> gives a plain T that must be present;
+// LenientInt, LenientBool and LenientTextList give the lenient readers; a
+// NullableTime spec gives std::optional<NullableTime>. Value specs: std::string,
+// std::int64_t, double, bool, Value, NullableTime, another record,
+// std::vector<X>, std::map<std::string, X>, std::optional<X>, and the
+// enumerations declared with QUARN_TEXT_ENUM / QUARN_CODE_ENUM. Other types can
+// be added by specialising quarn::json::Codec<T>.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "json/pp.h"
+#include "json/reader.h"
+#include "json/value.h"
+#include "json/writer.h"
+
+namespace quarn::json {
+
+// ---- member specs ----------------------------------------------------------
+
+template <class T>
+struct Required {
+  using type = T;
+};
+// Integer also read from a numeric string ("" and null are absent).
+struct LenientInt {};
+// Boolean also read from "1"/"0"/"true"/"false"/... and from integers.
+struct LenientBool {};
+// List whose elements of any JSON type each become one text.
+struct LenientTextList {};
+
+// A time that the platform sends either as a string or as {time, valid}.
+struct NullableTime {
+  std::optional<std::string> time;
+  std::optional<bool> valid;
+  bool operator==(const NullableTime&) const = default;
+};
+
+namespace detail {
+
+// Raised where the message gets its position from the enclosing container
+// (the container consumes its closing bracket first, then reports).
+struct Unpositioned {
+  std::string reason;
+};
+
+[[noreturn]] void throw_unpositioned(std::string reason);
+
+std::optional<std::int64_t> read_lenient_int(Reader& r);
+std::optional<bool> read_lenient_bool(Reader& r);
+std::optional<std::vector<std::string>> read_lenient_text_list(Reader& r);
+NullableTime read_nullable_time(Reader& r);
+std::string value_to_text(const Value& v);
+std::int64_t read_i64(Reader& r);
+void append_int(std::string& out, std::int64_t v);
+
+std::string enum_unknown_variant(std::string_view got, const std::string_view* texts, std::size_t n);
+std::string code_enum_invalid(std::int64_t got, const std::int64_t* codes, std::size_t n);
+
+// Open-addressing table from key text to member index, built once per record.
+struct KeyTable {
+  std::vector<std::int32_t> slots;  // -1 empty, else index into keys
+  std::vector<std::string_view> keys;
+  std::size_t mask = 0;
+  void build(std::vector<std::string_view> k);
+  int find(std::string_view key) const noexcept;
+};
+
+template <class T>
+concept IsRecord = requires { T::quarn_json_fields(); T::quarn_json_name; };
+template <class T>
+concept IsTextEnum = std::is_enum_v<T> && requires { quarn_json_enum_texts(static_cast<T*>(nullptr)); };
+template <class T>
+concept IsCodeEnum = requires { T::quarn_json_codes; T{}.code; };
+
+template <class T>
+struct IsVector : std::false_type {};
+template <class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type {};
+
+}  // namespace detail
+
+// ---- codecs: how one present value is read and written ---------------------
+
+template <class T, class Enable = void>
+struct Codec;
+
+template <>
+struct Codec<std::string> {
+  static std::string read(Reader& r) {
+    if (r.peek() != Peek::String) r.invalid_type("a string");
+    return r.read_string();
+  }
+  static void write(std::string& out, const std::string& v) { append_quoted(out, v); }
+  static Value to_value(const std::string& v, bool) { return Value(v); }
+};
+
+template <>
+struct Codec<bool> {
+  static bool read(Reader& r) {
+    Peek p = r.peek();
+    if (p != Peek::True && p != Peek::False) r.invalid_type("a boolean");
+    return r.read_bool();
+  }
+  static void write(std::string& out, bool v) { out += v ? "true" : "false"; }
+  static Value to_value(bool v, bool) { return Value(v); }
+};
+
+template <>
+struct Codec<std::int64_t> {
+  static std::int64_t read(Reader& r) { return detail::read_i64(r); }
+  static void write(std::string& out, std::int64_t v) { detail::append_int(out, v); }
+  static Value to_value(std::int64_t v, bool) { return Value(v); }
+};
+
+template <>
+struct Codec<double> {
+  static double read(Reader& r) {
+    if (r.peek() != Peek::Number) r.invalid_type("f64");
+    Number n = r.read_number();
+    if (n.kind == Number::Int) return static_cast<double>(n.i);
+    if (n.kind == Number::UInt) return static_cast<double>(n.u);
+    return n.d;
+  }
+  static void write(std::string& out, double v) { append_double(out, v); }
+  static Value to_value(double v, bool) { return Value(v); }
+};
+
+template <>
+struct Codec<Value> {
+  static Value read(Reader& r) { return r.read_value(); }
+  static void write(std::string& out, const Value& v) { append_compact(out, v); }
+  static Value to_value(const Value& v, bool) { return v; }
+};
+
+template <>
+struct Codec<NullableTime> {
+  static NullableTime read(Reader& r) { return detail::read_nullable_time(r); }
+  static void write(std::string& out, const NullableTime& v) {
+    out += '{';
+    if (v.time) {
+      out += "\"time\":";
+      append_quoted(out, *v.time);
+    }
+    if (v.valid) {
+      if (v.time) out += ',';
+      out += *v.valid ? "\"valid\":true" : "\"valid\":false";
+    }
+    out += '}';
+  }
+  static Value to_value(const NullableTime& v, bool) {
+    Object o;
+    if (v.time) o.push_back("time", *v.time);
+    if (v.valid) o.push_back("valid", *v.valid);
+    return Value(std::move(o));
+  }
+};
+
+template <class T>
+struct Codec<std::optional<T>> {
+  static std::optional<T> read(Reader& r) {
+    if (r.peek() == Peek::Null) {
+      r.read_null();
+      return std::nullopt;
+    }
+    return Codec<T>::read(r);
+  }
+  static void write(std::string& out, const std::optional<T>& v) {
+    if (v)
+      Codec<T>::write(out, *v);
+    else
+      out += "null";
+  }
+  static Value to_value(const std::optional<T>& v, bool sorted) {
+    return v ? Codec<T>::to_value(*v, sorted) : Value();
+  }
+};
+
+template <class T>
+struct Codec<std::vector<T>> {
+  static std::vector<T> read(Reader& r) {
+    if (r.peek() != Peek::Array) r.invalid_type("a sequence");
+    std::vector<T> out;
+    r.begin_array();
+    try {
+      while (r.array_next()) out.push_back(Codec<T>::read(r));
+    } catch (detail::Unpositioned& e) {
+      r.fail_in_array(e.reason);
+    }
+    return out;
+  }
+  static void write(std::string& out, const std::vector<T>& v) {
+    out += '[';
+    bool first = true;
+    for (const auto& e : v) {
+      if (!first) out += ',';
+      first = false;
+      Codec<T>::write(out, e);
+    }
+    out += ']';
+  }
+  static Value to_value(const std::vector<T>& v, bool sorted) {
+    Array a;
+    a.reserve(v.size());
+    for (const auto& e : v) a.push_back(Codec<T>::to_value(e, sorted));
+    return Value(std::move(a));
+  }
+};
+
+template <class T>
+struct Codec<std::map<std::string, T>> {
+  static std::map<std::string, T> read(Reader& r) {
+    if (r.peek() != Peek::Object) r.invalid_type("a map");
+    std::map<std::string, T> out;
+    r.begin_object();
+    std::string_view key;
+    try {
+      while (r.object_next(key)) {
+        std::string k(key);
+        out.insert_or_assign(std::move(k), Codec<T>::read(r));  // the later value wins
+      }
+    } catch (detail::Unpositioned& e) {
+      r.fail_in_object(e.reason);
+    }
+    return out;
+  }
+  static void write(std::string& out, const std::map<std::string, T>& m) {
+    out += '{';
+    bool first = true;
+    for (const auto& [k, v] : m) {
+      if (!first) out += ',';
+      first = false;
+      append_quoted(out, k);
+      out += ':';
+      Codec<T>::write(out, v);
+    }
+    out += '}';
+  }
+  static Value to_value(const std::map<std::string, T>& m, bool sorted) {
+    Object o;
+    o.reserve(m.size());
+    for (const auto& [k, v] : m) o.push_back(k, Codec<T>::to_value(v, sorted));
+    return Value(std::move(o));
+  }
+};
+
+// Text enumerations: a string equal to one of the texts (or {"Text": null}).
+template <class E>
+  requires detail::IsTextEnum<E>
+struct Codec<E> {
+  static constexpr auto texts() { return quarn_json_enum_texts(static_cast<E*>(nullptr)); }
+  static E from_index(std::size_t i) { return static_cast<E>(i); }
+  static E match(std::string_view s) {
+    constexpr auto t = texts();
+    for (std::size_t i = 0; i < t.size(); ++i)
+      if (t[i] == s) return from_index(i);
+    detail::throw_unpositioned(detail::enum_unknown_variant(s, t.data(), t.size()));
+  }
+  static E read(Reader& r) {
+    Peek p = r.peek();
+    if (p == Peek::String) {
+      std::string_view s = r.read_string_view();
+      constexpr auto t = texts();
+      for (std::size_t i = 0; i < t.size(); ++i)
+        if (t[i] == s) return from_index(i);
+      r.fail(detail::enum_unknown_variant(s, t.data(), t.size()));
+    }
+    if (p == Peek::Object) {
+      r.begin_object();
+      std::string_view key;
+      if (!r.object_next(key)) r.fail("expected value");
+      std::string k(key);
+      E e{};
+      {
+        constexpr auto t = texts();
+        std::size_t i = 0;
+        for (; i < t.size(); ++i)
+          if (t[i] == k) break;
+        if (i == t.size()) r.fail_at_key(detail::enum_unknown_variant(k, t.data(), t.size()));
+        e = from_index(i);
+      }
+      if (r.peek() != Peek::Null) r.invalid_type("unit");
+      r.read_null();
+      r.end_object_exact();
+      return e;
+    }
+    if (p == Peek::End) r.fail_peek("EOF while parsing a value");
+    r.fail_peek("expected value");
+  }
+  static std::string_view text(E e) { return texts()[static_cast<std::size_t>(e)]; }
+  static void write(std::string& out, E e) { append_quoted(out, text(e)); }
+  static Value to_value(E e, bool) { return Value(text(e)); }
+};
+
+// Integer-coded enumerations: a whole number among the declared codes.
+template <class E>
+  requires detail::IsCodeEnum<E>
+struct Codec<E> {
+  static E read(Reader& r) {
+    std::int64_t v = detail::read_i64(r);
+    for (auto c : E::quarn_json_codes)
+      if (c == v) return E{v};
+    detail::throw_unpositioned(detail::code_enum_invalid(v, E::quarn_json_codes.data(), E::quarn_json_codes.size()));
+  }
+  static void write(std::string& out, const E& e) { detail::append_int(out, e.code); }
+  static Value to_value(const E& e, bool) { return Value(e.code); }
+};
+
+// ---- members ---------------------------------------------------------------
+
+template <class Spec>
+struct Member {
+  using storage = std::optional<Spec>;
+  static constexpr bool required = false;
+  static void read(Reader& r, storage& s) {
+    if (r.peek() == Peek::Null) {
+      r.read_null();
+      s.reset();
+    } else {
+      s = Codec<Spec>::read(r);
+    }
+  }
+  static bool present(const storage& s) { return s.has_value(); }
+  static void write(std::string& out, const storage& s) { Codec<Spec>::write(out, *s); }
+  static Value to_value(const storage& s, bool sorted) { return Codec<Spec>::to_value(*s, sorted); }
+};
+
+template <class T>
+struct Member<Required<T>> {
+  using storage = T;
+  static constexpr bool required = true;
+  static void read(Reader& r, storage& s) { s = Codec<T>::read(r); }
+  static bool present(const storage&) { return true; }
+  static void write(std::string& out, const storage& s) { Codec<T>::write(out, s); }
+  static Value to_value(const storage& s, bool sorted) { return Codec<T>::to_value(s, sorted); }
+};
+
+template <>
+struct Member<LenientInt> {
+  using storage = std::optional<std::int64_t>;
+  static constexpr bool required = false;
+  static void read(Reader& r, storage& s) { s = detail::read_lenient_int(r); }
+  static bool present(const storage& s) { return s.has_value(); }
+  static void write(std::string& out, const storage& s) { detail::append_int(out, *s); }
+  static Value to_value(const storage& s, bool) { return Value(*s); }
+};
+
+template <>
+struct Member<LenientBool> {
+  using storage = std::optional<bool>;
+  static constexpr bool required = false;
+  static void read(Reader& r, storage& s) { s = detail::read_lenient_bool(r); }
+  static bool present(const storage& s) { return s.has_value(); }
+  static void write(std::string& out, const storage& s) { out += *s ? "true" : "false"; }
+  static Value to_value(const storage& s, bool) { return Value(*s); }
+};
+
+template <>
+struct Member<LenientTextList> {
+  using storage = std::optional<std::vector<std::string>>;
+  static constexpr bool required = false;
+  static void read(Reader& r, storage& s) { s = detail::read_lenient_text_list(r); }
+  static bool present(const storage& s) { return s.has_value(); }
+  static void write(std::string& out, const storage& s) { Codec<std::vector<std::string>>::write(out, *s); }
+  static Value to_value(const storage& s, bool sorted) {
+    return Codec<std::vector<std::string>>::to_value(*s, sorted);
+  }
+};
+
+template <class Spec>
+using member_t = typename Member<Spec>::storage;
+
+// One declared member: its key and where it lives in the record.
+template <class Record, class Spec>
+struct FieldDesc {
+  using spec = Spec;
+  std::string_view key;
+  member_t<Spec> Record::*ptr;
+};
+
+// ---- records ---------------------------------------------------------------
+
+namespace detail {
+
+template <class T>
+inline constexpr auto fields_v = T::quarn_json_fields();
+template <class T>
+inline constexpr std::size_t field_count_v = std::tuple_size_v<std::decay_t<decltype(fields_v<T>)>>;
+
+template <class T, std::size_t I>
+using field_spec_t = typename std::tuple_element_t<I, std::decay_t<decltype(fields_v<T>)>>::spec;
+
+template <class T, std::size_t I>
+void read_member(Reader& r, T& out) {
+  constexpr auto& f = std::get<I>(fields_v<T>);
+  Member<field_spec_t<T, I>>::read(r, out.*(f.ptr));
+}
+
+template <class T, std::size_t I>
+bool write_member(std::string& out, const T& rec, bool first) {
+  constexpr auto& f = std::get<I>(fields_v<T>);
+  using M = Member<field_spec_t<T, I>>;
+  const auto& s = rec.*(f.ptr);
+  if (!M::present(s)) return first;
+  if (!first) out += ',';
+  append_quoted(out, f.key);
+  out += ':';
+  M::write(out, s);
+  return false;
+}
+
+template <class T, std::size_t I>
+void value_member(const T& rec, Object& o, bool sorted) {
+  constexpr auto& f = std::get<I>(fields_v<T>);
+  using M = Member<field_spec_t<T, I>>;
+  const auto& s = rec.*(f.ptr);
+  if (M::present(s)) o.push_back(std::string(f.key), M::to_value(s, sorted));
+}
+
+template <class T>
+struct RecordInfo {
+  static constexpr std::size_t N = field_count_v<T>;
+  using ReadFn = void (*)(Reader&, T&);
+  using ValueFn = void (*)(const T&, Object&, bool);
+
+  std::array<ReadFn, N> readers{};
+  std::array<ValueFn, N> values{};
+  std::array<std::string_view, N> keys{};
+  std::array<bool, N> required{};
+  std::array<std::uint16_t, N> sorted_order{};
+  bool has_required = false;
+  std::size_t required_count = 0;
+  KeyTable table;
+  std::string expected;        // "struct Name"
+  std::string expected_len;    // "struct Name with N elements"
+
+  RecordInfo() {
+    fill(std::make_index_sequence<N>{});
+    std::vector<std::string_view> k(keys.begin(), keys.end());
+    table.build(k);
+    for (std::size_t i = 0; i < N; ++i) sorted_order[i] = static_cast<std::uint16_t>(i);
+    std::stable_sort(sorted_order.begin(), sorted_order.end(),
+                     [&](std::uint16_t a, std::uint16_t b) { return keys[a] < keys[b]; });
+    expected = "struct ";
+    expected += T::quarn_json_name;
+    expected_len = expected + " with " + std::to_string(N) + (N == 1 ? " element" : " elements");
+  }
+  template <std::size_t... I>
+  void fill(std::index_sequence<I...>) {
+    ((readers[I] = &read_member<T, I>, values[I] = &value_member<T, I>, keys[I] = std::get<I>(fields_v<T>).key,
+      required[I] = Member<field_spec_t<T, I>>::required),
+     ...);
+    for (bool b : required)
+      if (b) {
+        has_required = true;
+        ++required_count;
+      }
+  }
+  static const RecordInfo& get() {
+    static const RecordInfo info;
+    return info;
+  }
+};
+
+}  // namespace detail
+
+template <class T>
+  requires detail::IsRecord<T>
+struct Codec<T> {
+  using Info = detail::RecordInfo<T>;
+  static constexpr std::size_t N = Info::N;
+
+  static T read(Reader& r) {
+    const Info& info = Info::get();
+    Peek p = r.peek();
+    T out{};
+    if (p == Peek::Object) {
+      std::array<bool, N> seen{};
+      r.begin_object();
+      std::string_view key;
+      try {
+        while (r.object_next(key)) {
+          int idx = info.table.find(key);
+          if (idx < 0) {
+            r.skip_value();
+            continue;
+          }
+          if (seen[idx]) r.fail_at_key("duplicate field `" + std::string(key) + "`");
+          seen[idx] = true;
+          info.readers[idx](r, out);
+        }
+      } catch (detail::Unpositioned& e) {
+        r.fail_in_object(e.reason);
+      }
+      if (info.has_required)
+        for (std::size_t i = 0; i < N; ++i)
+          if (info.required[i] && !seen[i]) r.fail("missing field `" + std::string(info.keys[i]) + "`");
+      return out;
+    }
+    if (p == Peek::Array) {
+      r.begin_array();
+      try {
+        for (std::size_t i = 0; i < N; ++i) {
+          if (!r.array_next()) {
+            for (std::size_t j = i; j < N; ++j)
+              if (info.required[j])
+                r.fail("invalid length " + std::to_string(i) + ", expected " + info.expected_len);
+            return out;
+          }
+          info.readers[i](r, out);
+        }
+      } catch (detail::Unpositioned& e) {
+        r.fail_in_array(e.reason);
+      }
+      r.end_array_exact();
+      return out;
+    }
+    r.invalid_type(info.expected);
+  }
+
+  static void write(std::string& out, const T& rec) {
+    out += '{';
+    write_members(out, rec, std::make_index_sequence<N>{});
+    out += '}';
+  }
+  template <std::size_t... I>
+  static void write_members(std::string& out, const T& rec, std::index_sequence<I...>) {
+    bool first = true;
+    ((first = detail::write_member<T, I>(out, rec, first)), ...);
+    (void)first;
+  }
+
+  static Value to_value(const T& rec, bool sorted) {
+    const Info& info = Info::get();
+    Object o;
+    o.reserve(N);
+    if (sorted) {
+      for (std::size_t i = 0; i < N; ++i) info.values[info.sorted_order[i]](rec, o, true);
+    } else {
+      for (std::size_t i = 0; i < N; ++i) info.values[i](rec, o, false);
+    }
+    return Value(std::move(o));
+  }
+};
+
+// ---- entry points ----------------------------------------------------------
+
+// Reads one value of type T at the reader's position.
+template <class T>
+T read(Reader& r) {
+  try {
+    return Codec<T>::read(r);
+  } catch (detail::Unpositioned& e) {
+    r.fail(e.reason);
+  }
+}
+
+// Decodes a whole JSON text as T (a record, a std::vector of records, Value, ...).
+// Throws JsonError.
+template <class T>
+T decode(std::string_view text) {
+  Reader r(text);
+  T v = read<T>(r);
+  r.finish();
+  return v;
+}
+
+// Decodes T from an already parsed value (through its compact text).
+template <class T>
+T decode_value(const Value& v) {
+  return decode<T>(write_compact(v));
+}
+
+// The output form: a Value whose objects list their keys in ascending order.
+template <class T>
+Value to_value(const T& v) {
+  return Codec<T>::to_value(v, true);
+}
+// The same with record members in declaration order.
+template <class T>
+Value to_value_ordered(const T& v) {
+  return Codec<T>::to_value(v, false);
+}
+// Compact text in declaration order, absent members left out (request bodies).
+template <class T>
+std::string encode_compact(const T& v) {
+  std::string out;
+  Codec<T>::write(out, v);
+  return out;
+}
+
+// "struct Name" as decode errors write it.
+template <class T>
+  requires detail::IsRecord<T>
+std::string_view type_name() {
+  return T::quarn_json_name;
+}
+
+// The wire text of a text enumeration member, and the reverse look-up.
+template <class E>
+  requires detail::IsTextEnum<E>
+std::string_view enum_text(E e) {
+  return Codec<E>::text(e);
+}
+template <class E>
+  requires detail::IsTextEnum<E>
+std::optional<E> enum_from_text(std::string_view s) {
+  constexpr auto t = Codec<E>::texts();
+  for (std::size_t i = 0; i < t.size(); ++i)
+    if (t[i] == s) return static_cast<E>(i);
+  return std::nullopt;
+}
+
+}  // namespace quarn::json
+
+// ---- declaration macros ----------------------------------------------------
+
+#define QUARN_JSON_STRIP_(...) __VA_ARGS__
+#define QUARN_JSON_MEMBER_(c, f) QUARN_JSON_MEMBER_X_((QUARN_JSON_STRIP_ f))
+#define QUARN_JSON_MEMBER_X_(args) QUARN_JSON_MEMBER_I_ args
+#define QUARN_JSON_MEMBER_I_(n, k, ...) ::quarn::json::member_t<__VA_ARGS__> n{};
+#define QUARN_JSON_FIELD_(c, f) QUARN_JSON_FIELD_X_((c, QUARN_JSON_STRIP_ f))
+#define QUARN_JSON_FIELD_X_(args) QUARN_JSON_FIELD_I_ args
+#define QUARN_JSON_FIELD_I_(T, n, k, ...) \
+  ::quarn::json::FieldDesc<T, __VA_ARGS__> { k, &T::n }
+
+// QUARN_RECORD(Type, "TypeName", (member, "key", Spec), ...)
+#define QUARN_RECORD(Type, Name, ...)                                                          \
+  struct Type {                                                                                \
+    QUARN_JSON_PP_FOR_EACH(QUARN_JSON_MEMBER_, Type, __VA_ARGS__)                              \
+    static constexpr ::std::string_view quarn_json_name = Name;                                \
+    static constexpr auto quarn_json_fields() {                                                \
+      return ::std::make_tuple(QUARN_JSON_PP_FOR_EACH_COMMA(QUARN_JSON_FIELD_, Type, __VA_ARGS__)); \
+    }                                                                                          \
+    bool operator==(const Type&) const = default;                                              \
+  }
+
+#define QUARN_JSON_ENUM_NAME_(c, f) QUARN_JSON_ENUM_NAME_X_((QUARN_JSON_STRIP_ f))
+#define QUARN_JSON_ENUM_NAME_X_(args) QUARN_JSON_ENUM_NAME_I_ args
+#define QUARN_JSON_ENUM_NAME_I_(n, t) n
+#define QUARN_JSON_ENUM_TEXT_(c, f) QUARN_JSON_ENUM_TEXT_X_((QUARN_JSON_STRIP_ f))
+#define QUARN_JSON_ENUM_TEXT_X_(args) QUARN_JSON_ENUM_TEXT_I_ args
+#define QUARN_JSON_ENUM_TEXT_I_(n, t) ::std::string_view(t)
+
+// QUARN_TEXT_ENUM(Type, (Variant, "wire text"), ...): an enum class read and
+// written as its texts, in variant order.
+#define QUARN_TEXT_ENUM(Type, ...)                                                     \
+  enum class Type { QUARN_JSON_PP_FOR_EACH_COMMA(QUARN_JSON_ENUM_NAME_, Type, __VA_ARGS__) }; \
+  [[maybe_unused]] constexpr auto quarn_json_enum_texts(Type*) {                        \
+    return ::std::array{QUARN_JSON_PP_FOR_EACH_COMMA(QUARN_JSON_ENUM_TEXT_, Type, __VA_ARGS__)}; \
+  }
+
+// QUARN_CODE_ENUM(Type, 0, 1, 2): an integer code restricted to the listed values.
+#define QUARN_CODE_ENUM(Type, ...)                                                 \
+  struct Type {                                                                    \
+    ::std::int64_t code = 0;                                                       \
+    static constexpr ::std::array<::std::int64_t, QUARN_JSON_PP_NARG(__VA_ARGS__)> \
+        quarn_json_codes{__VA_ARGS__};                                             \
+    bool operator==(const Type&) const = default;                                  \
+  }

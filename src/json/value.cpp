@@ -1,0 +1,109 @@
+#include "json/value.h"
+
+#include <algorithm>
+
+namespace quarn::json {
+
+Object::Object(std::initializer_list<Entry> entries) {
+  entries_.reserve(entries.size());
+  for (const auto& e : entries) insert_or_assign(e.first, e.second);
+}
+
+const Value* Object::find(std::string_view key) const noexcept {
+  for (const auto& e : entries_)
+    if (e.first == key) return &e.second;
+  return nullptr;
+}
+
+Value* Object::find(std::string_view key) noexcept {
+  for (auto& e : entries_)
+    if (e.first == key) return &e.second;
+  return nullptr;
+}
+
+Value& Object::insert_or_assign(std::string key, Value value) {
+  if (Value* v = find(key)) {
+    *v = std::move(value);
+    return *v;
+  }
+  return push_back(std::move(key), std::move(value));
+}
+
+Value& Object::push_back(std::string key, Value value) {
+  entries_.emplace_back(std::move(key), std::move(value));
+  return entries_.back().second;
+}
+
+Value& Object::operator[](std::string_view key) {
+  if (Value* v = find(key)) return *v;
+  return push_back(std::string(key), Value());
+}
+
+bool Object::erase(std::string_view key) {
+  auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.first == key; });
+  if (it == entries_.end()) return false;
+  entries_.erase(it);
+  return true;
+}
+
+void Object::sort_keys() {
+  if (keys_sorted()) return;
+  std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.first < b.first; });
+}
+
+bool Object::keys_sorted() const noexcept {
+  for (std::size_t i = 1; i < entries_.size(); ++i)
+    if (entries_[i].first < entries_[i - 1].first) return false;
+  return true;
+}
+
+bool operator==(const Object& a, const Object& b) {
+  if (a.size() != b.size()) return false;
+  for (const auto& e : a.entries_) {
+    const Value* o = b.find(e.first);
+    if (!o || !(*o == e.second)) return false;
+  }
+  return true;
+}
+
+double Value::to_double() const {
+  switch (kind()) {
+    case Kind::Int: return static_cast<double>(as_int());
+    case Kind::UInt: return static_cast<double>(as_uint());
+    case Kind::Double: return as_double();
+    default: return 0;
+  }
+}
+
+const Value* Value::find(std::string_view key) const noexcept {
+  if (!is_object()) return nullptr;
+  return std::get<Object>(v_).find(key);
+}
+
+Value* Value::find(std::string_view key) noexcept {
+  if (!is_object()) return nullptr;
+  return std::get<Object>(v_).find(key);
+}
+
+const Value& Value::null_value() noexcept {
+  static const Value null;
+  return null;
+}
+
+const Value& Value::operator[](std::string_view key) const noexcept {
+  const Value* v = find(key);
+  return v ? *v : null_value();
+}
+
+const Value& Value::operator[](std::size_t index) const noexcept {
+  if (!is_array()) return null_value();
+  const Array& a = std::get<Array>(v_);
+  return index < a.size() ? a[index] : null_value();
+}
+
+bool operator==(const Value& a, const Value& b) {
+  // UInt only holds values above the signed range, so Int and UInt never meet.
+  return a.v_ == b.v_;
+}
+
+}  // namespace quarn::json

@@ -1,0 +1,34 @@
+#pragma once
+// JSON text out of a Value. Output for people is pretty (two-space indent,
+// sorted keys, final newline); request bodies are compact. Strings that are not
+// valid UTF-8 are written with U+FFFD in place of each bad sequence.
+#include <string>
+#include <string_view>
+
+#include "json/value.h"
+
+namespace quarn::json {
+
+// Pretty, object keys in ascending byte order, with a final newline.
+std::string write_pretty(const Value& v);
+// Pretty, object keys in insertion order, with a final newline.
+std::string write_pretty_ordered(const Value& v);
+// Compact, insertion order, no final newline.
+std::string write_compact(const Value& v);
+
+// Appending forms, for callers that build one big buffer.
+void append_pretty(std::string& out, const Value& v, bool sort_keys = true);
+void append_compact(std::string& out, const Value& v);
+
+// A JSON string literal (quotes included) for `s`.
+void append_quoted(std::string& out, std::string_view s);
+// A number as the writer writes it: shortest text that reads back to the same
+// double, always with a decimal point or an exponent (3.0, 1.5, 1e16, 1e-7);
+// non-finite values are written as null.
+void append_double(std::string& out, double d);
+std::string format_double(double d);
+// The same digits without exponent, as decode messages show a float
+// (1e16 gives 10000000000000000.0).
+std::string format_double_plain(double d);
+
+}  // namespace quarn::json

@@ -1,0 +1,106 @@
+#pragma once
+// Bounded concurrency on standard threads: at most `bound` operations run at
+// once, items start in list order, and a finished item makes room for the next.
+// A failure never stops the batch.
+#include <atomic>
+#include <cstddef>
+#include <exception>
+#include <expected>
+#include <functional>
+#include <semaphore>
+#include <string>
+#include <thread>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace quarn::tui {
+
+// A counting semaphore with scoped permits, for tasks that limit themselves.
+class Semaphore {
+ public:
+  explicit Semaphore(std::size_t permits) : sem_(static_cast<std::ptrdiff_t>(permits)) {}
+
+  class Permit {
+   public:
+    explicit Permit(Semaphore* s) : s_(s) {}
+    Permit(Permit&& o) noexcept : s_(std::exchange(o.s_, nullptr)) {}
+    Permit& operator=(Permit&&) = delete;
+    ~Permit() {
+      if (s_) s_->sem_.release();
+    }
+
+   private:
+    Semaphore* s_;
+  };
+
+  // Blocks until a permit is free; the permit returns when the object dies.
+  [[nodiscard]] Permit acquire() {
+    sem_.acquire();
+    return Permit(this);
+  }
+
+ private:
+  std::counting_semaphore<> sem_;
+};
+
+namespace detail {
+
+// Runs job(i) for i in [0, count) on at most `bound` threads, in index order.
+void run_bounded(std::size_t count, std::size_t bound, const std::function<void(std::size_t)>& job);
+
+}  // namespace detail
+
+// Calls `op` with each item (moved into it) on at most `bound` threads at a
+// time and returns how many failed: an operation fails by throwing, or by
+// returning false when it returns bool. An empty list returns 0 at once.
+template <class Item, class Op>
+std::size_t run_concurrent(std::vector<Item> items, std::size_t bound, Op op) {
+  std::atomic<std::size_t> failed{0};
+  detail::run_bounded(items.size(), bound, [&](std::size_t i) {
+    try {
+      if constexpr (std::is_same_v<std::invoke_result_t<Op&, Item&&>, bool>) {
+        if (!op(std::move(items[i]))) failed.fetch_add(1, std::memory_order_relaxed);
+      } else {
+        op(std::move(items[i]));
+      }
+    } catch (...) {
+      failed.fetch_add(1, std::memory_order_relaxed);
+    }
+  });
+  return failed.load();
+}
+
+// Calls `fn` with each item on at most `bound` threads at a time and returns
+// each outcome in list order: the value, or the exception the call threw.
+template <class Item, class Fn>
+auto map_concurrent(std::vector<Item> items, std::size_t bound, Fn fn)
+    -> std::vector<std::expected<std::invoke_result_t<Fn&, Item&&>, std::exception_ptr>> {
+  using R = std::invoke_result_t<Fn&, Item&&>;
+  std::vector<std::expected<R, std::exception_ptr>> out;
+  out.reserve(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) out.emplace_back(std::unexpected(std::exception_ptr{}));
+  detail::run_bounded(items.size(), bound, [&](std::size_t i) {
+    try {
+      if constexpr (std::is_void_v<R>) {
+        fn(std::move(items[i]));
+        out[i] = {};
+      } else {
+        out[i] = fn(std::move(items[i]));
+      }
+    } catch (...) {
+      out[i] = std::unexpected(std::current_exception());
+    }
+  });
+  return out;
+}
+
+// The message of an exception held in an exception_ptr ("未知错误" when it
+// holds nothing or no standard exception).
+std::string exception_text(const std::exception_ptr& e);
+
+// Runs `deletion` and prints "✓ 已删除：{label}" or "✗ 删除失败：{label}, 错误：{error}"
+// on standard error as one write; a failure is rethrown so a runner counts it.
+void delete_labelled(const std::string& label, const std::function<void()>& deletion);
+
+}  // namespace quarn::tui

@@ -1,0 +1,125 @@
+#pragma once
+// Spinners and progress bars on standard error. They draw only when standard
+// error is a terminal; otherwise every operation works but draws nothing, so
+// callers follow the same steps either way.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace quarn::tui {
+
+// A name for a bar prefix: longer than 30 characters it becomes its first 13
+// characters, "..." and its last 13.
+std::string short_prefix(std::string_view name);
+
+// Bytes in binary units: "512 B", "1.50 KiB", "3.00 MiB", ...
+std::string format_binary_bytes(std::uint64_t bytes);
+
+// "{spinner} {msg}" redrawn every 120 ms by a thread of its own.
+class Spinner {
+ public:
+  explicit Spinner(std::string message);
+  Spinner(std::string message, bool visible);
+  ~Spinner();  // finishes and clears
+  Spinner(const Spinner&) = delete;
+  Spinner& operator=(const Spinner&) = delete;
+
+  void set_message(std::string message);
+  // Stops the ticker and removes the line from the terminal.
+  void finish_and_clear();
+
+ private:
+  void run(std::stop_token st);
+  void draw_locked();
+
+  bool visible_;
+  std::mutex mu_;
+  std::condition_variable_any cv_;
+  std::string message_;
+  std::size_t tick_ = 0;
+  bool finished_ = false;
+  std::jthread ticker_;
+};
+
+class MultiProgress;
+
+// One bar of a MultiProgress (or a hidden bar). Thread-safe.
+class ProgressBar {
+ public:
+  // A bar that belongs to no display and never draws.
+  static std::shared_ptr<ProgressBar> hidden(std::uint64_t length = 0);
+
+  void set_length(std::uint64_t length);
+  void set_position(std::uint64_t position);
+  void inc(std::uint64_t delta);
+  void set_message(std::string message);
+  // Drawn full and left on screen with the message.
+  void finish_with_message(std::string message);
+  // Left where it stopped, on screen, with the message.
+  void abandon_with_message(std::string message);
+
+  std::uint64_t position() const;
+  std::uint64_t length() const;
+  bool is_finished() const;
+
+  // A line for a terminal `width` columns wide (for tests and the display).
+  std::string render(std::size_t width) const;
+
+ private:
+  friend class MultiProgress;
+  ProgressBar(MultiProgress* owner, std::uint64_t length, std::string prefix, bool show_eta);
+  void touch();
+
+  MultiProgress* owner_;
+  mutable std::mutex mu_;
+  std::uint64_t length_;
+  std::uint64_t position_ = 0;
+  std::string prefix_;
+  std::string message_;
+  bool show_eta_;
+  bool finished_ = false;
+  std::chrono::steady_clock::time_point started_;
+};
+
+// One display holding the bars of a command. Bars use the template
+// "{prefix:.cyan} [{bar:30}] {bytes}/{total_bytes} ({eta}) {msg}" (without
+// "({eta})" when `show_eta` is off), drawn with "=", ">" and " ".
+class MultiProgress {
+ public:
+  MultiProgress();              // visible when standard error is a terminal
+  explicit MultiProgress(bool visible);
+  ~MultiProgress();             // draws the final state and stops
+  MultiProgress(const MultiProgress&) = delete;
+  MultiProgress& operator=(const MultiProgress&) = delete;
+
+  bool visible() const { return visible_; }
+
+  // `prefix` is shown as given; pass short_prefix(name) for file names.
+  std::shared_ptr<ProgressBar> add(std::uint64_t length, std::string prefix, bool show_eta = true);
+
+  // Prints a line above the bars (a status line while bars run).
+  void println(std::string_view line);
+
+ private:
+  friend class ProgressBar;
+  void mark_dirty();
+  void run(std::stop_token st);
+  void draw_locked();
+
+  bool visible_;
+  std::size_t width_ = 100;
+  std::mutex mu_;
+  std::condition_variable_any cv_;
+  std::vector<std::shared_ptr<ProgressBar>> bars_;
+  std::size_t drawn_lines_ = 0;
+  bool dirty_ = false;
+  std::jthread ticker_;
+};
+
+}  // namespace quarn::tui

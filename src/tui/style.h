@@ -1,0 +1,31 @@
+#pragma once
+// Foreground colours for cells and status words. Colour follows NO_COLOR alone:
+// when it is set to a non-empty text the sequences carry no colour (ESC[m),
+// and colour is not switched off for output that is not a terminal.
+#include <string>
+#include <string_view>
+
+namespace quarn::tui {
+
+// True when NO_COLOR is set to a non-empty text.
+bool no_color();
+
+// ESC[38;5;Nm + text + ESC[39m with the 256-colour palette numbers 9 (red),
+// 10 (green), 11 (yellow), 14 (cyan) and 8 (dark grey).
+std::string paint_red(std::string_view text);
+std::string paint_green(std::string_view text);
+std::string paint_yellow(std::string_view text);
+std::string paint_cyan(std::string_view text);
+std::string paint_dim(std::string_view text);
+
+// The status word painted by its meaning (compared ASCII-lower-cased, untrimmed):
+// success/ok green; failure/error/failed/fail/cancel/cancelled/canceled red;
+// skipped/skip dark grey; running/pending/waiting cyan. Other words unchanged.
+std::string colorize_status(std::string_view word);
+
+// For progress displays and status marks that colour only on a terminal:
+// wraps `text` in the given SGR parameters ("36" for cyan, "1;31" for bold red)
+// when `enabled`, else returns it unchanged.
+std::string sgr_if(bool enabled, std::string_view params, std::string_view text);
+
+}  // namespace quarn::tui

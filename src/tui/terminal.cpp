@@ -1,0 +1,83 @@
+#include "tui/terminal.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <string>
+
+#include "util/process.h"
+
+namespace quarn::tui {
+namespace {
+
+std::optional<std::pair<std::size_t, std::size_t>> ioctl_size(int fd) {
+  struct winsize ws {};
+  if (ioctl(fd, TIOCGWINSZ, &ws) != 0) return std::nullopt;
+  return std::pair<std::size_t, std::size_t>{ws.ws_col, ws.ws_row};
+}
+
+std::optional<std::size_t> tput_number(const char* what) {
+  try {
+    util::SpawnOptions opts;
+    opts.argv = {"tput", what};
+    opts.capture_stderr = true;
+    auto r = util::run_process(opts);
+    if (!r.ok()) return std::nullopt;
+    std::string_view out = r.out;
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ')) out.remove_suffix(1);
+    std::size_t v = 0;
+    auto [p, ec] = std::from_chars(out.data(), out.data() + out.size(), v);
+    if (ec != std::errc() || p != out.data() + out.size() || out.empty()) return std::nullopt;
+    return v;
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+bool stdin_is_tty() { return isatty(STDIN_FILENO) == 1; }
+bool stdout_is_tty() { return isatty(STDOUT_FILENO) == 1; }
+bool stderr_is_tty() { return isatty(STDERR_FILENO) == 1; }
+
+std::optional<std::size_t> parse_columns(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  for (char c : text)
+    if (c < '0' || c > '9') return std::nullopt;
+  unsigned long long v = 0;
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || p != text.data() + text.size() || v == 0) return std::nullopt;
+  return static_cast<std::size_t>(v);
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> window_size() {
+  std::optional<std::pair<std::size_t, std::size_t>> size;
+  int fd = open("/dev/tty", O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd >= 0) {
+    size = ioctl_size(fd);
+    close(fd);
+  } else {
+    size = ioctl_size(STDOUT_FILENO);
+  }
+  if (size && size->first == 0) return std::nullopt;
+  return size;
+}
+
+std::size_t terminal_width() {
+  if (const char* env = std::getenv("COLUMNS")) {
+    if (auto v = parse_columns(env)) return *v;
+  }
+  if (auto ws = window_size()) return ws->first;
+  // The second asking goes through standard output, then tput.
+  if (auto ws = ioctl_size(STDOUT_FILENO); ws && ws->first != 0) return ws->first;
+  auto cols = tput_number("cols");
+  auto lines = tput_number("lines");
+  if (cols && lines && *cols != 0) return *cols;
+  return 100;
+}
+
+}  // namespace quarn::tui

@@ -1,0 +1,28 @@
+#pragma once
+// Facts about the terminal the process runs in.
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+namespace quarn::tui {
+
+bool stdin_is_tty();
+bool stdout_is_tty();
+bool stderr_is_tty();
+
+// The value of COLUMNS when it is an unsigned decimal (digits only, one
+// optional leading "+", no blanks, within 64 bits) other than 0.
+std::optional<std::size_t> parse_columns(std::string_view text);
+
+// The window size (columns, rows) through the process's terminal device, or
+// through standard output when the device cannot be opened; none when neither
+// answers or the column count is 0.
+std::optional<std::pair<std::size_t, std::size_t>> window_size();
+
+// The width tables are fitted to: COLUMNS, else the window size, else the
+// window size again and then `tput cols`/`tput lines` (both must answer),
+// else 100. Whether standard output is a terminal plays no part.
+std::size_t terminal_width();
+
+}  // namespace quarn::tui

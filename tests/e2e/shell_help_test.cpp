@@ -1,0 +1,104 @@
+// Root help and group help as the user gets them from the binary.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/run_cli.h"
+
+namespace {
+
+using quarn::test::run_cli;
+
+TEST(ShellRootHelp, EveryFormPrintsTheSamePage) {
+  auto plain = run_cli({});
+  EXPECT_EQ(plain.exit_code, 0);
+  EXPECT_EQ(plain.err, "");
+  EXPECT_TRUE(plain.out.starts_with("在命令行中高效管理你的 QUARN 仓库、Issue、PR、Release 等资源。\n\n用法\n"
+                                    "  quarnctl <命令> [<子命令>] [选项]\n\n核心命令\n  auth "))
+      << plain.out;
+  EXPECT_NE(plain.out.find("\n全局选项\n  --repo <REPO>      指定仓库路径\n"), std::string::npos);
+  EXPECT_TRUE(plain.out.ends_with("\n\n"));
+  for (std::vector<std::string> args : {std::vector<std::string>{"-h"}, {"--help"}, {"help"}, {"help", "-h"},
+                                        {"help", "--help"}}) {
+    auto r = run_cli(args);
+    EXPECT_EQ(r.exit_code, 0) << args[0];
+    EXPECT_EQ(r.out, plain.out) << args[0];
+  }
+}
+
+TEST(ShellGroupHelp, GenericPageForAliasGroupByteForByte) {
+  const std::string page =
+      "自定义命令别名\n"
+      "\n"
+      "用法\n"
+      "  quarnctl alias <子命令> [选项]\n"
+      "\n"
+      "可用命令\n"
+      "  list    列出全部 alias（alias：ls）\n"
+      "  set     创建 alias\n"
+      "  delete  删除指定 alias 或 --all 清空全部\n"
+      "  import  从 TOML 文件或 stdin 批量导入\n"
+      "\n"
+      "继承选项\n"
+      "  --repo <REPO>      指定仓库路径\n"
+      "  --domain <DOMAIN>  指定 QUARN 域名\n"
+      "  --json             JSON 输出\n"
+      "  -h, --help         显示帮助\n"
+      "\n"
+      "示例\n"
+      "  $ quarnctl alias list\n"
+      "\n"
+      "了解更多\n"
+      "  使用 `quarnctl alias <子命令> --help` 查看子命令参数。\n";
+  for (std::vector<std::string> args : {std::vector<std::string>{"alias"}, {"alias", "--help"}, {"alias", "-h"},
+                                        {"help", "alias"}}) {
+    auto r = run_cli(args);
+    EXPECT_EQ(r.exit_code, 0) << args.back();
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(r.out.starts_with(page + "  文档：https://")) << r.out;
+    EXPECT_TRUE(r.out.ends_with("/\n\n")) << r.out;
+  }
+}
+
+TEST(ShellGroupHelp, TabledPageForAuth) {
+  auto r = run_cli({"help", "auth"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_TRUE(r.out.starts_with("登录与认证管理\n\n用法\n  quarnctl auth <子命令> [选项]\n\n可用命令\n  login  "))
+      << r.out;
+  EXPECT_NE(r.out.find("\n示例\n  $ quarnctl auth login\n  $ quarnctl auth status\n"), std::string::npos);
+  EXPECT_NE(r.out.find("/commands/auth/\n\n"), std::string::npos);
+  EXPECT_EQ(r.out.find("--jq"), std::string::npos);
+  EXPECT_EQ(run_cli({"auth"}).out, r.out);
+}
+
+TEST(ShellGroupHelp, OtherShapesGoToTheParser) {
+  auto page = run_cli({"alias"}).out;
+  // "-h alias" is no group help request, and three words skip the pages.
+  EXPECT_NE(run_cli({"-h", "alias"}).out, page);
+  auto leaf = run_cli({"alias", "list", "-h"});
+  EXPECT_EQ(leaf.exit_code, 0);
+  EXPECT_NE(leaf.out, page);
+  EXPECT_NE(leaf.out.find("列出全部 alias"), std::string::npos);
+  // A command without sub-commands gets the parser's own help.
+  auto version = run_cli({"version", "--help"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out.find("继承选项"), std::string::npos);
+  EXPECT_NE(version.out.find("显示版本信息"), std::string::npos);
+}
+
+TEST(ShellVersion, CommandEqualsLongVersionFlag) {
+  auto flag = run_cli({"--version"});
+  auto cmd = run_cli({"version"});
+  EXPECT_EQ(flag.exit_code, 0);
+  EXPECT_EQ(cmd.exit_code, 0);
+  EXPECT_EQ(cmd.out, flag.out);
+  EXPECT_TRUE(cmd.out.starts_with("quarnctl ")) << cmd.out;
+  EXPECT_NE(cmd.out.find("\ntarget: "), std::string::npos);
+  EXPECT_NE(cmd.out.find("\nprofile: "), std::string::npos);
+  auto short_v = run_cli({"-V"});
+  EXPECT_EQ(short_v.exit_code, 0);
+  EXPECT_EQ(short_v.out, cmd.out.substr(0, cmd.out.find('\n') + 1));
+}
+
+}  // namespace

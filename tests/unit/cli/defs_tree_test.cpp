@@ -1,0 +1,185 @@
+// The command tree and the records agree: every group's sub-command words
+// match its enumeration, and the definitions carry the texts and defaults the
+// handlers rely on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <variant>
+
+#include "cli/root.h"
+#include "cli/value_enums.h"
+
+namespace quarn::cli {
+namespace {
+
+const Command& sub(const Command& c, std::string_view word) {
+  const Command* s = c.find_sub(word);
+  if (!s) throw std::runtime_error("no sub-command " + std::string(word) + " under " + c.name);
+  return *s;
+}
+
+const Arg& arg(const Command& c, std::string_view id) {
+  for (auto& a : c.args)
+    if (a.id == id) return a;
+  throw std::runtime_error("no argument " + std::string(id) + " on " + c.name);
+}
+
+// Walks a group's enumeration and its definition side by side, descending
+// into nested groups.
+template <class G>
+void check_group(const Command& cmd, const std::string& path);
+
+template <class Alt>
+void check_alt(const Command& cmd, const std::string& path) {
+  if constexpr (GroupRecord<Alt>) check_group<Alt>(cmd, path);
+}
+
+template <class G>
+void check_group(const Command& cmd, const std::string& path) {
+  SCOPED_TRACE(path);
+  ASSERT_EQ(cmd.subcommands.size(), G::words.size()) << path;
+  for (std::size_t i = 0; i < G::words.size(); ++i) EXPECT_EQ(cmd.subcommands[i].name, G::words[i]) << path;
+  EXPECT_TRUE(cmd.subcommand_required) << path;
+  EXPECT_TRUE(cmd.arg_required_else_help) << path;
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (check_alt<std::variant_alternative_t<I, decltype(G::cmd)>>(cmd.subcommands[I],
+                                                                path + " " + std::string(G::words[I])),
+     ...);
+  }(std::make_index_sequence<G::words.size()>{});
+}
+
+template <std::size_t K>
+void check_top(const Command& root) {
+  using Alt = std::variant_alternative_t<K, Commands>;
+  check_alt<Alt>(root.subcommands[K], std::string(kTopLevelWords[K]));
+}
+
+TEST(DefsTree, TopLevelEntriesInOrderWithTheirTexts) {
+  Command root = build_root_command();
+  ASSERT_EQ(root.subcommands.size(), 30u);
+  for (std::size_t i = 0; i < kTopLevelWords.size(); ++i) EXPECT_EQ(root.subcommands[i].name, kTopLevelWords[i]);
+  EXPECT_EQ(std::variant_size_v<Commands>, 31u);
+  EXPECT_TRUE(root.subcommand_required);
+  EXPECT_TRUE(root.arg_required_else_help);
+  EXPECT_TRUE(root.allow_external_subcommands);
+  EXPECT_EQ(root.about, "在命令行中高效管理你的 QUARN 仓库、Issue、PR、Release 等资源");
+
+  struct Case { const char* word; const char* about; std::vector<std::string> aliases; };
+  const Case cases[] = {
+      {"api", "调用 QUARN `OpenAPI`", {}},
+      {"build", "查看与触发构建", {"run"}},
+      {"pr", "管理 Pull Request", {}},
+      {"gpg-key", "管理 GPG 密钥", {}},
+      {"extension", "管理 CLI 扩展插件", {"ext", "extensions"}},
+      {"skill", "管理 AI agent skills", {"skills"}},
+      {"workspace", "管理云端工作区", {}},
+  };
+  for (auto& c : cases) {
+    const Command& s = sub(root, c.word);
+    EXPECT_EQ(s.about, c.about) << c.word;
+    EXPECT_EQ(s.visible_aliases, c.aliases) << c.word;
+  }
+}
+
+TEST(DefsTree, GlobalOptionsOnTheRoot) {
+  Command root = build_root_command();
+  ASSERT_GE(root.args.size(), 4u);
+  const char* ids[] = {"domain", "repo", "json", "jq"};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(root.args[i].id, ids[i]);
+    EXPECT_TRUE(root.args[i].global) << ids[i];
+    EXPECT_EQ(root.args[i].short_name, 0) << ids[i];
+    EXPECT_TRUE(root.args[i].default_values.empty()) << ids[i];
+  }
+  EXPECT_EQ(root.args[2].kind, ArgKind::Flag);
+  EXPECT_EQ(root.args[3].value_name, "expr");
+  EXPECT_NE(root.version.find('('), std::string::npos);
+  EXPECT_EQ(std::count(root.long_version.begin(), root.long_version.end(), '\n'), 4);
+}
+
+TEST(DefsTree, GroupWordsMatchTheirEnumerations) {
+  Command root = build_root_command();
+  [&]<std::size_t... K>(std::index_sequence<K...>) { (check_top<K>(root), ...); }(std::make_index_sequence<30>{});
+}
+
+TEST(DefsTree, CommandsWithOwnIdsOfGlobalOptions) {
+  Command root = build_root_command();
+  EXPECT_EQ(arg(sub(root, "doctor"), "json").kind, ArgKind::Flag);
+  EXPECT_EQ(arg(sub(root, "api"), "jq").kind, ArgKind::Option);
+  EXPECT_EQ(arg(sub(sub(root, "workspace"), "list"), "repo").short_name, 'r');
+  EXPECT_FALSE(arg(sub(root, "doctor"), "json").global);
+}
+
+TEST(DefsTree, ArgumentIdsAreUniquePerCommand) {
+  Command root = build_root_command();
+  std::function<void(const Command&, std::string)> walk = [&](const Command& c, std::string path) {
+    std::set<std::string> ids, longs;
+    std::set<char> shorts;
+    for (auto& a : c.args) {
+      EXPECT_TRUE(ids.insert(a.id).second) << path << ": " << a.id;
+      if (!a.long_name.empty()) EXPECT_TRUE(longs.insert(a.long_name).second) << path << ": --" << a.long_name;
+      if (a.short_name) EXPECT_TRUE(shorts.insert(a.short_name).second) << path << ": -" << a.short_name;
+    }
+    for (auto& s : c.subcommands) walk(s, path + " " + s.name);
+  };
+  walk(root, "quarnctl");
+}
+
+TEST(DefsTree, ComputedDefaultsAreStableAcrossBuilds) {
+  Command a = build_root_command();
+  Command b = build_root_command();
+  EXPECT_EQ(&default_text(DefaultConst::U64_7200), &default_text(DefaultConst::U64_7200));
+  EXPECT_EQ(default_text(DefaultConst::U64_7200), "7200");
+  EXPECT_EQ(default_text(DefaultConst::OAuthClientId), "aphep_zro");
+  EXPECT_EQ(default_text(DefaultConst::U8_5), "5");
+  EXPECT_EQ(default_text(DefaultConst::False), "false");
+  auto cid = [](const Command& r) { return arg(sub(sub(r, "auth"), "login"), "client_id"); };
+  EXPECT_EQ(cid(a).default_values, cid(b).default_values);
+  EXPECT_EQ(cid(a).default_values, std::vector<std::string>{"aphep_zro"});
+  EXPECT_EQ(cid(a).env, "OAUTH2_CLIENT_ID");
+  EXPECT_EQ(arg(sub(a, "download"), "concurrency").default_values, std::vector<std::string>{"4"});
+  EXPECT_EQ(arg(sub(sub(a, "label"), "list"), "limit").default_values, std::vector<std::string>{"30"});
+}
+
+TEST(DefsTree, EnumerationsListTheirWordsInOrder) {
+  Command root = build_root_command();
+  const Arg& format = arg(sub(sub(root, "badge"), "get"), "format");
+  ASSERT_EQ(format.possible_values.size(), 2u);
+  EXPECT_EQ(format.possible_values[0].name, "svg");
+  EXPECT_EQ(format.possible_values[1].name, "json");
+  EXPECT_FALSE(format.possible_values[0].help.empty());
+  EXPECT_EQ(value_enum_from_word("not-planned", static_cast<CloseReason*>(nullptr)), CloseReason::NotPlanned);
+  EXPECT_FALSE(value_enum_from_word("not_planned", static_cast<CloseReason*>(nullptr)));
+  EXPECT_FALSE(value_enum_from_word("Squash", static_cast<MergeStyle*>(nullptr)));
+  EXPECT_EQ(value_enum_word(AssetKind::Img), "img");
+}
+
+TEST(DefsTree, CompletionUsesItsOwnUsageAndTemplate) {
+  Command root = build_root_command();
+  const Command& c = sub(root, "completion");
+  EXPECT_EQ(c.override_usage, "quarnctl completion -s <shell>");
+  EXPECT_EQ(c.help_template, "{about-with-newline}\n用法\n  {usage}\n\n参数\n{options}{after-help}");
+  const Arg& shell = arg(c, "shell");
+  EXPECT_TRUE(shell.hide_possible_values);
+  ASSERT_EQ(shell.possible_values.size(), 5u);
+  EXPECT_EQ(shell.possible_values[3].name, "powershell");
+}
+
+TEST(DefsTree, JsonFieldBlocksUnderHelp) {
+  Command root = build_root_command();
+  const std::string& user = sub(sub(root, "info"), "user").after_help;
+  EXPECT_EQ(user.rfind("JSON 字段（--json）\n  address, ", 0), 0u) << user;
+  EXPECT_NE(user.find("social_mp_qrcode"), std::string::npos);
+  const std::string& tags = sub(sub(sub(root, "registry"), "tag"), "list").after_help;
+  EXPECT_NE(tags.find("\n  顶层：\n    cargo, composer"), std::string::npos) << tags;
+  EXPECT_NE(tags.find("\n  pypi[]：\n"), std::string::npos);
+  EXPECT_TRUE(sub(sub(root, "label"), "delete").after_help.empty());
+}
+
+}  // namespace
+}  // namespace quarn::cli

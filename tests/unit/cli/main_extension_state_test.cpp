@@ -1,0 +1,109 @@
+// The extension state file as the main body uses it: reading, writing back
+// and the pending notices.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "cli/extension/paths.h"
+#include "cli/extension/state.h"
+#include "support/run_cli.h"
+#include "util/error.h"
+
+namespace quarn::cli::extension {
+namespace {
+
+// Points the extensions folder at a temporary folder for one test.
+class StateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("QUARN_EXTENSIONS_DIR", (dir.path() / "ext").c_str(), 1);
+    ::unsetenv("QUARN_NO_EXTENSION_NOTICE");
+    ::unsetenv("CI");
+  }
+  void TearDown() override { ::unsetenv("QUARN_EXTENSIONS_DIR"); }
+  std::string file() const {
+    std::ifstream f(dir.path() / "ext" / "state.toml");
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+  quarn::test::TempDir dir;
+};
+
+TEST_F(StateTest, MissingFileReadsAsDefaultsAndCreatesNothing) {
+  auto s = read_extension_state();
+  EXPECT_FALSE(s.updates.last_check_at);
+  EXPECT_TRUE(s.updates.pending_notices.empty());
+  EXPECT_TRUE(s.extensions.empty());
+  print_pending_notices();
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "ext"));
+}
+
+TEST_F(StateTest, RoundTripKeepsOrderAndDropsUnknownKeys) {
+  dir.write("ext/state.toml",
+            "junk = 1\n[updates]\nlast_check_at = \"2026-01-01T00:00:00+00:00\"\n"
+            "pending_notices = [\"one \\\"q\\\"\", \"two\"]\nextra = true\n"
+            "[extensions.quarn-b]\nlast_latest_tag = \"v2\"\n[extensions.quarn-a]\nlast_check_at = \"t\"\n");
+  auto s = read_extension_state();
+  ASSERT_EQ(s.updates.pending_notices.size(), 2u);
+  EXPECT_EQ(s.updates.pending_notices[0], "one \"q\"");
+  write_extension_state(s);
+  EXPECT_EQ(file(),
+            "[updates]\nlast_check_at = \"2026-01-01T00:00:00+00:00\"\npending_notices = [\n"
+            "    \"one \\\"q\\\"\",\n    \"two\",\n]\n\n[extensions.quarn-a]\nlast_check_at = \"t\"\n\n"
+            "[extensions.quarn-b]\nlast_latest_tag = \"v2\"\n");
+  auto again = read_extension_state();
+  EXPECT_EQ(again.updates.pending_notices, s.updates.pending_notices);
+  EXPECT_EQ(again.extensions.size(), 2u);
+}
+
+TEST_F(StateTest, WrongTypesAndBrokenTomlAreErrors) {
+  for (const char* text : {"[updates]\npending_notices = 3\n", "updates = 1\n", "[updates\n",
+                           "[updates]\nlast_check_at = 5\n", "a = 1\na = 2\n"}) {
+    dir.write("ext/state.toml", text);
+    try {
+      read_extension_state();
+      ADD_FAILURE() << text;
+    } catch (const quarn::Error& e) {
+      EXPECT_TRUE(e.message().starts_with("解析 state TOML 失败：")) << e.message();
+    }
+  }
+}
+
+TEST_F(StateTest, NoticeSwitch) {
+  EXPECT_FALSE(extension_notice_disabled());
+  ::setenv("CI", "", 1);
+  EXPECT_FALSE(extension_notice_disabled());
+  ::setenv("CI", "0", 1);
+  EXPECT_TRUE(extension_notice_disabled());
+  ::unsetenv("CI");
+  ::setenv("QUARN_NO_EXTENSION_NOTICE", "false", 1);
+  EXPECT_TRUE(extension_notice_disabled());
+  ::unsetenv("QUARN_NO_EXTENSION_NOTICE");
+}
+
+TEST(ExtensionPaths, EnvironmentOverridesAndBinaryMustBeAFile) {
+  quarn::test::TempDir dir;
+  ::setenv("QUARN_EXTENSIONS_DIR", dir.str().c_str(), 1);
+  EXPECT_EQ(extensions_dir(), dir.path());
+  EXPECT_FALSE(installed_extension_binary("foo"));
+  std::filesystem::create_directories(dir.path() / "quarn-foo" / "quarn-foo");  // a folder is no program
+  EXPECT_FALSE(installed_extension_binary("foo"));
+  dir.write("quarn-bar/quarn-bar", "#!/bin/sh\n");
+  EXPECT_EQ(installed_extension_binary("bar"), dir.path() / "quarn-bar" / "quarn-bar");
+  ::setenv("QUARN_EXTENSIONS_DIR", "", 1);
+  const char* old_home = std::getenv("HOME");
+  std::string saved = old_home ? old_home : "";
+  ::setenv("HOME", dir.str().c_str(), 1);
+  ::unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(extensions_dir(), dir.path() / ".local" / "share" / "quarn" / "extensions");
+  ::setenv("HOME", saved.c_str(), 1);
+  ::unsetenv("QUARN_EXTENSIONS_DIR");
+}
+
+}  // namespace
+}  // namespace quarn::cli::extension

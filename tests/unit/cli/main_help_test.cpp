@@ -1,0 +1,210 @@
+// Root and group help pages: layout, ordering, sections and alignment.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "build_info.h"
+#include "cli/root.h"
+#include "cli/root_help.h"
+#include "cli/subcommand_help.h"
+
+namespace quarn::cli {
+namespace {
+
+const std::string kGlobalTail =
+    "全局选项\n"
+    "  --repo <REPO>      指定仓库路径\n"
+    "  --domain <DOMAIN>  指定 QUARN 域名\n"
+    "  --json             JSON 输出\n"
+    "  --jq <EXPR>        mini-jq 字段筛选（隐含 --json）\n"
+    "  -h, --help         显示帮助\n"
+    "  -V, --version      显示版本\n"
+    "\n"
+    "示例\n"
+    "  $ quarnctl auth login\n"
+    "  $ quarnctl --repo halm/quarnctl/quarnctl issue list\n"
+    "  $ quarnctl browse 217  # 自动区分 Issue 或 PR\n"
+    "  $ quarnctl release list --json\n"
+    "\n"
+    "了解更多\n"
+    "  使用 `quarnctl <命令> --help` 查看该命令的参数（含选项与位置参数）。\n";
+
+const std::string kInherited =
+    "继承选项\n"
+    "  --repo <REPO>      指定仓库路径\n"
+    "  --domain <DOMAIN>  指定 QUARN 域名\n"
+    "  --json             JSON 输出\n"
+    "  -h, --help         显示帮助\n"
+    "\n";
+
+Command leaf(std::string name, std::string about) { return Command(std::move(name)).about_(std::move(about)); }
+
+Command fixture_root() {
+  Command root("quarnctl");
+  root.add_sub(leaf("zeta", "新命令"));
+  root.add_sub(leaf("build", "查看与触发构建").alias("run"));
+  root.add_sub(leaf("issue", "管理 Issue"));
+  root.add_sub(leaf("secret", "不显示").hidden_());
+  root.add_sub(leaf("auth", "登录与认证管理"));
+  root.add_sub(leaf("version", "显示版本信息"));
+  root.add_sub(leaf("extension", "管理 CLI 扩展插件").alias("ext").alias("extensions"));
+  root.add_sub(leaf("help", "Print this message"));
+  return root;
+}
+
+TEST(RootHelp, FixtureTreeByteForByte) {
+  std::string expected =
+      "在命令行中高效管理你的 QUARN 仓库、Issue、PR、Release 等资源。\n"
+      "\n"
+      "用法\n"
+      "  quarnctl <命令> [<子命令>] [选项]\n"
+      "\n"
+      "核心命令\n"
+      "  auth   登录与认证管理\n"
+      "  issue  管理 Issue\n"
+      "  build  查看与触发构建\n"
+      "\n"
+      "扩展与生态\n"
+      "  extension  管理 CLI 扩展插件\n"
+      "\n"
+      "配置与工具\n"
+      "  version  显示版本信息\n"
+      "\n"
+      "其他命令\n"
+      "  zeta  新命令\n"
+      "\n"
+      "命令别名\n"
+      "  run         → build\n"
+      "  ext         → extension\n"
+      "  extensions  → extension\n"
+      "\n" +
+      kGlobalTail + "  文档：https://docs." + ::quarn::build::default_domain + "/\n\n";
+  EXPECT_EQ(render_root_help(fixture_root()), expected);
+}
+
+TEST(RootHelp, NoAliasSectionWithoutAliases) {
+  Command root("quarnctl");
+  root.add_sub(leaf("issue", "管理 Issue"));
+  auto page = render_root_help(root);
+  EXPECT_EQ(page.find("命令别名"), std::string::npos);
+  EXPECT_NE(page.find("核心命令\n  issue  管理 Issue\n\n全局选项\n"), std::string::npos);
+}
+
+TEST(RootHelp, RealTreeListsEveryVisibleCommandOnce) {
+  Command root = build_root_command();
+  auto page = render_root_help(root);
+  for (const Command* c : listed_subcommands(root)) {
+    std::string row = "\n  " + c->name + " ";
+    auto first = page.find(row);
+    ASSERT_NE(first, std::string::npos) << c->name;
+    EXPECT_EQ(page.find(row, first + 1), std::string::npos) << c->name;
+  }
+  EXPECT_EQ(page.find("其他命令"), std::string::npos);
+  // The longest alias ("extensions") sets the padding of every alias row.
+  EXPECT_NE(page.find("\n命令别名\n  run         → build\n"), std::string::npos);
+  EXPECT_NE(page.find("\n  extensions  → extension\n"), std::string::npos);
+}
+
+TEST(RootHelp, SectionAlignsOnLongestNameInBytes) {
+  std::string page;
+  print_help_section(page, "标题", {{"a", "一"}, {"abcd", "二"}, {"ab", ""}});
+  EXPECT_EQ(page, "标题\n  a     一\n  abcd  二\n  ab    \n\n");
+}
+
+Command tabled_auth_root() {
+  Command auth = Command("auth").about_("登录与认证管理").as_group();
+  auth.add_sub(leaf("newcomer", "新加的"));
+  auth.add_sub(leaf("token", "打印 token"));
+  auth.add_sub(leaf("login", "登录"));
+  auth.add_sub(leaf("hidden-one", "藏").hidden_());
+  Command root("quarnctl");
+  root.add_sub(std::move(auth));
+  return root;
+}
+
+TEST(GroupHelp, TabledPageSortsByMappingAndCollectsUnmapped) {
+  auto page = render_group_help(tabled_auth_root(), "auth");
+  ASSERT_TRUE(page);
+  std::string expected =
+      "登录与认证管理\n"
+      "\n"
+      "用法\n"
+      "  quarnctl auth <子命令> [选项]\n"
+      "\n"
+      "可用命令\n"
+      "  login  登录\n"
+      "  token  打印 token\n"
+      "\n"
+      "其他命令\n"
+      "  newcomer  新加的\n"
+      "\n" +
+      kInherited +
+      "示例\n"
+      "  $ quarnctl auth login\n"
+      "  $ quarnctl auth status\n"
+      "  $ quarnctl auth switch\n"
+      "  $ quarnctl auth token\n"
+      "  $ quarnctl auth logout\n"
+      "\n"
+      "了解更多\n"
+      "  使用 `quarnctl auth <子命令> --help` 查看子命令参数。\n"
+      "  文档：https://docs." +
+      ::quarn::build::default_domain + "/commands/auth/\n\n";
+  EXPECT_EQ(*page, expected);
+}
+
+TEST(GroupHelp, TabledGroupMissingFromTreeSaysSo) {
+  auto page = render_group_help(Command("quarnctl"), "issue");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(*page, "错误：找不到命令 `issue`\n");
+}
+
+TEST(GroupHelp, GenericPage) {
+  Command label = Command("label").about_("管理仓库标签").as_group();
+  label.add_sub(leaf("list", "列出标签"));
+  label.add_sub(leaf("create", "创建标签"));
+  Command root("quarnctl");
+  root.add_sub(std::move(label));
+  auto page = render_group_help(root, "label");
+  ASSERT_TRUE(page);
+  std::string expected =
+      "管理仓库标签\n\n用法\n  quarnctl label <子命令> [选项]\n\n"
+      "可用命令\n  list    列出标签\n  create  创建标签\n\n" +
+      kInherited + "示例\n  $ quarnctl label list\n\n了解更多\n"
+      "  使用 `quarnctl label <子命令> --help` 查看子命令参数。\n  文档：https://docs." +
+      ::quarn::build::default_domain + "/\n\n";
+  EXPECT_EQ(*page, expected);
+}
+
+TEST(GroupHelp, NoPageForLeafUnknownOrHiddenOnly) {
+  Command root("quarnctl");
+  root.add_sub(leaf("browse", "在浏览器中打开资源"));
+  Command g("only-hidden");
+  g.add_sub(leaf("x", "").hidden_());
+  root.add_sub(std::move(g));
+  EXPECT_FALSE(render_group_help(root, "browse"));
+  EXPECT_FALSE(render_group_help(root, "only-hidden"));
+  EXPECT_FALSE(render_group_help(root, "nosuch"));
+}
+
+TEST(GroupHelp, BareWordOfCommandWithOptionalSubcommandsRuns) {
+  Command info = Command("info").about_("显示当前仓库信息");
+  info.add_sub(leaf("overview", "概览"));
+  Command root("quarnctl");
+  root.add_sub(std::move(info));
+  EXPECT_FALSE(render_group_help(root, "info", /*bare_word=*/true));
+  EXPECT_TRUE(render_group_help(root, "info", /*bare_word=*/false));
+}
+
+TEST(GroupHelp, RealTreeTabledGroupsRender) {
+  Command root = build_root_command();
+  for (const auto& row : group_helps()) {
+    auto page = render_group_help(root, row.name, true);
+    ASSERT_TRUE(page) << row.name;
+    EXPECT_TRUE(page->starts_with(root.find_sub(row.name)->about + "\n\n用法\n")) << row.name;
+    EXPECT_EQ(page->find("--jq"), std::string::npos) << row.name;
+  }
+}
+
+}  // namespace
+}  // namespace quarn::cli

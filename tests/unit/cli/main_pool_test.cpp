@@ -1,0 +1,57 @@
+// The worker pool the main body runs on.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <vector>
+
+#include "util/pool.h"
+
+namespace quarn::util {
+namespace {
+
+TEST(ThreadPool, StartsWorkersLazily) {
+  ThreadPool pool(4);
+  EXPECT_EQ(pool.started_workers(), 0u);
+  auto f = pool.spawn([] { return 41 + 1; });
+  EXPECT_EQ(pool.await(f), 42);
+  EXPECT_EQ(pool.started_workers(), 1u);
+}
+
+TEST(ThreadPool, NestedWaitsDoNotStarveASingleWorker) {
+  ThreadPool pool(1);
+  auto outer = pool.spawn([&] {
+    std::vector<std::future<int>> inner;
+    for (int i = 0; i < 8; ++i) inner.push_back(pool.spawn([i] { return i; }));
+    int sum = 0;
+    for (auto& f : inner) sum += pool.await(f);
+    return sum;
+  });
+  EXPECT_EQ(pool.await(outer), 28);
+}
+
+TEST(ThreadPool, ExceptionsReachTheWaiter) {
+  ThreadPool pool(2);
+  auto f = pool.spawn([]() -> int { throw std::runtime_error("boom"); });
+  EXPECT_THROW(pool.await(f), std::runtime_error);
+}
+
+TEST(ThreadPool, DestructorFinishesQueuedWork) {
+  std::atomic<int> done{0};
+  {
+    ThreadPool pool(2);
+    for (int i = 0; i < 50; ++i) pool.post([&] { ++done; });
+  }
+  EXPECT_EQ(done.load(), 50);
+}
+
+TEST(ThreadPool, WorkerCountFromEnvironment) {
+  ::setenv("QUARN_WORKER_THREADS", "3", 1);
+  EXPECT_EQ(ThreadPool().max_workers(), 3u);
+  ::setenv("QUARN_WORKER_THREADS", "zero", 1);
+  EXPECT_GE(ThreadPool().max_workers(), 1u);
+  ::unsetenv("QUARN_WORKER_THREADS");
+}
+
+}  // namespace
+}  // namespace quarn::util

@@ -1,0 +1,157 @@
+#include "core/git.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "git_support.h"
+#include "util/error.h"
+
+using namespace quarn::core;
+using quarn::test::GitRepoTest;
+
+namespace {
+
+struct UrlCase {
+  const char* url;
+  std::optional<RemoteInfo> want;
+};
+
+TEST(RemoteUrl, ParseTable) {
+  const UrlCase cases[] = {
+      {"https://h.example/team/app.git", RemoteInfo{"https", "h.example", "team/app"}},
+      {"http://h.example/team/sub/app", RemoteInfo{"http", "h.example", "team/sub/app"}},
+      {"https://user:pw@h.example/team/app.git", RemoteInfo{"https", "h.example", "team/app"}},
+      {"https://a@b@h.example/t/a", RemoteInfo{"https", "b@h.example", "t/a"}},
+      {"git@h.example:team/app.git", RemoteInfo{"https", "h.example", "team/app"}},
+      {"https://h.example/team/app.git.git", RemoteInfo{"https", "h.example", "team/app.git"}},
+      {"https://h.example/.git", RemoteInfo{"https", "h.example", ".git"}},
+      {"http://localhost:8080/g/r.git", RemoteInfo{"http", "localhost:8080", "g/r"}},
+      {"ssh://git@h.example/team/app.git", std::nullopt},
+      {"HTTPS://h.example/team/app", std::nullopt},
+      {"https://h.example/", std::nullopt},
+      {"https://h.example", std::nullopt},
+      {"git@:team/app", std::nullopt},
+      {"/local/path/repo.git", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_remote_url(c.url), c.want) << c.url;
+}
+
+TEST(GitLines, SplitRules) {
+  EXPECT_EQ(split_git_lines(""), std::vector<std::string>{});
+  EXPECT_EQ(split_git_lines("a\r\nb\n"), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(split_git_lines("a\n\nb"), (std::vector<std::string>{"a", "", "b"}));
+  EXPECT_EQ(split_git_lines("\n"), (std::vector<std::string>{""}));
+}
+
+using GitQueries = GitRepoTest;
+
+TEST_F(GitQueries, RemoteChoiceFollowsBranchThenPreferredNames) {
+  EXPECT_TRUE(git_in_repo());
+  git({"remote", "add", "origin", "https://o.example/g/origin.git"});
+  git({"remote", "add", "upstream", "git@u.example:g/up.git"});
+  git({"remote", "add", "fork", "http://f.example/g/fork"});
+  commit("first");
+  // No branch rule: upstream wins although origin was added first.
+  EXPECT_EQ(git_detect_remote(), (RemoteInfo{"https", "u.example", "g/up"}));
+
+  git({"config", "branch.main.remote", "fork"});
+  EXPECT_EQ(git_detect_remote(), (RemoteInfo{"http", "f.example", "g/fork"}));
+
+  // A configured remote without a fetch line falls back to the order.
+  git({"config", "branch.main.remote", "nosuch"});
+  EXPECT_EQ(git_detect_remote().host, "u.example");
+
+  // A detached head skips the branch rule.
+  git({"config", "branch.main.remote", "fork"});
+  git({"checkout", "-q", "--detach"});
+  EXPECT_EQ(git_current_branch(), "HEAD");
+  EXPECT_EQ(git_detect_remote().host, "u.example");
+}
+
+TEST_F(GitQueries, FallbackOrderWithoutUpstream) {
+  git({"remote", "add", "aaa", "https://a.example/g/a"});
+  git({"remote", "add", "origin", "https://o.example/g/o"});
+  EXPECT_EQ(git_detect_remote().host, "o.example");
+  git({"remote", "add", "quarn", "https://q.example/g/q"});
+  EXPECT_EQ(git_detect_remote().host, "q.example");
+  git({"remote", "remove", "origin"});
+  git({"remote", "remove", "quarn"});
+  EXPECT_EQ(git_detect_remote().host, "a.example");
+}
+
+TEST_F(GitQueries, RemoteErrors) {
+  try {
+    git_detect_remote();
+    FAIL();
+  } catch (const quarn::Error& e) {
+    EXPECT_EQ(e.message(), "没有找到 Git remote");
+  }
+  git({"remote", "add", "origin", "ssh://git@h.example/g/r.git"});
+  try {
+    git_detect_remote();
+    FAIL();
+  } catch (const quarn::Error& e) {
+    EXPECT_EQ(e.message(), "URL 格式不匹配 QUARN HTTPS 或 SSH 格式：ssh://git@h.example/g/r.git");
+  }
+}
+
+TEST_F(GitQueries, CommitMessageTitleAndBody) {
+  EXPECT_EQ(git_last_commit_message(), (CommitMessage{"", ""}));  // no commits yet
+  commit("only a title");
+  auto m = git_last_commit_message();
+  EXPECT_EQ(m.title, "only a title");
+  EXPECT_EQ(m.body, "");
+  commit("subject\n\nbody line");
+  m = git_last_commit_message();
+  EXPECT_EQ(m.title, "subject");
+  EXPECT_EQ(m.body, "\nbody line\n");  // git prints a trailing empty line
+}
+
+TEST_F(GitQueries, ConfigGetTrimsAndTreatsEmptyAsUnset) {
+  EXPECT_FALSE(git_config_get("quarn.defaultRepo"));
+  git({"config", "quarn.defaultRepo", "  g/r  "});
+  EXPECT_EQ(git_config_get("quarn.defaultRepo"), "g/r");
+  git({"config", "quarn.defaultRepo", ""});
+  EXPECT_FALSE(git_config_get("quarn.defaultRepo"));
+  commit("c");
+  EXPECT_EQ(git_current_branch(), "main");
+}
+
+// Outside any repository (run in a child process, since the in-repository
+// answer is kept for the whole process).
+constexpr const char* kOutsideMarker = "QUARN_TEST_GIT_OUTSIDE";
+
+TEST(GitOutside, Inner) {
+  if (!std::getenv(kOutsideMarker)) GTEST_SKIP() << "runs as a child of GitOutside.Runner";
+  EXPECT_FALSE(git_in_repo());
+  EXPECT_EQ(git_config_get("quarn.defaultRepo"), "global/repo");
+  for (auto f : {+[] { git_detect_remote(); }, +[] { git_last_commit_message(); }}) {
+    try {
+      f();
+      ADD_FAILURE() << "no error";
+    } catch (const quarn::Error& e) {
+      EXPECT_EQ(e.message(), "当前目录不是 Git 仓库");
+    }
+  }
+}
+
+TEST(GitOutside, Runner) {
+  if (std::getenv(kOutsideMarker)) GTEST_SKIP();
+  quarn::test::TempDir dir;
+  dir.write(".gitconfig", "[quarn]\n\tdefaultRepo = global/repo\n");
+  std::filesystem::create_directories(dir.path() / "work");
+  quarn::util::SpawnOptions o;
+  o.argv = {std::filesystem::read_symlink("/proc/self/exe").string(), "--gtest_filter=GitOutside.Inner"};
+  o.cwd = (dir.path() / "work").string();
+  o.env_set = {{kOutsideMarker, "1"},
+               {"HOME", dir.str()},
+               {"GIT_CONFIG_NOSYSTEM", "1"},
+               {"GIT_CEILING_DIRECTORIES", dir.path().parent_path().string()}};
+  o.env_unset = {"GIT_CONFIG_GLOBAL", "GIT_DIR"};
+  auto r = quarn::util::run_process(o);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
+}
+
+}  // namespace

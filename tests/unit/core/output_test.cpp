@@ -1,0 +1,135 @@
+#include "core/output.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "json/reader.h"
+#include "util/error.h"
+
+namespace quarn::core {
+namespace {
+
+json::Value J(std::string_view text) { return json::parse(text); }
+
+TEST(OutputJson, PrettySortedWithAndWithoutFilter) {
+  json::Value v = J(R"({"b":[1,{"d":null,"c":"中"}],"a":{}})");
+  const char* pretty =
+      "{\n"
+      "  \"a\": {},\n"
+      "  \"b\": [\n"
+      "    1,\n"
+      "    {\n"
+      "      \"c\": \"中\",\n"
+      "      \"d\": null\n"
+      "    }\n"
+      "  ]\n"
+      "}\n";
+  EXPECT_EQ(render_json(v, std::nullopt), pretty);
+  EXPECT_EQ(render_json(v, "."), pretty);
+  EXPECT_EQ(render_json(v, ".b,.a"), "{\n  \"a\": {},\n  \"b\": [\n    1,\n    {\n      \"c\": \"中\",\n"
+                                     "      \"d\": null\n    }\n  ]\n}\n");
+  EXPECT_EQ(render_json(J(R"({"z":1,"a":2})"), std::nullopt, JsonKeyOrder::Declared), "{\n  \"z\": 1,\n  \"a\": 2\n}\n");
+}
+
+TEST(OutputJson, StringResultsPrintBareOnlyThroughTheFilter) {
+  json::Value s = J(R"("line \"one\"\n")");
+  EXPECT_EQ(render_json(s, std::nullopt), "\"line \\\"one\\\"\\n\"\n");
+  for (const char* e : {"", "  ", "."}) EXPECT_EQ(render_json(s, std::string(e)), "line \"one\"\n\n") << e;
+  json::Value rec = J(R"({"name":"仓库","tags":["x"]})");
+  EXPECT_EQ(render_json(rec, ".name"), "仓库\n");
+  EXPECT_EQ(render_json(J(R"([{"name":"a"},{"name":"b"}])"), ".name"), "[\n  \"a\",\n  \"b\"\n]\n");
+  EXPECT_EQ(render_json(rec, ".missing"), "null\n");
+}
+
+TEST(OutputJson, BadExpressionPrintsNothing) {
+  testing::internal::CaptureStdout();
+  EXPECT_THROW(print_json(J("{}"), std::string("name")), Error);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST(OutputFormat, Sizes) {
+  struct Case {
+    std::int64_t n;
+    const char* text;
+  } cases[] = {
+      {0, "0 B"},          {1023, "1023 B"},         {-512, "-512 B"},      {1024, "1.0 KB"},
+      {1536, "1.5 KB"},    {1048575, "1023.9 KB"},   {1048576, "1.0 MB"},   {1LL << 50, "1024.0 TB"},
+      {-1536, "-1.5 KB"},  {INT64_MIN, "-8388608.0 TB"}, {INT64_MAX, "8388607.9 TB"},
+      {(1LL << 30) * 3 / 2, "1.5 GB"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(format_size(c.n), c.text) << c.n;
+}
+
+TEST(OutputFormat, Timestamps) {
+  EXPECT_EQ(format_timestamp("2024-01-02T03:04:05Z"), "2024-01-02 03:04:05");
+  EXPECT_EQ(format_timestamp("2024-01-02T11:04:05+08:00"), "2024-01-02 11:04:05");
+  EXPECT_EQ(format_timestamp("2024-01-02 11:04:05.5-07:00"), "2024-01-02 11:04:05");
+  EXPECT_EQ(format_timestamp("yesterday"), "");
+  EXPECT_EQ(format_optional_timestamp(std::nullopt), std::nullopt);
+  EXPECT_EQ(format_optional_timestamp(std::string("bad")), std::string());
+  EXPECT_EQ(format_optional_number(std::nullopt), "-");
+  EXPECT_EQ(format_optional_number(-42), "-42");
+}
+
+TEST(OutputFormat, RelativeTimes) {
+  auto base = util::parse_rfc3339("2024-06-01T12:00:00Z")->unix_seconds();
+  util::UnixTime now{base, 0};
+  auto ago = [&](std::int64_t s) { return format_relative_time_at(util::format_rfc3339_utc(base - s), now); };
+  EXPECT_EQ(ago(59), "刚刚");
+  EXPECT_EQ(ago(60), "约 1 分钟前");
+  EXPECT_EQ(ago(86399), "约 23 小时前");
+  EXPECT_EQ(ago(29 * 86400), "约 4 周前");
+  EXPECT_EQ(ago(30 * 86400), "约 1 个月前");
+  EXPECT_EQ(ago(364 * 86400), "约 12 个月前");
+  EXPECT_EQ(ago(365 * 86400), "约 1 年前");
+  EXPECT_EQ(ago(-3600), "刚刚");
+  // The offset is honoured: the same instant written in +08:00.
+  EXPECT_EQ(format_relative_time_at(std::string("2024-06-01T19:30:00+08:00"), now), "约 30 分钟前");
+  EXPECT_EQ(format_relative_time_at(std::string("yesterday"), now), "yesterday");
+  EXPECT_EQ(format_relative_time_at(std::string(""), now), "-");
+  EXPECT_EQ(format_relative_time(std::nullopt), "-");
+}
+
+// Feeds `input` to confirm_yes_no and returns the answer and what was asked.
+std::pair<bool, std::string> ask(const std::string& input, bool skip = false) {
+  std::FILE* in = std::tmpfile();
+  std::FILE* out = std::tmpfile();
+  std::fputs(input.c_str(), in);
+  std::rewind(in);
+  bool answer = confirm_yes_no("删除仓库 g/r？", skip, in, out);
+  std::rewind(out);
+  char buf[256] = {};
+  std::size_t n = std::fread(buf, 1, sizeof buf - 1, out);
+  std::fclose(in);
+  std::fclose(out);
+  return {answer, std::string(buf, n)};
+}
+
+TEST(OutputConfirm, OnlyExactYesAfterTrimming) {
+  EXPECT_EQ(ask("yes\n"), (std::pair<bool, std::string>{true, "删除仓库 g/r？ (yes/no): "}));
+  for (const char* yes : {"yes", "  yes  \n", "yes\r\n", "\tyes\u3000\n"}) EXPECT_TRUE(ask(yes).first) << yes;
+  for (const char* no : {"y\n", "Yes\n", "YES\n", "\n", "", "no\n", "ye s\n", "yes yes\n"})
+    EXPECT_FALSE(ask(no).first) << no;
+  // Only the first line counts.
+  EXPECT_FALSE(ask("no\nyes\n").first);
+  // The skip flag answers without asking.
+  EXPECT_EQ(ask("", true), (std::pair<bool, std::string>{true, ""}));
+}
+
+TEST(OutputConfirm, ReadFailureIsAnError) {
+  std::FILE* in = std::fopen("/", "r");  // a directory: reading fails with EISDIR
+  ASSERT_NE(in, nullptr);
+  std::FILE* out = std::tmpfile();
+  try {
+    confirm_yes_no("x", false, in, out);
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_NE(e.message().find("os error"), std::string::npos) << e.message();
+  }
+  std::fclose(in);
+  std::fclose(out);
+}
+
+}  // namespace
+}  // namespace quarn::core

@@ -1,0 +1,63 @@
+#include "tui/progress.h"
+
+#include <gtest/gtest.h>
+
+#include "util/text.h"
+
+namespace quarn::tui {
+namespace {
+
+TEST(Progress, ShortPrefix) {
+  EXPECT_EQ(short_prefix("short.txt"), "short.txt");
+  std::string thirty(30, 'x');
+  EXPECT_EQ(short_prefix(thirty), thirty);
+  EXPECT_EQ(short_prefix("abcdefghijklmnopqrstuvwxyz0123456789"), "abcdefghijklm...xyz0123456789");
+  // Counted in characters, never cutting one in half.
+  std::string cjk;
+  for (int i = 0; i < 31; ++i) cjk += "文";
+  std::string want;
+  for (int i = 0; i < 13; ++i) want += "文";
+  EXPECT_EQ(short_prefix(cjk), want + "..." + want);
+}
+
+TEST(Progress, BinaryBytes) {
+  EXPECT_EQ(format_binary_bytes(0), "0 B");
+  EXPECT_EQ(format_binary_bytes(1023), "1023 B");
+  EXPECT_EQ(format_binary_bytes(1536), "1.50 KiB");
+  EXPECT_EQ(format_binary_bytes(3ull << 20), "3.00 MiB");
+}
+
+TEST(Progress, BarLineFollowsTheTemplate) {
+  MultiProgress hidden(false);
+  auto bar = hidden.add(100, "file.bin", false);
+  bar->set_position(50);
+  bar->set_message("up");
+  std::string line = bar->render(200);
+  EXPECT_EQ(line, "\x1b[36mfile.bin\x1b[0m [===============>              ] 50 B/100 B up");
+  bar->finish_with_message("done");
+  EXPECT_EQ(bar->position(), 100u);
+  EXPECT_NE(bar->render(200).find("[" + std::string(30, '=') + "] 100 B/100 B done"), std::string::npos);
+  auto failed = hidden.add(10, "x", true);
+  failed->inc(3);
+  failed->abandon_with_message("FAILED: boom");
+  EXPECT_EQ(failed->position(), 3u);
+  EXPECT_TRUE(failed->is_finished());
+  EXPECT_LE(util::display_width(failed->render(20)), 20u);
+}
+
+TEST(Progress, InvisibleDisplaysDrawNothing) {
+  testing::internal::CaptureStderr();
+  {
+    MultiProgress m(false);
+    auto b = m.add(10, "p");
+    b->inc(10);
+    Spinner s("正在等待授权...", false);
+    s.set_message("x");
+    s.finish_and_clear();
+    ProgressBar::hidden()->inc(5);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+}  // namespace
+}  // namespace quarn::tui

@@ -1,0 +1,92 @@
+#include "tui/table.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "tui/style.h"
+
+namespace quarn::tui {
+namespace {
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+TEST(TableFit, ShrinksFlexibleColumnsProportionallyThenFromTheLeft) {
+  Table t({table_column_flex("A", 10), table_column_flex("B", 20), table_column("C", 10)});
+  t.add_row({std::string(50, 'a'), std::string(30, 'b'), "c"});
+  // Total 94 on 60 columns: the first pass cuts 21 and 10, the second 3 more from A.
+  EXPECT_EQ(table_fit_widths(t, 60), (std::vector<std::size_t>{26, 20, 10}));
+  auto lines = lines_of(table_render(t, 60));
+  ASSERT_EQ(lines.size(), 2u);
+  for (const auto& l : lines) EXPECT_EQ(display_width(l), 60u) << l;
+  EXPECT_EQ(lines[1].substr(0, 26), std::string(23, 'a') + "...");
+}
+
+TEST(TableFit, LicensesShape) {
+  Table t({table_column("NAME", 32), table_column("VERSION", 12), table_column_flex("LICENSE", 30)});
+  t.add_row({"crate", "1.0.0", std::string(40, 'L')});
+  t.add_row({"other", "2.0.0", "MIT"});
+  EXPECT_EQ(table_fit_widths(t, 80), (std::vector<std::size_t>{32, 12, 32}));
+  for (const auto& l : lines_of(table_render(t, 80))) EXPECT_EQ(display_width(l), 80u);
+}
+
+TEST(TableFit, NeverBelowMinimumAndFixedNeverShrink) {
+  Table t({table_column("ID", 10), table_column_flex("TITLE", 15)});
+  t.add_row({"1", std::string(40, 'x')});
+  EXPECT_EQ(table_fit_widths(t, 20), (std::vector<std::size_t>{10, 15}));  // wider than the terminal
+  Table fixed({table_column("ID", 30), table_column("NAME", 30)});
+  fixed.add_row({"1", "n"});
+  EXPECT_EQ(table_fit_widths(fixed, 20), (std::vector<std::size_t>{30, 30}));
+  // Flexible columns grow to their content when there is room.
+  Table roomy({table_column_flex("T", 3)});
+  roomy.add_row({"hello world"});
+  EXPECT_EQ(table_fit_widths(roomy, 100), (std::vector<std::size_t>{11}));
+}
+
+TEST(TableRender, CellsHeadersAndRaggedRows) {
+  Table t({table_column("ID", 4), table_column("STATUS", 3), table_column_flex("TITLE", 5)});
+  t.add_row({"1"});                                // missing cells print empty
+  t.add_row({"22", "ok", "中文标题", "ignored"});  // extra cells never print
+  std::string out = table_render(t, 100);
+  // The header longer than its fixed column is cut like a cell; every cell is padded.
+  EXPECT_EQ(out,
+            "ID    ...  TITLE   \n"
+            "1                  \n"
+            "22    ok   中文标题\n");
+}
+
+TEST(TableRender, PaintedCellsLineUpLikePlainText) {
+  setenv("NO_COLOR", "", 1);
+  Table t({table_column_flex("STATUS", 4), table_column("X", 1)});
+  t.add_row({colorize_status("success"), "x"});
+  t.add_row({"plain", "y"});
+  auto lines = lines_of(table_render(t, 100));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "STATUS   X");
+  EXPECT_EQ(lines[1], "\x1b[38;5;10msuccess\x1b[39m  x");
+  EXPECT_EQ(lines[2], "plain    y");
+}
+
+TEST(TableRender, EmptyTables) {
+  Table no_rows({table_column("A", 2), table_column("B", 1)});
+  EXPECT_EQ(table_render(no_rows, 80), "A   B\n");
+  Table no_columns({});
+  no_columns.add_row({"x"});
+  no_columns.add_row({});
+  EXPECT_EQ(table_render(no_columns, 80), "\n\n\n");
+}
+
+TEST(TableRender, MixedWideCellsFitTheTerminal) {
+  Table t({table_column_flex("NAME", 6), table_column_flex("DESC", 6)});
+  t.add_row({"表情😀👍🏻名字很长很长的名字", "description that is far too long for the screen"});
+  t.add_row({"ascii", "中文描述中文描述中文描述中文描述中文描述"});
+  for (const auto& l : lines_of(table_render(t, 40))) EXPECT_EQ(display_width(l), 40u) << l;
+}
+
+}  // namespace
+}  // namespace quarn::tui
