@@ -126,6 +126,17 @@ void bench_jq(std::size_t megabytes) {
           emit(r.is_string() ? r.as_string() + "\n" : quarn::json::write_pretty(r));
         },
         3);
+    // Where the parsed-value road spends its time.
+    auto text = quarn::util::read_file(file);
+    quarn::json::Value parsed;
+    double t_parse = seconds_of([&] { parsed = quarn::json::parse(*text); }, 1);
+    quarn::json::Value filtered;
+    double t_filter = seconds_of([&] { filtered = quarn::core::apply_jq(parsed, c.ours); }, 1);
+    double t_write = seconds_of([&] { emit(quarn::json::write_pretty(filtered)); }, 1);
+    text.reset();
+    parsed = {};
+    std::printf("  %-32s parsed value: parse %.3f s, filter %.3f s, write %.3f s\n", c.ours, t_parse, t_filter,
+                t_write);
     double theirs = run_jq(file, c.theirs);
     double ratio_tree = theirs / tree, ratio_stream = theirs / stream;
     std::printf("  %-32s parsed value %7.3f s  over text %7.3f s  jq %7.3f s  ratio %5.1fx / %5.1fx %s\n",

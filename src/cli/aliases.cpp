@@ -5,10 +5,7 @@
 #include "cli/main.h"
 #include "util/error.h"
 #include "util/process.h"
-#if __has_include("core/config.h")
 #include "core/config.h"
-#define QUARN_HAVE_CONFIG 1
-#endif
 
 namespace quarn::cli {
 namespace {
@@ -178,13 +175,11 @@ int run_shell_alias(const std::string& command) {
 std::vector<std::string> apply_aliases(std::vector<std::string> args) {
   if (args.empty()) return args;
   std::map<std::string, std::string> aliases;
-#if QUARN_HAVE_CONFIG
   try {
     aliases = core::config_load().aliases;
   } catch (...) {
     return args;  // a broken configuration means no aliases here
   }
-#endif
   auto outcome = resolve_aliases(aliases, args);
   if (outcome.shell_command) exit_process(run_shell_alias(*outcome.shell_command));
   return std::move(outcome.args);

@@ -6,10 +6,7 @@
 #include <utility>
 
 #include "build_info.h"
-#if __has_include("cli/root.h")
 #include "cli/root.h"
-#define QUARN_HAVE_ROOT 1
-#endif
 
 namespace quarn::cli {
 namespace {
@@ -81,11 +78,7 @@ void print_help_section(std::string& page, std::string_view title, const std::ve
   page += '\n';
 }
 
-#if QUARN_HAVE_ROOT
 std::string render_root_help() { return render_root_help(build_root_command()); }
-#else
-std::string render_root_help() { return render_root_help(Command("quarnctl")); }
-#endif
 
 std::string render_root_help(const Command& root) {
   auto listed = listed_subcommands(root);

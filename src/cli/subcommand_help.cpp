@@ -4,10 +4,7 @@
 #include <limits>
 
 #include "cli/root_help.h"
-#if __has_include("cli/root.h")
 #include "cli/root.h"
-#define QUARN_HAVE_ROOT 1
-#endif
 
 namespace quarn::cli {
 namespace {
@@ -190,11 +187,7 @@ std::optional<std::string> render_group_help(const Command& root, std::string_vi
 }
 
 std::optional<std::string> render_group_help(std::string_view name, bool bare_word) {
-#if QUARN_HAVE_ROOT
   return render_group_help(build_root_command(), name, bare_word);
-#else
-  return render_group_help(Command("quarnctl"), name, bare_word);
-#endif
 }
 
 }  // namespace quarn::cli

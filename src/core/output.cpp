@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "core/jq.h"
+#include "json/reader.h"
 #include "json/writer.h"
 #include "util/error.h"
 #include "util/text.h"
@@ -52,6 +53,24 @@ std::string render_json(const json::Value& value, const std::optional<std::strin
     append_value(out, result, order);
   }
   return out;
+}
+
+std::string render_json_text(std::string_view json_text, const std::optional<std::string>& jq,
+                             JsonKeyOrder order) {
+  if (!jq || jq_is_identity(*jq)) return render_json(json::parse(json_text), jq, order);
+  json::Value result = apply_jq_text(json_text, *jq);
+  std::string out;
+  if (result.is_string()) {
+    out = std::move(result.as_string());
+    out += '\n';
+  } else {
+    append_value(out, result, order);
+  }
+  return out;
+}
+
+void print_json_text(std::string_view json_text, const std::optional<std::string>& jq, JsonKeyOrder order) {
+  write_stdout(render_json_text(json_text, jq, order));
 }
 
 void print_json(const json::Value& value, const std::optional<std::string>& jq, JsonKeyOrder order) {

@@ -30,9 +30,18 @@ std::string render_json(const json::Value& value, const std::optional<std::strin
 void print_json(const json::Value& value, const std::optional<std::string>& jq,
                 JsonKeyOrder order = JsonKeyOrder::Sorted);
 
+// The same for a JSON text (an API answer body): with a filter, only the
+// parts it keeps are built. A malformed text is the JSON reader's error.
+std::string render_json_text(std::string_view json_text, const std::optional<std::string>& jq,
+                             JsonKeyOrder order = JsonKeyOrder::Sorted);
+void print_json_text(std::string_view json_text, const std::optional<std::string>& jq,
+                     JsonKeyOrder order = JsonKeyOrder::Sorted);
+
 // Records, lists of records and other codec types: converted with sorted keys.
+// (Anything that converts to json::Value, such as json::Object, takes the
+// overload above.)
 template <class T>
-  requires(!std::is_same_v<std::decay_t<T>, json::Value>)
+  requires(!std::is_convertible_v<const T&, json::Value>)
 void print_json(const T& value, const std::optional<std::string>& jq) {
   print_json(json::to_value(value), jq);
 }

@@ -159,7 +159,7 @@ void Reader::fail_peek(std::string_view reason) const { fail_at(std::min(s_.size
 void Reader::fail_at_key(std::string_view reason) const { fail_at(key_colon_, reason); }
 
 void Reader::enter() {
-  if (depth_left_ == 0) fail_peek("recursion limit exceeded");
+  if (depth_left_ <= 1) fail_peek("recursion limit exceeded");
   --depth_left_;
 }
 

@@ -39,6 +39,7 @@ struct Number {
 
 class Reader {
  public:
+  // Nesting levels counted from 1; 127 are accepted and opening a 128th fails.
   static constexpr int kMaxDepth = 128;
 
   explicit Reader(std::string_view text) noexcept : s_(text) {}

@@ -29,12 +29,12 @@ class Object {
   Object() = default;
   Object(std::initializer_list<Entry> entries);
 
-  std::size_t size() const noexcept { return entries_.size(); }
-  bool empty() const noexcept { return entries_.empty(); }
-  iterator begin() noexcept { return entries_.begin(); }
-  iterator end() noexcept { return entries_.end(); }
-  const_iterator begin() const noexcept { return entries_.begin(); }
-  const_iterator end() const noexcept { return entries_.end(); }
+  std::size_t size() const noexcept;
+  bool empty() const noexcept;
+  iterator begin() noexcept;
+  iterator end() noexcept;
+  const_iterator begin() const noexcept;
+  const_iterator end() const noexcept;
 
   const Value* find(std::string_view key) const noexcept;
   Value* find(std::string_view key) noexcept;
@@ -47,7 +47,7 @@ class Object {
   // The value under `key`, inserting null at the end when absent.
   Value& operator[](std::string_view key);
   bool erase(std::string_view key);
-  void reserve(std::size_t n) { entries_.reserve(n); }
+  void reserve(std::size_t n);
   // Reorders the entries by ascending byte order of their keys (stable).
   void sort_keys();
   bool keys_sorted() const noexcept;
@@ -129,5 +129,14 @@ class Value {
   }
   std::variant<std::nullptr_t, bool, std::int64_t, std::uint64_t, double, std::string, Array, Object> v_;
 };
+
+// Defined here, where Value is complete.
+inline std::size_t Object::size() const noexcept { return entries_.size(); }
+inline bool Object::empty() const noexcept { return entries_.empty(); }
+inline Object::iterator Object::begin() noexcept { return entries_.begin(); }
+inline Object::iterator Object::end() noexcept { return entries_.end(); }
+inline Object::const_iterator Object::begin() const noexcept { return entries_.begin(); }
+inline Object::const_iterator Object::end() const noexcept { return entries_.end(); }
+inline void Object::reserve(std::size_t n) { entries_.reserve(n); }
 
 }  // namespace quarn::json

@@ -63,6 +63,7 @@ Spinner::Spinner(std::string message) : Spinner(std::move(message), stderr_is_tt
 
 Spinner::Spinner(std::string message, bool visible) : visible_(visible), message_(std::move(message)) {
   if (visible_) {
+    width_ = terminal_width();
     std::lock_guard lk(mu_);
     draw_locked();
     ticker_ = std::jthread([this](std::stop_token st) { run(st); });
@@ -81,7 +82,7 @@ void Spinner::draw_locked() {
   std::string line = "\r\x1b[2K";
   line += kSpinnerFrames[tick_ % std::size(kSpinnerFrames)];
   line += ' ';
-  line += util::truncate_to_width(message_, terminal_width() > 3 ? terminal_width() - 3 : 1);
+  line += util::truncate_to_width(message_, width_ > 3 ? width_ - 3 : 1);
   write_err(line);
 }
 

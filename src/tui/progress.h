@@ -39,6 +39,7 @@ class Spinner {
   void draw_locked();
 
   bool visible_;
+  std::size_t width_ = 100;
   std::mutex mu_;
   std::condition_variable_any cv_;
   std::string message_;

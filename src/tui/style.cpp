@@ -7,6 +7,10 @@
 namespace quarn::tui {
 namespace {
 
+std::string colour_start(int palette) {
+  return no_color() ? std::string("\x1b[m") : "\x1b[38;5;" + std::to_string(palette) + "m";
+}
+
 std::string paint(int palette, std::string_view text) {
   std::string out;
   if (no_color()) {
@@ -30,6 +34,24 @@ std::string paint(int palette, std::string_view text) {
 bool no_color() {
   const char* v = std::getenv("NO_COLOR");
   return v != nullptr && *v != '\0';
+}
+
+std::string paint(Color color, std::string_view text) { return paint(static_cast<int>(color), text); }
+std::string paint_magenta(std::string_view text) { return paint(13, text); }
+
+std::string paint_bold(Color color, std::string_view text) {
+  std::string out = colour_start(static_cast<int>(color));
+  out += "\x1b[1m";
+  out += text;
+  out += "\x1b[0m";
+  return out;
+}
+
+std::string paint_bold(std::string_view text) {
+  std::string out = "\x1b[1m";
+  out += text;
+  out += "\x1b[0m";
+  return out;
 }
 
 std::string paint_red(std::string_view text) { return paint(9, text); }

@@ -53,6 +53,16 @@ std::string encode_path_param(std::string_view value, SegmentKind kind, std::str
   std::string out;
   out.reserve(value.size() + 8);
   if (kind == SegmentKind::Single) {
+    // Its slashes are escaped, but a server that unescapes them before
+    // routing would still see dot segments, so those are refused here too.
+    for (std::size_t start = 0;;) {
+      std::size_t slash = value.find('/', start);
+      std::string_view piece = value.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+      if (piece == "." || piece == "..")
+        throw ApiError::api(fmt::format("{} \"{}\" 含有 \".\" 或 \"..\" 路径段，不能用于请求地址", what, value));
+      if (slash == std::string_view::npos) break;
+      start = slash + 1;
+    }
     append_segment(out, value, what, value);
     return out;
   }

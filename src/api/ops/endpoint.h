@@ -155,9 +155,11 @@ using CommentId = IntParam;
 
 }  // namespace quarn::api::ops
 
-#define QUARN_OP_STRIP_(...) __VA_ARGS__
-// QUARN_OP(name, METHOD, "template", (params...), Query, Body, Result)
-#define QUARN_OP(name, method, tmpl, params, query, body, ...)                                      \
+#define QUARN_OP_QUALIFY_(c, x) ::quarn::api::ops::x
+#define QUARN_OP_PARAMS_(...) __VA_OPT__(QUARN_JSON_PP_FOR_EACH_COMMA(QUARN_OP_QUALIFY_, _, __VA_ARGS__))
+// QUARN_OP(name, METHOD, "template", (params...), Query, Body, Result), inside
+// namespace quarn::api; the parameter types are those of quarn::api::ops.
+#define QUARN_OP(name, method, tmpl, params, query, body, ...)                                         \
   inline constexpr ::quarn::api::ops::Endpoint<::quarn::api::ops::Method::method, __VA_ARGS__, query, body, \
-                                               ::quarn::api::ops::Params<QUARN_OP_STRIP_ params>>         \
+                                               ::quarn::api::ops::Params<QUARN_OP_PARAMS_ params>>          \
       name { tmpl }

@@ -6,6 +6,8 @@
 
 #include "api/ops/endpoint.h"
 #include "api/ops/records_fwd.h"
+#include "api/records/content.h"
+#include "api/records/git.h"
 
 namespace quarn::api {
 
@@ -21,7 +23,6 @@ QUARN_RECORD(ListCommitsQuery, "ListCommitsQuery",
              (page, "page", std::int64_t),
              (page_size, "page_size", std::int64_t));
 
-using namespace ops;
 // A ref of get_commit may be a branch with slashes; a file path keeps its slashes.
 QUARN_OP(get_commit,          GET,    "{}/{}/-/git/commits/{}",          (Repo, GitRef),       NoQuery,          NoBody, Commit);
 QUARN_OP(get_content,         GET,    "{}/{}/-/git/contents/{}",         (Repo, FilePath),     GetContentQuery,  NoBody, Content);

@@ -2,10 +2,10 @@
 // Repository settings.
 #include "api/ops/endpoint.h"
 #include "api/ops/records_fwd.h"
+#include "api/records/settings.h"
 
 namespace quarn::api {
 
-using namespace ops;
 QUARN_OP(get_pipeline_settings, GET, "{}/{}/-/settings/pipeline", (Repo), NoQuery, NoBody, PipelineSettings);
 
 }  // namespace quarn::api

@@ -6,6 +6,7 @@
 
 #include "api/ops/endpoint.h"
 #include "api/ops/records_fwd.h"
+#include "api/records/users.h"
 
 namespace quarn::api {
 
@@ -14,7 +15,6 @@ QUARN_RECORD(ListSubGroupsQuery, "ListSubGroupsQuery",
              (page, "page", std::int64_t),
              (page_size, "page_size", std::int64_t));
 
-using namespace ops;
 QUARN_OP(list_sub_groups, GET, "{}/{}/-/sub-groups", (Group), ListSubGroupsQuery, NoBody, std::vector<OrganizationUnion>);
 
 }  // namespace quarn::api

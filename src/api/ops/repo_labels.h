@@ -25,7 +25,6 @@ QUARN_RECORD(UpdateLabelBody, "UpdateLabelBody",
              (description, "description", std::string),
              (new_name, "new_name", std::string));
 
-using namespace ops;
 QUARN_OP(create_label, POST,  "{}/{}/-/labels",    (Repo),            NoQuery,         CreateLabelBody, Label);
 QUARN_OP(list_labels,  GET,   "{}/{}/-/labels",    (Repo),            ListLabelsQuery, NoBody,          std::vector<Label>);
 QUARN_OP(update_label, PATCH, "{}/{}/-/labels/{}", (Repo, LabelName), NoQuery,         UpdateLabelBody, Label);

@@ -4,10 +4,10 @@
 
 #include "api/ops/endpoint.h"
 #include "api/ops/records_fwd.h"
+#include "api/records/repos.h"
 
 namespace quarn::api {
 
-using namespace ops;
 QUARN_OP(list_user_pinned_repos, GET, "{}/users/{}/pinned-repos", (UserName), NoQuery, NoBody, std::vector<Repos4User>);
 QUARN_OP(get_repo,               GET, "{}/{}",                    (Repo),     NoQuery, NoBody, Repos4User);
 

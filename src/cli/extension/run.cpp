@@ -13,10 +13,7 @@
 #include "cli/extension/paths.h"
 #include "util/error.h"
 #include "util/process.h"
-#if __has_include("core/context.h")
 #include "core/context.h"
-#define QUARN_HAVE_CONTEXT 1
-#endif
 
 namespace quarn::cli::extension {
 namespace {
@@ -46,14 +43,12 @@ int run_extension(std::string_view name, const std::vector<std::string>& args, c
   o.capture_stderr = false;
   o.env_set.emplace_back("QUARN_BIN", me);
   o.env_set.emplace_back("QUARN_EXTENSION_NAME", std::string(name));
-#if QUARN_HAVE_CONTEXT
   o.env_set.emplace_back("QUARN_DOMAIN", ctx.domain());
   try {
     o.env_set.emplace_back("QUARN_REPO", ctx.repo());
   } catch (...) {
     // No repository in focus: the extension runs without one.
   }
-#endif
   std::cout.flush();
   std::fflush(stdout);
   std::fflush(stderr);

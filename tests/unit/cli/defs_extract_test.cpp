@@ -188,10 +188,48 @@ TEST(DefsExtract, NumbersEnumsAndDoubles) {
   EXPECT_EQ(std::get<completion::CompletionArgs>(extract_command(c)).shell, completion::Shell::PowerShell);
 }
 
-TEST(DefsExtract, PendingGroupsKeepTheirWords) {
-  Matches m = top("issue", MB{}.v("words", {"list", "--state", "closed"}));
-  auto words = std::get<issue::IssueCommand>(extract_command(m)).words;
-  EXPECT_EQ(words, (std::vector<std::string>{"list", "--state", "closed"}));
+TEST(DefsExtract, RepoSettingsTwoLevelsDown) {
+  Matches m = top("repo", MB{}.s("settings", MB{}.s("branch-protection",
+                                                     MB{}.s("update", MB{}.v("id", {"7"}).v("allow_pushes", {"false"}).v(
+                                                                          "review_count", {"3"})))));
+  auto r = std::get<repo::RepoCommand>(extract_command(m));
+  auto& s = std::get<repo::SettingsCommand>(r.cmd);
+  auto& bp = std::get<repo::settings::BranchProtectionCommand>(s.cmd);
+  auto& u = std::get<repo::settings::BpUpdateArgs>(bp.cmd);
+  EXPECT_EQ(u.id, "7");
+  EXPECT_EQ(u.allow_pushes, false);
+  EXPECT_FALSE(u.require_pr);
+  EXPECT_EQ(u.review_count, 3);
+  EXPECT_FALSE(u.repo);
+}
+
+TEST(DefsExtract, OptionalListsTellAbsentFromEmpty) {
+  Matches absent = top("issue", MB{}.s("edit", MB{}.v("number", {"5"})));
+  auto a = std::get<issue::EditArgs>(std::get<issue::IssueCommand>(extract_command(absent)).cmd);
+  EXPECT_FALSE(a.set_labels);
+  EXPECT_FALSE(a.set_assignees);
+
+  Matches given = top("issue", MB{}.s("edit", MB{}.v("number", {"5"}).v("set_labels", {"a", "b"})));
+  auto g = std::get<issue::EditArgs>(std::get<issue::IssueCommand>(extract_command(given)).cmd);
+  ASSERT_TRUE(g.set_labels);
+  EXPECT_EQ(*g.set_labels, (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(DefsExtract, MonthIsNormalised) {
+  Matches m = top("group", MB{}.s("volume", MB{}.v("month", {"2024-05"})));
+  auto v = std::get<group::VolumeArgs>(std::get<group::GroupCommand>(extract_command(m)).cmd);
+  EXPECT_EQ(v.month, "202405");
+  EXPECT_FALSE(v.group);
+}
+
+TEST(DefsGroup, MonthForms) {
+  EXPECT_EQ(group::parse_month_arg("202405").value(), "202405");
+  EXPECT_EQ(group::parse_month_arg("2024-12").value(), "202412");
+  EXPECT_EQ(group::parse_month_arg("2024-13").error(), "月份 `2024-13` 无效，月份应为 01 到 12");
+  EXPECT_EQ(group::parse_month_arg("202400").error(), "月份 `202400` 无效，月份应为 01 到 12");
+  EXPECT_EQ(group::parse_month_arg("2024/05").error(), "月份 `2024/05` 格式无效，应为 YYYY-MM 或 YYYYMM");
+  EXPECT_FALSE(group::parse_month_arg("24-05"));
+  EXPECT_FALSE(group::parse_month_arg("2024-5"));
 }
 
 TEST(DefsKnowledge, ScoreNotation) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
+#include <system_error>
 #include <functional>
 #include <set>
 #include <stdexcept>
@@ -124,6 +126,54 @@ TEST(DefsTree, ArgumentIdsAreUniquePerCommand) {
       EXPECT_TRUE(ids.insert(a.id).second) << path << ": " << a.id;
       if (!a.long_name.empty()) EXPECT_TRUE(longs.insert(a.long_name).second) << path << ": --" << a.long_name;
       if (a.short_name) EXPECT_TRUE(shorts.insert(a.short_name).second) << path << ": -" << a.short_name;
+    }
+    for (auto& s : c.subcommands) walk(s, path + " " + s.name);
+  };
+  walk(root, "quarnctl");
+}
+
+// Every default must survive the argument's own conversion: a default outside
+// its range or list of words would make the parser reject a line that gives
+// nothing at all.
+TEST(DefsTree, DefaultsFitTheirOwnValueRules) {
+  Command root = build_root_command();
+  std::function<void(const Command&, std::string)> walk = [&](const Command& c, std::string path) {
+    for (auto& a : c.args) {
+      for (auto& d : a.default_values) {
+        SCOPED_TRACE(path + " " + a.id + "=" + d);
+        switch (a.type) {
+          case ValueType::U8:
+          case ValueType::U16:
+          case ValueType::U32:
+          case ValueType::U64:
+          case ValueType::USize: {
+            uint64_t v = 0;
+            auto [p, ec] = std::from_chars(d.data(), d.data() + d.size(), v);
+            ASSERT_TRUE(ec == std::errc() && p == d.data() + d.size());
+            if (a.max) EXPECT_LE(v, *a.max);
+            if (a.min) EXPECT_GE(static_cast<int64_t>(v), *a.min);
+            break;
+          }
+          case ValueType::I32:
+          case ValueType::I64: {
+            int64_t v = 0;
+            auto [p, ec] = std::from_chars(d.data(), d.data() + d.size(), v);
+            ASSERT_TRUE(ec == std::errc() && p == d.data() + d.size());
+            if (a.min) EXPECT_GE(v, *a.min);
+            if (a.max && v >= 0) EXPECT_LE(static_cast<uint64_t>(v), *a.max);
+            break;
+          }
+          case ValueType::Enum: {
+            bool found = false;
+            for (auto& pv : a.possible_values) found = found || pv.name == d;
+            EXPECT_TRUE(found);
+            break;
+          }
+          default:
+            break;
+        }
+        if (a.check) EXPECT_FALSE(a.check(d));
+      }
     }
     for (auto& s : c.subcommands) walk(s, path + " " + s.name);
   };

@@ -42,6 +42,23 @@ TEST(OutputJson, StringResultsPrintBareOnlyThroughTheFilter) {
   EXPECT_EQ(render_json(rec, ".missing"), "null\n");
 }
 
+TEST(OutputJson, TextFormMatchesTheValueForm) {
+  const char* doc = R"({"items":[{"name":"a","id":2},{"name":"b"}],"title":"t","n":1.5})";
+  for (std::optional<std::string> jq : {std::optional<std::string>{}, std::optional<std::string>{""},
+                                        std::optional<std::string>{".title"}, std::optional<std::string>{".items[].name"},
+                                        std::optional<std::string>{".items.id,.n"}})
+    EXPECT_EQ(render_json_text(doc, jq), render_json(J(doc), jq)) << jq.value_or("<none>");
+  EXPECT_EQ(render_json_text(R"("s")", std::string(".")), "s\n");
+  EXPECT_THROW(render_json_text("{", std::nullopt), json::JsonError);
+}
+
+TEST(OutputJson, PrintsCodecTypesAndObjects) {
+  testing::internal::CaptureStdout();
+  print_json(std::vector<std::string>{"b", "a"}, std::nullopt);
+  print_json(json::Object{{"k", json::Value("v")}}, std::string(".k"));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "[\n  \"b\",\n  \"a\"\n]\nv\n");
+}
+
 TEST(OutputJson, BadExpressionPrintsNothing) {
   testing::internal::CaptureStdout();
   EXPECT_THROW(print_json(J("{}"), std::string("name")), Error);

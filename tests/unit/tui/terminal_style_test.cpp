@@ -36,11 +36,15 @@ TEST(Style, PaintUsesPaletteNumbersAndHonoursNoColor) {
   EXPECT_EQ(paint_yellow("x"), "\x1b[38;5;11mx\x1b[39m");
   EXPECT_EQ(paint_cyan("x"), "\x1b[38;5;14mx\x1b[39m");
   EXPECT_EQ(paint_dim("x"), "\x1b[38;5;8mx\x1b[39m");
+  EXPECT_EQ(paint_magenta("x"), "\x1b[38;5;13mx\x1b[39m");
+  EXPECT_EQ(paint_bold(Color::Red, "x"), "\x1b[38;5;9m\x1b[1mx\x1b[0m");
+  EXPECT_EQ(paint_bold("x"), "\x1b[1mx\x1b[0m");
   setenv("NO_COLOR", "", 1);  // empty does not count
   EXPECT_EQ(paint_red("x"), "\x1b[38;5;9mx\x1b[39m");
   setenv("NO_COLOR", "1", 1);
   EXPECT_EQ(paint_red("x"), "\x1b[mx\x1b[m");
   EXPECT_EQ(colorize_status("failed"), "\x1b[mfailed\x1b[m");
+  EXPECT_EQ(paint_bold(Color::Yellow, "x"), "\x1b[m\x1b[1mx\x1b[0m");
   unsetenv("NO_COLOR");
 }
 

@@ -1,0 +1,113 @@
+#include "core/context.h"
+
+#include <fmt/format.h>
+
+#include "core/token.h"
+#include "util/error.h"
+#include "util/log.h"
+#include "util/process.h"
+
+namespace quarn::core {
+
+Context::Context(ContextOptions opts) : opts_(std::move(opts)) { json_ = opts_.json || opts_.jq.has_value(); }
+
+const Config& Context::config() const {
+  std::call_once(config_once_, [this] {
+    try {
+      config_ = config_load();
+    } catch (const std::exception& e) {
+      auto* err = dynamic_cast<const Error*>(&e);
+      log::warn("quarn_core::context", "加载配置文件失败，使用默认配置：{}", err ? err->chain() : e.what());
+      config_ = Config{};
+    }
+  });
+  return config_;
+}
+
+const std::optional<RemoteInfo>& Context::git_remote() const {
+  std::call_once(remote_once_, [this] {
+    try {
+      remote_ = git_detect_remote();
+    } catch (const std::exception&) {
+      remote_.reset();
+    }
+  });
+  return remote_;
+}
+
+std::string Context::domain() const {
+  if (opts_.domain) return *opts_.domain;
+  if (const auto& r = git_remote()) return r->host;
+  if (const auto& d = config().domain) return *d;
+  return default_domain();
+}
+
+std::string Context::scheme() const {
+  if (const auto& r = git_remote()) return r->scheme;
+  return "https";
+}
+
+std::string Context::repo() const {
+  if (opts_.repo) return *opts_.repo;
+  std::call_once(default_repo_once_, [this] { default_repo_ = git_config_get("quarn.defaultRepo"); });
+  if (default_repo_) return *default_repo_;
+  if (const auto& r = git_remote()) return r->path;
+  if (git_in_repo())
+    throw Error(
+        "无法从当前 Git 仓库解析 QUARN 仓库路径。请检查 `git remote -v`，或使用 `--repo <group>/<repo>` 指定仓库。");
+  throw Error("当前目录不是 Git 仓库。请在 Git 仓库目录下运行，或使用 `--repo <group>/<repo>` 指定仓库。");
+}
+
+const api::ApiClient& Context::client() const {
+  {
+    std::lock_guard lk(client_mu_);
+    if (client_) return *client_;
+  }
+  auto dom = domain();
+  auto sch = scheme();
+  auto api_base = fmt::format("{}://api.{}/", sch, dom);
+  auto web_base = fmt::format("{}://{}/", sch, dom);
+  auto token = client_token(dom, config()).value_or("");
+  std::string repository;
+  try {
+    repository = repo();
+  } catch (const std::exception&) {
+  }
+  auto built = std::make_unique<api::ApiClient>(api::create_api_client(api_base, web_base, token, repository));
+  std::lock_guard lk(client_mu_);
+  if (!client_) client_ = std::move(built);
+  if (!client_) throw Error("API 客户端初始化失败");
+  return *client_;
+}
+
+std::string Context::web_url(std::optional<std::string_view> sub_path) const {
+  auto dom = domain();
+  auto sch = scheme();
+  auto r = repo();
+  if (sub_path) return fmt::format("{}://{}/{}/{}", sch, dom, r, *sub_path);
+  return fmt::format("{}://{}/{}", sch, dom, r);
+}
+
+void Context::open_in_browser(const std::string& url) const { core::open_in_browser(url); }
+
+void open_in_browser(const std::string& url) {
+  util::SpawnOptions o;
+  o.argv = {"xdg-open", url};
+  o.stdin_null = true;
+  // Not captured: a browser started by the opener may keep inherited pipes open
+  // long after the opener has exited.
+  o.capture_stdout = false;
+  o.capture_stderr = false;
+  util::ProcessResult r;
+  try {
+    r = util::run_process(o);
+  } catch (const Error& e) {
+    throw Error(fmt::format("无法打开浏览器：{}", e.chain()));
+  }
+  if (!r.ok()) {
+    auto why = r.signaled ? fmt::format("signal: {}", r.status - 128) : fmt::format("exit status: {}", r.status);
+    throw Error(fmt::format("无法打开浏览器：{}", why));
+  }
+}
+
+}  // namespace quarn::core

@@ -1,0 +1,79 @@
+#pragma once
+// A scripted stand-in for the platform's HTTP API on 127.0.0.1.
+//
+//   FakePlatform fake;
+//   fake.on("GET", "/g/r/-/labels", {.status = 200, .body = "[]"});
+//   auto client = api::create_api_client(fake.base_url(), fake.web_url(), "tok", "g/r");
+//   ...
+//   EXPECT_EQ(fake.requests()[0].query, "page=1");
+//
+// base_url() is "http://api.localhost:PORT" (libcurl resolves *.localhost to
+// loopback). Routes match the method and the raw request path exactly as sent
+// (percent escapes included, query excluded). A route answers with its replies
+// in order and repeats the last one; an unscripted request gets 404 with the
+// body "no route: METHOD PATH". Every request is recorded.
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quarn::test {
+
+struct RecordedRequest {
+  std::string method;
+  std::string path;    // raw, as sent
+  std::string query;   // raw text after "?" (empty when none)
+  std::string target;  // path and query as sent
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+  int remote_port = -1;
+
+  // First value of a header (name without regard to case).
+  std::optional<std::string> header(const std::string& name) const;
+  std::vector<std::string> header_values(const std::string& name) const;
+};
+
+struct Reply {
+  int status = 200;
+  std::string body;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string content_type = "application/json";
+  std::chrono::milliseconds delay{0};
+};
+
+class FakePlatform {
+ public:
+  using Handler = std::function<Reply(const RecordedRequest&)>;
+
+  FakePlatform();               // a free port
+  explicit FakePlatform(int port);  // a given port (say, one a client already tried)
+  ~FakePlatform();
+  FakePlatform(const FakePlatform&) = delete;
+  FakePlatform& operator=(const FakePlatform&) = delete;
+
+  int port() const;
+  std::string base_url() const;  // http://api.localhost:PORT
+  std::string web_url() const;   // http://localhost:PORT/
+
+  void on(const std::string& method, const std::string& path, Reply reply);
+  void on(const std::string& method, const std::string& path, std::vector<Reply> replies);
+  void on(const std::string& method, const std::string& path, Handler handler);
+
+  std::vector<RecordedRequest> requests() const;
+  std::size_t request_count() const;
+  // Distinct client connections seen so far.
+  std::size_t connection_count() const;
+
+  // A port on 127.0.0.1 that nothing listens on (just released).
+  static int unused_port();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace quarn::test

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "json/reader.h"
+#include "json/writer.h"
+
+namespace quarn::json {
+namespace {
+
+std::string parse_error(std::string_view text) {
+  try {
+    parse(text);
+  } catch (const JsonError& e) {
+    return e.what();
+  }
+  return "<no error>";
+}
+
+TEST(JsonReader, ParsesEveryKindKeepingIntegersApartFromFloats) {
+  Value v = parse(R"( {"n":null,"t":true,"f":false,"i":-5,"u":18446744073709551615,"d":2.0,"e":1e3,"s":"x","a":[],"o":{}} )");
+  ASSERT_TRUE(v.is_object());
+  EXPECT_TRUE(v["n"].is_null());
+  EXPECT_TRUE(v["t"].as_bool());
+  EXPECT_FALSE(v["f"].as_bool());
+  EXPECT_EQ(v["i"].as_int(), -5);
+  EXPECT_EQ(v["u"].as_uint(), 18446744073709551615ull);
+  EXPECT_TRUE(v["d"].is_double());
+  EXPECT_EQ(v["d"].as_double(), 2.0);
+  EXPECT_TRUE(v["e"].is_double());
+  EXPECT_EQ(v["s"].as_string(), "x");
+  EXPECT_TRUE(v["a"].as_array().empty());
+  EXPECT_TRUE(v["o"].as_object().empty());
+  // Insertion order is kept for the ordered writer.
+  EXPECT_EQ(v.as_object().entries().front().first, "n");
+}
+
+TEST(JsonReader, WholeNumbersBeyondSixtyFourBitsAndNegativeZeroAreFloats) {
+  EXPECT_TRUE(parse("9223372036854775807").is_int());
+  EXPECT_TRUE(parse("9223372036854775808").is_uint());
+  EXPECT_EQ(parse("-9223372036854775808").as_int(), INT64_MIN);
+  EXPECT_TRUE(parse("-9223372036854775809").is_double());
+  EXPECT_TRUE(parse("18446744073709551616").is_double());
+  Value z = parse("-0");
+  ASSERT_TRUE(z.is_double());
+  EXPECT_TRUE(std::signbit(z.as_double()));
+}
+
+TEST(JsonReader, RepeatedKeyInFreeValueKeepsFirstPlaceAndLastValue) {
+  Value v = parse(R"({"a":1,"b":2,"a":3})");
+  ASSERT_EQ(v.as_object().size(), 2u);
+  EXPECT_EQ(v.as_object().entries()[0].first, "a");
+  EXPECT_EQ(v["a"].as_int(), 3);
+}
+
+TEST(JsonReader, DecodesEscapesAndSurrogatePairs) {
+  Value v = parse(R"("a\"\\\/\b\f\n\r\t\u00e9\ud83d\ude00\u0000z")");
+  EXPECT_EQ(v.as_string(), std::string("a\"\\/\b\f\n\r\t\xC3\xA9\xF0\x9F\x98\x80", 15) + std::string(1, '\0') + "z");
+}
+
+struct SyntaxCase {
+  const char* text;
+  const char* message;
+};
+
+class JsonSyntaxErrors : public ::testing::TestWithParam<SyntaxCase> {};
+
+TEST_P(JsonSyntaxErrors, ReportTheReadersMessageWithPosition) {
+  EXPECT_EQ(parse_error(GetParam().text), GetParam().message) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JsonSyntaxErrors,
+    ::testing::Values(
+        SyntaxCase{"", "EOF while parsing a value at line 1 column 0"},
+        SyntaxCase{"   ", "EOF while parsing a value at line 1 column 3"},
+        SyntaxCase{"{} x", "trailing characters at line 1 column 4"},
+        SyntaxCase{"{}\n\n  {}", "trailing characters at line 3 column 3"},
+        SyntaxCase{"[1,]", "trailing comma at line 1 column 4"},
+        SyntaxCase{"{\"a\":1,}", "trailing comma at line 1 column 8"},
+        SyntaxCase{"[1 2]", "expected `,` or `]` at line 1 column 4"},
+        SyntaxCase{"{\"a\":1 \"b\":2}", "expected `,` or `}` at line 1 column 8"},
+        SyntaxCase{"{\"a\" 1}", "expected `:` at line 1 column 6"},
+        SyntaxCase{"{1:2}", "key must be a string at line 1 column 2"},
+        SyntaxCase{"[1", "EOF while parsing a list at line 1 column 2"},
+        SyntaxCase{"{\"a\":1", "EOF while parsing an object at line 1 column 6"},
+        SyntaxCase{"\"abc", "EOF while parsing a string at line 1 column 4"},
+        SyntaxCase{"nul", "EOF while parsing a value at line 1 column 3"},
+        SyntaxCase{"nulx", "expected ident at line 1 column 4"},
+        SyntaxCase{"[x]", "expected value at line 1 column 2"},
+        SyntaxCase{"01", "invalid number at line 1 column 2"},
+        SyntaxCase{"-x", "invalid number at line 1 column 2"},
+        SyntaxCase{"1.", "EOF while parsing a value at line 1 column 2"},
+        SyntaxCase{"1.x", "invalid number at line 1 column 3"},
+        SyntaxCase{"1e", "EOF while parsing a value at line 1 column 2"},
+        SyntaxCase{"1e400", "number out of range at line 1 column 5"},
+        SyntaxCase{"\"\\x\"", "invalid escape at line 1 column 3"},
+        SyntaxCase{"\"\\u12g4\"", "invalid escape at line 1 column 6"},
+        SyntaxCase{"\"\\udc00\"", "lone leading surrogate in hex escape at line 1 column 7"},
+        SyntaxCase{"\"\\ud800x\"", "unexpected end of hex escape at line 1 column 8"},
+        SyntaxCase{"\"a\tb\"", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
+        SyntaxCase{"\"\xff\"", "invalid unicode code point at line 1 column 3"},
+        SyntaxCase{"\"\xc3\"", "invalid unicode code point at line 1 column 3"},
+        SyntaxCase{"\xff", "expected value at line 1 column 1"}));
+
+TEST(JsonReader, AcceptsOneHundredTwentySevenLevelsAndRefusesTheNext) {
+  std::string ok = std::string(127, '[') + std::string(127, ']');
+  EXPECT_NO_THROW(parse(ok));
+  std::string deep = std::string(128, '[') + std::string(128, ']');
+  EXPECT_EQ(parse_error(deep), "recursion limit exceeded at line 1 column 128");
+  std::string objs;
+  for (int i = 0; i < 128; ++i) objs += "{\"a\":";
+  EXPECT_EQ(parse_error(objs + "1" + std::string(128, '}')).rfind("recursion limit exceeded", 0), 0u);
+}
+
+TEST(JsonReader, HundredThousandOpenBracketsFailWithoutCrashing) {
+  std::string text(100000, '[');
+  EXPECT_EQ(parse_error(text), "recursion limit exceeded at line 1 column 128");
+  Reader r(text);
+  EXPECT_THROW(r.skip_value(), JsonError);
+}
+
+TEST(JsonReader, ErrorKeepsReasonAndPositionApart) {
+  try {
+    parse("[1,\n  2,,]");
+    FAIL();
+  } catch (const JsonError& e) {
+    EXPECT_EQ(e.reason(), "expected value");
+    EXPECT_EQ(e.line(), 2u);
+    EXPECT_EQ(e.column(), 5u);
+    EXPECT_EQ(e.chain(), "expected value at line 2 column 5");
+  }
+}
+
+TEST(JsonReader, PullInterfaceWalksContainers) {
+  Reader r(R"({"a":[1,"x"],"b":{"c":true}})");
+  r.begin_object();
+  std::string_view key;
+  ASSERT_TRUE(r.object_next(key));
+  EXPECT_EQ(key, "a");
+  r.begin_array();
+  ASSERT_TRUE(r.array_next());
+  EXPECT_EQ(r.read_number().i, 1);
+  ASSERT_TRUE(r.array_next());
+  EXPECT_EQ(r.read_string(), "x");
+  EXPECT_FALSE(r.array_next());
+  ASSERT_TRUE(r.object_next(key));
+  EXPECT_EQ(key, "b");
+  r.skip_value();
+  EXPECT_FALSE(r.object_next(key));
+  EXPECT_NO_THROW(r.finish());
+}
+
+TEST(JsonReader, DescribesValuesAsDecodeMessagesDo) {
+  EXPECT_EQ(describe(parse("null")), "null");
+  EXPECT_EQ(describe(parse("true")), "boolean `true`");
+  EXPECT_EQ(describe(parse("-5")), "integer `-5`");
+  EXPECT_EQ(describe(parse("2.0")), "floating point `2.0`");
+  EXPECT_EQ(describe(parse("1e16")), "floating point `10000000000000000.0`");
+  EXPECT_EQ(describe(parse("1.5")), "floating point `1.5`");
+  EXPECT_EQ(describe(parse(R"("a\"b\n")")), R"(string "a\"b\n")");
+  EXPECT_EQ(describe(parse("[]")), "sequence");
+  EXPECT_EQ(describe(parse("{}")), "map");
+}
+
+}  // namespace
+}  // namespace quarn::json
