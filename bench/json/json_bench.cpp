@@ -63,10 +63,15 @@ const std::string& corpus(std::size_t mb) {
 
 void BM_DecodeRecords(benchmark::State& state) {
   const std::string& text = corpus(static_cast<std::size_t>(state.range(0)));
+  std::size_t count = 0;
   for (auto _ : state) {
     auto repos = json::decode<std::vector<api::Repos4User>>(text);
+    count = repos.size();
     benchmark::DoNotOptimize(repos.data());
   }
+  // The records must be what the free value sees, or the timing means nothing.
+  if (count != json::parse(text).as_array().size()) state.SkipWithError("record count differs from the value's");
+  state.counters["records"] = static_cast<double>(count);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 
@@ -124,7 +129,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> seconds;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& r : runs)
-      if (r.iterations > 0) seconds[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
+      if (r.iterations > 0) {
+        std::string name = r.benchmark_name();
+        name = name.substr(0, name.find("/min_time"));
+        seconds[name] = r.real_accumulated_time / static_cast<double>(r.iterations);
+      }
     ConsoleReporter::ReportRuns(runs);
   }
 };

@@ -13,15 +13,11 @@
 #include "util/error.h"
 #include "util/log.h"
 
-#if __has_include("cli/tree/parser.h") && __has_include("core/context.h")
 #include "cli/tree/parser.h"
 #include "core/context.h"
-#define QUARN_HAVE_PARSER 1
-#endif
 
 namespace quarn::cli {
 
-#if QUARN_HAVE_PARSER
 namespace {
 
 // The sub-command words of the parse results, for the usage line of an error.
@@ -32,12 +28,14 @@ std::vector<std::string> command_path(const Matches& m) {
 }
 
 [[noreturn]] void usage_exit(const Command& root, const std::vector<std::string>& path, const std::string& message) {
-  write_stderr(format_usage_error(root, path, message));
+  write_stderr(format_usage_error(root, path, message, use_color(cli_color_choice())));
   throw ExitStatus{2};
 }
 
 Matches parse_or_exit(const Command& root, const std::vector<std::string>& argv) {
-  auto outcome = parse(root, argv);
+  ParseSettings settings;
+  settings.color = use_color(cli_color_choice());
+  auto outcome = parse(root, argv, settings);
   return take_matches_or_exit(std::move(outcome));
 }
 
@@ -82,8 +80,5 @@ void async_main(std::vector<std::string> args) {
     usage_exit(root, path, e.message());
   }
 }
-#else
-void async_main(std::vector<std::string>) { throw Error("命令解析器尚未就绪"); }
-#endif
 
 }  // namespace quarn::cli

@@ -187,6 +187,11 @@ std::optional<std::string> render_group_help(const Command& root, std::string_vi
 }
 
 std::optional<std::string> render_group_help(std::string_view name, bool bare_word) {
+  // Only a top-level word can have a page; anything else (an extension, an
+  // alias, a typo) must not pay for building the whole tree.
+  bool known = false;
+  for (auto w : kTopLevelWords) known = known || w == name;
+  if (!known) return std::nullopt;
   return render_group_help(build_root_command(), name, bare_word);
 }
 

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "core/context.h"
 #include "core/jq.h"
 #include "json/reader.h"
 #include "json/writer.h"
@@ -75,6 +76,12 @@ void print_json_text(std::string_view json_text, const std::optional<std::string
 
 void print_json(const json::Value& value, const std::optional<std::string>& jq, JsonKeyOrder order) {
   write_stdout(render_json(value, jq, order));
+}
+
+const std::optional<std::string>& context_jq(const Context& ctx) { return ctx.jq(); }
+
+void print_json(const Context& ctx, const json::Value& value, JsonKeyOrder order) {
+  print_json(value, ctx.jq(), order);
 }
 
 std::string format_size(std::int64_t bytes) {

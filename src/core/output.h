@@ -15,6 +15,8 @@
 
 namespace quarn::core {
 
+class Context;
+
 // Objects print with sorted keys; `Declared` keeps the order the value holds
 // (records converted with json::to_value_ordered).
 enum class JsonKeyOrder { Sorted, Declared };
@@ -44,6 +46,15 @@ template <class T>
   requires(!std::is_convertible_v<const T&, json::Value>)
 void print_json(const T& value, const std::optional<std::string>& jq) {
   print_json(json::to_value(value), jq);
+}
+
+// The same with the context's --jq expression.
+const std::optional<std::string>& context_jq(const Context& ctx);
+void print_json(const Context& ctx, const json::Value& value, JsonKeyOrder order = JsonKeyOrder::Sorted);
+template <class T>
+  requires(!std::is_convertible_v<const T&, json::Value>)
+void print_json(const Context& ctx, const T& value) {
+  print_json(json::to_value(value), context_jq(ctx));
 }
 
 // "0 B", "1023 B", "-512 B", "1.0 KB", "1.5 KB", "1023.9 KB", "1.0 MB", ..., up to TB

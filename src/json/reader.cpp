@@ -1,11 +1,14 @@
 #include "json/reader.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "json/writer.h"
 
@@ -111,33 +114,32 @@ std::string describe_number(const Number& n) {
 JsonError::JsonError(std::string reason, std::size_t line, std::size_t column)
     : Error(position_message(reason, line, column)), reason_(std::move(reason)), line_(line), column_(column) {}
 
-void Reader::skip_ws() noexcept {
-  const std::size_t n = s_.size();
-  while (i_ < n) {
-    char c = s_[i_];
-    if (c == ' ' || c == '\n' || c == '\t' || c == '\r')
-      ++i_;
-    else
-      break;
-  }
+namespace {
+constexpr std::array<Peek, 256> make_peek_table() {
+  std::array<Peek, 256> t{};
+  for (auto& p : t) p = Peek::Other;
+  t['n'] = Peek::Null;
+  t['t'] = Peek::True;
+  t['f'] = Peek::False;
+  t['"'] = Peek::String;
+  t['['] = Peek::Array;
+  t['{'] = Peek::Object;
+  t['-'] = Peek::Number;
+  for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] = Peek::Number;
+  return t;
 }
+constexpr std::array<Peek, 256> kTable = make_peek_table();
+}  // namespace
 
-Peek Reader::peek() {
-  skip_ws();
-  if (i_ >= s_.size()) return Peek::End;
-  switch (s_[i_]) {
-    case 'n': return Peek::Null;
-    case 't': return Peek::True;
-    case 'f': return Peek::False;
-    case '"': return Peek::String;
-    case '[': return Peek::Array;
-    case '{': return Peek::Object;
-    case '-':
-    case '0': case '1': case '2': case '3': case '4':
-    case '5': case '6': case '7': case '8': case '9': return Peek::Number;
-    default: return Peek::Other;
-  }
-}
+const Peek Reader::kPeekTable[256] = {
+#define QUARN_P(i) kTable[i]
+#define QUARN_P8(i) QUARN_P(i), QUARN_P(i + 1), QUARN_P(i + 2), QUARN_P(i + 3), QUARN_P(i + 4), QUARN_P(i + 5), QUARN_P(i + 6), QUARN_P(i + 7)
+#define QUARN_P64(i) QUARN_P8(i), QUARN_P8(i + 8), QUARN_P8(i + 16), QUARN_P8(i + 24), QUARN_P8(i + 32), QUARN_P8(i + 40), QUARN_P8(i + 48), QUARN_P8(i + 56)
+    QUARN_P64(0), QUARN_P64(64), QUARN_P64(128), QUARN_P64(192)
+#undef QUARN_P64
+#undef QUARN_P8
+#undef QUARN_P
+};
 
 void Reader::fail_at(std::size_t index, std::string_view reason) const {
   index = std::min(index, s_.size());
@@ -302,33 +304,54 @@ std::string_view Reader::parse_string_body() {
   ++i_;
   const std::size_t start = i_;
   bool bad_utf8 = false;
-  // Fast path: no escapes.
+  // Fast path: no escapes. Plain ASCII is skipped eight bytes at a time; the
+  // lowest flagged byte of a word is always a real stop (borrows only carry
+  // upwards), so the scan jumps straight to it.
+  std::size_t i = i_;
   while (true) {
-    if (i_ >= n) fail("EOF while parsing a string");
-    unsigned char c = static_cast<unsigned char>(data[i_]);
+    while (i + 8 <= n) {
+      std::uint64_t w;
+      std::memcpy(&w, data + i, 8);
+      constexpr std::uint64_t ones = 0x0101010101010101ull;
+      constexpr std::uint64_t highs = 0x8080808080808080ull;
+      std::uint64_t quote = w ^ (ones * '"');
+      std::uint64_t slash = w ^ (ones * '\\');
+      std::uint64_t special = (((quote - ones) & ~quote) | ((slash - ones) & ~slash) | (w - ones * 0x20) | w) & highs;
+      if (special) {
+        if constexpr (std::endian::native == std::endian::little) i += static_cast<std::size_t>(__builtin_ctzll(special)) / 8;
+        break;
+      }
+      i += 8;
+    }
+    if (i >= n) {
+      i_ = i;
+      fail("EOF while parsing a string");
+    }
+    unsigned char c = static_cast<unsigned char>(data[i]);
     if (c == '"') {
-      std::string_view v(data + start, i_ - start);
-      ++i_;
+      std::string_view v(data + start, i - start);
+      i_ = i + 1;
       if (bad_utf8) fail("invalid unicode code point");
       return v;
     }
     if (c == '\\') break;
     if (c < 0x20) {
-      ++i_;
+      i_ = i + 1;
       fail("control character (\\u0000-\\u001F) found while parsing a string");
     }
     if (c < 0x80) {
-      ++i_;
+      ++i;
       continue;
     }
-    std::size_t len = utf8_sequence(reinterpret_cast<const unsigned char*>(data + i_), n - i_);
+    std::size_t len = utf8_sequence(reinterpret_cast<const unsigned char*>(data + i), n - i);
     if (len == 0) {
       bad_utf8 = true;
-      ++i_;
+      ++i;
     } else {
-      i_ += len;
+      i += len;
     }
   }
+  i_ = i;
   // Slow path: unescape into the scratch buffer.
   scratch_.assign(data + start, i_ - start);
   while (true) {
@@ -592,7 +615,7 @@ namespace {
 
 // Repeated keys inside one object: keep the first place, take the last value.
 void dedupe_keys(Object& o) {
-  auto& e = o.entries();
+  const auto& e = std::as_const(o).entries();
   const std::size_t n = e.size();
   if (n < 2) return;
   bool dup = false;
@@ -613,7 +636,7 @@ void dedupe_keys(Object& o) {
   if (!dup) return;
   Object rebuilt;
   rebuilt.reserve(n);
-  for (auto& kv : e) rebuilt.insert_or_assign(std::move(kv.first), std::move(kv.second));
+  for (auto& kv : o.entries()) rebuilt.insert_or_assign(std::move(kv.first), std::move(kv.second));
   o = std::move(rebuilt);
 }
 
@@ -633,18 +656,30 @@ Value Reader::read_value_inner() {
     case Peek::String: return Value(std::string(read_string_view()));
     case Peek::Array: {
       begin_array();
-      Array a;
-      while (array_next()) a.push_back(read_value_inner());
+      const std::size_t base = value_stack_.size();
+      while (array_next()) {
+        Value e = read_value_inner();
+        value_stack_.push_back(std::move(e));
+      }
+      Array a(std::make_move_iterator(value_stack_.begin() + static_cast<std::ptrdiff_t>(base)),
+              std::make_move_iterator(value_stack_.end()));
+      value_stack_.resize(base);
       return Value(std::move(a));
     }
     case Peek::Object: {
       begin_object();
-      Object o;
+      const std::size_t base = entry_stack_.size();
       std::string_view key;
       while (object_next(key)) {
         std::string k(key);
-        o.push_back(std::move(k), read_value_inner());
+        Value e = read_value_inner();
+        entry_stack_.emplace_back(std::move(k), std::move(e));
       }
+      Object o;
+      o.reserve(entry_stack_.size() - base);
+      for (std::size_t j = base; j < entry_stack_.size(); ++j)
+        o.push_back(std::move(entry_stack_[j].first), std::move(entry_stack_[j].second));
+      entry_stack_.resize(base);
       dedupe_keys(o);
       return Value(std::move(o));
     }

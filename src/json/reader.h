@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "json/value.h"
 #include "util/error.h"
@@ -45,7 +46,11 @@ class Reader {
   explicit Reader(std::string_view text) noexcept : s_(text) {}
 
   // Skips white space and tells what comes next.
-  Peek peek();
+  Peek peek() {
+    skip_ws();
+    if (i_ >= s_.size()) return Peek::End;
+    return kPeekTable[static_cast<unsigned char>(s_[i_])];
+  }
 
   // Scalars. Each expects the value that `peek` announced and fails with the
   // reader's syntax message otherwise.
@@ -101,7 +106,17 @@ class Reader {
   void leave() noexcept { ++depth_left_; }
 
  private:
-  void skip_ws() noexcept;
+  void skip_ws() noexcept {
+    const std::size_t n = s_.size();
+    while (i_ < n) {
+      char c = s_[i_];
+      if (c == ' ' || c == '\n' || c == '\t' || c == '\r')
+        ++i_;
+      else
+        break;
+    }
+  }
+  static const Peek kPeekTable[256];
   void expect_ident(const char* rest);
   std::string_view parse_string_body();
   Number parse_number_body();
@@ -114,6 +129,11 @@ class Reader {
   bool first_ = false;  // the container just opened has had no element yet
   std::size_t key_colon_ = 0;
   std::string scratch_;
+  // Elements of the arrays and objects being read by read_value: each level
+  // collects on these shared stacks and takes an exactly sized copy at its
+  // end, so containers are allocated once instead of grown step by step.
+  std::vector<Value> value_stack_;
+  std::vector<Object::Entry> entry_stack_;
 };
 
 // Parses one whole JSON text (white space around it allowed).

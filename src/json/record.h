@@ -204,12 +204,31 @@ struct Codec<std::vector<T>> {
     std::vector<T> out;
     r.begin_array();
     try {
-      while (r.array_next()) out.push_back(Codec<T>::read(r));
+      while (r.array_next()) {
+        if constexpr (detail::IsRecord<T>) {
+          const std::size_t before = r.offset();
+          Codec<T>::read_into(r, out.emplace_back());
+          if (out.size() == 1) reserve_like_first(out, r, r.offset() - before);
+        } else {
+          out.push_back(Codec<T>::read(r));
+        }
+      }
     } catch (detail::Unpositioned& e) {
       r.fail_in_array(e.reason);
     }
     return out;
   }
+  // Large lists of records are mostly alike: guess the length from the size
+  // of the first element, so that the list is not moved again and again while
+  // it grows. The guess never reserves more than a few bytes per input byte.
+  static void reserve_like_first(std::vector<T>& out, const Reader& r, std::size_t first_bytes) {
+    const std::size_t left = r.text().size() - r.offset();
+    if (left < 4096) return;
+    std::size_t guess = left / (first_bytes + 1) + 2;
+    const std::size_t cap = left * 4 / sizeof(T) + 2;
+    out.reserve(std::min(guess, cap));
+  }
+
   static void write(std::string& out, const std::vector<T>& v) {
     out += '[';
     bool first = true;
@@ -337,6 +356,8 @@ struct Member {
     if (r.peek() == Peek::Null) {
       r.read_null();
       s.reset();
+    } else if constexpr (detail::IsRecord<Spec>) {
+      Codec<Spec>::read_into(r, s.emplace());
     } else {
       s = Codec<Spec>::read(r);
     }
@@ -461,7 +482,7 @@ struct RecordInfo {
     table.build(k);
     for (std::size_t i = 0; i < N; ++i) sorted_order[i] = static_cast<std::uint16_t>(i);
     std::stable_sort(sorted_order.begin(), sorted_order.end(),
-                     [&](std::uint16_t a, std::uint16_t b) { return keys[a] < keys[b]; });
+                     [&](std::uint16_t a, std::uint16_t b) { return key_less(keys[a], keys[b]); });
     expected = "struct ";
     expected += T::quarn_json_name;
     expected_len = expected + " with " + std::to_string(N) + (N == 1 ? " element" : " elements");
@@ -492,22 +513,31 @@ struct Codec<T> {
   static constexpr std::size_t N = Info::N;
 
   static T read(Reader& r) {
+    T out{};
+    read_into(r, out);
+    return out;
+  }
+
+  // Reads into a default-constructed record (saves a move of large records).
+  static void read_into(Reader& r, T& out) {
     const Info& info = Info::get();
     Peek p = r.peek();
-    T out{};
     if (p == Peek::Object) {
       std::array<bool, N> seen{};
       r.begin_object();
       std::string_view key;
+      // Keys mostly arrive in declaration order: try the one after the last match first.
+      std::size_t next = 0;
       try {
         while (r.object_next(key)) {
-          int idx = info.table.find(key);
+          int idx = (next < N && info.keys[next] == key) ? static_cast<int>(next) : info.table.find(key);
           if (idx < 0) {
             r.skip_value();
             continue;
           }
           if (seen[idx]) r.fail_at_key("duplicate field `" + std::string(key) + "`");
           seen[idx] = true;
+          next = static_cast<std::size_t>(idx) + 1;
           info.readers[idx](r, out);
         }
       } catch (detail::Unpositioned& e) {
@@ -516,7 +546,7 @@ struct Codec<T> {
       if (info.has_required)
         for (std::size_t i = 0; i < N; ++i)
           if (info.required[i] && !seen[i]) r.fail("missing field `" + std::string(info.keys[i]) + "`");
-      return out;
+      return;
     }
     if (p == Peek::Array) {
       r.begin_array();
@@ -526,7 +556,7 @@ struct Codec<T> {
             for (std::size_t j = i; j < N; ++j)
               if (info.required[j])
                 r.fail("invalid length " + std::to_string(i) + ", expected " + info.expected_len);
-            return out;
+            return;
           }
           info.readers[i](r, out);
         }
@@ -534,7 +564,7 @@ struct Codec<T> {
         r.fail_in_array(e.reason);
       }
       r.end_array_exact();
-      return out;
+      return;
     }
     r.invalid_type(info.expected);
   }

@@ -30,6 +30,7 @@ Value& Object::insert_or_assign(std::string key, Value value) {
 }
 
 Value& Object::push_back(std::string key, Value value) {
+  if (sorted_ && !entries_.empty() && key_less(key, entries_.back().first)) sorted_ = false;
   entries_.emplace_back(std::move(key), std::move(value));
   return entries_.back().second;
 }
@@ -47,13 +48,18 @@ bool Object::erase(std::string_view key) {
 }
 
 void Object::sort_keys() {
-  if (keys_sorted()) return;
-  std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.first < b.first; });
+  if (keys_sorted()) {
+    sorted_ = true;
+    return;
+  }
+  sorted_ = true;
+  std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return key_less(a.first, b.first); });
 }
 
 bool Object::keys_sorted() const noexcept {
+  if (sorted_) return true;
   for (std::size_t i = 1; i < entries_.size(); ++i)
-    if (entries_[i].first < entries_[i - 1].first) return false;
+    if (key_less(entries_[i].first, entries_[i - 1].first)) return false;
   return true;
 }
 

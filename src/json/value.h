@@ -16,6 +16,18 @@ namespace quarn::json {
 class Value;
 using Array = std::vector<Value>;
 
+// Ascending byte order of key texts (what sorted output uses). Keys are short
+// and mostly differ early, so a byte loop beats a library compare call.
+inline bool key_less(std::string_view a, std::string_view b) noexcept {
+  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]);
+    unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x != y) return x < y;
+  }
+  return a.size() < b.size();
+}
+
 enum class Kind : std::uint8_t { Null, Bool, Int, UInt, Double, String, Array, Object };
 
 // JSON object: an ordered list of (key, value) entries with lookup by key.
@@ -52,13 +64,21 @@ class Object {
   void sort_keys();
   bool keys_sorted() const noexcept;
 
-  std::vector<Entry>& entries() noexcept { return entries_; }
+  // Mutable access may reorder or rename entries, so it forgets that the keys
+  // were known to be sorted.
+  std::vector<Entry>& entries() noexcept {
+    sorted_ = false;
+    return entries_;
+  }
   const std::vector<Entry>& entries() const noexcept { return entries_; }
 
   friend bool operator==(const Object& a, const Object& b);
 
  private:
   std::vector<Entry> entries_;
+  // True while the keys are known to be in ascending order (kept up as entries
+  // are appended, so the sorted writer need not check the common case).
+  bool sorted_ = true;
 };
 
 class Value {
@@ -133,8 +153,14 @@ class Value {
 // Defined here, where Value is complete.
 inline std::size_t Object::size() const noexcept { return entries_.size(); }
 inline bool Object::empty() const noexcept { return entries_.empty(); }
-inline Object::iterator Object::begin() noexcept { return entries_.begin(); }
-inline Object::iterator Object::end() noexcept { return entries_.end(); }
+inline Object::iterator Object::begin() noexcept {
+  sorted_ = false;
+  return entries_.begin();
+}
+inline Object::iterator Object::end() noexcept {
+  sorted_ = false;
+  return entries_.end();
+}
 inline Object::const_iterator Object::begin() const noexcept { return entries_.begin(); }
 inline Object::const_iterator Object::end() const noexcept { return entries_.end(); }
 inline void Object::reserve(std::size_t n) { entries_.reserve(n); }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace quarn::json {
 
@@ -47,46 +49,223 @@ void shortest_digits(double d, std::string& digits, int& k) {
   k = exp - static_cast<int>(digits.size()) + 1;
 }
 
-void write_pretty_rec(std::string& out, const Value& v, int indent, bool sort);
+// Output buffer written through a raw pointer: the writer's hot loop appends
+// many tiny pieces, and std::string's per-append bookkeeping dominated.
+class Sink {
+ public:
+  explicit Sink(std::string& s) : s_(s), base_(s.size()) {
+    s_.resize(base_ + 64);
+    p_ = s_.data() + base_;
+    end_ = s_.data() + s_.size();
+  }
+  ~Sink() { s_.resize(static_cast<std::size_t>(p_ - s_.data())); }
+  Sink(const Sink&) = delete;
+  Sink& operator=(const Sink&) = delete;
 
-void newline_indent(std::string& out, int indent) {
-  out += '\n';
-  out.append(static_cast<std::size_t>(indent) * 2, ' ');
+  void reserve(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - p_) < n) grow(n);
+  }
+  void put(char c) {
+    reserve(1);
+    *p_++ = c;
+  }
+  void put(const char* d, std::size_t n) {
+    reserve(n);
+    std::memcpy(p_, d, n);
+    p_ += n;
+  }
+  void put(std::string_view v) { put(v.data(), v.size()); }
+  // Unchecked forms, after reserve().
+  void raw(char c) { *p_++ = c; }
+  void raw(const char* d, std::size_t n) {
+    std::memcpy(p_, d, n);
+    p_ += n;
+  }
+  char*& cursor() { return p_; }
+
+ private:
+  void grow(std::size_t n) {
+    std::size_t used = static_cast<std::size_t>(p_ - s_.data());
+    // Grow by what this sink has written so far (doubling its own part),
+    // never by the size of text that was in the string before.
+    s_.resize(used + std::max(n + 256, used - base_));
+    p_ = s_.data() + used;
+    end_ = s_.data() + s_.size();
+  }
+  std::string& s_;
+  std::size_t base_;
+  char* p_;
+  char* end_;
+};
+
+void quoted(Sink& out, std::string_view s) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t n = s.size();
+  // Worst case: every byte becomes \u00XX (or U+FFFD, 3 bytes).
+  out.reserve(n * 6 + 2);
+  char*& w = out.cursor();
+  *w++ = '"';
+  std::size_t i = 0;
+  while (i < n) {
+    // Plain ASCII without quote or backslash, eight bytes at a time.
+    while (i + 8 <= n) {
+      std::uint64_t x;
+      std::memcpy(&x, p + i, 8);
+      constexpr std::uint64_t ones = 0x0101010101010101ull;
+      constexpr std::uint64_t highs = 0x8080808080808080ull;
+      std::uint64_t q = x ^ (ones * '"');
+      std::uint64_t b = x ^ (ones * '\\');
+      std::uint64_t special = ((q - ones) & ~q) | ((b - ones) & ~b) | (x - ones * 0x20) | x;
+      if (special & highs) break;
+      std::memcpy(w, p + i, 8);
+      w += 8;
+      i += 8;
+    }
+    if (i >= n) break;
+    unsigned char c = p[i];
+    if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
+      *w++ = static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    if (c >= 0x80) {
+      std::size_t len = utf8_len(p + i, n - i);
+      if (len) {
+        std::memcpy(w, p + i, len);
+        w += len;
+        i += len;
+      } else {
+        std::memcpy(w, "\xEF\xBF\xBD", 3);
+        w += 3;
+        ++i;
+      }
+      continue;
+    }
+    *w++ = '\\';
+    switch (c) {
+      case '"': *w++ = '"'; break;
+      case '\\': *w++ = '\\'; break;
+      case '\b': *w++ = 'b'; break;
+      case '\f': *w++ = 'f'; break;
+      case '\n': *w++ = 'n'; break;
+      case '\r': *w++ = 'r'; break;
+      case '\t': *w++ = 't'; break;
+      default:
+        *w++ = 'u';
+        *w++ = '0';
+        *w++ = '0';
+        *w++ = kHex[c >> 4];
+        *w++ = kHex[c & 0xF];
+    }
+    ++i;
+  }
+  *w++ = '"';
 }
 
-void write_pretty_rec(std::string& out, const Value& v, int indent, bool sort) {
+void scalar(Sink& out, const Value& v) {
+  switch (v.kind()) {
+    case Kind::Null: out.put("null", 4); return;
+    case Kind::Bool:
+      if (v.as_bool())
+        out.put("true", 4);
+      else
+        out.put("false", 5);
+      return;
+    case Kind::Int: {
+      out.reserve(24);
+      char*& w = out.cursor();
+      w = std::to_chars(w, w + 24, v.as_int()).ptr;
+      return;
+    }
+    case Kind::UInt: {
+      out.reserve(24);
+      char*& w = out.cursor();
+      w = std::to_chars(w, w + 24, v.as_uint()).ptr;
+      return;
+    }
+    case Kind::Double: {
+      std::string tmp;
+      append_double(tmp, v.as_double());
+      out.put(tmp);
+      return;
+    }
+    case Kind::String: quoted(out, v.as_string()); return;
+    default: return;
+  }
+}
+
+void compact_rec(Sink& out, const Value& v) {
+  switch (v.kind()) {
+    case Kind::Array: {
+      out.put('[');
+      bool first = true;
+      for (const auto& e : v.as_array()) {
+        if (!first) out.put(',');
+        first = false;
+        compact_rec(out, e);
+      }
+      out.put(']');
+      return;
+    }
+    case Kind::Object: {
+      out.put('{');
+      bool first = true;
+      for (const auto& [k, e] : v.as_object()) {
+        if (!first) out.put(',');
+        first = false;
+        quoted(out, k);
+        out.put(':');
+        compact_rec(out, e);
+      }
+      out.put('}');
+      return;
+    }
+    default: scalar(out, v);
+  }
+}
+
+void newline_indent(Sink& out, int indent) {
+  std::size_t n = static_cast<std::size_t>(indent) * 2;
+  out.reserve(n + 1);
+  char*& w = out.cursor();
+  *w++ = '\n';
+  std::memset(w, ' ', n);
+  w += n;
+}
+
+void pretty_rec(Sink& out, const Value& v, int indent, bool sort) {
   switch (v.kind()) {
     case Kind::Array: {
       const Array& a = v.as_array();
       if (a.empty()) {
-        out += "[]";
+        out.put("[]", 2);
         return;
       }
-      out += '[';
+      out.put('[');
       bool first = true;
       for (const auto& e : a) {
-        if (!first) out += ',';
+        if (!first) out.put(',');
         first = false;
         newline_indent(out, indent + 1);
-        write_pretty_rec(out, e, indent + 1, sort);
+        pretty_rec(out, e, indent + 1, sort);
       }
       newline_indent(out, indent);
-      out += ']';
+      out.put(']');
       return;
     }
     case Kind::Object: {
       const Object& o = v.as_object();
       if (o.empty()) {
-        out += "{}";
+        out.put("{}", 2);
         return;
       }
-      out += '{';
+      out.put('{');
       auto emit = [&](const Object::Entry& e, bool first) {
-        if (!first) out += ',';
+        if (!first) out.put(',');
         newline_indent(out, indent + 1);
-        append_quoted(out, e.first);
-        out += ": ";
-        write_pretty_rec(out, e.second, indent + 1, sort);
+        quoted(out, e.first);
+        out.put(": ", 2);
+        pretty_rec(out, e.second, indent + 1, sort);
       };
       if (!sort || o.keys_sorted()) {
         bool first = true;
@@ -99,7 +278,7 @@ void write_pretty_rec(std::string& out, const Value& v, int indent, bool sort) {
         order.reserve(o.size());
         for (const auto& e : o) order.push_back(&e);
         std::stable_sort(order.begin(), order.end(),
-                         [](const Object::Entry* a, const Object::Entry* b) { return a->first < b->first; });
+                         [](const Object::Entry* a, const Object::Entry* b) { return key_less(a->first, b->first); });
         bool first = true;
         for (const auto* e : order) {
           emit(*e, first);
@@ -107,61 +286,18 @@ void write_pretty_rec(std::string& out, const Value& v, int indent, bool sort) {
         }
       }
       newline_indent(out, indent);
-      out += '}';
+      out.put('}');
       return;
     }
-    default: append_compact(out, v);
+    default: scalar(out, v);
   }
 }
 
 }  // namespace
 
 void append_quoted(std::string& out, std::string_view s) {
-  out += '"';
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
-  const std::size_t n = s.size();
-  std::size_t run = 0;  // start of the pending plain run
-  std::size_t i = 0;
-  auto flush = [&](std::size_t upto) {
-    if (upto > run) out.append(s.data() + run, upto - run);
-  };
-  while (i < n) {
-    unsigned char c = p[i];
-    if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
-      ++i;
-      continue;
-    }
-    if (c >= 0x80) {
-      std::size_t len = utf8_len(p + i, n - i);
-      if (len) {
-        i += len;
-        continue;
-      }
-      flush(i);
-      out += "\xEF\xBF\xBD";
-      ++i;
-      run = i;
-      continue;
-    }
-    flush(i);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        out += "\\u00";
-        out += kHex[c >> 4];
-        out += kHex[c & 0xF];
-    }
-    ++i;
-    run = i;
-  }
-  flush(n);
-  out += '"';
+  Sink sink(out);
+  quoted(sink, s);
 }
 
 void append_double(std::string& out, double d) {
@@ -236,51 +372,14 @@ std::string format_double_plain(double d) {
 }
 
 void append_compact(std::string& out, const Value& v) {
-  switch (v.kind()) {
-    case Kind::Null: out += "null"; return;
-    case Kind::Bool: out += v.as_bool() ? "true" : "false"; return;
-    case Kind::Int: {
-      char buf[24];
-      auto r = std::to_chars(buf, buf + sizeof buf, v.as_int());
-      out.append(buf, r.ptr);
-      return;
-    }
-    case Kind::UInt: {
-      char buf[24];
-      auto r = std::to_chars(buf, buf + sizeof buf, v.as_uint());
-      out.append(buf, r.ptr);
-      return;
-    }
-    case Kind::Double: append_double(out, v.as_double()); return;
-    case Kind::String: append_quoted(out, v.as_string()); return;
-    case Kind::Array: {
-      out += '[';
-      bool first = true;
-      for (const auto& e : v.as_array()) {
-        if (!first) out += ',';
-        first = false;
-        append_compact(out, e);
-      }
-      out += ']';
-      return;
-    }
-    case Kind::Object: {
-      out += '{';
-      bool first = true;
-      for (const auto& [k, e] : v.as_object()) {
-        if (!first) out += ',';
-        first = false;
-        append_quoted(out, k);
-        out += ':';
-        append_compact(out, e);
-      }
-      out += '}';
-      return;
-    }
-  }
+  Sink sink(out);
+  compact_rec(sink, v);
 }
 
-void append_pretty(std::string& out, const Value& v, bool sort_keys) { write_pretty_rec(out, v, 0, sort_keys); }
+void append_pretty(std::string& out, const Value& v, bool sort_keys) {
+  Sink sink(out);
+  pretty_rec(sink, v, 0, sort_keys);
+}
 
 std::string write_pretty(const Value& v) {
   std::string out;

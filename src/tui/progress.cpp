@@ -111,8 +111,9 @@ void Spinner::finish_and_clear() {
 
 // ---- ProgressBar ----
 
-ProgressBar::ProgressBar(MultiProgress* owner, std::uint64_t length, std::string prefix, bool show_eta)
-    : owner_(owner),
+ProgressBar::ProgressBar(std::shared_ptr<std::atomic<bool>> dirty, std::uint64_t length, std::string prefix,
+                         bool show_eta)
+    : dirty_(std::move(dirty)),
       length_(length),
       prefix_(std::move(prefix)),
       show_eta_(show_eta),
@@ -123,7 +124,7 @@ std::shared_ptr<ProgressBar> ProgressBar::hidden(std::uint64_t length) {
 }
 
 void ProgressBar::touch() {
-  if (owner_) owner_->mark_dirty();
+  if (dirty_) dirty_->store(true, std::memory_order_relaxed);
 }
 
 void ProgressBar::set_length(std::uint64_t length) {
@@ -234,12 +235,12 @@ MultiProgress::~MultiProgress() {
 }
 
 std::shared_ptr<ProgressBar> MultiProgress::add(std::uint64_t length, std::string prefix, bool show_eta) {
-  auto bar = std::shared_ptr<ProgressBar>(new ProgressBar(visible_ ? this : nullptr, length,
+  auto bar = std::shared_ptr<ProgressBar>(new ProgressBar(visible_ ? dirty_ : nullptr, length,
                                                           std::move(prefix), show_eta));
   if (visible_) {
     std::lock_guard lk(mu_);
     bars_.push_back(bar);
-    dirty_ = true;
+    dirty_->store(true);
   }
   cv_.notify_all();
   return bar;
@@ -263,11 +264,6 @@ void MultiProgress::println(std::string_view line) {
   draw_locked();
 }
 
-void MultiProgress::mark_dirty() {
-  std::lock_guard lk(mu_);
-  dirty_ = true;
-}
-
 void MultiProgress::draw_locked() {
   std::string out;
   if (drawn_lines_ > 0) out += fmt::format("\x1b[{}A", drawn_lines_);
@@ -278,7 +274,7 @@ void MultiProgress::draw_locked() {
     out += '\n';
   }
   drawn_lines_ = bars_.size();
-  dirty_ = false;
+  dirty_->store(false);
   write_err(out);
 }
 
@@ -287,7 +283,10 @@ void MultiProgress::run(std::stop_token st) {
   while (!st.stop_requested()) {
     cv_.wait_for(lk, st, std::chrono::milliseconds(100), [] { return false; });
     if (st.stop_requested()) break;
-    if (dirty_ || !bars_.empty()) draw_locked();
+    // Unfinished bars are redrawn each tick so their time estimates move.
+    bool running = false;
+    for (const auto& b : bars_) running = running || !b->is_finished();
+    if (dirty_->load() || running) draw_locked();
   }
 }
 

@@ -2,6 +2,7 @@
 // Spinners and progress bars on standard error. They draw only when standard
 // error is a terminal; otherwise every operation works but draws nothing, so
 // callers follow the same steps either way.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -74,10 +75,11 @@ class ProgressBar {
 
  private:
   friend class MultiProgress;
-  ProgressBar(MultiProgress* owner, std::uint64_t length, std::string prefix, bool show_eta);
+  ProgressBar(std::shared_ptr<std::atomic<bool>> dirty, std::uint64_t length, std::string prefix, bool show_eta);
   void touch();
 
-  MultiProgress* owner_;
+  // Shared with the display, so a bar may outlive it safely.
+  std::shared_ptr<std::atomic<bool>> dirty_;
   mutable std::mutex mu_;
   std::uint64_t length_;
   std::uint64_t position_ = 0;
@@ -108,8 +110,6 @@ class MultiProgress {
   void println(std::string_view line);
 
  private:
-  friend class ProgressBar;
-  void mark_dirty();
   void run(std::stop_token st);
   void draw_locked();
 
@@ -119,7 +119,7 @@ class MultiProgress {
   std::condition_variable_any cv_;
   std::vector<std::shared_ptr<ProgressBar>> bars_;
   std::size_t drawn_lines_ = 0;
-  bool dirty_ = false;
+  std::shared_ptr<std::atomic<bool>> dirty_ = std::make_shared<std::atomic<bool>>(false);
   std::jthread ticker_;
 };
 

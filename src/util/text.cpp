@@ -222,7 +222,7 @@ std::string cut_to(std::string_view s, std::size_t room, std::size_t& used, bool
     char32_t cp = next_code_point(s, i);
     std::size_t w = char_width(cp);
     if (cp == kVs16 && prev_narrow_symbol) w = 1;  // as display_width counts it
-    prev_narrow_symbol = cp >= 0x80 && w == 1;
+    prev_narrow_symbol = cp != kVs16 && cp >= 0x80 && w == 1;
     if (used + w > room) break;
     used += w;
     if (cp == kReplacementChar && i - start != 3)

@@ -77,6 +77,13 @@ TEST(CmdAlias, DeleteOneAllAndMissing) {
             "当前未配置任何 alias。运行 `quarnctl alias set <NAME> <EXPANSION>` 创建。\n");
 }
 
+TEST(CmdAlias, AnEmptyHandWrittenTableIsNotAMissingOne) {
+  TempHome home;
+  home.config("[aliases]\n");
+  EXPECT_EQ(run_cli({"alias", "list"}, home.env()).err, "当前未配置任何 alias。\n");
+  EXPECT_EQ(run_cli({"alias", "delete", "--all"}, home.env()).err, "当前未配置任何 alias，无需删除\n");
+}
+
 TEST(CmdAlias, DeletingTheLastAliasRemovesTheTable) {
   TempHome home;
   home.config("domain = \"d.example\"\n\n[aliases]\nonly = \"x\"\n");

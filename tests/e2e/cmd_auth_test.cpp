@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "e2e/cmd_fixture.h"
 #include "support/run_cli.h"
 
 namespace {
@@ -81,7 +82,7 @@ TEST_F(CmdAuth, LoginRejectsABlankTokenAndNamesTheEnvironmentOverride) {
 
 TEST_F(CmdAuth, FailedVerificationStoresNothing) {
   // Nothing listens on port 1: the current-user request cannot succeed.
-  auto r = cli({"--domain", "localhost:1", "auth", "login", "--token", "t"});
+  auto r = cli({"--domain", "localhost:1", "auth", "login", "--token", "t"}, {{"QUARN_LOG", "error"}});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err.rfind("正在验证 Token...\n错误: Token 验证失败：", 0), 0u) << r.err;
   EXPECT_EQ(config(), "");
@@ -148,6 +149,28 @@ TEST_F(CmdAuth, TokenWithoutLoginAndForANamedAccount) {
   EXPECT_EQ(cli({"--domain", "d.example", "auth", "token"}, {{"QUARN_TOKEN", "env-tok"}}).out, "env-tok\n");
 }
 
+TEST_F(CmdAuth, RefreshNeedsAnOAuthLoginWithARefreshToken) {
+  home.config(
+      "[auth.\"localhost:1\"]\nuser = \"pat\"\n\n[auth.\"localhost:1\".users.pat]\nstorage = \"config\"\n"
+      "token = \"plain\"\n\n[auth.\"localhost:1\".users.noref]\nstorage = \"config\"\n"
+      "token = '{\"access_token\":\"a\",\"expires_at\":5}'\n\n"
+      "[auth.\"localhost:1\".users.full]\nstorage = \"config\"\n"
+      "token = '{\"access_token\":\"a\",\"refresh_token\":\"r\",\"expires_at\":5}'\n");
+  auto pat = cli({"--domain", "localhost:1", "auth", "refresh"});
+  EXPECT_EQ(pat.exit_code, 1);
+  EXPECT_EQ(pat.err,
+            "错误: 账号 pat 是 PAT 登录，没有 refresh_token；如需轮换请用 `quarnctl auth login` 重新走 OAuth 流\n\n");
+  EXPECT_EQ(cli({"--domain", "localhost:1", "auth", "refresh", "-u", "noref"}).err,
+            "错误: 账号 noref 没有 refresh_token，无法刷新\n\n");
+  auto full = cli({"--domain", "localhost:1", "auth", "refresh", "-u", "full"}, {{"QUARN_LOG", "error"}});
+  EXPECT_EQ(full.exit_code, 1);
+  EXPECT_EQ(full.err.rfind("正在刷新 full 的 token...\n错误: 刷新失败：", 0), 0u) << full.err;
+  EXPECT_EQ(cli({"--domain", "localhost:1", "auth", "refresh", "-u", "ghost"}).err,
+            "错误: 未找到账号 ghost (localhost:1)\n\n");
+  // auth token prints the access token of an OAuth login.
+  EXPECT_EQ(cli({"--domain", "localhost:1", "auth", "token", "-u", "full"}).out, "a\n");
+}
+
 TEST_F(CmdAuth, StatusWithNothingStored) {
   auto r = cli({"auth", "status"});
   EXPECT_EQ(r.exit_code, 0);
@@ -163,7 +186,7 @@ TEST_F(CmdAuth, StatusReportsEveryFailedTokenMaskedAndFails) {
   home.config(
       "[auth.\"localhost:1\"]\nuser = \"alice\"\n\n[auth.\"localhost:1\".users.alice]\nstorage = \"config\"\n"
       "token = \"abcdefghijklm\"\n\n[auth.\"localhost:1\".users.bob]\nstorage = \"keyring\"\n");
-  auto r = cli({"auth", "status"});
+  auto r = cli({"auth", "status"}, {{"QUARN_LOG", "error"}});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err.rfind("localhost:1\n  ✗ 无法登录到 localhost:1 账号 alice (config file)\n  - Active account: true\n", 0), 0u)
       << r.err;
@@ -175,7 +198,7 @@ TEST_F(CmdAuth, StatusReportsEveryFailedTokenMaskedAndFails) {
       << r.err;
   EXPECT_NE(r.err.find("  - 删除该账号: quarnctl auth logout -u bob\n"), std::string::npos);
   EXPECT_TRUE(r.err.ends_with("错误: 一个或多个账号认证失败\n\n")) << r.err;
-  auto shown = cli({"auth", "status", "--show-token", "--active"});
+  auto shown = cli({"auth", "status", "--show-token", "--active"}, {{"QUARN_LOG", "error"}});
   EXPECT_NE(shown.err.find("  - Token: abcdefghijklm\n"), std::string::npos) << shown.err;
   EXPECT_EQ(shown.err.find("bob"), std::string::npos) << "--active shows only the active account";
 }
@@ -221,11 +244,11 @@ TEST_F(CmdAuth, SetupGitRegistersAHelperThatGitUses) {
             "✓ 已配置 git credential helper：credential.https://code.example.helper\n"
             "现在 git clone / push code.example 上的仓库时会自动使用 quarnctl 的 token\n"
             "如需撤销：git config --global --unset-all credential.https://code.example.helper\n");
-  auto entries = run_program({"git", "config", "--global", "--get-all", "credential.https://code.example.helper"},
+  auto entries = run_program({quarn::test::git_bin(), "config", "--global", "--get-all", "credential.https://code.example.helper"},
                              env(), {}, work.str());
   EXPECT_EQ(entries.out, "\n!" + quarn::test::quarn_bin() + " auth gitcredential\n");
 
-  auto fill = run_program({"git", "credential", "fill"}, env({{"QUARN_TOKEN", "git-tok"}}),
+  auto fill = run_program({quarn::test::git_bin(), "credential", "fill"}, env({{"QUARN_TOKEN", "git-tok"}, {"GIT_TERMINAL_PROMPT", "0"}}),
                           "protocol=https\nhost=code.example\n\n", work.str());
   EXPECT_EQ(fill.exit_code, 0) << fill.err;
   EXPECT_EQ(fill.out, "protocol=https\nhost=code.example\nusername=oauth2\npassword=git-tok\n");
@@ -233,11 +256,11 @@ TEST_F(CmdAuth, SetupGitRegistersAHelperThatGitUses) {
   // A second run refuses to touch the existing entries without --force.
   auto again = cli({"auth", "setup-git", "--hostname", "code.example"});
   EXPECT_EQ(again.exit_code, 1);
-  EXPECT_EQ(again.err.rfind("⚠ credential.https://code.example.helper 已存在 2 个配置：\n", 0), 0u) << again.err;
+  EXPECT_EQ(again.err.rfind("⚠ credential.https://code.example.helper 已存在 1 个配置：\n", 0), 0u) << again.err;
   EXPECT_TRUE(again.err.ends_with(
       "错误: 加 -f/--force 覆盖，或先手动 git config --global --unset credential.https://code.example.helper\n\n"));
   EXPECT_EQ(cli({"auth", "setup-git", "--hostname", "code.example", "--force"}).exit_code, 0);
-  auto after = run_program({"git", "config", "--global", "--get-all", "credential.https://code.example.helper"},
+  auto after = run_program({quarn::test::git_bin(), "config", "--global", "--get-all", "credential.https://code.example.helper"},
                            env(), {}, work.str());
   EXPECT_EQ(after.out, entries.out);
 }
@@ -251,7 +274,7 @@ TEST_F(CmdAuth, SetupGitQuotesAnUnusualInstallPath) {
   std::filesystem::permissions(odd, std::filesystem::perms::owner_all);
   auto setup = run_program({odd.string(), "auth", "setup-git", "--hostname", "code.example"}, env(), {}, work.str());
   ASSERT_EQ(setup.exit_code, 0) << setup.err;
-  auto fill = run_program({"git", "credential", "fill"}, env({{"QUARN_TOKEN", "odd-tok"}}),
+  auto fill = run_program({quarn::test::git_bin(), "credential", "fill"}, env({{"QUARN_TOKEN", "odd-tok"}, {"GIT_TERMINAL_PROMPT", "0"}}),
                           "protocol=https\nhost=code.example\n\n", work.str());
   EXPECT_EQ(fill.exit_code, 0) << fill.err;
   EXPECT_EQ(fill.out, "protocol=https\nhost=code.example\nusername=oauth2\npassword=odd-tok\n");

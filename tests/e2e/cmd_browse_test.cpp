@@ -23,7 +23,7 @@ class CmdBrowse : public CmdFixture {
   }
   std::string url_of(std::vector<std::string> args) {
     args.insert(args.begin(), "browse");
-    args.push_back("--no-browser");
+    args.insert(args.begin() + 1, "--no-browser");
     auto r = cli(args);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.err, "");
@@ -38,7 +38,8 @@ TEST_F(CmdBrowse, PageFlagsNeedNoRequest) {
   EXPECT_EQ(url_of({"--builds"}), web("-/build/logs"));
   EXPECT_EQ(url_of({"--settings"}), web("-/settings"));
   EXPECT_EQ(url_of({"-r"}), web("-/releases"));
-  EXPECT_EQ(url_of({"-/pulls?state=open"}), web("-/pulls?state=open"));
+  // A raw sub-path begins with "-", so it follows "--" on the command line.
+  EXPECT_EQ(url_of({"--", "-/pulls?state=open"}), web("-/pulls?state=open"));
   EXPECT_EQ(fake.request_count(), 0u);
 }
 
@@ -102,7 +103,7 @@ TEST_F(CmdBrowse, BlameNeedsAFilePath) {
   EXPECT_EQ(url_of({"--blame"}), web());
   EXPECT_EQ(cli({"browse", "12", "--blame"}).err, "错误: --blame 仅适用于文件路径，不能与 Issue/PR 编号同用\n\n");
   EXPECT_EQ(cli({"browse", "abc1234", "--blame"}).err, "错误: --blame 仅适用于文件路径，不能与 commit SHA 同用\n\n");
-  EXPECT_EQ(cli({"browse", "-/wiki", "--blame"}).err,
+  EXPECT_EQ(cli({"browse", "--blame", "--", "-/wiki"}).err,
             "错误: --blame 不能与 `-/` 形式的原始子路径同用，请改传文件路径\n\n");
 }
 
@@ -114,7 +115,7 @@ TEST_F(CmdBrowse, OpensWithXdgOpenAsAnArgumentVector) {
   home.write("bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" + log.string() + "'\n");
   std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
   std::string path = bin.string() + ":" + std::getenv("PATH");
-  auto r = cli({"browse", "-/issues?q=a;touch pwned $(id)"}, {{"PATH", path}});
+  auto r = cli({"browse", "--", "-/issues?q=a;touch pwned $(id)"}, {{"PATH", path}});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   std::string url = web("-/issues?q=a;touch pwned $(id)");
   EXPECT_EQ(r.err, "正在打开 " + url + "\n");

@@ -10,8 +10,26 @@
 
 #include "support/fake_platform.h"
 #include "support/run_cli.h"
+#include "util/process.h"
 
 namespace quarn::test {
+
+// The git program's full path (the runner does not search PATH).
+inline std::string git_bin() { return quarn::util::find_on_path("git").value_or("/usr/bin/git"); }
+
+// The text without its ANSI escape sequences (ESC "[" ... letter).
+inline std::string strip_ansi(const std::string& s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\x1b' && i + 1 < s.size() && s[i + 1] == '[') {
+      i += 2;
+      while (i < s.size() && !((s[i] >= 'A' && s[i] <= 'Z') || (s[i] >= 'a' && s[i] <= 'z'))) ++i;
+      continue;
+    }
+    out += s[i];
+  }
+  return out;
+}
 
 class CmdFixture : public ::testing::Test {
  protected:
@@ -21,7 +39,7 @@ class CmdFixture : public ::testing::Test {
   }
 
   CliResult git(std::vector<std::string> args) {
-    args.insert(args.begin(), "git");
+    args.insert(args.begin(), git_bin());
     auto r = run_program(std::move(args), base_env(), {}, repo.str());
     EXPECT_EQ(r.exit_code, 0) << r.err;
     return r;

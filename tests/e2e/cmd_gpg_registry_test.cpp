@@ -154,6 +154,21 @@ TEST_F(CmdRegistry, DeleteAndMemberAdd) {
   EXPECT_EQ(fake.requests().back().body, "{\"access_level\":\"Guest\",\"is_outside_collaborator\":false}");
 }
 
+// Path parameters come from the command line: a slash in a user name or a
+// "." segment cannot move the request to another endpoint.
+TEST_F(CmdRegistry, PathParametersCannotEscapeTheirSegment) {
+  fake.on("POST", "/grp/reg/-/members/a%2Fb", Reply{.body = "{}"});
+  auto slash = cli({"registry", "member", "add", "grp/reg", "a/b"});
+  EXPECT_EQ(slash.exit_code, 0) << slash.err;
+  ASSERT_EQ(fake.request_count(), 1u);
+  EXPECT_EQ(fake.requests()[0].path, "/grp/reg/-/members/a%2Fb");
+  auto dots = cli({"registry", "delete", "grp/../other", "--yes"});
+  EXPECT_EQ(dots.exit_code, 1);
+  auto key = cli({"gpg-key", "delete", "..", "--yes"});
+  EXPECT_EQ(key.exit_code, 1);
+  EXPECT_EQ(fake.request_count(), 1u) << "refused before any request";
+}
+
 TEST_F(CmdRegistry, ApiErrorsReachMain) {
   fake.on("DELETE", "/grp/reg", Reply{.status = 403, .body = "{\"errmsg\":\"denied\"}"});
   auto r = cli({"registry", "delete", "grp/reg", "-y"});

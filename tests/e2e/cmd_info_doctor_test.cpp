@@ -20,6 +20,7 @@ class CmdInfo : public CmdFixture {
  protected:
   void SetUp() override {
     CmdFixture::SetUp();
+    git({"-c", "user.name=t", "-c", "user.email=t@e", "commit", "-q", "--allow-empty", "-m", "init"});
     fake.on("GET", "/user", Reply{.body = kUser});
     fake.on("GET", "/g/r", Reply{.body = kRepo});
     fake.on("GET", "/g/r/-/git/head", Reply{.body = "{\"name\":\"main\"}"});
@@ -27,13 +28,14 @@ class CmdInfo : public CmdFixture {
 };
 
 TEST_F(CmdInfo, OverviewCardsWithMaskedToken) {
-  auto r = cli({"info"}, {{"QUARN_TOKEN", "abcdefghi"}, {"NO_COLOR", "1"}});
-  EXPECT_EQ(r.exit_code, 0) << r.err;
+  auto raw = cli({"info"}, {{"QUARN_TOKEN", "abcdefghi"}, {"NO_COLOR", "1"}});
+  EXPECT_EQ(raw.exit_code, 0) << raw.err;
+  std::string out = quarn::test::strip_ansi(raw.out);
   for (const char* piece : {"Username", "alice", "Public  ", "[Archived]", "Stars/Forks", "5 / 0", "MIT",
                             "2024-01-02 11:04:05", "env QUARN_TOKEN", "abcd…fghi", "Loaded in "})
-    EXPECT_NE(r.out.find(piece), std::string::npos) << piece << "\n" << r.out;
-  EXPECT_EQ(r.out.find("abcdefghi"), std::string::npos) << "the token is masked";
-  EXPECT_NE(r.out.find("Endpoint      " + fake.base_url()), std::string::npos) << r.out;
+    EXPECT_NE(out.find(piece), std::string::npos) << piece << "\n" << out;
+  EXPECT_EQ(out.find("abcdefghi"), std::string::npos) << "the token is masked";
+  EXPECT_NE(out.find("Endpoint      " + fake.base_url()), std::string::npos) << out;
 }
 
 TEST_F(CmdInfo, OverviewJsonAndFailures) {
@@ -53,15 +55,15 @@ TEST_F(CmdInfo, OverviewJsonAndFailures) {
   EXPECT_EQ(expired.exit_code, 1);
   auto auth = cli({"info", "auth"}, {{"NO_COLOR", "1"}});
   EXPECT_EQ(auth.exit_code, 0) << auth.err;
-  EXPECT_NE(auth.out.find("Logged in as  \x1b[m-\x1b[m"), std::string::npos) << auth.out;
+  EXPECT_NE(quarn::test::strip_ansi(auth.out).find("Logged in as    -\n"), std::string::npos) << auth.out;
 }
 
 TEST_F(CmdInfo, RepoViewJsonAddsBranchesAndSync) {
   auto r = cli({"info", "repo", "--json"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.out.find("\"current_branch\": null"), std::string::npos) << r.out;  // no commit yet
+  EXPECT_NE(r.out.find("\"current_branch\": \"main\""), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\"default_branch\": \"main\""), std::string::npos);
-  EXPECT_NE(r.out.find("\"sync\": null"), std::string::npos);
+  EXPECT_NE(r.out.find("\"sync\": null"), std::string::npos) << "no origin/main to compare with";
   EXPECT_NE(r.out.find("\"status\": 1"), std::string::npos);
   auto text = cli({"info", "repo"}, {{"NO_COLOR", "1"}});
   EXPECT_NE(text.out.find("My Access"), std::string::npos);
@@ -115,7 +117,12 @@ TEST_F(CmdDoctor, AFailedCheckExitsWithOneAfterTheReport) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out.rfind("\n🩺  quarnctl doctor\n\n", 0), 0u) << r.out;
   EXPECT_NE(r.out.find("[\x1b[1mGit\x1b[0m]"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find(" fail"), std::string::npos);
+  std::string plain = quarn::test::strip_ansi(r.out);
+  // Names are padded to the longest one of the run ("Working tree clean", 18).
+  EXPECT_NE(plain.find("\n  ✓ Git installed       git version "), std::string::npos) << plain;
+  EXPECT_NE(plain.find("\n  ✗ GET /user            "), std::string::npos) << plain;
+  EXPECT_NE(plain.find("\n\n────────────────────────────────────────\n"), std::string::npos);
+  EXPECT_TRUE(plain.ends_with(" fail\n\n")) << plain;
   EXPECT_EQ(r.err, "") << "no error line: the report says it all";
 }
 

@@ -1,6 +1,7 @@
 // The licenses command over the dependency list compiled into the binary.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "support/run_cli.h"

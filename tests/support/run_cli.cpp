@@ -66,7 +66,7 @@ CliResult spawn_and_collect(std::vector<std::string> argv, const std::map<std::s
     ::dup2(err_p[1], 2);
     signal(SIGPIPE, SIG_DFL);
     if (cwd && ::chdir(cwd->c_str()) != 0) _exit(126);
-    ::execve(argp[0], argp.data(), envp.data());
+    ::execvpe(argp[0], argp.data(), envp.data());  // a bare name is looked up on PATH
     _exit(127);
   }
   ::close(in_p[0]);

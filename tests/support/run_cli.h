@@ -50,7 +50,8 @@ CliResult run_cli(std::vector<std::string> args, std::map<std::string, std::stri
 // gone, as in `quarnctl --help | head -0`. `out` stays empty.
 CliResult run_cli_closed_stdout(std::vector<std::string> args, std::map<std::string, std::string> env = {});
 
-// Runs any program with the same clean environment (for helper tools in tests).
+// Runs any program with the same clean environment (for helper tools in
+// tests); a name without "/" is looked up on PATH.
 CliResult run_program(std::vector<std::string> argv, std::map<std::string, std::string> env = {},
                       std::string stdin_data = {}, std::optional<std::string> cwd = {});
 

@@ -3,8 +3,8 @@
 // with one request function per method. Every function throws ApiError.
 //
 // GETs go through send_with_retry (up to four sends, waiting 100, 500 and
-// 1000 ms after a transport failure or a 5xx answer); every other method is
-// sent once. A 2xx body is decoded into the result type by decode_response;
+// 1000 ms after a transport failure or a 5xx answer, each wait announced by one
+// WARN event of target quarn_api::client); every other method is sent once. A 2xx body is decoded into the result type by decode_response;
 // any other status becomes an ApiError through map_http_error.
 //
 // One ApiClient serves every task of a run: it is read-only after creation

@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "api/client/client.h"
-#include "api/ops/records_fwd.h"
+#include "api/records/badges.h"
+#include "api/records/content.h"
+#include "api/records/git.h"
+#include "api/records/users.h"
 
 namespace quarn::api {
 

@@ -362,6 +362,9 @@ Response HttpClient::perform(const Request& req, BodySink* sink) const {
   c.easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   c.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
   c.easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+  // Idle connections kept in the shared cache; the default (5) would close
+  // connections as soon as a few tasks run requests at once.
+  c.easy_setopt(h, CURLOPT_MAXCONNECTS, 64L);
   // Paths are sent exactly as built: no squashing of "." or ".." segments.
   c.easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
   // A custom Authorization header stays with the host it was meant for.

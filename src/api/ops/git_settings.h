@@ -1,7 +1,6 @@
 #pragma once
 // Repository settings.
 #include "api/ops/endpoint.h"
-#include "api/ops/records_fwd.h"
 #include "api/records/settings.h"
 
 namespace quarn::api {

@@ -6,7 +6,7 @@
 
 #include "api/ops/common.h"
 #include "api/ops/endpoint.h"
-#include "api/ops/records_fwd.h"
+#include "api/records/issues.h"
 
 namespace quarn::api {
 

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "api/ops/endpoint.h"
-#include "api/ops/records_fwd.h"
 #include "api/records/users.h"
 
 namespace quarn::api {

@@ -6,7 +6,9 @@
 
 #include "api/ops/common.h"
 #include "api/ops/endpoint.h"
-#include "api/ops/records_fwd.h"
+#include "api/records/issues.h"
+#include "api/records/pulls.h"
+#include "api/records/users.h"
 
 namespace quarn::api {
 

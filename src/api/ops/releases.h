@@ -5,7 +5,6 @@
 
 #include "api/ops/common.h"
 #include "api/ops/endpoint.h"
-#include "api/ops/records_fwd.h"
 #include "api/records/releases.h"
 
 namespace quarn::api {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "api/ops/endpoint.h"
-#include "api/ops/records_fwd.h"
+#include "api/records/issues.h"
 
 namespace quarn::api {
 

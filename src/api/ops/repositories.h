@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "api/ops/endpoint.h"
-#include "api/ops/records_fwd.h"
 #include "api/records/repos.h"
 
 namespace quarn::api {

@@ -1,7 +1,6 @@
 #pragma once
 // The signed-in user.
 #include "api/ops/endpoint.h"
-#include "api/ops/records_fwd.h"
 #include "api/records/users.h"
 
 namespace quarn::api {

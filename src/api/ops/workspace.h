@@ -4,7 +4,6 @@
 #include <string>
 
 #include "api/ops/endpoint.h"
-#include "api/ops/records_fwd.h"
 #include "api/records/builds.h"
 
 namespace quarn::api {

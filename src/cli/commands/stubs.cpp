@@ -35,20 +35,3 @@ void run_workspace_command(Context&, const workspace::WorkspaceCommand&) { not_b
 
 }  // namespace quarn::cli
 
-// Handlers being written alongside; these weak stand-ins keep the program
-// linking until the real definitions land (a real definition always wins).
-namespace quarn::cli {
-#define QUARN_PENDING(fn, type, word) \
-  __attribute__((weak)) void fn(Context&, const type&) { throw Error("该命令尚未实现：quarnctl " word); }
-QUARN_PENDING(run_alias_command, alias::AliasCommand, "alias")
-QUARN_PENDING(run_api_command, api::ApiArgs, "api")
-QUARN_PENDING(run_auth_command, auth::AuthCommand, "auth")
-QUARN_PENDING(run_browse_command, browse::BrowseArgs, "browse")
-QUARN_PENDING(run_info_command, info::InfoArgs, "info")
-QUARN_PENDING(run_doctor_command, doctor::DoctorArgs, "doctor")
-QUARN_PENDING(run_config_command, config::ConfigCommand, "config")
-QUARN_PENDING(run_gpg_key_command, gpg_key::GpgKeyCommand, "gpg-key")
-QUARN_PENDING(run_licenses_command, licenses::LicensesArgs, "licenses")
-QUARN_PENDING(run_registry_command, registry::RegistryCommand, "registry")
-#undef QUARN_PENDING
-}  // namespace quarn::cli

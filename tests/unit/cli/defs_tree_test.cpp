@@ -120,8 +120,9 @@ TEST(DefsTree, CommandsWithOwnIdsOfGlobalOptions) {
 TEST(DefsTree, ArgumentIdsAreUniquePerCommand) {
   Command root = build_root_command();
   std::function<void(const Command&, std::string)> walk = [&](const Command& c, std::string path) {
-    std::set<std::string> ids, longs;
-    std::set<char> shorts;
+    // -h/--help belong to the parser on every command.
+    std::set<std::string> ids, longs{"help"};
+    std::set<char> shorts{'h'};
     for (auto& a : c.args) {
       EXPECT_TRUE(ids.insert(a.id).second) << path << ": " << a.id;
       if (!a.long_name.empty()) EXPECT_TRUE(longs.insert(a.long_name).second) << path << ": --" << a.long_name;
@@ -178,6 +179,19 @@ TEST(DefsTree, DefaultsFitTheirOwnValueRules) {
     for (auto& s : c.subcommands) walk(s, path + " " + s.name);
   };
   walk(root, "quarnctl");
+}
+
+// A command may take over a global option only under the same id, so that
+// the word keeps one meaning.
+TEST(DefsTree, OwnArgumentsShadowGlobalsOnlyUnderTheSameId) {
+  Command root = build_root_command();
+  std::function<void(const Command&, std::string)> walk = [&](const Command& c, std::string path) {
+    for (auto& a : c.args)
+      for (const char* g : {"domain", "repo", "json", "jq"})
+        if (a.long_name == g) EXPECT_EQ(a.id, g) << path;
+    for (auto& s : c.subcommands) walk(s, path + " " + s.name);
+  };
+  for (auto& s : root.subcommands) walk(s, s.name);
 }
 
 TEST(DefsTree, ComputedDefaultsAreStableAcrossBuilds) {

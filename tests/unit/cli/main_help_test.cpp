@@ -208,3 +208,18 @@ TEST(GroupHelp, RealTreeTabledGroupsRender) {
 
 }  // namespace
 }  // namespace quarn::cli
+
+namespace quarn::cli {
+namespace {
+
+// The group-help shortcut skips building the tree for words outside this list,
+// so it must name exactly the tree's top-level commands.
+TEST(GroupHelp, TopLevelWordListMatchesTheTree) {
+  Command root = build_root_command();
+  ASSERT_EQ(root.subcommands.size(), kTopLevelWords.size());
+  for (std::size_t i = 0; i < kTopLevelWords.size(); ++i) EXPECT_EQ(root.subcommands[i].name, kTopLevelWords[i]);
+  EXPECT_FALSE(render_group_help("no-such-group"));
+}
+
+}  // namespace
+}  // namespace quarn::cli

@@ -262,9 +262,9 @@ TEST_F(ConfigFile, SaveFailureLeavesNoPartialStateAndReportsIt) {
   EXPECT_THROW(config_save(cfg), quarn::Error);
 }
 
-TEST(ConfigPath, FallsBackToCurrentFolderWithoutHome) {
-  // Only HOME can be removed here; the password database still knows root's home,
-  // so this checks that an empty HOME is not taken as a home folder.
+TEST(ConfigPath, EmptyHomeVariableIsNotAHome) {
+  // An empty HOME must not make the file "/.quarn/config.toml"; the password
+  // database's home is used instead.
   std::optional<std::string> old;
   if (const char* h = std::getenv("HOME")) old = h;
   ::setenv("HOME", "", 1);

@@ -3,6 +3,9 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
+
 #include "json/reader.h"
 #include "json/writer.h"
 #include "util/error.h"
@@ -122,6 +125,53 @@ TEST(Jq, ParsedSegments) {
   EXPECT_EQ(parse_jq_path(".[]")[0], (JqSegment{std::nullopt, true}));
   EXPECT_TRUE(parse_jq_path(".").empty());
   EXPECT_EQ(parse_jq(".a,.b").size(), 2u);
+}
+
+// Random documents and expressions over a small alphabet of keys, so paths hit,
+// miss, iterate and merge often: both evaluators must always agree.
+TEST(Jq, EvaluatorsAgreeOnRandomInput) {
+  std::mt19937 rng(12345);
+  const char* keys[] = {"a", "b", "0", "x-y"};
+  std::function<std::string(int)> gen = [&](int depth) -> std::string {
+    int kind = static_cast<int>(rng() % (depth > 3 ? 3 : 6));
+    switch (kind) {
+      case 0: return std::to_string(rng() % 100);
+      case 1: return "\"s\"";
+      case 2: return "null";
+      case 3: {
+        std::string out = "[";
+        for (unsigned i = 0, n = rng() % 4; i < n; ++i) out += (i ? "," : "") + gen(depth + 1);
+        return out + "]";
+      }
+      default: {
+        std::string out = "{";
+        for (unsigned i = 0, n = rng() % 4; i < n; ++i)
+          out += std::string(i ? "," : "") + "\"" + keys[rng() % 4] + "\":" + gen(depth + 1);
+        return out + "}";
+      }
+    }
+  };
+  auto gen_path = [&] {
+    std::string p;
+    for (unsigned i = 0, n = 1 + rng() % 3; i < n; ++i) {
+      p += '.';
+      if (rng() % 4 == 0) {
+        p += "[]";
+      } else {
+        p += keys[rng() % 4];
+        if (rng() % 3 == 0) p += "[]";
+      }
+    }
+    return p;
+  };
+  for (int round = 0; round < 400; ++round) {
+    std::string doc = gen(0);
+    std::string expr = gen_path();
+    for (unsigned i = 0, n = rng() % 3; i < n; ++i) expr += "," + (rng() % 6 == 0 ? std::string(".") : gen_path());
+    std::string tree = C(apply_jq(J(doc), expr));
+    std::string stream = C(apply_jq_text(doc, expr));
+    ASSERT_EQ(tree, stream) << expr << " on " << doc;
+  }
 }
 
 TEST(Jq, TextEvaluationReportsBadJson) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "core/context.h"
 #include "json/reader.h"
 #include "util/error.h"
 
@@ -57,6 +58,16 @@ TEST(OutputJson, PrintsCodecTypesAndObjects) {
   print_json(std::vector<std::string>{"b", "a"}, std::nullopt);
   print_json(json::Object{{"k", json::Value("v")}}, std::string(".k"));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "[\n  \"b\",\n  \"a\"\n]\nv\n");
+}
+
+TEST(OutputJson, ContextSuppliesTheFilter) {
+  Context with({.jq = std::string(".name")});
+  Context without({.json = true});
+  testing::internal::CaptureStdout();
+  print_json(with, J(R"({"name":"x"})"));
+  print_json(without, J(R"({"name":"x"})"));
+  print_json(with, std::vector<std::string>{"a"});
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "x\n{\n  \"name\": \"x\"\n}\n[\n  null\n]\n");
 }
 
 TEST(OutputJson, BadExpressionPrintsNothing) {

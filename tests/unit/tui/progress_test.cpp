@@ -59,5 +59,22 @@ TEST(Progress, InvisibleDisplaysDrawNothing) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
+TEST(Progress, VisibleDisplayDrawsAndBarsMayOutliveIt) {
+  testing::internal::CaptureStderr();
+  std::shared_ptr<ProgressBar> kept;
+  {
+    MultiProgress m(true);
+    kept = m.add(10, "kept.bin", false);
+    kept->inc(5);
+    m.println("✓ line above");
+  }
+  kept->inc(5);  // the display is gone; the bar must not reach for it
+  kept->finish_with_message("done");
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("✓ line above\n"), std::string::npos);
+  EXPECT_NE(err.find("kept.bin"), std::string::npos);
+  EXPECT_NE(err.find("5 B/10 B"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace quarn::tui

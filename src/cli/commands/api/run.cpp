@@ -114,24 +114,19 @@ json::Value typed_field_value(const std::string& text) {
   if (text == "true") return json::Value(true);
   if (text == "false") return json::Value(false);
   if (text == "null") return json::Value(nullptr);
-  {
-    std::string_view s = text;
-    if (s.starts_with("+")) s.remove_prefix(1);
-    int64_t v = 0;
-    if (!s.empty() && s.front() != '+' && !(text.starts_with("+") && s.starts_with("-"))) {
-      auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-      if (ec == std::errc() && p == s.data() + s.size()) return json::Value(v);
-    }
+  // An optional sign, then digits only; from_chars takes "-" but not "+".
+  std::string_view s = text;
+  if (s.starts_with("+")) {
+    s.remove_prefix(1);
+    if (s.starts_with("+") || s.starts_with("-")) return json::Value(text);
   }
-  {
-    std::string_view s = text;
-    if (s.starts_with("+")) s.remove_prefix(1);
+  if (!s.empty()) {
+    int64_t v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec == std::errc() && p == s.data() + s.size()) return json::Value(v);
     double d = 0;
-    bool sign_ok = !(text.starts_with("+") && (s.starts_with("-") || s.starts_with("+")));
-    if (!s.empty() && sign_ok) {
-      auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
-      if (ec == std::errc() && p == s.data() + s.size() && std::isfinite(d)) return json::Value(d);
-    }
+    auto [q, ec2] = std::from_chars(s.data(), s.data() + s.size(), d);
+    if (ec2 == std::errc() && q == s.data() + s.size() && std::isfinite(d)) return json::Value(d);
   }
   return json::Value(text);
 }
@@ -321,8 +316,8 @@ void run_api_command(core::Context& ctx, const api::ApiArgs& args) {
 
   if (jq) {
     json::Value result = core::apply_jq(*value, *jq);
-    out_bytes = result.is_string() ? result.as_string() : json::write_pretty(result);
-    out_bytes += "\n";
+    // write_pretty ends with the newline itself.
+    out_bytes = result.is_string() ? result.as_string() + "\n" : json::write_pretty(result);
   }
   write_stdout(out_bytes);
   if (!success) throw ExitStatus{1};

@@ -1,0 +1,107 @@
+#include "cli/completion.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+#include "cli/main.h"
+#include "cli/root.h"
+#include "cli/tree/parser.h"
+#include "util/error.h"
+
+namespace quarn::cli {
+namespace {
+
+// One write of the whole text (repeated only for partial writes). A reader
+// that went away is no failure.
+void write_script(std::string_view text) {
+  std::fflush(stdout);
+  while (!text.empty()) {
+    ssize_t n = ::write(1, text.data(), text.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EPIPE) return;
+      write_stderr(format_error_text(std::strerror(errno)));
+      throw ExitStatus{1};
+    }
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void write_fd(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+bool is_help_flag(const std::string& s) { return s == "-h" || s == "--help"; }
+
+}  // namespace
+
+ShellKind to_shell_kind(Shell shell) {
+  switch (shell) {
+    case Shell::Bash: return ShellKind::Bash;
+    case Shell::Zsh: return ShellKind::Zsh;
+    case Shell::Fish: return ShellKind::Fish;
+    case Shell::PowerShell: return ShellKind::PowerShell;
+    case Shell::Elvish: return ShellKind::Elvish;
+  }
+  return ShellKind::Bash;
+}
+
+std::string completion_script(Shell shell, const Command& root) {
+  Command tree = root;
+  prepare_completion_tree(tree);
+  ShellKind kind = to_shell_kind(shell);
+  // The program is always named after the root, whatever name started it.
+  std::string script = generate_completion(kind, tree, "quarnctl");
+  return postprocess_completion(kind, script);
+}
+
+void run_completion(Shell shell, const Command& root) { write_script(completion_script(shell, root)); }
+
+int completion_front_end(const std::vector<std::string>& args) {
+  try {
+    if (args.size() == 2 && ((args[0] == "completion" && is_help_flag(args[1])) ||
+                             (args[0] == "help" && args[1] == "completion"))) {
+      write_script(completion_help_text());
+      return 0;
+    }
+    if (args.empty() || args[0] != "completion") return 2;
+    Command cmd = completion_front_command();
+    std::vector<std::string> argv{"quarnctl completion"};
+    argv.insert(argv.end(), args.begin() + 1, args.end());
+    ParseOutcome outcome = parse(cmd, argv, ParseSettings{use_color(cli_color_choice())});
+    if (!outcome.ok()) {
+      if (outcome.status == ParseStatus::Error) {
+        write_fd(2, outcome.text);
+      } else {
+        write_script(outcome.text);
+      }
+      return outcome.exit_code();
+    }
+    const auto* shell = outcome.matches.find("shell");
+    if (!shell || shell->values.empty()) {
+      write_stderr(completion_missing_shell_text());
+      return 2;
+    }
+    auto kind = value_enum_from_word(shell->values.front(), static_cast<const Shell*>(nullptr));
+    if (!kind) {
+      write_stderr(completion_missing_shell_text());
+      return 2;
+    }
+    run_completion(*kind, build_root_command());
+    return 0;
+  } catch (const ExitStatus& e) {
+    return e.code;
+  }
+}
+
+}  // namespace quarn::cli
