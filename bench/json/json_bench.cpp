@@ -94,6 +94,16 @@ void BM_WritePrettyFromRecords(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 
+void BM_WritePrettyDirect(benchmark::State& state) {
+  const std::string& text = corpus(static_cast<std::size_t>(state.range(0)));
+  auto repos = json::decode<std::vector<api::Repos4User>>(text);
+  for (auto _ : state) {
+    std::string out = json::encode_pretty(repos);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+
 void BM_WritePrettyFromValue(benchmark::State& state) {
   const std::string& text = corpus(static_cast<std::size_t>(state.range(0)));
   json::Value v = json::parse(text);
@@ -146,6 +156,7 @@ void register_all(bool big) {
            {"DecodeValue", BM_DecodeValue},
            {"NlohmannParse", BM_NlohmannParse},
            {"WritePrettyFromRecords", BM_WritePrettyFromRecords},
+           {"WritePrettyDirect", BM_WritePrettyDirect},
            {"WritePrettyFromValue", BM_WritePrettyFromValue},
            {"NlohmannDump", BM_NlohmannDump}}) {
     auto* b = benchmark::RegisterBenchmark(name, fn);
@@ -183,9 +194,12 @@ int main(int argc, char** argv) {
     double np = t("NlohmannParse" + a), nd = t("NlohmannDump" + a);
     double dr = t("DecodeRecords" + a), dv = t("DecodeValue" + a);
     double wr = t("WritePrettyFromRecords" + a), wv = t("WritePrettyFromValue" + a);
-    if (np > 0 && dr > 0)
-      std::printf("%4d MB  decode records %.1fx  decode value %.1fx  write pretty (records) %.1fx  (value) %.1fx\n", s,
-                  np / dr, np / dv, nd / wr, nd / wv);
+    double wd = t("WritePrettyDirect" + a);
+    if (np > 0 && dr > 0 && dv > 0 && wr > 0 && wv > 0 && wd > 0)
+      std::printf(
+          "%4d MB  decode: records %.1fx, value %.1fx   write pretty: value %.1fx, records direct %.1fx, "
+          "records via value %.1fx\n",
+          s, np / dr, np / dv, nd / wv, nd / wd, nd / wr);
   }
   if (t("DecodeRecords/1") > 0 && t("DecodeRecords/10") > 0) {
     std::printf("growth 1 MB -> 10 MB: decode records %.1fx, write %.1fx (linear is about 10x)\n",

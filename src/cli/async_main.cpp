@@ -10,6 +10,7 @@
 #include "cli/extension/state.h"
 #include "cli/main.h"
 #include "cli/root.h"
+#include "cli/version_text.h"
 #include "util/error.h"
 #include "util/log.h"
 
@@ -44,6 +45,13 @@ Matches parse_or_exit(const Command& root, const std::vector<std::string>& argv)
 void async_main(std::vector<std::string> args) {
   // 1. Logging.
   log::init_from_env();
+
+  // The version flags alone need no command tree: answer them as the parser
+  // would, without building it.
+  if (args.size() == 1 && (args[0] == "--version" || args[0] == "-V")) {
+    write_stdout("quarnctl " + (args[0] == "-V" ? cli_version_text() : cli_long_version_text()) + "\n");
+    throw ExitStatus{0};
+  }
 
   // 2. Parse "quarnctl" followed by the arguments against the whole tree.
   const Command root = build_root_command();

@@ -7,10 +7,7 @@
 #include "cli/handlers.h"
 #include "cli/main.h"
 #include "util/error.h"
-#if __has_include("cli/completion.h")
 #include "cli/completion.h"
-#define QUARN_HAVE_COMPLETION 1
-#endif
 
 namespace quarn::cli {
 namespace {
@@ -29,15 +26,11 @@ struct Dispatcher {
   void operator()(const build::BuildCommand& c) const { run_build_command(ctx, c); }
   void operator()(const config::ConfigCommand& c) const { run_config_command(ctx, c); }
   void operator()(const completion::CompletionArgs& a) const {
-#if QUARN_HAVE_COMPLETION
     if (!a.shell) {
       write_stderr(completion_missing_shell_text());
       throw ExitStatus{2};
     }
     run_completion(*a.shell, root);
-#else
-    throw Error("该命令尚未实现：quarnctl completion");
-#endif
   }
   void operator()(const version::VersionArgs&) const { write_stdout("quarnctl " + root.long_version + "\n"); }
   void operator()(const issue::IssueCommand& c) const { run_issue_command(ctx, c); }

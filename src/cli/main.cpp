@@ -20,10 +20,7 @@
 #include "cli/subcommand_help.h"
 #include "util/error.h"
 #include "util/pool.h"
-#if __has_include("cli/completion.h")
 #include "cli/completion.h"
-#define QUARN_HAVE_COMPLETION 1
-#endif
 
 namespace quarn::cli {
 namespace {
@@ -211,9 +208,7 @@ int process_main(int argc, char** argv) {
   // 5. Completion, answered before any runtime exists.
   if ((n == 2 && args[0] == "completion" && is_help_flag(args[1])) ||
       (n == 2 && args[0] == "help" && args[1] == "completion") || args[0] == "completion") {
-#if QUARN_HAVE_COMPLETION
     exit_process(completion_front_end(args));
-#endif
   }
 
   // 6. Aliases (a shell alias ends the process here).

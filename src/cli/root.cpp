@@ -8,18 +8,11 @@
 #include "build_info.h"
 #include "cli/commands/definitions.h"
 #include "cli/tree/extract.h"
+#include "cli/version_text.h"
 
 namespace quarn::cli {
 
 namespace {
-
-std::string version_text() { return fmt::format("{} ({} {})", ::quarn::build::version, ::quarn::build::git_hash, ::quarn::build::git_date); }
-
-std::string long_version_text() {
-  return fmt::format("{}\n{} ({} {})\ntarget: {}\nprofile: {}\nhttps://{}/halm/quarnctl/quarnctl/-/releases/tag/v{}",
-                     version_text(), ::quarn::build::compiler, ::quarn::build::git_hash, ::quarn::build::git_date, ::quarn::build::target, ::quarn::build::profile,
-                     ::quarn::build::default_domain, ::quarn::build::version);
-}
 
 template <std::size_t... I>
 Commands choose_top_level(Matches& m, std::index_sequence<I...>) {
@@ -97,8 +90,8 @@ Command build_root_command() {
   root.allow_external_subcommands = true;
   root.about = "在命令行中高效管理你的 QUARN 仓库、Issue、PR、Release 等资源";
   root.long_about.clear();
-  root.version = version_text();
-  root.long_version = long_version_text();
+  root.version = cli_version_text();
+  root.long_version = cli_long_version_text();
   return root;
 }
 

@@ -1,13 +1,25 @@
 #include "cli/subcommand_help.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include "cli/root_help.h"
+#include "cli/commands/definitions.h"
 #include "cli/root.h"
 
 namespace quarn::cli {
 namespace {
+
+// The builders of the top-level entries, in the order of kTopLevelWords, so a
+// group page builds its own group rather than the whole tree.
+using Builder = Command (*)();
+constexpr std::array<Builder, kTopLevelWords.size()> kTopLevelBuilders{
+    define_alias,    define_api,      define_auth,      define_badge,    define_browse,  define_info,
+    define_doctor,   define_build,    define_config,    define_completion, define_version, define_issue,
+    define_pull,     define_release,  define_repo,      define_asset,    define_commit,  define_download,
+    define_gpg_key,  define_label,    define_licenses,  define_knowledge, define_mission, define_npc,
+    define_registry, define_group,    define_extension, define_skill,    define_user,    define_workspace};
 
 const Command* find_top(const Command& root, std::string_view name) {
   for (const auto& c : root.subcommands)
@@ -186,13 +198,20 @@ std::optional<std::string> render_group_help(const Command& root, std::string_vi
   return generic_page(root, name);
 }
 
+std::optional<Command> top_level_entry(std::string_view word) {
+  for (std::size_t i = 0; i < kTopLevelWords.size(); ++i)
+    if (kTopLevelWords[i] == word) return kTopLevelBuilders[i]();
+  return std::nullopt;
+}
+
 std::optional<std::string> render_group_help(std::string_view name, bool bare_word) {
-  // Only a top-level word can have a page; anything else (an extension, an
-  // alias, a typo) must not pay for building the whole tree.
-  bool known = false;
-  for (auto w : kTopLevelWords) known = known || w == name;
-  if (!known) return std::nullopt;
-  return render_group_help(build_root_command(), name, bare_word);
+  // Only a top-level word can have a page, and the page needs only its own
+  // group: anything else (an extension, an alias, a typo) builds nothing.
+  auto entry = top_level_entry(name);
+  if (!entry) return std::nullopt;
+  Command root("quarnctl");
+  root.add_sub(std::move(*entry));
+  return render_group_help(root, name, bare_word);
 }
 
 }  // namespace quarn::cli

@@ -28,6 +28,9 @@ std::optional<std::string> render_group_help(std::string_view name, bool bare_wo
 std::optional<std::string> render_group_help(const Command& root, std::string_view name,
                                              bool bare_word = false);
 
+// The definition of one top-level entry, built alone (none for other words).
+std::optional<Command> top_level_entry(std::string_view word);
+
 std::size_t group_help_rank(const GroupHelp& row, std::string_view sub);
 
 }  // namespace quarn::cli

@@ -99,12 +99,31 @@ struct IsVector : std::false_type {};
 template <class T, class A>
 struct IsVector<std::vector<T, A>> : std::true_type {};
 
+inline void newline_indent(std::string& out, int indent) {
+  out += '\n';
+  out.append(static_cast<std::size_t>(indent) * 2, ' ');
+}
+
 }  // namespace detail
 
 // ---- codecs: how one present value is read and written ---------------------
 
 template <class T, class Enable = void>
 struct Codec;
+
+namespace detail {
+template <class T>
+concept HasPretty = requires(std::string& o, const T& v) { Codec<T>::pretty(o, v, 0); };
+// Pretty text of one value at nesting level `indent`; scalars read the same
+// compact or pretty.
+template <class T>
+void pretty_any(std::string& out, const T& v, int indent) {
+  if constexpr (HasPretty<T>)
+    Codec<T>::pretty(out, v, indent);
+  else
+    Codec<T>::write(out, v);
+}
+}  // namespace detail
 
 template <>
 struct Codec<std::string> {
@@ -151,6 +170,7 @@ template <>
 struct Codec<Value> {
   static Value read(Reader& r) { return r.read_value(); }
   static void write(std::string& out, const Value& v) { append_compact(out, v); }
+  static void pretty(std::string& out, const Value& v, int indent) { append_pretty(out, v, true, indent); }
   static Value to_value(const Value& v, bool) { return v; }
 };
 
@@ -168,6 +188,9 @@ struct Codec<NullableTime> {
       out += *v.valid ? "\"valid\":true" : "\"valid\":false";
     }
     out += '}';
+  }
+  static void pretty(std::string& out, const NullableTime& v, int indent) {
+    append_pretty(out, to_value(v, true), true, indent);
   }
   static Value to_value(const NullableTime& v, bool) {
     Object o;
@@ -189,6 +212,12 @@ struct Codec<std::optional<T>> {
   static void write(std::string& out, const std::optional<T>& v) {
     if (v)
       Codec<T>::write(out, *v);
+    else
+      out += "null";
+  }
+  static void pretty(std::string& out, const std::optional<T>& v, int indent) {
+    if (v)
+      detail::pretty_any(out, *v, indent);
     else
       out += "null";
   }
@@ -239,6 +268,22 @@ struct Codec<std::vector<T>> {
     }
     out += ']';
   }
+  static void pretty(std::string& out, const std::vector<T>& v, int indent) {
+    if (v.empty()) {
+      out += "[]";
+      return;
+    }
+    out += '[';
+    bool first = true;
+    for (const auto& e : v) {
+      if (!first) out += ',';
+      first = false;
+      detail::newline_indent(out, indent + 1);
+      detail::pretty_any(out, e, indent + 1);
+    }
+    detail::newline_indent(out, indent);
+    out += ']';
+  }
   static Value to_value(const std::vector<T>& v, bool sorted) {
     Array a;
     a.reserve(v.size());
@@ -274,6 +319,24 @@ struct Codec<std::map<std::string, T>> {
       out += ':';
       Codec<T>::write(out, v);
     }
+    out += '}';
+  }
+  static void pretty(std::string& out, const std::map<std::string, T>& m, int indent) {
+    if (m.empty()) {
+      out += "{}";
+      return;
+    }
+    out += '{';
+    bool first = true;
+    for (const auto& [k, v] : m) {  // std::map orders keys bytewise already
+      if (!first) out += ',';
+      first = false;
+      detail::newline_indent(out, indent + 1);
+      append_quoted(out, k);
+      out += ": ";
+      detail::pretty_any(out, v, indent + 1);
+    }
+    detail::newline_indent(out, indent);
     out += '}';
   }
   static Value to_value(const std::map<std::string, T>& m, bool sorted) {
@@ -364,6 +427,7 @@ struct Member {
   }
   static bool present(const storage& s) { return s.has_value(); }
   static void write(std::string& out, const storage& s) { Codec<Spec>::write(out, *s); }
+  static void pretty(std::string& out, const storage& s, int indent) { detail::pretty_any(out, *s, indent); }
   static Value to_value(const storage& s, bool sorted) { return Codec<Spec>::to_value(*s, sorted); }
 };
 
@@ -374,6 +438,7 @@ struct Member<Required<T>> {
   static void read(Reader& r, storage& s) { s = Codec<T>::read(r); }
   static bool present(const storage&) { return true; }
   static void write(std::string& out, const storage& s) { Codec<T>::write(out, s); }
+  static void pretty(std::string& out, const storage& s, int indent) { detail::pretty_any(out, s, indent); }
   static Value to_value(const storage& s, bool sorted) { return Codec<T>::to_value(s, sorted); }
 };
 
@@ -384,6 +449,7 @@ struct Member<LenientInt> {
   static void read(Reader& r, storage& s) { s = detail::read_lenient_int(r); }
   static bool present(const storage& s) { return s.has_value(); }
   static void write(std::string& out, const storage& s) { detail::append_int(out, *s); }
+  static void pretty(std::string& out, const storage& s, int) { write(out, s); }
   static Value to_value(const storage& s, bool) { return Value(*s); }
 };
 
@@ -394,6 +460,7 @@ struct Member<LenientBool> {
   static void read(Reader& r, storage& s) { s = detail::read_lenient_bool(r); }
   static bool present(const storage& s) { return s.has_value(); }
   static void write(std::string& out, const storage& s) { out += *s ? "true" : "false"; }
+  static void pretty(std::string& out, const storage& s, int) { write(out, s); }
   static Value to_value(const storage& s, bool) { return Value(*s); }
 };
 
@@ -404,6 +471,9 @@ struct Member<LenientTextList> {
   static void read(Reader& r, storage& s) { s = detail::read_lenient_text_list(r); }
   static bool present(const storage& s) { return s.has_value(); }
   static void write(std::string& out, const storage& s) { Codec<std::vector<std::string>>::write(out, *s); }
+  static void pretty(std::string& out, const storage& s, int indent) {
+    Codec<std::vector<std::string>>::pretty(out, *s, indent);
+  }
   static Value to_value(const storage& s, bool sorted) {
     return Codec<std::vector<std::string>>::to_value(*s, sorted);
   }
@@ -438,6 +508,9 @@ void read_member(Reader& r, T& out) {
   Member<field_spec_t<T, I>>::read(r, out.*(f.ptr));
 }
 
+template <class T>
+struct RecordInfo;
+
 template <class T, std::size_t I>
 bool write_member(std::string& out, const T& rec, bool first) {
   constexpr auto& f = std::get<I>(fields_v<T>);
@@ -445,9 +518,21 @@ bool write_member(std::string& out, const T& rec, bool first) {
   const auto& s = rec.*(f.ptr);
   if (!M::present(s)) return first;
   if (!first) out += ',';
-  append_quoted(out, f.key);
-  out += ':';
+  out += RecordInfo<T>::get().compact_keys[I];
   M::write(out, s);
+  return false;
+}
+
+template <class T, std::size_t I>
+bool pretty_member(std::string& out, const T& rec, int indent, bool first) {
+  constexpr auto& f = std::get<I>(fields_v<T>);
+  using M = Member<field_spec_t<T, I>>;
+  const auto& s = rec.*(f.ptr);
+  if (!M::present(s)) return first;
+  out += first ? "{" : ",";
+  newline_indent(out, indent + 1);
+  out += RecordInfo<T>::get().pretty_keys[I];
+  M::pretty(out, s, indent + 1);
   return false;
 }
 
@@ -464,10 +549,14 @@ struct RecordInfo {
   static constexpr std::size_t N = field_count_v<T>;
   using ReadFn = void (*)(Reader&, T&);
   using ValueFn = void (*)(const T&, Object&, bool);
+  using PrettyFn = bool (*)(std::string&, const T&, int, bool);
 
   std::array<ReadFn, N> readers{};
   std::array<ValueFn, N> values{};
+  std::array<PrettyFn, N> pretties{};
   std::array<std::string_view, N> keys{};
+  std::array<std::string, N> compact_keys{};  // "\"key\":"
+  std::array<std::string, N> pretty_keys{};   // "\"key\": "
   std::array<bool, N> required{};
   std::array<std::uint16_t, N> sorted_order{};
   bool has_required = false;
@@ -478,6 +567,11 @@ struct RecordInfo {
 
   RecordInfo() {
     fill(std::make_index_sequence<N>{});
+    for (std::size_t i = 0; i < N; ++i) {
+      append_quoted(compact_keys[i], keys[i]);
+      pretty_keys[i] = compact_keys[i] + ": ";
+      compact_keys[i] += ':';
+    }
     std::vector<std::string_view> k(keys.begin(), keys.end());
     table.build(k);
     for (std::size_t i = 0; i < N; ++i) sorted_order[i] = static_cast<std::uint16_t>(i);
@@ -489,7 +583,8 @@ struct RecordInfo {
   }
   template <std::size_t... I>
   void fill(std::index_sequence<I...>) {
-    ((readers[I] = &read_member<T, I>, values[I] = &value_member<T, I>, keys[I] = std::get<I>(fields_v<T>).key,
+    ((readers[I] = &read_member<T, I>, values[I] = &value_member<T, I>, pretties[I] = &pretty_member<T, I>,
+      keys[I] = std::get<I>(fields_v<T>).key,
       required[I] = Member<field_spec_t<T, I>>::required),
      ...);
     for (bool b : required)
@@ -581,6 +676,19 @@ struct Codec<T> {
     (void)first;
   }
 
+  // Pretty text with keys in ascending order, the same as writing to_value.
+  static void pretty(std::string& out, const T& rec, int indent) {
+    const Info& info = Info::get();
+    bool first = true;
+    for (std::size_t i = 0; i < N; ++i) first = info.pretties[info.sorted_order[i]](out, rec, indent, first);
+    if (first) {
+      out += "{}";
+      return;
+    }
+    detail::newline_indent(out, indent);
+    out += '}';
+  }
+
   static Value to_value(const T& rec, bool sorted) {
     const Info& info = Info::get();
     Object o;
@@ -632,6 +740,16 @@ template <class T>
 Value to_value_ordered(const T& v) {
   return Codec<T>::to_value(v, false);
 }
+// Sorted pretty text with a final newline, straight from the record: the same
+// as write_pretty(to_value(v)) without building the Value.
+template <class T>
+std::string encode_pretty(const T& v) {
+  std::string out;
+  detail::pretty_any(out, v, 0);
+  out += '\n';
+  return out;
+}
+
 // Compact text in declaration order, absent members left out (request bodies).
 template <class T>
 std::string encode_compact(const T& v) {

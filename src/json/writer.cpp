@@ -295,7 +295,46 @@ void pretty_rec(Sink& out, const Value& v, int indent, bool sort) {
 
 }  // namespace
 
+namespace {
+// True when `s` needs no escape and is valid UTF-8, so it can be copied whole.
+bool is_plain(std::string_view s) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t n = s.size();
+  std::size_t i = 0;
+  while (i < n) {
+    while (i + 8 <= n) {
+      std::uint64_t x;
+      std::memcpy(&x, p + i, 8);
+      constexpr std::uint64_t ones = 0x0101010101010101ull;
+      constexpr std::uint64_t highs = 0x8080808080808080ull;
+      std::uint64_t q = x ^ (ones * '"');
+      std::uint64_t b = x ^ (ones * '\\');
+      if ((((q - ones) & ~q) | ((b - ones) & ~b) | (x - ones * 0x20) | x) & highs) break;
+      i += 8;
+    }
+    if (i >= n) break;
+    unsigned char c = p[i];
+    if (c < 0x20 || c == '"' || c == '\\') return false;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t len = utf8_len(p + i, n - i);
+    if (len == 0) return false;
+    i += len;
+  }
+  return true;
+}
+}  // namespace
+
 void append_quoted(std::string& out, std::string_view s) {
+  if (is_plain(s)) {
+    out.reserve(out.size() + s.size() + 2);
+    out += '"';
+    out.append(s);
+    out += '"';
+    return;
+  }
   Sink sink(out);
   quoted(sink, s);
 }
@@ -376,9 +415,9 @@ void append_compact(std::string& out, const Value& v) {
   compact_rec(sink, v);
 }
 
-void append_pretty(std::string& out, const Value& v, bool sort_keys) {
+void append_pretty(std::string& out, const Value& v, bool sort_keys, int indent) {
   Sink sink(out);
-  pretty_rec(sink, v, 0, sort_keys);
+  pretty_rec(sink, v, indent, sort_keys);
 }
 
 std::string write_pretty(const Value& v) {

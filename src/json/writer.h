@@ -17,7 +17,8 @@ std::string write_pretty_ordered(const Value& v);
 std::string write_compact(const Value& v);
 
 // Appending forms, for callers that build one big buffer.
-void append_pretty(std::string& out, const Value& v, bool sort_keys = true);
+// `indent` is the nesting level the value starts at (for embedding).
+void append_pretty(std::string& out, const Value& v, bool sort_keys = true, int indent = 0);
 void append_compact(std::string& out, const Value& v);
 
 // A JSON string literal (quotes included) for `s`.

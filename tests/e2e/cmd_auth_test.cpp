@@ -140,6 +140,18 @@ TEST_F(CmdAuth, SwitchPicksByNumberOrNameAndRejectsOthers) {
             "请手动执行：unset QUARN_TOKEN\n\n");
 }
 
+TEST_F(CmdAuth, SwitchChecksTheTargetsSecretFirst) {
+  home.config(
+      "[auth.\"quarn.dev\"]\nuser = \"alice\"\n\n[auth.\"quarn.dev\".users.alice]\nstorage = \"config\"\n"
+      "token = \"ta\"\n\n[auth.\"quarn.dev\".users.kr]\nstorage = \"keyring\"\n\n"
+      "[auth.\"quarn.dev\".users.empty]\nstorage = \"config\"\ntoken = \"\"\n");
+  EXPECT_EQ(cli({"auth", "switch", "kr"}).err, "错误: 无法切换到 kr：keyring 中未找到对应 token\n\n");
+  EXPECT_EQ(cli({"auth", "switch", "empty"}).err, "错误: 无法切换到 empty：配置文件中未找到可用 token\n\n");
+  EXPECT_NE(config().find("user = \"alice\""), std::string::npos) << "nothing changed";
+  home.write("fake-store.txt", "quarnctl:quarn.dev\tkr\tsecret\n");
+  EXPECT_EQ(cli({"auth", "switch", "kr"}).err, "✓ 已切换到 kr (quarn.dev)\n");
+}
+
 TEST_F(CmdAuth, TokenWithoutLoginAndForANamedAccount) {
   auto r = cli({"--domain", "d.example", "auth", "token"});
   EXPECT_EQ(r.exit_code, 1);

@@ -120,9 +120,11 @@ TEST_F(CmdDoctor, AFailedCheckExitsWithOneAfterTheReport) {
   std::string plain = quarn::test::strip_ansi(r.out);
   // Names are padded to the longest one of the run ("Working tree clean", 18).
   EXPECT_NE(plain.find("\n  ✓ Git installed       git version "), std::string::npos) << plain;
-  EXPECT_NE(plain.find("\n  ✗ GET /user            "), std::string::npos) << plain;
+  EXPECT_NE(plain.find("\n  ✗ GET /user           "), std::string::npos) << plain;
   EXPECT_NE(plain.find("\n\n────────────────────────────────────────\n"), std::string::npos);
-  EXPECT_TRUE(plain.ends_with(" fail\n\n")) << plain;
+  EXPECT_NE(plain.find(" ok  "), std::string::npos) << plain;
+  EXPECT_NE(plain.find("  1 fail"), std::string::npos) << plain;
+  EXPECT_TRUE(plain.ends_with("\n\n")) << plain;
   EXPECT_EQ(r.err, "") << "no error line: the report says it all";
 }
 

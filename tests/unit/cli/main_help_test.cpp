@@ -217,8 +217,32 @@ namespace {
 TEST(GroupHelp, TopLevelWordListMatchesTheTree) {
   Command root = build_root_command();
   ASSERT_EQ(root.subcommands.size(), kTopLevelWords.size());
-  for (std::size_t i = 0; i < kTopLevelWords.size(); ++i) EXPECT_EQ(root.subcommands[i].name, kTopLevelWords[i]);
+  for (std::size_t i = 0; i < kTopLevelWords.size(); ++i) {
+    EXPECT_EQ(root.subcommands[i].name, kTopLevelWords[i]);
+    // A group page built from the entry alone equals the one from the whole tree.
+    auto alone = top_level_entry(kTopLevelWords[i]);
+    ASSERT_TRUE(alone);
+    EXPECT_EQ(alone->name, root.subcommands[i].name);
+    EXPECT_EQ(render_group_help(kTopLevelWords[i]), render_group_help(root, kTopLevelWords[i]));
+  }
+  EXPECT_FALSE(top_level_entry("no-such-group"));
   EXPECT_FALSE(render_group_help("no-such-group"));
+}
+
+}  // namespace
+}  // namespace quarn::cli
+
+#include "cli/version_text.h"
+
+namespace quarn::cli {
+namespace {
+
+// `--version` alone is answered without the tree, so the texts must agree.
+TEST(VersionText, MatchesTheRootCommand) {
+  Command root = build_root_command();
+  EXPECT_EQ(cli_version_text(), root.version);
+  EXPECT_EQ(cli_long_version_text(), root.long_version);
+  EXPECT_EQ(std::count(root.long_version.begin(), root.long_version.end(), '\n'), 4);
 }
 
 }  // namespace

@@ -29,8 +29,22 @@ struct CreateArgs {
   std::vector<std::string> file_paths;
   uint8_t concurrency = 5;
 };
-QUARN_ARGS(CreateArgs, tag, name, body, notes_file, draft, target, make_latest, prerelease, files, file_paths,
-           concurrency)
+inline void extract_args(Matches& m, CreateArgs& out) {
+  take(m, "tag", out.tag);
+  take(m, "name", out.name);
+  take(m, "body", out.body);
+  take(m, "notes_file", out.notes_file);
+  take(m, "draft", out.draft);
+  take(m, "target", out.target);
+  // The switch defaults to true; a parser that stores "false" for an absent
+  // switch must not turn that default off.
+  take(m, "make_latest", out.make_latest);
+  if (!m.present("make_latest")) out.make_latest = true;
+  take(m, "prerelease", out.prerelease);
+  take(m, "files", out.files);
+  take(m, "file_paths", out.file_paths);
+  take(m, "concurrency", out.concurrency);
+}
 
 // `asset-stats` and `latest` take no arguments.
 struct AssetStats {};
