@@ -627,11 +627,22 @@ void dedupe_keys(Object& o) {
           break;
         }
   } else {
-    std::vector<std::string_view> keys;
-    keys.reserve(n);
-    for (auto& kv : e) keys.push_back(kv.first);
-    std::sort(keys.begin(), keys.end());
-    dup = std::adjacent_find(keys.begin(), keys.end()) != keys.end();
+    // Sort key hashes, not keys: a repeat shows as two equal neighbours, and
+    // only those are compared as text.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> h;
+    h.reserve(n);
+    for (std::size_t k = 0; k < n; ++k) {
+      std::uint64_t x = 1469598103934665603ull;
+      for (unsigned char c : e[k].first) x = (x ^ c) * 1099511628211ull;
+      h.emplace_back(x, static_cast<std::uint32_t>(k));
+    }
+    std::sort(h.begin(), h.end());
+    for (std::size_t k = 1; k < n && !dup; ++k)
+      for (std::size_t j = k; j > 0 && h[j - 1].first == h[k].first; --j)
+        if (e[h[j - 1].second].first == e[h[k].second].first) {
+          dup = true;
+          break;
+        }
   }
   if (!dup) return;
   Object rebuilt;

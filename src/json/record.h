@@ -1,7 +1,7 @@
 #pragma once
 // Typed records over JSON. One declaration gives the struct, its reader (object
 // form and array form, straight from the pull reader) and its writers (a Value
-// for output, compact text for request bodies).
+// for output, sorted pretty text, compact text for request bodies).
 //
 //   QUARN_RECORD(Label, "Label",
 //     (color, "color", std::string),
@@ -16,7 +16,13 @@
 // std::int64_t, double, bool, Value, NullableTime, another record,
 // std::vector<X>, std::map<std::string, X>, std::optional<X>, and the
 // enumerations declared with QUARN_TEXT_ENUM / QUARN_CODE_ENUM. Other types can
-// be added by specialising quarn::json::Codec<T>.
+// be added by specialising quarn::json::Codec<T> with static
+// `T read(Reader&)`, `void write(std::string&, const T&)` and
+// `Value to_value(const T&, bool sorted)` (and `pretty(out, v, indent)` for
+// containers).
+//
+// Entry points: decode<T>(text), decode_value<T>(value), to_value(v),
+// to_value_ordered(v), encode_pretty(v), encode_compact(v).
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -93,11 +99,6 @@ template <class T>
 concept IsTextEnum = std::is_enum_v<T> && requires { quarn_json_enum_texts(static_cast<T*>(nullptr)); };
 template <class T>
 concept IsCodeEnum = requires { T::quarn_json_codes; T{}.code; };
-
-template <class T>
-struct IsVector : std::false_type {};
-template <class T, class A>
-struct IsVector<std::vector<T, A>> : std::true_type {};
 
 inline void newline_indent(std::string& out, int indent) {
   out += '\n';
@@ -353,12 +354,6 @@ template <class E>
 struct Codec<E> {
   static constexpr auto texts() { return quarn_json_enum_texts(static_cast<E*>(nullptr)); }
   static E from_index(std::size_t i) { return static_cast<E>(i); }
-  static E match(std::string_view s) {
-    constexpr auto t = texts();
-    for (std::size_t i = 0; i < t.size(); ++i)
-      if (t[i] == s) return from_index(i);
-    detail::throw_unpositioned(detail::enum_unknown_variant(s, t.data(), t.size()));
-  }
   static E read(Reader& r) {
     Peek p = r.peek();
     if (p == Peek::String) {

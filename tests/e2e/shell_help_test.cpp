@@ -1,6 +1,7 @@
 // Root help and group help as the user gets them from the binary.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 

@@ -23,6 +23,14 @@ TEST(ShellPipe, ClosedStandardOutputEndsQuietly) {
   }
 }
 
+TEST(ShellPipe, FailedWriteIsAnErrorNotSuccess) {
+  for (const char* args : {"version", "--help", "alias"}) {
+    auto r = quarn::test::run_program({"sh", "-c", std::string("\"$0\" ") + args + " >/dev/full", quarn::test::quarn_bin()});
+    EXPECT_EQ(r.exit_code, 1) << args;
+    EXPECT_EQ(r.err, "错误: 写入标准输出失败: No space left on device\n\n") << args;
+  }
+}
+
 TEST(ShellArgs, InvalidUtf8IsReportedNotCrashedOn) {
   for (std::vector<std::string> args : {std::vector<std::string>{"\xff"}, {"\xff", "--help"}, {"help", "\xff"},
                                         {"alias", "\xfe\xff"}, {"--repo", "\xff", "version"}, {"pul\xff"}}) {

@@ -358,6 +358,34 @@ std::vector<std::pair<std::string, std::string>> transitions(const Command& root
   return v;
 }
 
+
+// (path;option -> value words) for options with possible values, and the
+// option forms whose value is a path, per command.
+struct ValueTables {
+  std::vector<std::pair<std::string, std::vector<std::string>>> words;
+  std::vector<std::string> paths;
+};
+ValueTables value_tables(const Command& root, std::string_view bin) {
+  ValueTables t;
+  for_each_node(root, [&](const Node& n) {
+    std::string here = semi_path(bin, n.words);
+    for (auto* a : n.args) {
+      if (a->kind != ArgKind::Option) continue;
+      std::vector<std::string> forms;
+      if (a->short_name) forms.push_back(std::string("-") + a->short_name);
+      for (char c : a->visible_short_aliases) forms.push_back(std::string("-") + c);
+      if (!a->long_name.empty()) forms.push_back("--" + a->long_name);
+      for (auto& l : a->visible_long_aliases) forms.push_back("--" + l);
+      auto kind = value_kind(*a);
+      for (auto& f : forms) {
+        if (kind == ValueKind::Words) t.words.push_back({here + ";" + f, possible_words(*a)});
+        else if (kind == ValueKind::File || kind == ValueKind::Dir) t.paths.push_back(here + ";" + f);
+      }
+    }
+  });
+  return t;
+}
+
 std::vector<std::string_view> split_lines(std::string_view s) {
   std::vector<std::string_view> lines;
   std::size_t start = 0;
@@ -439,7 +467,11 @@ std::string generate_bash(const Command& root, std::string_view bin) {
     for (auto& s : sub_words(n.cmd(), true)) opts.push_back(s.word);
     out += "        " + bash_label(bin, n.words) + ")\n";
     out += "            opts=\"" + bash_dq(join(opts, " ")) + "\"\n";
-    out += "            if [[ ${cur} == -* || ${COMP_CWORD} -eq " + std::to_string(n.words.size() + 1) + " ]] ; then\n";
+    bool group = !n.cmd().subcommands.empty();
+    if (group)
+      out += "            if [[ ${cur} == -* || ${COMP_CWORD} -eq " + std::to_string(n.words.size() + 1) + " ]] ; then\n";
+    else
+      out += "            if [[ ${cur} == -* ]] ; then\n";
     out += "                COMPREPLY=( $(compgen -W \"${opts}\" -- \"${cur}\") )\n                return 0\n            fi\n";
     out += "            case \"${prev}\" in\n";
     for (auto* a : n.args) {
@@ -456,7 +488,18 @@ std::string generate_bash(const Command& root, std::string_view bin) {
       }
     }
     out += "                *)\n                    COMPREPLY=()\n                    ;;\n            esac\n";
-    out += "            COMPREPLY=( $(compgen -W \"${opts}\" -- \"${cur}\") )\n            return 0\n            ;;\n";
+    // A leaf whose positionals have a value hint completes those values.
+    std::string fallback = "COMPREPLY=( $(compgen -W \"${opts}\" -- \"${cur}\") )";
+    if (!group) {
+      for (auto* a : n.args) {
+        if (a->kind != ArgKind::Positional) continue;
+        auto kind = value_kind(*a);
+        if (kind == ValueKind::Words || kind == ValueKind::File || kind == ValueKind::Dir || kind == ValueKind::Command)
+          fallback = bash_value_arm(*a);
+        break;
+      }
+    }
+    out += "            " + fallback + "\n            return 0\n            ;;\n";
   });
   out += "    esac\n}\n\n";
   out += "if [[ \"${BASH_VERSINFO[0]}\" -eq 4 && \"${BASH_VERSINFO[1]}\" -ge 4 || \"${BASH_VERSINFO[0]}\" -gt 4 ]]; then\n";
@@ -609,15 +652,31 @@ std::string generate_powershell(const Command& root, std::string_view bin) {
   out += "    $transitions = @{\n";
   for (auto& [from, to] : transitions(root, bin)) out += "        " + ps_sq(from) + " = " + ps_sq(to) + "\n";
   out += "    }\n";
-  out += "    $commandElements = $commandAst.CommandElements\n    $command = " + ps_sq(b) + "\n";
+  auto tables = value_tables(root, bin);
+  out += "    $values = @{\n";
+  for (auto& [key, words] : tables.words) {
+    std::vector<std::string> q;
+    for (auto& w : words) q.push_back(ps_sq(w));
+    out += "        " + ps_sq(key) + " = @(" + join(q, ", ") + ")\n";
+  }
+  out += "    }\n    $paths = @{\n";
+  for (auto& key : tables.paths) out += "        " + ps_sq(key) + " = $true\n";
+  out += "    }\n";
+  out += "    $commandElements = $commandAst.CommandElements\n    $command = " + ps_sq(b) + "\n    $prevWord = ''\n";
   out += "    for ($i = 1; $i -lt $commandElements.Count; $i++) {\n";
   out += "        $element = $commandElements[$i]\n";
   out += "        if ($element.Extent.EndOffset -ge $cursorPosition) {\n            break\n        }\n";
+  out += "        $prevWord = $element.Extent.Text\n";
   out += "        if ($element -isnot [StringConstantExpressionAst] -or\n";
   out += "            $element.StringConstantType -ne [StringConstantType]::BareWord -or\n";
   out += "            $element.Value.StartsWith('-')) {\n            continue\n        }\n";
   out += "        $next = $command + ';' + $element.Value\n";
   out += "        if ($transitions.ContainsKey($next)) {\n            $command = $transitions[$next]\n        }\n    }\n\n";
+  out += "    $valueKey = $command + ';' + $prevWord\n";
+  out += "    if ($paths.ContainsKey($valueKey)) {\n        return\n    }\n";
+  out += "    if ($values.ContainsKey($valueKey)) {\n";
+  out += "        $values[$valueKey] | Where-Object { $_ -like \"$wordToComplete*\" } | ForEach-Object {\n";
+  out += "            [CompletionResult]::new($_, $_, [CompletionResultType]::ParameterValue, $_)\n        }\n        return\n    }\n\n";
   out += "    $completions = @(switch ($command) {\n";
   for_each_node(root, [&](const Node& n) {
     out += "        " + ps_sq(semi_path(bin, n.words)) + " {\n";
@@ -643,10 +702,23 @@ std::string generate_elvish(const Command& root, std::string_view bin) {
   out += "    var transitions = [\n";
   for (auto& [from, to] : transitions(root, bin)) out += "        &" + elv_sq(from) + "=" + elv_sq(to) + "\n";
   out += "    ]\n";
+  auto tables = value_tables(root, bin);
+  out += "    var values = [\n";
+  for (auto& [key, words] : tables.words) {
+    std::vector<std::string> q;
+    for (auto& w : words) q.push_back(elv_sq(w));
+    out += "        &" + elv_sq(key) + "=[" + join(q, " ") + "]\n";
+  }
+  out += "    ]\n    var paths = [\n";
+  for (auto& key : tables.paths) out += "        &" + elv_sq(key) + "=$true\n";
+  out += "    ]\n";
   out += "    var command = " + elv_sq(b) + "\n";
   out += "    for word $words[1..-1] {\n        if (str:has-prefix $word '-') {\n            continue\n        }\n";
   out += "        var next = $command';'$word\n        if (has-key $transitions $next) {\n";
   out += "            set command = $transitions[$next]\n        }\n    }\n";
+  out += "    if (> (count $words) 2) {\n        var key = $command';'$words[-2]\n";
+  out += "        if (has-key $paths $key) {\n            edit:complete-filename $words[-1]\n            return\n        }\n";
+  out += "        if (has-key $values $key) {\n            for v $values[$key] {\n                edit:complex-candidate $v\n            }\n            return\n        }\n    }\n";
   out += "    var completions = [\n";
   for_each_node(root, [&](const Node& n) {
     out += "        &" + elv_sq(semi_path(bin, n.words)) + "= {\n";

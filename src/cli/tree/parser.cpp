@@ -324,6 +324,19 @@ class Parser {
       add_positional(L, w);
       return;
     }
+    // A cluster with any letter the command does not know is a value for a
+    // positional that takes words beginning with '-'.
+    if (hyphen_value_ok(L, w)) {
+      for (std::size_t j = 1; j < w.size(); ++j) {
+        char c = w[j];
+        bool known = (static_cast<unsigned char>(c) < 0x80 && find_short(L, c)) || (c == 'h' && L.builtin.help_short) ||
+                     (c == 'V' && L.builtin.version_short);
+        if (!known) {
+          add_positional(L, w);
+          return;
+        }
+      }
+    }
     for (std::size_t j = 1; j < w.size(); ++j) {
       char c = w[j];
       const Arg* a = static_cast<unsigned char>(c) < 0x80 ? find_short(L, c) : nullptr;

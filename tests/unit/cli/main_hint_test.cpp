@@ -1,6 +1,7 @@
 // The error line and the moved-command hints.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "cli/main.h"

@@ -59,6 +59,8 @@ TEST(Parser, StoresConvertedValuesPerLevel) {
       {{"download"}, 1, "concurrency", {"4"}},
       {{"ext", "exec", "foo", "--bar", "-x", "baz"}, 2, "args", {"--bar", "-x", "baz"}},
       {{"ext", "exec", "foo", "--", "--help"}, 2, "args", {"--help"}},
+      {{"ext", "exec", "foo", "-hx", "-y"}, 2, "args", {"-hx", "-y"}},
+      {{"repo", "view", "--", "-x"}, 2, "repo", {"-x"}},
       {{"group", "set", "--a", "1", "--num", "-5"}, 2, "num", {"-5"}},
       {{"repo", "view", "halm/x"}, 2, "repo", {"halm/x"}},
       // Global options: stored where given, readable from the root and below.
@@ -183,6 +185,8 @@ TEST(Parser, RejectsWithTheParsersMessages) {
       {{"download", "archive", "--files", "a"}, ParseErrorKind::UnknownArgument, {"unexpected argument '--files' found"}},
       {{"repo", "view", "--repo", "x"}, ParseErrorKind::UnknownArgument, {"unexpected argument '--repo' found"}},
       {{"repo", "view", "a", "b"}, ParseErrorKind::UnknownArgument, {"unexpected argument 'b' found"}},
+      {{"repo", "view", "--", "a", "b"}, ParseErrorKind::UnknownArgument, {"unexpected argument 'b' found"}},
+      {{"repo", "view", "-x"}, ParseErrorKind::UnknownArgument, {"tip: to pass '-x' as a value, use '-- -x'"}},
       {{"completion", "-s", "Bash"}, ParseErrorKind::InvalidValue,
        {"invalid value 'Bash' for '--shell <string>'", "Usage: quarnctl completion -s <shell>\n"}},
       {{"issue", "-V"}, ParseErrorKind::UnknownArgument, {"unexpected argument '-V' found"}},
@@ -228,6 +232,9 @@ TEST(Parser, HelpAndVersion) {
   auto bad = run({"help", "issue", "nope"});
   EXPECT_EQ(bad.status, ParseStatus::Error);
   EXPECT_NE(bad.text.find("unrecognized subcommand 'nope'"), std::string::npos);
+  // Help stays help before a trailing argument has started.
+  EXPECT_EQ(run({"ext", "exec", "foo", "-h"}).status, ParseStatus::Help);
+  EXPECT_EQ(run({"ext", "exec", "foo", "x", "-h"}).status, ParseStatus::Matched);
   // An error seen before the help flag wins.
   EXPECT_EQ(run({"issue", "list", "--bogus", "-h"}).status, ParseStatus::Error);
 }

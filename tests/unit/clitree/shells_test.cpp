@@ -137,17 +137,22 @@ TEST_F(ShellCompletion, Elvish) {
   auto script = script_file(ShellKind::Elvish, "quarnctl.elv");
   auto out1 = (dir_ / "out1").string();
   auto out2 = (dir_ / "out2").string();
+  auto out3 = (dir_ / "out3").string();
   // The editor (and so the completer table) exists only in an interactive
   // shell, which wants a terminal: script(1) provides one.
   std::string input = "$edit:completion:arg-completer[quarnctl] quarnctl extension e | each {|c| echo $c[stem] } > " + out1 +
                       "\r$edit:completion:arg-completer[quarnctl] quarnctl completion - | each {|c| echo $c[stem] } > " +
-                      out2 + "\rexit\r";
+                      out2 +
+                      "\r$edit:completion:arg-completer[quarnctl] quarnctl issue ls --state '' | each {|c| echo $c[stem] } > " +
+                      out3 + "\rexit\r";
   auto r = run({"script", "-qec", "elvish -rc " + script, "/dev/null"}, input);
-  std::ifstream f1(out1), f2(out2);
+  std::ifstream f1(out1), f2(out2), f3(out3);
   std::string a((std::istreambuf_iterator<char>(f1)), {}), b((std::istreambuf_iterator<char>(f2)), {});
+  std::string c((std::istreambuf_iterator<char>(f3)), {});
   if (a.empty() && b.empty()) GTEST_SKIP() << "elvish did not load interactively: " << r.out << r.err;
   EXPECT_NE(a.find("exec\n"), std::string::npos) << a;
   EXPECT_EQ(b, "-s\n--shell\n-h\n--help\n");
+  EXPECT_EQ(c, "open\nclosed\n");
 }
 
 }  // namespace

@@ -166,3 +166,19 @@ TEST(JsonReader, DescribesValuesAsDecodeMessagesDo) {
 
 }  // namespace
 }  // namespace quarn::json
+
+namespace quarn::json {
+namespace {
+
+TEST(JsonReader, RepeatedKeysAreFoundInLargeObjectsToo) {
+  std::string text = "{";
+  for (int i = 0; i < 40; ++i) text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+  text += "\"k7\":\"last\"}";
+  Value v = parse(text);
+  EXPECT_EQ(v.as_object().size(), 40u);
+  EXPECT_EQ(v["k7"].as_string(), "last");
+  EXPECT_EQ(v.as_object().entries()[7].first, "k7");
+}
+
+}  // namespace
+}  // namespace quarn::json

@@ -87,6 +87,11 @@ TEST(JsonRecord, UndeclaredAndCaseDifferentKeysAreSkippedEvenWhenRepeated) {
   Sample s = decode<Sample>(R"({"ID":5,"extra":1,"extra":{"a":[1,2]},"id":"x"})");
   EXPECT_EQ(*s.id, "x");
   EXPECT_EQ(write_compact(to_value(s)), R"({"id":"x"})");
+  // Keys compare after their escapes are resolved.
+  EXPECT_EQ(*decode<Sample>(R"({"i\u0064":"y"})").id, "y");
+  EXPECT_EQ(error_of<Sample>(R"({"id":"a","i\u0064":"b"})"), "duplicate field `id` at line 1 column 19");
+  // Skipped values must still be well-formed.
+  EXPECT_EQ(error_of<Sample>(R"({"extra":[1,}]})"), "expected value at line 1 column 13");
 }
 
 TEST(JsonRecord, ArrayFormTakesMembersInDeclarationOrder) {
