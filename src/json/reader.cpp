@@ -667,30 +667,18 @@ Value Reader::read_value_inner() {
     case Peek::String: return Value(std::string(read_string_view()));
     case Peek::Array: {
       begin_array();
-      const std::size_t base = value_stack_.size();
-      while (array_next()) {
-        Value e = read_value_inner();
-        value_stack_.push_back(std::move(e));
-      }
-      Array a(std::make_move_iterator(value_stack_.begin() + static_cast<std::ptrdiff_t>(base)),
-              std::make_move_iterator(value_stack_.end()));
-      value_stack_.resize(base);
+      Array a;
+      while (array_next()) a.push_back(read_value_inner());
       return Value(std::move(a));
     }
     case Peek::Object: {
       begin_object();
-      const std::size_t base = entry_stack_.size();
+      Object o;
       std::string_view key;
       while (object_next(key)) {
         std::string k(key);
-        Value e = read_value_inner();
-        entry_stack_.emplace_back(std::move(k), std::move(e));
+        o.push_back(std::move(k), read_value_inner());
       }
-      Object o;
-      o.reserve(entry_stack_.size() - base);
-      for (std::size_t j = base; j < entry_stack_.size(); ++j)
-        o.push_back(std::move(entry_stack_[j].first), std::move(entry_stack_[j].second));
-      entry_stack_.resize(base);
       dedupe_keys(o);
       return Value(std::move(o));
     }

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "json/value.h"
 #include "util/error.h"
@@ -129,11 +128,6 @@ class Reader {
   bool first_ = false;  // the container just opened has had no element yet
   std::size_t key_colon_ = 0;
   std::string scratch_;
-  // Elements of the arrays and objects being read by read_value: each level
-  // collects on these shared stacks and takes an exactly sized copy at its
-  // end, so containers are allocated once instead of grown step by step.
-  std::vector<Value> value_stack_;
-  std::vector<Object::Entry> entry_stack_;
 };
 
 // Parses one whole JSON text (white space around it allowed).

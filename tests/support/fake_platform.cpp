@@ -1,14 +1,25 @@
 #include "support/fake_platform.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <httplib.h>
+#include <openssl/bio.h>
+#include <openssl/bn.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rand.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
@@ -37,7 +48,8 @@ struct Route {
 };
 
 struct FakePlatform::Impl {
-  httplib::Server server;
+  std::unique_ptr<httplib::Server> server;
+  bool https = false;
   std::thread thread;
   int port = 0;
   mutable std::mutex mu;
@@ -89,25 +101,26 @@ struct FakePlatform::Impl {
   }
 
   void start(int wanted) {
-    server.set_keep_alive_max_count(1000);
-    server.set_tcp_nodelay(true);
-    server.set_keep_alive_timeout(5);
+    if (!server) server = std::make_unique<httplib::Server>();
+    server->set_keep_alive_max_count(1000);
+    server->set_tcp_nodelay(true);
+    server->set_keep_alive_timeout(5);
     auto h = [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); };
-    server.Get(".*", h);
-    server.Post(".*", h);
-    server.Put(".*", h);
-    server.Patch(".*", h);
-    server.Delete(".*", h);
-    server.Options(".*", h);
+    server->Get(".*", h);
+    server->Post(".*", h);
+    server->Put(".*", h);
+    server->Patch(".*", h);
+    server->Delete(".*", h);
+    server->Options(".*", h);
     if (wanted > 0) {
-      if (!server.bind_to_port("127.0.0.1", wanted)) throw std::runtime_error("fake platform: cannot bind port");
+      if (!server->bind_to_port("127.0.0.1", wanted)) throw std::runtime_error("fake platform: cannot bind port");
       port = wanted;
     } else {
-      port = server.bind_to_any_port("127.0.0.1");
+      port = server->bind_to_any_port("127.0.0.1");
       if (port <= 0) throw std::runtime_error("fake platform: cannot bind");
     }
-    thread = std::thread([this] { server.listen_after_bind(); });
-    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    thread = std::thread([this] { server->listen_after_bind(); });
+    while (!server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 };
 
@@ -119,6 +132,148 @@ void drop_proxy_environment() {
 }
 }  // namespace
 
+// ---- throwaway certificates ---------------------------------------------------
+
+namespace {
+
+[[noreturn]] void tls_fail(const std::string& what) { throw std::runtime_error("test certificates: " + what); }
+
+template <class T, void (*Free)(T*)>
+struct Owned {
+  T* p = nullptr;
+  explicit Owned(T* v) : p(v) {}
+  ~Owned() {
+    if (p) Free(p);
+  }
+  Owned(const Owned&) = delete;
+  Owned& operator=(const Owned&) = delete;
+  T* get() const { return p; }
+};
+using Key = Owned<EVP_PKEY, EVP_PKEY_free>;
+using Cert = Owned<X509, X509_free>;
+using Bio = Owned<BIO, BIO_free_all>;
+
+void write_private(const std::filesystem::path& path, const std::string& data, mode_t mode) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  if (fd < 0) tls_fail("cannot create " + path.string() + ": " + std::strerror(errno));
+  std::size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      tls_fail("cannot write " + path.string());
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0) tls_fail("cannot write " + path.string());
+}
+
+std::string bio_text(BIO* b) {
+  char* data = nullptr;
+  long n = BIO_get_mem_data(b, &data);
+  return std::string(data, static_cast<std::size_t>(n));
+}
+
+std::string cert_pem(X509* x) {
+  Bio b(BIO_new(BIO_s_mem()));
+  if (!b.get() || PEM_write_bio_X509(b.get(), x) != 1) tls_fail("cannot encode a certificate");
+  return bio_text(b.get());
+}
+
+std::string key_pem(EVP_PKEY* k) {
+  Bio b(BIO_new(BIO_s_mem()));
+  if (!b.get() || PEM_write_bio_PrivateKey(b.get(), k, nullptr, nullptr, 0, nullptr, nullptr) != 1)
+    tls_fail("cannot encode a key");
+  return bio_text(b.get());
+}
+
+void add_ext(X509* x, X509* issuer, int nid, const char* value) {
+  X509V3_CTX ctx;
+  X509V3_set_ctx_nodb(&ctx);
+  X509V3_set_ctx(&ctx, issuer, x, nullptr, nullptr, 0);
+  X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
+  if (!ext) tls_fail(std::string("cannot make the extension ") + OBJ_nid2sn(nid));
+  int ok = X509_add_ext(x, ext, -1);
+  X509_EXTENSION_free(ext);
+  if (ok != 1) tls_fail(std::string("cannot add the extension ") + OBJ_nid2sn(nid));
+}
+
+// A fresh certificate for `key` named `cn`, valid from an hour ago for a day,
+// with a random serial; issuer and extensions are the caller's.
+X509* new_cert(EVP_PKEY* key, const std::string& cn) {
+  X509* x = X509_new();
+  if (!x) tls_fail("out of memory");
+  unsigned char serial[16];
+  if (RAND_bytes(serial, sizeof serial) != 1) tls_fail("no random bytes");
+  serial[0] &= 0x7F;  // a positive number
+  BIGNUM* bn = BN_bin2bn(serial, sizeof serial, nullptr);
+  bool ok = bn && X509_set_version(x, 2) == 1 && BN_to_ASN1_INTEGER(bn, X509_get_serialNumber(x)) != nullptr &&
+            X509_gmtime_adj(X509_getm_notBefore(x), -3600) != nullptr &&
+            X509_gmtime_adj(X509_getm_notAfter(x), 86400) != nullptr && X509_set_pubkey(x, key) == 1 &&
+            X509_NAME_add_entry_by_txt(X509_get_subject_name(x), "CN", MBSTRING_UTF8,
+                                       reinterpret_cast<const unsigned char*>(cn.c_str()), -1, -1, 0) == 1;
+  BN_free(bn);
+  if (!ok) {
+    X509_free(x);
+    tls_fail("cannot fill a certificate");
+  }
+  return x;
+}
+
+EVP_PKEY* new_key() {
+  EVP_PKEY* k = EVP_EC_gen("P-256");
+  if (!k) tls_fail("cannot make a key");
+  return k;
+}
+
+}  // namespace
+
+TestCertificates TestCertificates::generate(const std::filesystem::path& dir) {
+  std::filesystem::create_directories(dir);
+  unsigned char tag[4];
+  if (RAND_bytes(tag, sizeof tag) != 1) tls_fail("no random bytes");
+  char hex[9];
+  std::snprintf(hex, sizeof hex, "%02x%02x%02x%02x", tag[0], tag[1], tag[2], tag[3]);
+
+  // The authority: a distinct name each time, so two of them in one test
+  // never stand in for each other.
+  Key ca_key(new_key());
+  Cert ca(new_cert(ca_key.get(), std::string("fake platform test CA ") + hex));
+  if (X509_set_issuer_name(ca.get(), X509_get_subject_name(ca.get())) != 1) tls_fail("cannot name the issuer");
+  add_ext(ca.get(), ca.get(), NID_basic_constraints, "critical,CA:TRUE,pathlen:0");
+  add_ext(ca.get(), ca.get(), NID_key_usage, "critical,keyCertSign,cRLSign");
+  add_ext(ca.get(), ca.get(), NID_subject_key_identifier, "hash");
+  if (X509_sign(ca.get(), ca_key.get(), EVP_sha256()) <= 0) tls_fail("cannot sign the authority");
+
+  Key leaf_key(new_key());
+  Cert leaf(new_cert(leaf_key.get(), "localhost"));
+  if (X509_set_issuer_name(leaf.get(), X509_get_subject_name(ca.get())) != 1) tls_fail("cannot name the issuer");
+  add_ext(leaf.get(), ca.get(), NID_basic_constraints, "critical,CA:FALSE");
+  add_ext(leaf.get(), ca.get(), NID_key_usage, "critical,digitalSignature,keyEncipherment");
+  add_ext(leaf.get(), ca.get(), NID_ext_key_usage, "serverAuth");
+  add_ext(leaf.get(), ca.get(), NID_subject_key_identifier, "hash");
+  add_ext(leaf.get(), ca.get(), NID_authority_key_identifier, "keyid:always");
+  add_ext(leaf.get(), ca.get(), NID_subject_alt_name,
+          "DNS:localhost,DNS:*.localhost,DNS:api.localhost,IP:127.0.0.1");
+  if (X509_sign(leaf.get(), ca_key.get(), EVP_sha256()) <= 0) tls_fail("cannot sign the server certificate");
+
+  TestCertificates out;
+  out.ca_cert = dir / "ca.pem";
+  out.ca_dir = dir / "ca.d";
+  out.server_cert = dir / "server.pem";
+  out.server_key = dir / "server-key.pem";
+  std::string ca_text = cert_pem(ca.get());
+  write_private(out.ca_cert, ca_text, 0644);
+  std::filesystem::create_directories(out.ca_dir);
+  char hashed[32];
+  std::snprintf(hashed, sizeof hashed, "%08lx.0", X509_subject_name_hash(ca.get()));
+  write_private(out.ca_dir / hashed, ca_text, 0644);
+  write_private(out.server_cert, cert_pem(leaf.get()), 0644);
+  write_private(out.server_key, key_pem(leaf_key.get()), 0600);
+  return out;
+}
+
 FakePlatform::FakePlatform() : FakePlatform(0) {}
 
 FakePlatform::FakePlatform(int port) : impl_(std::make_unique<Impl>()) {
@@ -126,18 +281,32 @@ FakePlatform::FakePlatform(int port) : impl_(std::make_unique<Impl>()) {
   impl_->start(port);
 }
 
+FakePlatform::FakePlatform(const TestCertificates& tls, int port) : impl_(std::make_unique<Impl>()) {
+  drop_proxy_environment();
+  auto server = std::make_unique<httplib::SSLServer>(tls.server_cert.c_str(), tls.server_key.c_str());
+  if (!server->is_valid()) throw std::runtime_error("fake platform: cannot load the TLS certificate or key");
+  impl_->server = std::move(server);
+  impl_->https = true;
+  impl_->start(port);
+}
+
 FakePlatform::~FakePlatform() {
   // The server's workers sit out the keep-alive time of connections the
   // client still holds in its cache; rather than wait for that, the stopped
   // server is left to wind down on its own (its state must outlive it).
-  impl_->server.stop();
+  impl_->server->stop();
   impl_->thread.detach();
   (void)impl_.release();
 }
 
 int FakePlatform::port() const { return impl_->port; }
-std::string FakePlatform::base_url() const { return "http://api.localhost:" + std::to_string(impl_->port); }
-std::string FakePlatform::web_url() const { return "http://localhost:" + std::to_string(impl_->port) + "/"; }
+std::string FakePlatform::base_url() const {
+  return std::string(impl_->https ? "https" : "http") + "://api.localhost:" + std::to_string(impl_->port);
+}
+std::string FakePlatform::web_url() const {
+  return std::string(impl_->https ? "https" : "http") + "://localhost:" + std::to_string(impl_->port) + "/";
+}
+bool FakePlatform::is_https() const { return impl_->https; }
 
 void FakePlatform::on(const std::string& method, const std::string& path, Reply reply) {
   on(method, path, std::vector<Reply>{std::move(reply)});

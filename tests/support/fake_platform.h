@@ -8,12 +8,15 @@
 //   EXPECT_EQ(fake.requests()[0].query, "page=1");
 //
 // base_url() is "http://api.localhost:PORT" (libcurl resolves *.localhost to
-// loopback). Routes match the method and the raw request path exactly as sent
+// loopback). Given a TestCertificates, the fake speaks HTTPS instead and its
+// URLs start with "https://"; a client trusts it through the authority's
+// certificate (SSL_CERT_FILE) or folder (SSL_CERT_DIR). Routes match the method and the raw request path exactly as sent
 // (percent escapes included, query excluded). A route answers with its replies
 // in order and repeats the last one; an unscripted request gets 404 with the
 // body "no route: METHOD PATH". Every request is recorded.
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -45,19 +48,35 @@ struct Reply {
   std::chrono::milliseconds delay{0};
 };
 
+// A throwaway certificate authority and a server certificate it signed for
+// localhost, *.localhost, api.localhost and 127.0.0.1, made afresh as PEM
+// files in a folder of the test's own (the key readable by its owner alone).
+struct TestCertificates {
+  std::filesystem::path ca_cert;      // the authority: what a client is told to trust
+  std::filesystem::path ca_dir;       // a folder holding ca_cert under its subject-hash name
+  std::filesystem::path server_cert;  // the leaf, valid from an hour ago for a day
+  std::filesystem::path server_key;
+
+  // Throws std::runtime_error when a step fails.
+  static TestCertificates generate(const std::filesystem::path& dir);
+};
+
 class FakePlatform {
  public:
   using Handler = std::function<Reply(const RecordedRequest&)>;
 
   FakePlatform();               // a free port
   explicit FakePlatform(int port);  // a given port (say, one a client already tried)
+  // HTTPS with the certificate and key of `tls` (port 0: a free one).
+  explicit FakePlatform(const TestCertificates& tls, int port = 0);
   ~FakePlatform();
   FakePlatform(const FakePlatform&) = delete;
   FakePlatform& operator=(const FakePlatform&) = delete;
 
   int port() const;
-  std::string base_url() const;  // http://api.localhost:PORT
-  std::string web_url() const;   // http://localhost:PORT/
+  std::string base_url() const;  // http://api.localhost:PORT (https:// over TLS)
+  std::string web_url() const;   // http://localhost:PORT/ (https:// over TLS)
+  bool is_https() const;
 
   void on(const std::string& method, const std::string& path, Reply reply);
   void on(const std::string& method, const std::string& path, std::vector<Reply> replies);

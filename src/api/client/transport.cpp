@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <mutex>
@@ -372,6 +373,11 @@ Response HttpClient::perform(const Request& req, BodySink* sink) const {
   c.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   c.easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   c.easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
+  // The OpenSSL variables that point the trust store elsewhere (a corporate
+  // authority, say) are honoured as OpenSSL-based tools do; servers are still
+  // verified, only against that bundle or folder.
+  if (const char* file = std::getenv("SSL_CERT_FILE"); file && *file) c.easy_setopt(h, CURLOPT_CAINFO, file);
+  if (const char* dir = std::getenv("SSL_CERT_DIR"); dir && *dir) c.easy_setopt(h, CURLOPT_CAPATH, dir);
   c.easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
   c.easy_setopt(h, CURLOPT_HEADERDATA, &t);
   c.easy_setopt(h, CURLOPT_WRITEFUNCTION, on_write);

@@ -649,19 +649,18 @@ std::string generate_powershell(const Command& root, std::string_view bin) {
   out += "using namespace System.Management.Automation\nusing namespace System.Management.Automation.Language\n\n";
   out += "Register-ArgumentCompleter -Native -CommandName " + ps_sq(b) + " -ScriptBlock {\n";
   out += "    param($wordToComplete, $commandAst, $cursorPosition)\n\n";
-  out += "    $transitions = @{\n";
-  for (auto& [from, to] : transitions(root, bin)) out += "        " + ps_sq(from) + " = " + ps_sq(to) + "\n";
-  out += "    }\n";
+  // Ordinal tables: PowerShell's literal hashtables ignore case, and -f / -F differ.
+  out += "    $transitions = [System.Collections.Hashtable]::new([System.StringComparer]::Ordinal)\n";
+  for (auto& [from, to] : transitions(root, bin)) out += "    $transitions[" + ps_sq(from) + "] = " + ps_sq(to) + "\n";
   auto tables = value_tables(root, bin);
-  out += "    $values = @{\n";
+  out += "    $values = [System.Collections.Hashtable]::new([System.StringComparer]::Ordinal)\n";
   for (auto& [key, words] : tables.words) {
     std::vector<std::string> q;
     for (auto& w : words) q.push_back(ps_sq(w));
-    out += "        " + ps_sq(key) + " = @(" + join(q, ", ") + ")\n";
+    out += "    $values[" + ps_sq(key) + "] = @(" + join(q, ", ") + ")\n";
   }
-  out += "    }\n    $paths = @{\n";
-  for (auto& key : tables.paths) out += "        " + ps_sq(key) + " = $true\n";
-  out += "    }\n";
+  out += "    $paths = [System.Collections.Hashtable]::new([System.StringComparer]::Ordinal)\n";
+  for (auto& key : tables.paths) out += "    $paths[" + ps_sq(key) + "] = $true\n";
   out += "    $commandElements = $commandAst.CommandElements\n    $command = " + ps_sq(b) + "\n    $prevWord = ''\n";
   out += "    for ($i = 1; $i -lt $commandElements.Count; $i++) {\n";
   out += "        $element = $commandElements[$i]\n";

@@ -137,8 +137,11 @@ void run_import(const alias::ImportArgs& a) {
       if (!data) throw Error("No such file or directory (os error 2)");
       if (!util::is_valid_utf8(*data)) throw Error("stream did not contain valid UTF-8");
       text = std::move(*data);
-    } catch (const std::exception& e) {
-      throw Error::wrap(fmt::format("读取 {} 失败", a.file->string()), e);
+    } catch (const Error& e) {
+      // The cause is the operating system's text alone; read_file's own
+      // message would repeat the path.
+      throw Error(fmt::format("读取 {} 失败", a.file->string()),
+                  {e.causes().empty() ? e.message() : e.causes().front()});
     }
   } else {
     text = read_stdin_all();

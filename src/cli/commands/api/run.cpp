@@ -264,8 +264,11 @@ void run_api_command(core::Context& ctx, const api::ApiArgs& args) {
       auto data = util::read_file(*args.input);
       if (!data) throw Error("No such file or directory (os error 2)");
       body = std::move(*data);
-    } catch (const std::exception& e) {
-      throw Error::wrap(fmt::format("读 body 文件失败：{}", *args.input), e);
+    } catch (const Error& e) {
+      // The cause is the operating system's text alone; read_file's own
+      // message would repeat the path.
+      throw Error(fmt::format("读 body 文件失败：{}", *args.input),
+                  {e.causes().empty() ? e.message() : e.causes().front()});
     }
   } else if (has_fields) {
     json::Object obj;

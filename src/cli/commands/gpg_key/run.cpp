@@ -133,12 +133,16 @@ void run_add(core::Context& ctx, const gpg_key::AddArgs& a) {
   auto& client = ctx.client();
   std::string text;
   if (a.key_file) {
+    // Only the operating system's own text follows the path: read_file's
+    // message would name the path a second time.
     try {
       auto data = util::read_file(*a.key_file);
       if (!data) throw Error("No such file or directory (os error 2)");
+      if (!util::is_valid_utf8(*data)) throw Error("stream did not contain valid UTF-8");
       text = std::move(*data);
     } catch (const Error& e) {
-      throw Error(fmt::format("读取 {} 失败：{}", a.key_file->string(), e.chain()));
+      throw Error(fmt::format("读取 {} 失败：{}", a.key_file->string(),
+                              e.causes().empty() ? e.message() : e.causes().front()));
     }
   } else {
     text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
