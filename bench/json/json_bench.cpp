@@ -23,7 +23,9 @@ namespace {
 using namespace quarn;
 
 // A JSON array of repository records of about `target` bytes, with the mix of
-// members, nesting, escapes and non-ASCII text that real answers carry.
+// members, nesting, escapes and non-ASCII text that real answers carry. Keys
+// come in ascending order, as the platform sends them (one key no record
+// declares is among them).
 std::string make_repos(std::size_t target) {
   std::string out = "[";
   out.reserve(target + 4096);
@@ -33,7 +35,7 @@ std::string make_repos(std::size_t target) {
     out += R"({"access":"Developer","created_at":"2023-04-0)" + std::to_string(i % 9 + 1) +
            R"(T10:20:30Z","description":"Repository number )" + n +
            R"( \u2014 a \"tool\" for builds, 中文描述","display_module":{"activity":true,"contributors":false,"release":true},)"
-           R"("flags":"","fork_count":)" + std::to_string(i % 97) +
+           R"("extra_unknown":{"flag":true,"nested":[1,2,3]},"flags":"","fork_count":)" + std::to_string(i % 97) +
            R"(,"forked_from_repo":{"created_at":"2022-01-01T00:00:00Z","freeze":false,"path":"origin/repo)" + n +
            R"(","resource_id":)" + std::to_string(100000 + i) +
            R"(,"resource_type":1,"root_freeze":false,"root_id":7,"updated_at":"2022-02-02T00:00:00Z"},)"
@@ -48,7 +50,7 @@ std::string make_repos(std::size_t target) {
            R"(","skill_scan_status":"done","star_count":)" + std::to_string(i * 7 % 1000) +
            R"(,"star_time":"","stared":true,"status":0,"tags":["cli",1,{"k":"v"},null],"topics":"build,ci",)"
            R"("updated_at":"2024-06-01T08:00:00Z","visibility_level":"Public","web_url":"https://example.test/group/sub/repo)" +
-           n + R"(","extra_unknown":{"nested":[1,2,3],"flag":true}})";
+           n + R"("})";
   }
   out += "]";
   return out;
@@ -133,7 +135,7 @@ void BM_NlohmannDump(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 
-// Keeps the mean time per iteration of every run so the ratios can be printed.
+// Keeps the mean CPU time per iteration of every run so the ratios can be printed.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> seconds;
@@ -142,7 +144,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (r.iterations > 0) {
         std::string name = r.benchmark_name();
         name = name.substr(0, name.find("/min_time"));
-        seconds[name] = r.real_accumulated_time / static_cast<double>(r.iterations);
+        // CPU time: less disturbed than wall time on a shared, busy machine.
+        seconds[name] = r.cpu_accumulated_time / static_cast<double>(r.iterations);
       }
     ConsoleReporter::ReportRuns(runs);
   }

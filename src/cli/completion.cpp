@@ -10,6 +10,7 @@
 #include "cli/root.h"
 #include "cli/tree/parser.h"
 #include "util/error.h"
+#include "util/text.h"
 
 namespace quarn::cli {
 namespace {
@@ -56,16 +57,22 @@ ShellKind to_shell_kind(Shell shell) {
   return ShellKind::Bash;
 }
 
-std::string completion_script(Shell shell, const Command& root) {
-  Command tree = root;
+namespace {
+// Takes the tree by value so a caller done with it can hand it over.
+std::string script_from(Shell shell, Command tree) {
   prepare_completion_tree(tree);
   ShellKind kind = to_shell_kind(shell);
   // The program is always named after the root, whatever name started it.
   std::string script = generate_completion(kind, tree, "quarnctl");
+  tree = Command();
+  if (kind == ShellKind::Zsh && util::is_valid_utf8(script)) return script;
   return postprocess_completion(kind, script);
 }
+}  // namespace
 
-void run_completion(Shell shell, const Command& root) { write_script(completion_script(shell, root)); }
+std::string completion_script(Shell shell, const Command& root) { return script_from(shell, root); }
+
+void run_completion(Shell shell, const Command& root) { write_script(script_from(shell, root)); }
 
 int completion_front_end(const std::vector<std::string>& args) {
   try {
@@ -97,7 +104,7 @@ int completion_front_end(const std::vector<std::string>& args) {
       write_stderr(completion_missing_shell_text());
       return 2;
     }
-    run_completion(*kind, build_root_command());
+    write_script(script_from(*kind, build_root_command()));
     return 0;
   } catch (const ExitStatus& e) {
     return e.code;

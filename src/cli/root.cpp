@@ -2,10 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <memory>
+#include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include "build_info.h"
+#include "cli/commands/def_helpers.h"
 #include "cli/commands/definitions.h"
 #include "cli/tree/extract.h"
 #include "cli/version_text.h"
@@ -38,37 +42,67 @@ Commands choose_top_level(Matches& m, std::index_sequence<I...>) {
 
 }  // namespace
 
+namespace {
+
+constexpr std::array<TopLevelEntry, kTopLevelWords.size()> kTopLevelEntries{{
+    {"alias", "自定义命令别名", {}, define_alias},
+    {"api", "调用 QUARN `OpenAPI`", {}, define_api},
+    {"auth", "登录与认证管理", {}, define_auth},
+    {"badge", "管理仓库徽章", {}, define_badge},
+    {"browse", "在浏览器中打开资源", {}, define_browse},
+    {"info", "显示当前仓库信息", {}, define_info},
+    {"doctor", "健康检查与诊断", {}, define_doctor},
+    {"build", "查看与触发构建", {"run"}, define_build},
+    {"config", "管理本地配置", {}, define_config},
+    {"completion", "生成 Shell 补全脚本", {}, define_completion},
+    {"version", "显示版本信息", {}, define_version},
+    {"issue", "管理 Issue", {}, define_issue},
+    {"pr", "管理 Pull Request", {}, define_pull},
+    {"release", "管理 Release", {}, define_release},
+    {"repo", "管理仓库", {}, define_repo},
+    {"asset", "管理 Commit 附件", {}, define_asset},
+    {"commit", "浏览 Commit 与元数据", {}, define_commit},
+    {"download", "下载仓库文件", {}, define_download},
+    {"gpg-key", "管理 GPG 密钥", {}, define_gpg_key},
+    {"label", "管理仓库标签", {}, define_label},
+    {"licenses", "查看第三方许可证", {}, define_licenses},
+    {"knowledge", "管理知识库", {}, define_knowledge},
+    {"mission", "管理任务集", {}, define_mission},
+    {"npc", "查看仓库中的 NPC 活动", {}, define_npc},
+    {"registry", "管理制品库", {}, define_registry},
+    {"group", "管理组织", {}, define_group},
+    {"extension", "管理 CLI 扩展插件", {"ext", "extensions"}, define_extension},
+    {"skill", "管理 AI agent skills", {"skills"}, define_skill},
+    {"user", "管理用户档案", {}, define_user},
+    {"workspace", "管理云端工作区", {}, define_workspace},
+}};
+
+constexpr bool entries_follow_words() {
+  for (std::size_t i = 0; i < kTopLevelWords.size(); ++i)
+    if (kTopLevelEntries[i].word != kTopLevelWords[i]) return false;
+  return true;
+}
+static_assert(entries_follow_words(), "the entry table must follow the order of Commands");
+
+}  // namespace
+
+const std::array<TopLevelEntry, kTopLevelWords.size()>& top_level_entries() { return kTopLevelEntries; }
+
+Command top_level_command(std::string_view word) {
+  for (const auto& e : kTopLevelEntries) {
+    if (e.word != word) continue;
+    Command c{std::string(e.word)};
+    c.about = e.about;
+    for (auto a : e.visible_aliases)
+      if (!a.empty()) c.visible_aliases.emplace_back(a);
+    return c;
+  }
+  throw std::logic_error("not a top-level command word: " + std::string(word));
+}
+
 Command add_top_level_subcommands(Command root) {
-  root.add_sub(define_alias());
-  root.add_sub(define_api());
-  root.add_sub(define_auth());
-  root.add_sub(define_badge());
-  root.add_sub(define_browse());
-  root.add_sub(define_info());
-  root.add_sub(define_doctor());
-  root.add_sub(define_build());
-  root.add_sub(define_config());
-  root.add_sub(define_completion());
-  root.add_sub(define_version());
-  root.add_sub(define_issue());
-  root.add_sub(define_pull());
-  root.add_sub(define_release());
-  root.add_sub(define_repo());
-  root.add_sub(define_asset());
-  root.add_sub(define_commit());
-  root.add_sub(define_download());
-  root.add_sub(define_gpg_key());
-  root.add_sub(define_label());
-  root.add_sub(define_licenses());
-  root.add_sub(define_knowledge());
-  root.add_sub(define_mission());
-  root.add_sub(define_npc());
-  root.add_sub(define_registry());
-  root.add_sub(define_group());
-  root.add_sub(define_extension());
-  root.add_sub(define_skill());
-  root.add_sub(define_user());
-  root.add_sub(define_workspace());
+  root.subcommands.reserve(root.subcommands.size() + kTopLevelEntries.size());
+  for (const auto& e : kTopLevelEntries) root.add_sub(e.build());
   return root;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // The whole command line: the root command with its global options, the
 // top-level command enumeration and its extraction.
+#include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -87,6 +89,20 @@ inline constexpr std::array<std::string_view, 30> kTopLevelWords{
     "config",  "completion", "version", "issue",  "pr",       "release",   "repo",     "asset",
     "commit",  "download", "gpg-key", "label",    "licenses", "knowledge", "mission",  "npc",
     "registry", "group",  "extension", "skill",   "user",     "workspace"};
+
+// One top-level entry as the root help page shows it, with the builder of its
+// complete command. The word, about text and visible aliases live here only:
+// each builder starts from top_level_command(word), so the page can be laid
+// out without building the tree.
+struct TopLevelEntry {
+  std::string_view word;
+  std::string_view about;
+  std::array<std::string_view, 2> visible_aliases;  // unused slots empty
+  Command (*build)();
+};
+
+// The thirty entries, in the order of kTopLevelWords.
+const std::array<TopLevelEntry, kTopLevelWords.size()>& top_level_entries();
 
 // The root argument record.
 struct Cli {

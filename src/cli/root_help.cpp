@@ -39,7 +39,16 @@ constexpr std::array<std::pair<Category, std::string_view>, 5> kRootHelpCategori
     {Category::Utility, "配置与工具"},
 }};
 
-HelpRow row_of(const Command& c) { return HelpRow{c.name, c.about}; }
+// What the page needs of one listed command.
+struct Listed {
+  std::string_view name;
+  std::string_view about;
+  std::vector<std::string_view> visible_aliases;
+};
+
+HelpRow row_of(const Listed& c) { return HelpRow{std::string(c.name), std::string(c.about)}; }
+
+std::string render_page(const std::vector<Listed>& listed);
 
 }  // namespace
 
@@ -78,22 +87,41 @@ void print_help_section(std::string& page, std::string_view title, const std::ve
   page += '\n';
 }
 
-std::string render_root_help() { return render_root_help(build_root_command()); }
+std::string render_root_help() {
+  // From the entry table alone: the page needs no argument of any command.
+  std::vector<Listed> listed;
+  listed.reserve(top_level_entries().size());
+  for (const auto& e : top_level_entries()) {
+    Listed l{e.word, e.about, {}};
+    for (auto a : e.visible_aliases)
+      if (!a.empty()) l.visible_aliases.push_back(a);
+    listed.push_back(std::move(l));
+  }
+  return render_page(listed);
+}
 
 std::string render_root_help(const Command& root) {
-  auto listed = listed_subcommands(root);
-  std::array<std::vector<const Command*>, kRootHelpCategories.size()> sections;
-  std::vector<const Command*> extra;
-  for (const Command* c : listed) {
-    auto rank = root_help_rank(c->name);
+  std::vector<Listed> listed;
+  for (const Command* c : listed_subcommands(root))
+    listed.push_back(Listed{c->name, c->about, {c->visible_aliases.begin(), c->visible_aliases.end()}});
+  return render_page(listed);
+}
+
+namespace {
+
+std::string render_page(const std::vector<Listed>& listed) {
+  std::array<std::vector<const Listed*>, kRootHelpCategories.size()> sections;
+  std::vector<const Listed*> extra;
+  for (const Listed& c : listed) {
+    auto rank = root_help_rank(c.name);
     if (rank == std::numeric_limits<std::size_t>::max()) {
-      extra.push_back(c);
+      extra.push_back(&c);
       continue;
     }
-    sections[static_cast<std::size_t>(kRootHelpCommands[rank].second)].push_back(c);
+    sections[static_cast<std::size_t>(kRootHelpCommands[rank].second)].push_back(&c);
   }
   for (auto& s : sections)
-    std::stable_sort(s.begin(), s.end(), [](const Command* a, const Command* b) {
+    std::stable_sort(s.begin(), s.end(), [](const Listed* a, const Listed* b) {
       return root_help_rank(a->name) < root_help_rank(b->name);
     });
 
@@ -103,20 +131,20 @@ std::string render_root_help(const Command& root) {
   for (std::size_t i = 0; i < kRootHelpCategories.size(); ++i) {
     if (sections[i].empty()) continue;
     std::vector<HelpRow> rows;
-    for (const Command* c : sections[i]) rows.push_back(row_of(*c));
+    for (const Listed* c : sections[i]) rows.push_back(row_of(*c));
     print_help_section(page, kRootHelpCategories[i].second, rows);
   }
   if (!extra.empty()) {
     std::vector<HelpRow> rows;
-    for (const Command* c : extra) rows.push_back(row_of(*c));
+    for (const Listed* c : extra) rows.push_back(row_of(*c));
     print_help_section(page, "其他命令", rows);
   }
 
   std::vector<std::pair<std::string_view, std::string_view>> aliases;
   std::size_t alias_width = 0;
-  for (const Command* c : listed)
-    for (const auto& a : c->visible_aliases) {
-      aliases.emplace_back(a, c->name);
+  for (const Listed& c : listed)
+    for (auto a : c.visible_aliases) {
+      aliases.emplace_back(a, c.name);
       alias_width = std::max(alias_width, a.size());
     }
   if (!aliases.empty()) {
@@ -152,5 +180,7 @@ std::string render_root_help(const Command& root) {
   page += "  文档：" + docs_root_url() + "\n\n";
   return page;
 }
+
+}  // namespace
 
 }  // namespace quarn::cli

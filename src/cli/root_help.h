@@ -1,7 +1,7 @@
 #pragma once
 // The program's own hand-laid help pages for the root and for command groups,
-// answered before any parsing. Names and about texts come from the live
-// command tree; the arrangement comes from fixed tables.
+// answered before any parsing. Names and about texts come from the top-level
+// entry table or the live command tree; the arrangement from fixed tables.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -17,8 +17,9 @@ struct HelpRow {
   std::string description;
 };
 
-// The root page, from build_root_command().
+// The root page, from the top-level entry table (no tree is built).
 std::string render_root_help();
+// The root page for a given tree; equals the above for build_root_command().
 std::string render_root_help(const Command& root);
 
 // Title, one aligned row per entry (names counted in bytes), an empty line.

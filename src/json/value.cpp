@@ -30,7 +30,7 @@ Value& Object::insert_or_assign(std::string key, Value value) {
 }
 
 Value& Object::push_back(std::string key, Value value) {
-  if (sorted_ && !entries_.empty() && key_less(key, entries_.back().first)) sorted_ = false;
+  if (sorted_ == 1 && !entries_.empty() && key_less(key, entries_.back().first)) sorted_ = 0;
   entries_.emplace_back(std::move(key), std::move(value));
   return entries_.back().second;
 }
@@ -49,15 +49,15 @@ bool Object::erase(std::string_view key) {
 
 void Object::sort_keys() {
   if (keys_sorted()) {
-    sorted_ = true;
+    sorted_ = 1;
     return;
   }
-  sorted_ = true;
+  sorted_ = 1;
   std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return key_less(a.first, b.first); });
 }
 
 bool Object::keys_sorted() const noexcept {
-  if (sorted_) return true;
+  if (sorted_ >= 0) return sorted_ == 1;
   for (std::size_t i = 1; i < entries_.size(); ++i)
     if (key_less(entries_[i].first, entries_[i - 1].first)) return false;
   return true;

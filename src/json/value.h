@@ -67,7 +67,7 @@ class Object {
   // Mutable access may reorder or rename entries, so it forgets that the keys
   // were known to be sorted.
   std::vector<Entry>& entries() noexcept {
-    sorted_ = false;
+    sorted_ = -1;
     return entries_;
   }
   const std::vector<Entry>& entries() const noexcept { return entries_; }
@@ -76,9 +76,9 @@ class Object {
 
  private:
   std::vector<Entry> entries_;
-  // True while the keys are known to be in ascending order (kept up as entries
-  // are appended, so the sorted writer need not check the common case).
-  bool sorted_ = true;
+  // What is known of the key order, kept up as entries are appended so that
+  // the sorted writer need not check: 1 ascending, 0 not, -1 unknown.
+  signed char sorted_ = 1;
 };
 
 class Value {
@@ -154,11 +154,11 @@ class Value {
 inline std::size_t Object::size() const noexcept { return entries_.size(); }
 inline bool Object::empty() const noexcept { return entries_.empty(); }
 inline Object::iterator Object::begin() noexcept {
-  sorted_ = false;
+  sorted_ = -1;
   return entries_.begin();
 }
 inline Object::iterator Object::end() noexcept {
-  sorted_ = false;
+  sorted_ = -1;
   return entries_.end();
 }
 inline Object::const_iterator Object::begin() const noexcept { return entries_.begin(); }

@@ -277,8 +277,22 @@ void pretty_rec(Sink& out, const Value& v, int indent, bool sort) {
         std::vector<const Object::Entry*> order;
         order.reserve(o.size());
         for (const auto& e : o) order.push_back(&e);
-        std::stable_sort(order.begin(), order.end(),
-                         [](const Object::Entry* a, const Object::Entry* b) { return key_less(a->first, b->first); });
+        auto less = [](const Object::Entry* a, const Object::Entry* b) { return key_less(a->first, b->first); };
+        if (order.size() <= 64) {
+          // Objects are mostly sorted but for a key or two: a stable
+          // insertion sort costs little more than one pass then.
+          for (std::size_t i = 1; i < order.size(); ++i) {
+            const Object::Entry* x = order[i];
+            std::size_t j = i;
+            while (j > 0 && less(x, order[j - 1])) {
+              order[j] = order[j - 1];
+              --j;
+            }
+            order[j] = x;
+          }
+        } else {
+          std::stable_sort(order.begin(), order.end(), less);
+        }
         bool first = true;
         for (const auto* e : order) {
           emit(*e, first);

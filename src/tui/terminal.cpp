@@ -67,17 +67,32 @@ std::optional<std::pair<std::size_t, std::size_t>> window_size() {
   return size;
 }
 
-std::size_t terminal_width() {
-  if (const char* env = std::getenv("COLUMNS")) {
-    if (auto v = parse_columns(env)) return *v;
-  }
-  if (auto ws = window_size()) return ws->first;
-  // The second asking goes through standard output, then tput.
-  if (auto ws = ioctl_size(STDOUT_FILENO); ws && ws->first != 0) return ws->first;
-  auto cols = tput_number("cols");
-  auto lines = tput_number("lines");
-  if (cols && lines && *cols != 0) return *cols;
+std::size_t choose_terminal_width(std::optional<std::string_view> columns_env, const SizeAnswer& first,
+                                  const SizeAnswer& second, SizeAnswer (*tput)()) {
+  if (columns_env)
+    if (auto v = parse_columns(*columns_env)) return *v;
+  if (first && first->first != 0) return first->first;
+  // The terminal facility asks for the window size again and runs tput only
+  // when that asking fails; an answer of 0 columns is final.
+  if (second) return second->first != 0 ? second->first : 100;
+  if (auto t = tput(); t && t->first != 0) return t->first;
   return 100;
+}
+
+std::size_t terminal_width() {
+  const char* env = std::getenv("COLUMNS");
+  std::optional<std::string_view> columns;
+  if (env) columns = env;
+  if (columns)
+    if (auto v = parse_columns(*columns)) return *v;
+  SizeAnswer first = window_size();
+  if (first) return choose_terminal_width(columns, first, std::nullopt, nullptr);
+  return choose_terminal_width(columns, first, ioctl_size(STDOUT_FILENO), [] () -> SizeAnswer {
+    auto cols = tput_number("cols");
+    auto lines = tput_number("lines");
+    if (!cols || !lines) return std::nullopt;
+    return std::pair<std::size_t, std::size_t>{*cols, *lines};
+  });
 }
 
 }  // namespace quarn::tui

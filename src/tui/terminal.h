@@ -25,4 +25,12 @@ std::optional<std::pair<std::size_t, std::size_t>> window_size();
 // else 100. Whether standard output is a terminal plays no part.
 std::size_t terminal_width();
 
+// The same choice over given answers: the COLUMNS text (none when unset), the
+// first window-size answer, the second one (none when that asking failed),
+// and `tput` (asked only when the second asking failed). A second answer with
+// 0 columns gives 100 without asking `tput`.
+using SizeAnswer = std::optional<std::pair<std::size_t, std::size_t>>;
+std::size_t choose_terminal_width(std::optional<std::string_view> columns_env, const SizeAnswer& first,
+                                  const SizeAnswer& second, SizeAnswer (*tput)());
+
 }  // namespace quarn::tui

@@ -125,4 +125,13 @@ TEST(CmdAlias, ImportRejectsWrongShapesAndEmptyInput) {
   EXPECT_FALSE(home.read(".quarn/config.toml"));
 }
 
+TEST(CmdAlias, ImportReadErrorNamesThePathOnce) {
+  TempHome home;
+  // A directory opens but cannot be read: the cause is the system's own text.
+  std::string dir = home.path().string();
+  auto r = run_cli({"alias", "import", dir}, home.env());
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "错误: 读取 " + dir + " 失败: Is a directory\n\n");
+}
+
 }  // namespace

@@ -62,6 +62,9 @@ TEST_F(CmdApi, MethodsAreUpperCasedAndChecked) {
   EXPECT_EQ(empty.err.rfind("错误: 非法 HTTP method：", 0), 0u) << empty.err;
   auto space = cli({"api", "/x", "-X", "a b"});
   EXPECT_EQ(space.err.rfind("错误: 非法 HTTP method：A B", 0), 0u) << space.err;
+  // Upper-casing is not limited to ASCII letters.
+  auto accented = cli({"api", "/x", "-X", "pürge"});
+  EXPECT_EQ(accented.err.rfind("错误: 非法 HTTP method：PÜRGE", 0), 0u) << accented.err;
 }
 
 TEST_F(CmdApi, BodyFromFileOrStdinAndTheConflictWithFields) {
@@ -76,6 +79,10 @@ TEST_F(CmdApi, BodyFromFileOrStdinAndTheConflictWithFields) {
   EXPECT_EQ(cli({"api", "/in", "--input", "-", "-f", "a=b"}).err, "错误: --input 不能与 -f / -F 同时使用\n\n");
   auto missing = cli({"api", "/in", "--input", "/nonexistent/body"});
   EXPECT_EQ(missing.err.rfind("错误: 读 body 文件失败：/nonexistent/body: ", 0), 0u) << missing.err;
+  // An unreadable file (a directory): the path once, then the system's text.
+  auto dir = cli({"api", "/in", "--input", home.str()});
+  EXPECT_EQ(dir.err, "错误: 读 body 文件失败：" + home.str() + ": Is a directory\n\n");
+  EXPECT_EQ(fake.requests().size(), 2u);
 }
 
 TEST_F(CmdApi, HeadersAreTrimmedAndKeptInOrder) {

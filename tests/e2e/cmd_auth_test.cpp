@@ -127,6 +127,8 @@ TEST_F(CmdAuth, SwitchPicksByNumberOrNameAndRejectsOthers) {
   EXPECT_TRUE(empty.err.ends_with("错误: 未选择任何账号\n\n")) << empty.err;
   auto zero = cli({"auth", "switch"}, {}, "0\n");
   EXPECT_TRUE(zero.err.ends_with("当前已使用账号 alice (quarn.dev)\n")) << zero.err;
+  auto padded = cli({"auth", "switch"}, {}, "00000000000000000001\n");
+  EXPECT_TRUE(padded.err.ends_with("当前已使用账号 alice (quarn.dev)\n")) << padded.err;
   auto bob = cli({"auth", "switch"}, {}, "+2\n");
   EXPECT_TRUE(bob.err.ends_with("✓ 已切换到 bob (quarn.dev)\n")) << bob.err;
   EXPECT_NE(config().find("user = \"bob\""), std::string::npos);
@@ -191,6 +193,12 @@ TEST_F(CmdAuth, StatusWithNothingStored) {
   auto empty = cli({"auth", "status"}, {{"QUARN_TOKEN", ""}});
   EXPECT_EQ(empty.exit_code, 0);
   EXPECT_EQ(empty.err, "");
+  // A QUARN_TOKEN that is not valid text adds no default host: the one stored
+  // host (without accounts) is skipped and not preceded by a separating line.
+  home.config("[auth.\"localhost:1\"]\n");
+  auto invalid = cli({"auth", "status"}, {{"QUARN_TOKEN", "\xff"}});
+  EXPECT_EQ(invalid.exit_code, 0);
+  EXPECT_EQ(invalid.err, "");
 }
 
 TEST_F(CmdAuth, StatusReportsEveryFailedTokenMaskedAndFails) {

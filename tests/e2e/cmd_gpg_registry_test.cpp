@@ -83,6 +83,11 @@ TEST_F(CmdGpgKey, AddRefusesEmptyAndUnarmoredKeys) {
             "错误: 公钥格式无效：缺少 `-----BEGIN PGP PUBLIC KEY BLOCK-----` 头\n\n");
   auto missing = cli({"gpg-key", "add", "/no/such/key.asc"});
   EXPECT_EQ(missing.err.rfind("错误: 读取 /no/such/key.asc 失败：", 0), 0u) << missing.err;
+  // The cause is the system's text alone, and a key file must be UTF-8 text.
+  EXPECT_EQ(cli({"gpg-key", "add", home.str()}).err, "错误: 读取 " + home.str() + " 失败：Is a directory\n\n");
+  auto latin1 = home.write("latin1.asc", std::string(kKey) + "\n\xe9\n");
+  EXPECT_EQ(cli({"gpg-key", "add", latin1.string()}).err,
+            "错误: 读取 " + latin1.string() + " 失败：stream did not contain valid UTF-8\n\n");
   EXPECT_EQ(fake.request_count(), 0u);
 }
 

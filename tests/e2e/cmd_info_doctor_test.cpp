@@ -1,9 +1,11 @@
 // The info dashboard and the doctor checks, against the fake platform.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "e2e/cmd_fixture.h"
+#include "util/text.h"
 
 namespace {
 
@@ -36,6 +38,24 @@ TEST_F(CmdInfo, OverviewCardsWithMaskedToken) {
     EXPECT_NE(out.find(piece), std::string::npos) << piece << "\n" << out;
   EXPECT_EQ(out.find("abcdefghi"), std::string::npos) << "the token is masked";
   EXPECT_NE(out.find("Endpoint      " + fake.base_url()), std::string::npos) << out;
+}
+
+TEST_F(CmdInfo, OverviewRightColumnStartsAtOneColumnBesideAndBelowTheLogo) {
+  auto raw = cli({"info"}, {{"NO_COLOR", "1"}});
+  ASSERT_EQ(raw.exit_code, 0) << raw.err;
+  // Two margin columns, the 26-column logo cell, four blanks: the card text
+  // begins in column 32 on logo rows, on the label rows and below them.
+  std::istringstream lines(quarn::test::strip_ansi(raw.out));
+  std::size_t seen = 0;
+  for (std::string line; std::getline(lines, line);) {
+    for (const char* label : {"👤 USER", "Nickname", "Email", "Path", "Visibility", "License", "Stars/Forks"}) {
+      auto at = line.find(label);
+      if (at == std::string::npos) continue;
+      EXPECT_EQ(quarn::util::display_width(line.substr(0, at)), 32u) << line;
+      ++seen;
+    }
+  }
+  EXPECT_EQ(seen, 7u) << raw.out;
 }
 
 TEST_F(CmdInfo, OverviewJsonAndFailures) {
@@ -141,6 +161,21 @@ TEST_F(CmdDoctor, OfflineSkipsTheNetwork) {
   EXPECT_EQ(none.exit_code, 1);
   EXPECT_NE(none.out.find("未找到 token"), std::string::npos);
   EXPECT_EQ(none.out.find("Token non-empty"), std::string::npos);
+}
+
+TEST_F(CmdDoctor, RepositoryAndReleaseAnswersAreReadAsTheirRecords) {
+  // A repository answer that is no repository record fails the check, and a
+  // release whose tag is no text cannot be compared.
+  fake.on("GET", "/x/y", Reply{.body = "\"not a repository\""});
+  fake.on("GET", "/halm/quarnctl/quarnctl/-/releases/latest", Reply{.body = "{\"tag_name\":7}"});
+  auto r = cli({"--repo", "x/y", "doctor", "--json"});
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  EXPECT_NE(r.out.find("\"detail\": \"x/y: JSON 解析错误"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"name\": \"GET /{repo}\",\n      \"status\": \"fail\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"detail\": \"查询失败："), std::string::npos) << r.out;
+  // A release without a tag.
+  fake.on("GET", "/halm/quarnctl/quarnctl/-/releases/latest", Reply{.body = "{}"});
+  EXPECT_NE(cli({"doctor", "--json"}).out.find("\"detail\": \"release 无 tag_name\""), std::string::npos);
 }
 
 }  // namespace

@@ -39,6 +39,23 @@ int retry_delay_ms(int attempt) {
   return kDelaysMs[i];
 }
 
+// One send on `client`. A body that broke off after the final head is handed
+// back as that head with an unreadable body, the way a streaming client sees
+// it: what that means depends on the status.
+Response send_api(const ApiClient& c, const Request& req) {
+  try {
+    return c.client.send(req);
+  } catch (const TransportError& e) {
+    if (!e.has_head()) throw;
+    Response r;
+    r.status = e.head_status();
+    r.headers = e.head_headers();
+    r.url = e.url();
+    r.body_error = e;
+    return r;
+  }
+}
+
 }  // namespace
 
 Response send_with_retry(const ApiClient& c, const std::string& url) {
@@ -54,7 +71,7 @@ Response send_with_retry(const ApiClient& c, const std::string& url) {
     req.url = url;
     Response resp;
     try {
-      resp = c.client.send(req);
+      resp = send_api(c, req);
     } catch (const TransportError& e) {
       if (attempt < kMaxAttempt && !e.is_builder()) {
         remembered = ApiError::network(e);
@@ -83,7 +100,7 @@ Response send_once(const ApiClient& c, std::string_view method, const std::strin
     req.body = std::move(json_body);
   }
   try {
-    return c.client.send(req);
+    return send_api(c, req);
   } catch (const TransportError& e) {
     throw ApiError::network(e);
   }
@@ -103,6 +120,7 @@ std::string_view trimmed_if_utf8(std::string_view body) {
 std::string get_text(const ApiClient& c, const std::string& url) {
   Response resp = send_with_retry(c, url);
   if (!resp.is_success()) throw map_http_error(std::move(resp));
+  if (resp.body_error) throw ApiError::network(*resp.body_error);
   return resp.text();
 }
 

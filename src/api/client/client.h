@@ -91,10 +91,12 @@ QueryPairs query_pairs(const Q& q) {
 // ---- sending ----------------------------------------------------------------
 
 // GET `url` on `client`, retried on the fixed schedule; returns the answer of
-// any status.
+// any status. A body that breaks off after the final head is not a failed
+// send: that answer comes back with `body_error` set and an empty body.
 Response send_with_retry(const ApiClient& c, const std::string& url);
 
-// One send through `client`; a transport failure is ApiError Network.
+// One send through `client`; a transport failure is ApiError Network, a body
+// that breaks off after the head an answer with `body_error` set.
 // `json_body` goes with Content-Type application/json.
 Response send_once(const ApiClient& c, std::string_view method, const std::string& url,
                    std::optional<std::string> json_body = std::nullopt);
@@ -132,6 +134,7 @@ T decode_body(std::string_view body) {
 template <class T>
 T decode_response(Response resp) {
   if (!resp.is_success()) throw map_http_error(std::move(resp));
+  if (resp.body_error) throw ApiError::network(*resp.body_error);
   return decode_body<T>(resp.body);
 }
 

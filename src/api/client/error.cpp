@@ -142,7 +142,8 @@ std::optional<std::string> extract_trace_id(const Response& resp) {
 ApiError map_http_error(Response resp) {
   auto trace = extract_trace_id(resp);
   if (resp.status == 401) return ApiError::auth(std::string(kTokenHint), std::move(trace));
-  std::string body = resp.text();
+  // A body that could not be read counts as empty.
+  std::string body = resp.body_error ? std::string() : resp.text();
   if (resp.status == 404) return ApiError::not_found(std::move(body), std::move(trace));
   return ApiError::http_status(resp.status, std::move(body), std::move(trace));
 }

@@ -171,19 +171,41 @@ const Curl& curl() {
   return c;
 }
 
-// Escapes what a browser's URL parser would escape in a path or query (space,
-// quotes, angle brackets, backtick, bytes outside ASCII) so that such URLs go
-// out the same way; the authority is left alone.
-std::string normalise_url(std::string_view url) {
-  std::size_t start = url.find("://");
-  start = start == std::string_view::npos ? 0 : url.find_first_of("/?#", start + 3);
-  if (start == std::string_view::npos) return std::string(url);
-  std::size_t hash = url.find('#', start);
-  std::string_view rest = url.substr(start, hash == std::string_view::npos ? std::string_view::npos : hash - start);
-  std::string out(url.substr(0, start));
+// Escapes what a browser's URL parser would escape (WHATWG percent-encode
+// sets: in the path C0 controls, space, quote, angle brackets, backtick and
+// braces; in the query the same minus backtick and braces, plus the
+// apostrophe; every byte outside ASCII, and 0x7F, in both), and drops tabs and
+// line breaks and the C0-or-space run at either end as a browser does, so that
+// such URLs go out the same way. The authority is left alone; the fragment is
+// not sent.
+std::string normalise_url(std::string_view raw) {
+  std::string url;
+  url.reserve(raw.size());
+  for (char ch : raw)
+    if (ch != '\t' && ch != '\n' && ch != '\r') url += ch;
+  auto c0_or_space = [](unsigned char ch) { return ch <= 0x20; };
+  std::size_t b = 0, e = url.size();
+  while (b < e && c0_or_space(static_cast<unsigned char>(url[b]))) ++b;
+  while (e > b && c0_or_space(static_cast<unsigned char>(url[e - 1]))) --e;
+  std::string_view u = std::string_view(url).substr(b, e - b);
+
+  std::size_t start = u.find("://");
+  start = start == std::string_view::npos ? 0 : u.find_first_of("/?#", start + 3);
+  if (start == std::string_view::npos) return std::string(u);
+  std::size_t hash = u.find('#', start);
+  std::string_view rest = u.substr(start, hash == std::string_view::npos ? std::string_view::npos : hash - start);
+  std::string out(u.substr(0, start));
   static const char* hexd = "0123456789ABCDEF";
+  bool in_query = false;
   for (unsigned char c : rest) {
-    if (c >= 0x80 || c == ' ' || c == '"' || c == '<' || c == '>' || c == '`') {
+    if (c == '?' && !in_query) {
+      in_query = true;
+      out += '?';
+      continue;
+    }
+    bool esc = c < 0x20 || c >= 0x7F || c == ' ' || c == '"' || c == '<' || c == '>';
+    if (!esc) esc = in_query ? c == '\'' : (c == '`' || c == '{' || c == '}');
+    if (esc) {
       out += '%';
       out += hexd[c >> 4];
       out += hexd[c & 15];
@@ -198,7 +220,10 @@ struct Transfer {
   const Curl* c = nullptr;
   Response resp;
   BodySink* sink = nullptr;
-  bool head_seen = false;     // a status line of the final answer has arrived
+  bool head_seen = false;     // some status line has arrived
+  // The header block of the answer that will not be redirected is complete:
+  // from here on a failure concerns the body.
+  bool final_head = false;
   bool decided = false;       // the sink was asked
   bool to_sink = false;
   std::exception_ptr failure;  // thrown by a reader or sink
@@ -219,9 +244,18 @@ std::size_t on_header(char* data, std::size_t size, std::size_t n, void* user) {
         status = status * 10 + (line[i] - '0');
     t->resp.status = static_cast<std::uint16_t>(status);
     t->head_seen = true;
+    t->final_head = false;
     return size * n;
   }
-  if (line.empty()) return size * n;
+  if (line.empty()) {
+    // End of a header block. An interim (1xx) answer or a redirect that will
+    // be followed is not the final head.
+    std::uint16_t st = t->resp.status;
+    bool followed = (st == 301 || st == 302 || st == 303 || st == 307 || st == 308) &&
+                    find_header(t->resp.headers, "Location").has_value();
+    t->final_head = st >= 200 && !followed;
+    return size * n;
+  }
   std::size_t colon = line.find(':');
   if (colon == std::string_view::npos) return size * n;
   std::string_view name = line.substr(0, colon);
@@ -338,13 +372,13 @@ Response HttpClient::perform(const Request& req, BodySink* sink) const {
   for (const auto& [k, v] : defaults_)
     if (!find_header(req.headers, k)) add(k, v);
   bool has_body = req.body.has_value() || static_cast<bool>(req.body_reader);
-  // curl would otherwise label a body as a form and ask for 100-continue.
-  if (has_body && !has_ct) hdrs.list = c.slist_append(hdrs.list, "Content-Type:");
+  // curl would otherwise label a body (even an empty POST one) as a form and
+  // ask for 100-continue.
+  if (!has_ct) hdrs.list = c.slist_append(hdrs.list, "Content-Type:");
   if (!has_expect) hdrs.list = c.slist_append(hdrs.list, "Expect:");
 
-  for (char ch : req.method)
-    if (!std::isalpha(static_cast<unsigned char>(ch)) && ch != '-' && ch != '_')
-      throw TransportError(TransportError::Kind::Builder, "", "invalid HTTP method");
+  // A method is an HTTP token, as a header name is.
+  if (!valid_header_name(req.method)) throw TransportError(TransportError::Kind::Builder, "", "invalid HTTP method");
 
   EasyGuard easy{&c, c.easy_init()};
   CURL* h = easy.h;
@@ -401,10 +435,13 @@ Response HttpClient::perform(const Request& req, BodySink* sink) const {
     c.easy_setopt(h, CURLOPT_HTTPGET, 1L);
   } else if (m == "HEAD") {
     c.easy_setopt(h, CURLOPT_NOBODY, 1L);
-  } else if (m == "POST") {
+  } else if (m == "POST" || m == "PUT" || m == "PATCH") {
+    // Methods with a payload announce an empty one (Content-Length: 0), so
+    // that a server does not wait for a body that never comes.
     c.easy_setopt(h, CURLOPT_POST, 1L);
     c.easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
     c.easy_setopt(h, CURLOPT_POSTFIELDS, "");
+    if (m != "POST") c.easy_setopt(h, CURLOPT_CUSTOMREQUEST, m.c_str());
   } else {
     c.easy_setopt(h, CURLOPT_CUSTOMREQUEST, m.c_str());
   }
@@ -418,8 +455,14 @@ Response HttpClient::perform(const Request& req, BodySink* sink) const {
     else if (rc == CURLE_UNSUPPORTED_PROTOCOL && t.head_seen) kind = TransportError::Kind::Redirect;
     else if (rc == CURLE_READ_ERROR || rc == CURLE_ABORTED_BY_CALLBACK || rc == CURLE_WRITE_ERROR) kind = TransportError::Kind::Body;
     else if (rc == CURLE_BAD_CONTENT_ENCODING) kind = TransportError::Kind::Decode;
-    else if (t.head_seen) kind = TransportError::Kind::Body;
-    throw TransportError(kind, req.url, detail);
+    else if (t.final_head) kind = TransportError::Kind::Body;
+    // The URL as sent, or after a redirect the one that was being fetched.
+    std::string where = url;
+    char* last = nullptr;
+    if (c.easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &last) == CURLE_OK && last && *last) where = last;
+    TransportError err(kind, std::move(where), detail);
+    if (kind == TransportError::Kind::Body && t.final_head) err.set_head(t.resp.status, std::move(t.resp.headers));
+    throw err;
   }
   if (sink && !t.decided && sink->accept) {
     t.decided = true;

@@ -46,10 +46,23 @@ class TransportError : public quarn::Error {
   const std::string& detail() const noexcept { return detail_; }
   bool is_builder() const noexcept { return kind_ == Kind::Builder; }
 
+  // A body that broke off after the final response head had arrived keeps
+  // that head, so that callers can treat the exchange as an answer whose body
+  // cannot be read.
+  bool has_head() const noexcept { return head_status_ != 0; }
+  std::uint16_t head_status() const noexcept { return head_status_; }
+  const Headers& head_headers() const noexcept { return head_headers_; }
+  void set_head(std::uint16_t status, Headers headers) {
+    head_status_ = status;
+    head_headers_ = std::move(headers);
+  }
+
  private:
   Kind kind_;
   std::string url_;
   std::string detail_;
+  std::uint16_t head_status_ = 0;
+  Headers head_headers_;
 };
 
 std::string_view transport_kind_text(TransportError::Kind k) noexcept;
@@ -59,6 +72,9 @@ struct Response {
   Headers headers;   // of the final response
   std::string body;  // whole body (empty when it went to a sink)
   std::string url;   // the URL that finally answered
+  // Set by the API client's own sends when the body broke off after this
+  // head (body then empty); plain HttpClient::send throws instead.
+  std::optional<TransportError> body_error;
 
   bool is_success() const noexcept { return status >= 200 && status <= 299; }
   std::optional<std::string_view> header(std::string_view name) const noexcept { return find_header(headers, name); }

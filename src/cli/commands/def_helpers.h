@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/tree/model.h"
@@ -53,16 +54,34 @@ inline std::string append_json_fields_help_flat(const std::vector<std::string>& 
 }  // namespace quarn::cli
 #endif
 
+namespace quarn::cli {
+// A top-level entry's command head: its word, about text and visible aliases,
+// from the one table the root help page also reads.
+Command top_level_command(std::string_view word);
+}  // namespace quarn::cli
+
 namespace quarn::cli::defs {
 
+// Filled in place rather than through the chained builders, which would move
+// the whole Arg once more per call.
 inline Arg pos(std::string id, std::string value_name, std::string help) {
-  return Arg::positional(std::move(id)).value_name_(std::move(value_name)).help_(std::move(help));
+  Arg a = Arg::positional(std::move(id));
+  a.value_name = std::move(value_name);
+  a.help = std::move(help);
+  return a;
 }
 inline Arg opt(std::string id, std::string long_name, std::string value_name, std::string help) {
-  return Arg::option(std::move(id)).long_(std::move(long_name)).value_name_(std::move(value_name)).help_(std::move(help));
+  Arg a = Arg::option(std::move(id));
+  a.long_name = std::move(long_name);
+  a.value_name = std::move(value_name);
+  a.help = std::move(help);
+  return a;
 }
 inline Arg flag(std::string id, std::string long_name, std::string help) {
-  return Arg::flag(std::move(id)).long_(std::move(long_name)).help_(std::move(help));
+  Arg a = Arg::flag(std::move(id));
+  a.long_name = std::move(long_name);
+  a.help = std::move(help);
+  return a;
 }
 // The usual "-y, --yes" confirmation switch.
 inline Arg yes_flag() { return Arg::flag("yes").short_('y').long_("yes").help_("跳过确认提示"); }

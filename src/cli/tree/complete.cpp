@@ -824,7 +824,12 @@ std::string filter_completion_section(std::string_view script, std::string_view 
 }
 
 std::string postprocess_completion(ShellKind shell, std::string_view script) {
-  std::string text = util::repair_utf8(script);
+  std::string repaired;
+  std::string_view text = script;
+  if (!util::is_valid_utf8(script)) {
+    repaired = util::repair_utf8(script);
+    text = repaired;
+  }
   switch (shell) {
     case ShellKind::Bash: return filter_bash_completion(text);
     case ShellKind::Fish: return filter_fish_completion(text);
@@ -835,9 +840,9 @@ std::string postprocess_completion(ShellKind shell, std::string_view script) {
     case ShellKind::Elvish:
       return filter_completion_section(text, "'quarnctl;completion'= {",
                                        {"cand --domain ", "cand --repo ", "cand --json ", "cand --jq "});
-    case ShellKind::Zsh: return text;
+    case ShellKind::Zsh: return std::string(text);
   }
-  return text;
+  return std::string(text);
 }
 
 namespace {
@@ -874,7 +879,7 @@ Arg shell_option() {
       .long_("shell")
       .value_name_("string")
       .help_(std::string(kShellHelp))
-      .possible({"bash", "zsh", "fish", "powershell", "elvish"})
+      .possible({"bash", "elvish", "fish", "powershell", "zsh"})
       .hide_possible_values_();
 }
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // Shell completion scripts generated from the command tree, the clean-up
-// filters applied to them, and the pieces of the `completion` command that
+// filters applied to them, and the parts of the `completion` command that
 // need no full tree (its small stand-alone definition and fixed texts).
 #include <array>
 #include <optional>

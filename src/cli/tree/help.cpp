@@ -41,7 +41,7 @@ std::string first_line(std::string_view s) {
 }
 
 struct Row {
-  std::string spec;
+  std::string label;
   std::string help;
 };
 
@@ -49,12 +49,12 @@ struct Row {
 // after the first are indented to the help column.
 void write_rows(std::string& out, const std::vector<Row>& rows) {
   std::size_t width = 0;
-  for (auto& r : rows) width = std::max(width, util::display_width(r.spec));
+  for (auto& r : rows) width = std::max(width, util::display_width(r.label));
   for (auto& r : rows) {
     out += "  ";
-    out += r.spec;
+    out += r.label;
     if (!r.help.empty()) {
-      out.append(width - util::display_width(r.spec) + 2, ' ');
+      out.append(width - util::display_width(r.label) + 2, ' ');
       std::string_view h = r.help;
       std::size_t start = 0;
       bool first = true;
@@ -123,7 +123,7 @@ std::string arg_help_text(const Arg& a, bool long_help) {
   return h;
 }
 
-std::string option_spec(const Arg& a) {
+std::string option_label(const Arg& a) {
   std::string s;
   if (a.short_name && !a.long_name.empty()) {
     s = std::string("-") + a.short_name + ", --" + a.long_name;
@@ -188,7 +188,7 @@ Sections build_sections(const std::vector<const Command*>& chain, bool long_help
     int dy = y->display_order < 0 ? 1 << 20 : y->display_order;
     return dx < dy;
   });
-  for (auto* a : opts) s.options.push_back({option_spec(*a), arg_help_text(*a, long_help)});
+  for (auto* a : opts) s.options.push_back({option_label(*a), arg_help_text(*a, long_help)});
   auto b = builtin_flags(chain);
   std::string help_help = "Print help";
   if (any_long) help_help += long_help ? " (see a summary with '-h')" : " (see more with '--help')";

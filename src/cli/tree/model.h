@@ -94,10 +94,12 @@ struct Arg {
   int display_order = -1;
 
   // --- builders -----------------------------------------------------------
-  static Arg flag(std::string id) { return Arg{}.set_id(std::move(id), ArgKind::Flag); }
-  static Arg count(std::string id) { return Arg{}.set_id(std::move(id), ArgKind::Count); }
-  static Arg option(std::string id) { return Arg{}.set_id(std::move(id), ArgKind::Option); }
-  static Arg positional(std::string id) { return Arg{}.set_id(std::move(id), ArgKind::Positional); }
+  // Built in the returned object itself: an Arg is large and the tree has
+  // hundreds, so a move per builder call shows at start-up.
+  static Arg flag(std::string id) { return made(std::move(id), ArgKind::Flag); }
+  static Arg count(std::string id) { return made(std::move(id), ArgKind::Count); }
+  static Arg option(std::string id) { return made(std::move(id), ArgKind::Option); }
+  static Arg positional(std::string id) { return made(std::move(id), ArgKind::Positional); }
 
   Arg&& short_(char c) && { short_name = c; return std::move(*this); }
   Arg&& long_(std::string l) && { long_name = std::move(l); return std::move(*this); }
@@ -143,11 +145,12 @@ struct Arg {
   bool takes_value() const { return kind == ArgKind::Option || kind == ArgKind::Positional; }
 
  private:
-  Arg&& set_id(std::string i, ArgKind k) && {
-    id = std::move(i);
-    kind = k;
-    if (k == ArgKind::Flag || k == ArgKind::Count) { min_values = 0; max_values = 0; }
-    return std::move(*this);
+  static Arg made(std::string i, ArgKind k) {
+    Arg a;
+    a.id = std::move(i);
+    a.kind = k;
+    if (k == ArgKind::Flag || k == ArgKind::Count) { a.min_values = 0; a.max_values = 0; }
+    return a;
   }
 };
 
@@ -200,7 +203,7 @@ struct Command {
   Command&& alias(std::string a) && { visible_aliases.push_back(std::move(a)); return std::move(*this); }
   Command&& hidden_alias(std::string a) && { hidden_aliases.push_back(std::move(a)); return std::move(*this); }
   Command&& hidden_(bool h = true) && { hidden = h; return std::move(*this); }
-  Command&& arg(Arg a) && { args.push_back(std::move(a)); return std::move(*this); }
+  Command&& arg(Arg a) && { push_arg(std::move(a)); return std::move(*this); }
   Command&& group(ArgGroup g) && { groups.push_back(std::move(g)); return std::move(*this); }
   Command&& sub(Command c) && { subcommands.push_back(std::move(c)); return std::move(*this); }
   Command&& subcommand_required_(bool r = true) && { subcommand_required = r; return std::move(*this); }
@@ -210,11 +213,18 @@ struct Command {
   Command&& args_conflict_with_subcommands_(bool a = true) && { args_conflict_with_subcommands = a; return std::move(*this); }
 
   // Lvalue forms for builders that add to a command step by step.
-  Command& add_arg(Arg a) { args.push_back(std::move(a)); return *this; }
+  Command& add_arg(Arg a) { push_arg(std::move(a)); return *this; }
   Command& add_sub(Command c) { subcommands.push_back(std::move(c)); return *this; }
 
   // A group of sub-commands: requires one and answers a bare group with its help.
   Command&& as_group() && { subcommand_required = true; arg_required_else_help = true; return std::move(*this); }
+
+  // Most commands have a handful of arguments: room for four up front saves
+  // moving the large Arg records on each early regrowth.
+  void push_arg(Arg&& a) {
+    if (args.capacity() == 0) args.reserve(4);
+    args.push_back(std::move(a));
+  }
 
   const Command* find_sub(std::string_view word) const {
     for (const auto& c : subcommands) {

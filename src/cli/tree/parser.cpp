@@ -142,7 +142,7 @@ std::vector<std::string> visible_possible(const Arg& a) {
 
 const std::string* best_match(std::string_view word, const std::vector<std::string>& candidates) {
   const std::string* best = nullptr;
-  double score = 0.7;
+  double score = 0.8;  // lower thresholds suggest unrelated names ("page" -> "assignee")
   for (auto& c : candidates) {
     double s = similarity(word, c);
     if (s > score) {

@@ -105,6 +105,31 @@ TEST(RootHelp, RealTreeListsEveryVisibleCommandOnce) {
   EXPECT_NE(page.find("\n  extensions  → extension\n"), std::string::npos);
 }
 
+// The page answered without building the tree must be the page the tree gives.
+TEST(RootHelp, EntryTablePageEqualsTreePage) {
+  EXPECT_EQ(render_root_help(), render_root_help(build_root_command()));
+}
+
+// Each built top-level command carries exactly its table row's head.
+TEST(RootHelp, EntryTableMatchesBuiltCommands) {
+  Command root = build_root_command();
+  const auto& entries = top_level_entries();
+  ASSERT_EQ(root.subcommands.size(), entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const Command& c = root.subcommands[i];
+    EXPECT_EQ(c.name, entries[i].word);
+    EXPECT_EQ(c.about, entries[i].about) << c.name;
+    std::vector<std::string> aliases;
+    for (auto a : entries[i].visible_aliases)
+      if (!a.empty()) aliases.emplace_back(a);
+    EXPECT_EQ(c.visible_aliases, aliases) << c.name;
+    EXPECT_FALSE(c.hidden) << c.name;
+    Command alone = entries[i].build();
+    EXPECT_EQ(alone.subcommands.size(), c.subcommands.size()) << c.name;
+    EXPECT_EQ(alone.args.size(), c.args.size()) << c.name;
+  }
+}
+
 TEST(RootHelp, SectionAlignsOnLongestNameInBytes) {
   std::string page;
   print_help_section(page, "标题", {{"a", "一"}, {"abcd", "二"}, {"ab", ""}});

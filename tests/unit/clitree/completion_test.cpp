@@ -205,6 +205,27 @@ TEST(CompletionScripts, PreparedTreeMovesCompletionLastAndHidesGlobals) {
   EXPECT_LT(cmds.find("'completion:"), cmds.find("'help:")) << cmds;
 }
 
+TEST(CompletionScripts, GlobalsCopiedDownUnlessShadowed) {
+  auto root = testing::sample_tree();
+  propagate_global_args(root);
+  auto count = [](const Command& c, const std::string& id) {
+    int n = 0;
+    for (auto& a : c.args) n += a.id == id ? 1 : 0;
+    return n;
+  };
+  const Command* list = root.find_sub("issue")->find_sub("list");
+  EXPECT_EQ(count(*list, "repo"), 1);
+  EXPECT_EQ(count(*list, "jq"), 1);
+  const Command* view = root.find_sub("repo")->find_sub("view");
+  EXPECT_EQ(count(*view, "repo"), 1);
+  for (auto& a : view->args)
+    if (a.id == "repo") EXPECT_EQ(a.kind, ArgKind::Positional);
+  const Command* doctor = root.find_sub("doctor");
+  EXPECT_EQ(count(*doctor, "json"), 1);
+  for (auto& a : doctor->args)
+    if (a.id == "json") EXPECT_EQ(a.help, "own json");
+}
+
 TEST(CompletionFrontEnd, Texts) {
   EXPECT_EQ(completion_missing_shell_text(),
             "错误: 必须为 `--shell` 提供取值\n\n用法:  quarnctl completion -s <shell>\n\n参数:\n"

@@ -278,7 +278,8 @@ TEST(Parser, ResultsFeedExtraction) {
 }
 
 TEST(Parser, Similarity) {
-  EXPECT_GT(similarity("lst", "list"), 0.7);
+  EXPECT_GT(similarity("lst", "list"), 0.8);
+  EXPECT_LT(similarity("page", "assignee"), 0.8);
   EXPECT_LT(similarity("zzz", "list"), 0.7);
   EXPECT_DOUBLE_EQ(similarity("same", "same"), 1.0);
 }

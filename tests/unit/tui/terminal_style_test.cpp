@@ -29,6 +29,20 @@ TEST(Terminal, WidthFromColumnsAndFallback) {
   unsetenv("COLUMNS");
 }
 
+SizeAnswer tput_says_80() { return std::pair<std::size_t, std::size_t>{80, 24}; }
+SizeAnswer tput_fails() { return std::nullopt; }
+
+TEST(Terminal, WidthFallbackChain) {
+  using P = std::pair<std::size_t, std::size_t>;
+  EXPECT_EQ(choose_terminal_width("+90", P{120, 40}, P{130, 40}, tput_says_80), 90u);
+  EXPECT_EQ(choose_terminal_width("0", P{120, 40}, std::nullopt, tput_says_80), 120u);
+  EXPECT_EQ(choose_terminal_width(std::nullopt, std::nullopt, P{130, 40}, tput_says_80), 130u);
+  // A second answer of 0 columns is final: tput is not asked.
+  EXPECT_EQ(choose_terminal_width(std::nullopt, std::nullopt, P{0, 0}, tput_says_80), 100u);
+  EXPECT_EQ(choose_terminal_width(std::nullopt, std::nullopt, std::nullopt, tput_says_80), 80u);
+  EXPECT_EQ(choose_terminal_width(std::nullopt, std::nullopt, std::nullopt, tput_fails), 100u);
+}
+
 TEST(Style, PaintUsesPaletteNumbersAndHonoursNoColor) {
   unsetenv("NO_COLOR");
   EXPECT_EQ(paint_red("x"), "\x1b[38;5;9mx\x1b[39m");

@@ -6,8 +6,7 @@ namespace quarn::cli {
 using namespace defs;
 
 Command define_alias() {
-  return Command("alias")
-      .about_("自定义命令别名")
+  return top_level_command("alias")
       .sub(Command("list").about_("列出全部 alias（alias：ls）").alias("ls"))
       .sub(Command("set")
                .about_("创建 alias")

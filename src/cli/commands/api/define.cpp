@@ -6,8 +6,7 @@ namespace quarn::cli {
 using namespace defs;
 
 Command define_api() {
-  return Command("api")
-      .about_("调用 QUARN `OpenAPI`")
+  return top_level_command("api")
       .arg(pos("path", "path", "API path，以 `/` 开头自动 prepend base URL；含 `{owner}` / `{repo}` 自动替换").required_())
       .arg(opt("method", "method", "string", "HTTP method（默认有 body 时 POST，否则 GET）").short_('X'))
       .arg(opt("header", "header", "K: V", "追加 HTTP header（格式 `K: V`，可多次）").short_('H').multiple_())

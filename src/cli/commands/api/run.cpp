@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <utf8proc.h>
 
 #include "api/client/client.h"
 #include "api/client/error.h"
@@ -27,6 +28,7 @@
 #include "json/writer.h"
 #include "util/error.h"
 #include "util/fs.h"
+#include "util/text.h"
 
 namespace quarn::cli {
 
@@ -148,9 +150,20 @@ bool is_token_char(unsigned char c) {
   return std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
+// Upper-cased per character over all of Unicode, so that a refused method
+// is shown as it was compared.
+std::string upper_case(std::string_view raw) {
+  std::string up;
+  up.reserve(raw.size());
+  for (std::size_t i = 0; i < raw.size();) {
+    char32_t cp = util::next_code_point(raw, i);
+    util::append_utf8(up, static_cast<char32_t>(utf8proc_toupper(static_cast<utf8proc_int32_t>(cp))));
+  }
+  return up;
+}
+
 std::string parse_method(const std::string& raw) {
-  std::string up = raw;
-  for (auto& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string up = upper_case(raw);
   bool ok = !up.empty();
   for (unsigned char c : up) ok = ok && is_token_char(c);
   if (!ok) throw Error(fmt::format("非法 HTTP method：{}", up), {"invalid HTTP method"});

@@ -25,8 +25,7 @@ Command comment_files(const char* name, const char* about, const char* kind) {
 }  // namespace
 
 Command define_asset() {
-  return Command("asset")
-      .about_("管理 Commit 附件")
+  return top_level_command("asset")
       .sub(Command("stats").about_("统计仓库所有 Commit 附件大小"))
       .sub(Command("clean")
                .about_("按策略批量清理 Commit 附件")

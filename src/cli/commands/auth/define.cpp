@@ -20,8 +20,7 @@ Arg client_id_arg() {
 }  // namespace
 
 Command define_auth() {
-  return Command("auth")
-      .about_("登录与认证管理")
+  return top_level_command("auth")
       .sub(Command("login")
                .about_("登录 QUARN 平台")
                .arg(opt("token", "token", "TOKEN",

@@ -1,5 +1,7 @@
 // auth group: login (token or device flow), logout, switch, token, refresh,
 // and the dispatch to status and the git credential helper.
+#include <charconv>
+#include <cstdint>
 #include <ctime>
 #include <iostream>
 #include <iterator>
@@ -197,12 +199,17 @@ void run_switch(core::Context& ctx, const auth::SwitchArgs& a) {
     {
       std::string_view digits = input;
       if (digits.starts_with("+")) digits.remove_prefix(1);
-      bool numeric = !digits.empty() && digits.size() < 19;
+      bool numeric = !digits.empty();
       for (char c : digits) numeric = numeric && c >= '0' && c <= '9';
+      // Leading zeros are allowed; a number beyond 64 bits is no number.
+      std::uint64_t n = 0;
       if (numeric) {
-        std::size_t n = std::stoull(std::string(digits));
+        auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+        numeric = ec == std::errc() && p == digits.data() + digits.size();
+      }
+      if (numeric) {
         if (n == 0) n = 1;
-        if (n <= accounts.size()) index = n - 1;
+        if (n <= accounts.size()) index = static_cast<std::size_t>(n - 1);
       }
     }
     if (index) {

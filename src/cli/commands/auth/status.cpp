@@ -81,7 +81,8 @@ void run_auth_status(core::Context& ctx, const auth::StatusArgs& args) {
     hosts.push_back(*d);
   } else {
     for (auto& [host, _] : cfg.auth) hosts.push_back(host);
-    if (std::getenv("QUARN_TOKEN")) {
+    // Set, even to the empty text, but only as valid text.
+    if (const char* general = std::getenv("QUARN_TOKEN"); general && util::is_valid_utf8(general)) {
       std::string def = ::quarn::build::default_domain;
       bool present = false;
       for (auto& h : hosts) present = present || h == def;

@@ -7,8 +7,7 @@ namespace quarn::cli {
 using namespace defs;
 
 Command define_badge() {
-  return Command("badge")
-      .about_("管理仓库徽章")
+  return top_level_command("badge")
       .sub(Command("get")
                .about_("获取指定徽章")
                .after_help_(fields({"color", "label", "link", "links", "message", "logo"}))

@@ -6,8 +6,7 @@ namespace quarn::cli {
 using namespace defs;
 
 Command define_browse() {
-  return Command("browse")
-      .about_("在浏览器中打开资源")
+  return top_level_command("browse")
       .arg(pos("target", "TARGET",
                "浏览目标：Issue/PR 编号、commit SHA、文件或目录路径（可带 `:行号` / `:起-止`），或以 `-/` 开头的 raw 子路径"))
       .arg(opt("branch", "branch", "BRANCH", "用指定分支解析路径或 commits 列表").short_('b').conflicts({"commit"}))

@@ -140,6 +140,6 @@ Command add_build_subcommands(Command build) {
   return build;
 }
 
-Command define_build() { return add_build_subcommands(Command("build").about_("查看与触发构建").alias("run").as_group()); }
+Command define_build() { return add_build_subcommands(top_level_command("build").as_group()); }
 
 }  // namespace quarn::cli

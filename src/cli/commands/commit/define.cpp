@@ -91,6 +91,6 @@ Command add_commit_subcommands(Command commit) {
   return commit;
 }
 
-Command define_commit() { return add_commit_subcommands(Command("commit").about_("浏览 Commit 与元数据").as_group()); }
+Command define_commit() { return add_commit_subcommands(top_level_command("commit").as_group()); }
 
 }  // namespace quarn::cli

@@ -7,8 +7,8 @@
 namespace quarn::cli::completion {
 
 // The shells the completion generator writes scripts for.
-enum class Shell { Bash, Zsh, Fish, PowerShell, Elvish };
-QUARN_VALUE_ENUM(Shell, (Bash, "bash"), (Zsh, "zsh"), (Fish, "fish"), (PowerShell, "powershell"), (Elvish, "elvish"))
+enum class Shell { Bash, Elvish, Fish, PowerShell, Zsh };
+QUARN_VALUE_ENUM(Shell, (Bash, "bash"), (Elvish, "elvish"), (Fish, "fish"), (PowerShell, "powershell"), (Zsh, "zsh"))
 
 struct CompletionArgs {
   std::optional<Shell> shell;  // absent: answered by the completion handling

@@ -6,13 +6,12 @@ namespace quarn::cli {
 using namespace defs;
 
 Command define_completion() {
-  return Command("completion")
-      .about_("生成 Shell 补全脚本")
+  return top_level_command("completion")
       .usage_(kCompletionUsage)
       .template_(kCompletionHelpTemplate)
       .arg(opt("shell", "shell", "string", "Shell 类型：{bash|zsh|fish|powershell|elvish}")
                .short_('s')
-               .possible({"bash", "zsh", "fish", "powershell", "elvish"})
+               .possible({"bash", "elvish", "fish", "powershell", "zsh"})
                .hide_possible_values_());
 }
 

@@ -7,8 +7,7 @@ using namespace defs;
 
 Command define_config() {
   const char* nested_key_help = "配置项名称（嵌套 key 用 `.` 分隔，如 `templates.gitignore_repo`）";
-  return Command("config")
-      .about_("管理本地配置")
+  return top_level_command("config")
       .sub(Command("list").about_("列出所有配置项").alias("ls"))
       .sub(Command("get").about_("获取配置项的值").arg(pos("key", "KEY", nested_key_help).required_()))
       .sub(Command("set")

@@ -6,8 +6,7 @@ namespace quarn::cli {
 using namespace defs;
 
 Command define_doctor() {
-  return Command("doctor")
-      .about_("健康检查与诊断")
+  return top_level_command("doctor")
       .arg(flag("offline", "offline", "跳过网络相关检查（适合离线环境）"))
       .arg(flag("json", "json", "以 JSON 格式输出（方便脚本与 CI 解析）"));
 }

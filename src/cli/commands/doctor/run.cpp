@@ -17,6 +17,9 @@
 #include "api/client/client.h"
 #include "api/client/error.h"
 #include "api/client/encode.h"
+#include "api/ops/releases.h"
+#include "api/ops/repositories.h"
+#include "api/client/special.h"
 #include "api/records/account.h"
 #include "api/client/transport.h"
 #include "build_info.h"
@@ -349,7 +352,7 @@ struct Runner {
       return;
     }
     try {
-      auto user = qapi::get_json<qapi::User>(*client, client->base_url + "/user");
+      auto user = qapi::get_current_user(*client);
       add("GET /user", CheckStatus::Ok, fmt::format("logged in as {}", user.username));
     } catch (const std::exception& e) {
       add("GET /user", CheckStatus::Fail, error_text(e));
@@ -362,8 +365,7 @@ struct Runner {
       return;
     }
     try {
-      qapi::get_json<json::Value>(
-          *client, client->base_url + "/" + qapi::encode_path_param(repo, qapi::SegmentKind::Multi, "repo"));
+      qapi::get_repo(*client, repo);
       add("GET /{repo}", CheckStatus::Ok, repo);
     } catch (const std::exception& e) {
       add("GET /{repo}", CheckStatus::Fail, fmt::format("{}: {}", repo, error_text(e)));
@@ -403,13 +405,12 @@ struct Runner {
       return;
     }
     try {
-      auto rel = qapi::get_json<json::Value>(*client, client->base_url + "/halm/quarnctl/quarnctl/-/releases/latest");
-      const json::Value* tag_name = rel.find("tag_name");
-      if (!tag_name || !tag_name->is_string()) {
+      auto rel = qapi::get_latest_release(*client, "halm/quarnctl/quarnctl");
+      if (!rel.tag_name) {
         add("Latest version", CheckStatus::Skip, "release 无 tag_name");
         return;
       }
-      std::string published = tag_name->as_string();
+      std::string published = *rel.tag_name;
       std::string_view tag = published;
       while (tag.starts_with("v")) tag.remove_prefix(1);
       if (tag == version)

@@ -9,8 +9,7 @@ using namespace defs;
 Command define_download() {
   // The sub-commands are optional: without one the options describe a
   // download of repository files.
-  return Command("download")
-      .about_("下载仓库文件")
+  return top_level_command("download")
       .arg(opt("files", "files", "FILES", "[files] 要下载的文件路径（逗号分隔或多次指定）").multiple_().delimiter(','))
       .arg(opt("git_ref", "ref", "GIT_REF", "[files] Git 引用（分支/tag/commit），默认使用默认分支").default_(""))
       .arg(opt("local_dir", "local-dir", "LOCAL_DIR", "[files] 本地下载目录").default_(".").hint_(ValueHint::DirPath))

@@ -119,7 +119,7 @@ Command add_extension_subcommands(Command ext) {
 
 Command define_extension() {
   return add_extension_subcommands(
-      Command("extension").about_("管理 CLI 扩展插件").alias("ext").alias("extensions").as_group());
+      top_level_command("extension").as_group());
 }
 
 }  // namespace quarn::cli

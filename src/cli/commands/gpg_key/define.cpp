@@ -11,8 +11,7 @@ Command define_gpg_key() {
   };
   const std::string key_file_help = "公钥文件路径；不指定时从 stdin 读";
   const std::string key_id_help = "GPG key id（QUARN 内部主键，**不是** GPG 标准 `KEY_ID`）";
-  return Command("gpg-key")
-      .about_("管理 GPG 密钥")
+  return top_level_command("gpg-key")
       .sub(Command("list")
                .about_("列出 GPG 密钥")
                .after_help_(key_fields())

@@ -233,6 +233,6 @@ Command add_group_subcommands(Command g) {
   return g;
 }
 
-Command define_group() { return add_group_subcommands(Command("group").about_("管理组织").as_group()); }
+Command define_group() { return add_group_subcommands(top_level_command("group").as_group()); }
 
 }  // namespace quarn::cli

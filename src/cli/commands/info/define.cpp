@@ -7,8 +7,7 @@ using namespace defs;
 
 Command define_info() {
   // The views are optional sub-commands: `info` alone shows the overview.
-  return Command("info")
-      .about_("显示当前仓库信息")
+  return top_level_command("info")
       .sub(Command("overview").about_("一屏概览（默认）：ASCII logo + USER / REPO / AUTH 分区卡"))
       .sub(Command("user").about_("当前认证用户的完整 profile").after_help_(fields({
           "address", "appearance", "appreciate_status", "avatar", "bio", "company", "created_at", "email",

@@ -227,6 +227,6 @@ Command add_issue_subcommands(Command issue) {
   return issue;
 }
 
-Command define_issue() { return add_issue_subcommands(Command("issue").about_("管理 Issue").as_group()); }
+Command define_issue() { return add_issue_subcommands(top_level_command("issue").as_group()); }
 
 }  // namespace quarn::cli

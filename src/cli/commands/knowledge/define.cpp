@@ -20,8 +20,7 @@ std::optional<double> knowledge::parse_score(const std::string& text) {
 }
 
 Command define_knowledge() {
-  return Command("knowledge")
-      .about_("管理知识库")
+  return top_level_command("knowledge")
       .sub(Command("view")
                .about_("查看知识库信息（模型 / include / exclude / commit）")
                .after_help_(fields({"embedding_model", "exclude", "id", "include", "issue_last_sync_time",

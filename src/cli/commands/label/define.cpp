@@ -8,8 +8,7 @@ using namespace defs;
 
 Command define_label() {
   auto label_fields = [] { return fields({"color", "description", "id", "name"}); };
-  return Command("label")
-      .about_("管理仓库标签")
+  return top_level_command("label")
       .sub(Command("list")
                .about_("列出仓库所有标签")
                .after_help_(label_fields())

@@ -117,6 +117,6 @@ Command add_mission_subcommands(Command mission) {
   return mission;
 }
 
-Command define_mission() { return add_mission_subcommands(Command("mission").about_("管理任务集").as_group()); }
+Command define_mission() { return add_mission_subcommands(top_level_command("mission").as_group()); }
 
 }  // namespace quarn::cli

@@ -58,8 +58,7 @@ Command define_npc() {
   prs.after_help = query_fields({"create_time", "iid", "npc_avatar", "npc_name", "npc_sha", "npc_slug", "pipeline_id",
                                  "sha", "slug", "sn", "state", "update_time", "visibility"});
 
-  return Command("npc")
-      .about_("查看仓库中的 NPC 活动")
+  return top_level_command("npc")
       .sub(std::move(actions))
       .sub(std::move(commits))
       .sub(std::move(prs))

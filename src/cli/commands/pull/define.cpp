@@ -203,6 +203,6 @@ Command add_pr_subcommands(Command pr) {
   return pr;
 }
 
-Command define_pull() { return add_pr_subcommands(Command("pr").about_("管理 Pull Request").as_group()); }
+Command define_pull() { return add_pr_subcommands(top_level_command("pr").as_group()); }
 
 }  // namespace quarn::cli

@@ -144,6 +144,6 @@ Command add_registry_subcommands(Command registry) {
   return registry;
 }
 
-Command define_registry() { return add_registry_subcommands(Command("registry").about_("管理制品库").as_group()); }
+Command define_registry() { return add_registry_subcommands(top_level_command("registry").as_group()); }
 
 }  // namespace quarn::cli

@@ -117,6 +117,6 @@ Command add_release_subcommands(Command release) {
   return release;
 }
 
-Command define_release() { return add_release_subcommands(Command("release").about_("管理 Release").as_group()); }
+Command define_release() { return add_release_subcommands(top_level_command("release").as_group()); }
 
 }  // namespace quarn::cli

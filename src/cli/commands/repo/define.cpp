@@ -608,6 +608,6 @@ Command add_repo_subcommands(Command r) {
   return r;
 }
 
-Command define_repo() { return add_repo_subcommands(Command("repo").about_("管理仓库").as_group()); }
+Command define_repo() { return add_repo_subcommands(top_level_command("repo").as_group()); }
 
 }  // namespace quarn::cli

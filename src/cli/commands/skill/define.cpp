@@ -19,9 +19,7 @@ Arg dir_arg(const char* help) { return opt("dir", "dir", "PATH", help).type_(Val
 }  // namespace
 
 Command define_skill() {
-  return Command("skill")
-      .about_("管理 AI agent skills")
-      .alias("skills")
+  return top_level_command("skill")
       .sub(Command("install")
                .about_("从 QUARN 仓库安装一个或多个 skill")
                .arg(pos("repo", "REPO", kRepoHelp).required_())

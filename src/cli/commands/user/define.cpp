@@ -93,6 +93,6 @@ Command add_user_subcommands(Command user) {
   return user;
 }
 
-Command define_user() { return add_user_subcommands(Command("user").about_("管理用户档案").as_group()); }
+Command define_user() { return add_user_subcommands(top_level_command("user").as_group()); }
 
 }  // namespace quarn::cli

@@ -1,7 +1,8 @@
+#include "cli/commands/def_helpers.h"
 #include "cli/commands/definitions.h"
 
 namespace quarn::cli {
 
-Command define_version() { return Command("version").about_("显示版本信息"); }
+Command define_version() { return top_level_command("version"); }
 
 }  // namespace quarn::cli

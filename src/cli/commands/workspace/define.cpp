@@ -6,8 +6,7 @@ namespace quarn::cli {
 using namespace defs;
 
 Command define_workspace() {
-  return Command("workspace")
-      .about_("管理云端工作区")
+  return top_level_command("workspace")
       .sub(Command("list")
                .about_("列出我的工作区")
                .after_help_(fields({"branch", "commit_count", "create_time", "duration", "file_count", "file_list",
