@@ -94,10 +94,12 @@ void open_in_browser(const std::string& url) {
   util::SpawnOptions o;
   o.argv = {"xdg-open", url};
   o.stdin_null = true;
-  // Not captured: a browser started by the opener may keep inherited pipes open
-  // long after the opener has exited.
+  // Not captured but sent to /dev/null: a browser started by the opener may
+  // keep inherited pipes open long after the opener has exited.
   o.capture_stdout = false;
   o.capture_stderr = false;
+  o.stdout_null = true;
+  o.stderr_null = true;
   util::ProcessResult r;
   try {
     r = util::run_process(o);

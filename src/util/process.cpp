@@ -130,11 +130,16 @@ ProcessResult run_process(const SpawnOptions& o) {
   }
   if (o.capture_stdout && pipe2(out_pipe, O_CLOEXEC) != 0) throw Error("启动进程失败", {std::strerror(errno)});
   if (o.capture_stderr && pipe2(err_pipe, O_CLOEXEC) != 0) throw Error("启动进程失败", {std::strerror(errno)});
+  int null_out = -1;
+  if ((!o.capture_stdout && o.stdout_null) || (!o.capture_stderr && o.stderr_null))
+    null_out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  int out_fd = o.capture_stdout ? out_pipe[1] : (o.stdout_null ? null_out : -1);
+  int err_fd = o.capture_stderr ? err_pipe[1] : (o.stderr_null ? null_out : -1);
   Spawned sp{};
   try {
-    sp = do_spawn(o, o.stdin_data ? in_pipe[0] : null_fd, out_pipe[1], err_pipe[1], false);
+    sp = do_spawn(o, o.stdin_data ? in_pipe[0] : null_fd, out_fd, err_fd, false);
   } catch (...) {
-    for (int* fd : {&in_pipe[0], &in_pipe[1], &out_pipe[0], &out_pipe[1], &err_pipe[0], &err_pipe[1], &null_fd})
+    for (int* fd : {&in_pipe[0], &in_pipe[1], &out_pipe[0], &out_pipe[1], &err_pipe[0], &err_pipe[1], &null_fd, &null_out})
       close_fd(*fd);
     throw;
   }
@@ -142,6 +147,7 @@ ProcessResult run_process(const SpawnOptions& o) {
   close_fd(out_pipe[1]);
   close_fd(err_pipe[1]);
   close_fd(null_fd);
+  close_fd(null_out);
 
   ProcessResult r;
   std::string_view pending = o.stdin_data ? std::string_view(*o.stdin_data) : std::string_view{};

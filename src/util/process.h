@@ -17,6 +17,10 @@ struct SpawnOptions {
   bool capture_stdout = true;
   bool capture_stderr = true;
   bool stdin_null = false;  // give the child /dev/null as standard input
+  // Send the stream to /dev/null (when not captured); for children such as a
+  // browser opener whose descendants may keep an inherited pipe open.
+  bool stdout_null = false;
+  bool stderr_null = false;
 };
 
 struct ProcessResult {
