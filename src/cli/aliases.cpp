@@ -6,6 +6,7 @@
 #include "util/error.h"
 #include "util/process.h"
 #include "core/config.h"
+#include "util/text.h"
 
 namespace quarn::cli {
 namespace {
@@ -32,7 +33,18 @@ std::size_t utf8_seq_len(std::string_view s, std::size_t i) {
   return n;
 }
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+// Unicode white space: a full-width space between words splits them too.
+bool is_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+bool has_space(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();)
+    if (is_space(util::next_code_point(s, i))) return true;
+  return false;
+}
 
 void replace_all(std::string& text, std::string_view from, std::string_view to) {
   std::string out;
@@ -59,21 +71,8 @@ bool is_valid_utf8(std::string_view s) {
   return true;
 }
 
-std::string utf8_lossy(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
-    auto n = utf8_seq_len(s, i);
-    if (n == 0) {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    } else {
-      out.append(s.substr(i, n));
-      i += n;
-    }
-  }
-  return out;
-}
+// One U+FFFD per ill-formed sequence (a truncated sequence counts once).
+std::string utf8_lossy(std::string_view s) { return util::repair_utf8(s); }
 
 bool alias_contains_placeholder(std::string_view text, int n) {
   std::string ph = "$" + std::to_string(n);
@@ -100,18 +99,21 @@ std::string expand_alias_args(std::string_view expansion, const std::vector<std:
 std::vector<std::string> split_alias_words(std::string_view text) {
   std::vector<std::string> words;
   std::string cur;
-  char quote = 0;
-  for (char c : text) {
+  char32_t quote = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t start = i;
+    char32_t c = util::next_code_point(text, i);
+    std::string_view bytes = text.substr(start, i - start);
     if (quote) {
       if (c == quote) quote = 0;
-      else cur += c;
+      else cur += bytes;
     } else if (c == '"' || c == '\'') {
       quote = c;
     } else if (is_space(c)) {
       if (!cur.empty()) words.push_back(std::move(cur));
       cur.clear();
     } else {
-      cur += c;
+      cur += bytes;
     }
   }
   if (!cur.empty()) words.push_back(std::move(cur));
@@ -140,9 +142,7 @@ AliasOutcome resolve_aliases(const std::map<std::string, std::string>& aliases,
     if (!alias_has_placeholders(command) && !rest.empty()) {
       for (const auto& r : rest) {
         result += ' ';
-        bool spaced = false;
-        for (char c : r) spaced = spaced || is_space(c);
-        result += spaced ? "\"" + r + "\"" : r;
+        result += has_space(r) ? "\"" + r + "\"" : r;
       }
     }
     out.shell_command = std::move(result);

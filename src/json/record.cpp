@@ -185,6 +185,16 @@ std::optional<bool> read_lenient_bool(Reader& r) {
   r.fail_peek("expected value");
 }
 
+void sort_keys_deep(Value& v) {
+  if (v.is_array()) {
+    for (Value& e : v.as_array()) sort_keys_deep(e);
+  } else if (v.is_object()) {
+    Object& o = v.as_object();
+    for (auto& e : o.entries()) sort_keys_deep(e.second);
+    o.sort_keys();
+  }
+}
+
 std::string value_to_text(const Value& v) {
   switch (v.kind()) {
     case Kind::Null: return std::string();
@@ -194,7 +204,13 @@ std::string value_to_text(const Value& v) {
     case Kind::Double: return format_double(v.as_double());
     case Kind::String: return v.as_string();
     case Kind::Array:
-    case Kind::Object: return write_compact(v);
+    case Kind::Object: {
+      // A kept JSON value holds its objects with sorted keys, so its text
+      // lists them sorted too.
+      Value sorted = v;
+      sort_keys_deep(sorted);
+      return write_compact(sorted);
+    }
   }
   return std::string();
 }

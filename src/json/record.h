@@ -78,6 +78,8 @@ std::optional<bool> read_lenient_bool(Reader& r);
 std::optional<std::vector<std::string>> read_lenient_text_list(Reader& r);
 NullableTime read_nullable_time(Reader& r);
 std::string value_to_text(const Value& v);
+// Puts the keys of every object inside `v` in ascending byte order.
+void sort_keys_deep(Value& v);
 std::int64_t read_i64(Reader& r);
 void append_int(std::string& out, std::int64_t v);
 
@@ -172,7 +174,12 @@ struct Codec<Value> {
   static Value read(Reader& r) { return r.read_value(); }
   static void write(std::string& out, const Value& v) { append_compact(out, v); }
   static void pretty(std::string& out, const Value& v, int indent) { append_pretty(out, v, true, indent); }
-  static Value to_value(const Value& v, bool) { return v; }
+  // The output form holds the objects of a kept value with sorted keys too.
+  static Value to_value(const Value& v, bool sorted) {
+    Value out = v;
+    if (sorted) detail::sort_keys_deep(out);
+    return out;
+  }
 };
 
 template <>

@@ -56,7 +56,8 @@ TEST_F(ShellExternal, UnstartableProgramIsReported) {
   ::chmod(p.c_str(), 0644);
   auto r = run_cli({"bad"}, env());
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_TRUE(r.err.starts_with("错误: 启动 extension '" + p.string() + "' 失败: ")) << r.err;
+  // Named by the word the user typed, with the system's reason.
+  EXPECT_EQ(r.err, "错误: 启动 extension 'bad' 失败: Permission denied\n\n");
 }
 
 TEST_F(ShellExternal, PendingNoticesPrintedOnceBeforeTheCommand) {

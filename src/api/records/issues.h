@@ -91,4 +91,20 @@ QUARN_RECORD(IssueComment, "IssueComment",
              (statuses, "statuses", json::Value),
              (updated_at, "updated_at", std::string));
 
+// One file that an issue or comment attachment asks an upload address for
+// (a request body).
+QUARN_RECORD(AssetUploadUrlBody, "AssetUploadUrlBody",
+             (content_type, "content_type", std::string),
+             (name, "name", std::string),
+             (size, "size", std::int64_t));
+
+// The platform's grant for uploading one attachment: the bytes go to
+// `upload_url`, and `asset_link` is what the issue or comment text refers to.
+QUARN_RECORD(IssueAssetUploadURL, "IssueAssetUploadURL",
+             (asset_link, "asset_link", std::string),
+             (download_url, "download_url", std::string),
+             (name, "name", std::string),
+             (path, "path", std::string),
+             (upload_url, "upload_url", std::string));
+
 }  // namespace quarn::api

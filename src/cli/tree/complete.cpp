@@ -18,7 +18,8 @@ struct Node {
   const Command& cmd() const { return *chain.back(); }
 };
 
-void walk(std::vector<const Command*>& chain, std::vector<std::string>& words, const std::function<void(const Node&)>& fn) {
+// The visitor may take the node over: it is not used after the call.
+void walk(std::vector<const Command*>& chain, std::vector<std::string>& words, const std::function<void(Node&)>& fn) {
   Node n;
   n.chain = chain;
   n.words = words;
@@ -36,7 +37,7 @@ void walk(std::vector<const Command*>& chain, std::vector<std::string>& words, c
   }
 }
 
-void for_each_node(const Command& root, const std::function<void(const Node&)>& fn) {
+void for_each_node(const Command& root, const std::function<void(Node&)>& fn) {
   std::vector<const Command*> chain{&root};
   std::vector<std::string> words;
   walk(chain, words, fn);
@@ -54,6 +55,34 @@ std::string join(const std::vector<std::string>& v, std::string_view sep) {
     out += v[i];
   }
   return out;
+}
+
+// Appends `s` with each byte for which `special` holds replaced through
+// `put`; the runs between such bytes go in whole, since scripts are large and
+// byte-wise appends dominated their generation.
+template <class Special, class Put>
+void append_escaped(std::string& out, std::string_view s, Special special, Put put) {
+  const char* run = s.data();
+  const char* end = run + s.size();
+  for (const char* p = run; p != end; ++p) {
+    if (!special(*p)) continue;
+    out.append(run, static_cast<std::size_t>(p - run));
+    put(out, *p);
+    run = p + 1;
+  }
+  out.append(run, static_cast<std::size_t>(end - run));
+}
+
+// Appends every piece in turn, without the temporaries a chain of `+` makes.
+template <class... Parts>
+void append_all(std::string& out, const Parts&... parts) {
+  (out.append(std::string_view(parts)), ...);
+}
+
+// Puts a backslash before the byte.
+inline void put_backslashed(std::string& out, char c) {
+  out += '\\';
+  out += c;
 }
 
 std::vector<std::string> possible_words(const Arg& a) {
@@ -139,10 +168,8 @@ std::string bash_label(std::string_view bin, const std::vector<std::string>& wor
 
 std::string bash_dq(std::string_view s) {
   std::string out;
-  for (char c : s) {
-    if (c == '"' || c == '\\' || c == '$' || c == '`') out += '\\';
-    out += c;
-  }
+  out.reserve(s.size() + 8);
+  append_escaped(out, s, [](char c) { return c == '"' || c == '\\' || c == '$' || c == '`'; }, put_backslashed);
   return out;
 }
 
@@ -169,22 +196,27 @@ std::string bash_value_arm(const Arg& a) {
 
 // --- zsh ------------------------------------------------------------------
 
+void put_zsh_quote(std::string& out, char) { out += "'\\''"; }
+
 std::string zsh_sq(std::string_view s) {
   std::string out;
-  for (char c : s) {
-    if (c == '\'') out += "'\\''";
-    else out += c;
-  }
+  out.reserve(s.size() + 8);
+  append_escaped(out, s, [](char c) { return c == '\''; }, put_zsh_quote);
   return out;
 }
-// Text inside an _arguments description: brackets and colons escaped.
+// Text inside an _arguments description: brackets and colons escaped, then
+// single quotes as zsh_sq does (the added backslashes are never quotes, so
+// one pass does both).
 std::string zsh_desc(std::string_view s) {
   std::string out;
-  for (char c : s) {
-    if (c == '[' || c == ']' || c == ':' || c == '\\') out += '\\';
-    out += c;
-  }
-  return zsh_sq(out);
+  out.reserve(s.size() + 8);
+  append_escaped(
+      out, s, [](char c) { return c == '[' || c == ']' || c == ':' || c == '\\' || c == '\''; },
+      [](std::string& o, char c) {
+        if (c == '\'') put_zsh_quote(o, c);
+        else put_backslashed(o, c);
+      });
+  return out;
 }
 
 std::string zsh_action(const Arg& a) {
@@ -229,9 +261,9 @@ std::string zsh_state(const std::vector<std::string>& words, std::string_view bi
 
 void zsh_specs(std::string& out, const Node& n) {
   for (auto* a : n.args) {
-    std::string help = zsh_desc(arg_help(*a));
-    std::string rep = (a->multiple || a->kind == ArgKind::Count) ? "*" : "";
     if (a->kind == ArgKind::Positional) continue;
+    std::string help = zsh_desc(arg_help(*a));
+    std::string_view rep = (a->multiple || a->kind == ArgKind::Count) ? "*" : "";
     std::vector<std::string> shorts, longs;
     if (a->short_name) shorts.push_back(std::string(1, a->short_name));
     for (char c : a->visible_short_aliases) shorts.push_back(std::string(1, c));
@@ -239,11 +271,11 @@ void zsh_specs(std::string& out, const Node& n) {
     for (auto& l : a->visible_long_aliases) longs.push_back(l);
     if (a->kind == ArgKind::Option) {
       std::string tail = ":" + zsh_desc(value_name(*a)) + ":" + zsh_action(*a);
-      for (auto& s : shorts) out += "'" + rep + "-" + s + "+[" + help + "]" + tail + "' \\\n";
-      for (auto& l : longs) out += "'" + rep + "--" + l + "=[" + help + "]" + tail + "' \\\n";
+      for (auto& s : shorts) append_all(out, "'", rep, "-", s, "+[", help, "]", tail, "' \\\n");
+      for (auto& l : longs) append_all(out, "'", rep, "--", l, "=[", help, "]", tail, "' \\\n");
     } else {
-      for (auto& s : shorts) out += "'" + rep + "-" + s + "[" + help + "]' \\\n";
-      for (auto& l : longs) out += "'" + rep + "--" + l + "[" + help + "]' \\\n";
+      for (auto& s : shorts) append_all(out, "'", rep, "-", s, "[", help, "]' \\\n");
+      for (auto& l : longs) append_all(out, "'", rep, "--", l, "[", help, "]' \\\n");
     }
   }
   if (n.builtin.help_short) out += "'-h[Print help]' \\\n";
@@ -254,7 +286,7 @@ void zsh_specs(std::string& out, const Node& n) {
     if (a->kind != ArgKind::Positional) continue;
     std::string msg = zsh_desc(value_name(*a) + (a->help.empty() ? "" : " -- " + arg_help(*a)));
     std::string prefix = a->multiple ? (a->required ? "*:" : "*::") : (a->required ? ":" : "::");
-    out += "'" + prefix + msg + ":" + zsh_action(*a) + "' \\\n";
+    append_all(out, "'", prefix, msg, ":", zsh_action(*a), "' \\\n");
   }
 }
 
@@ -281,7 +313,12 @@ void zsh_node(std::string& out, const Node& n, std::string_view bin, const std::
     std::vector<std::string> names{s.cmd->name};
     for (auto& a : s.cmd->visible_aliases) names.push_back(a);
     for (auto& a : s.cmd->hidden_aliases) names.push_back(a);
-    out += "(" + join(names, "|") + ")\n";
+    out += '(';
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (i) out += '|';
+      out += names[i];
+    }
+    out += ")\n";
     zsh_node(out, *node_of(s.cmd), bin, node_of);
     out += ";;\n";
   }
@@ -291,23 +328,23 @@ void zsh_node(std::string& out, const Node& n, std::string_view bin, const std::
 // --- fish -----------------------------------------------------------------
 
 std::string fish_sq(std::string_view s) {
-  std::string out = "'";
-  for (char c : s) {
-    if (c == '\'' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "'";
+  std::string out;
+  out.reserve(s.size() + 8);
+  out += '\'';
+  append_escaped(out, s, [](char c) { return c == '\'' || c == '\\'; }, put_backslashed);
+  out += '\'';
+  return out;
 }
 
 // --- powershell / elvish ---------------------------------------------------
 
 std::string ps_sq(std::string_view s) {
-  std::string out = "'";
-  for (char c : s) {
-    if (c == '\'') out += "''";
-    else out += c;
-  }
-  return out + "'";
+  std::string out;
+  out.reserve(s.size() + 8);
+  out += '\'';
+  append_escaped(out, s, [](char c) { return c == '\''; }, [](std::string& o, char) { o += "''"; });
+  out += '\'';
+  return out;
 }
 std::string elv_sq(std::string_view s) { return ps_sq(s); }
 
@@ -400,19 +437,28 @@ std::vector<std::string_view> split_lines(std::string_view s) {
   return lines;
 }
 
+bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
   return s;
 }
 std::string_view ltrim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
   return s;
 }
 
+// Removes every occurrence in one left-to-right pass: text that comes
+// together only once a match is gone stays.
 void replace_all(std::string& s, std::string_view from) {
-  std::size_t p;
-  while ((p = s.find(from)) != std::string::npos) s.erase(p, from.size());
+  std::string out;
+  std::size_t pos = 0;
+  for (std::size_t hit; (hit = s.find(from, pos)) != std::string::npos; pos = hit + from.size())
+    out.append(s, pos, hit - pos);
+  if (pos == 0) return;
+  out.append(s, pos);
+  s = std::move(out);
 }
 
 }  // namespace
@@ -510,7 +556,7 @@ std::string generate_bash(const Command& root, std::string_view bin) {
 
 std::string generate_zsh(const Command& root, std::string_view bin) {
   std::vector<Node> nodes;
-  for_each_node(root, [&](const Node& n) { nodes.push_back(n); });
+  for_each_node(root, [&](Node& n) { nodes.push_back(std::move(n)); });
   auto node_of = [&](const Command* c) -> const Node* {
     for (auto& n : nodes)
       if (&n.cmd() == c) return &n;
@@ -543,16 +589,14 @@ std::string generate_zsh(const Command& root, std::string_view bin) {
     for (auto& s : subs) {
       std::string about = s.cmd ? cmd_about(*s.cmd) : "Print this message or the help of the given subcommand(s)";
       std::string entry;
-      for (char c : s.word) {
-        if (c == ':') entry += '\\';
-        entry += c;
-      }
+      entry.reserve(s.word.size() + about.size() + 8);
+      auto colon = [](char c) { return c == ':'; };
+      append_escaped(entry, s.word, colon, put_backslashed);
       entry += ':';
-      for (char c : about) {
-        if (c == ':') entry += '\\';
-        entry += c;
-      }
-      out += "'" + zsh_sq(entry) + "' \\\n";
+      append_escaped(entry, about, colon, put_backslashed);
+      out += '\'';
+      out += zsh_sq(entry);
+      out += "' \\\n";
     }
     out += "    )\n    _describe -t commands '" + zsh_sq(command_bin_name(n.chain, bin)) + " commands' commands \"$@\"\n}\n";
   }

@@ -107,6 +107,23 @@ std::string arg_help_text(const Arg& a, bool long_help) {
     for (char c : a.visible_short_aliases) v.push_back(std::string("-") + c);
     extra.push_back("[short aliases: " + join(v, ", ") + "]");
   }
+  bool values_with_help = false;
+  if (long_help && !a.hide_possible_values && a.type == ValueType::Enum)
+    for (auto& p : a.possible_values) values_with_help = values_with_help || (!p.hidden && !p.help.empty());
+  if (values_with_help) {
+    // --help lists each value with its own help line.
+    std::string list = "\n\nPossible values:";
+    for (auto& p : a.possible_values) {
+      if (p.hidden) continue;
+      list += "\n- " + p.name;
+      if (!p.help.empty()) list += ": " + p.help;
+    }
+    for (auto& e : extra) {
+      if (!h.empty() && h.back() != '\n') h += ' ';
+      h += e;
+    }
+    return h + list;
+  }
   if (!a.hide_possible_values && a.takes_value()) {
     std::vector<std::string> v;
     if (a.type == ValueType::Enum) {

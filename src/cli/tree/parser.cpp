@@ -295,7 +295,9 @@ class Parser {
     if (!a) {
       if (body == "help" && L.builtin.help_long) return show_help(true);
       if (body == "version" && L.builtin.version_long) return show_version(true);
-      if (hyphen_value_ok(L, w)) {
+      // An unknown "--word" is a mistyped option unless the positional takes
+      // every remaining word.
+      if (hyphen_value_ok(L, w) && current_positional(L)->trailing) {
         add_positional(L, w);
         return;
       }
@@ -324,17 +326,19 @@ class Parser {
       add_positional(L, w);
       return;
     }
-    // A cluster with any letter the command does not know is a value for a
-    // positional that takes words beginning with '-'.
+    // A cluster with a letter the command does not know, before any option
+    // that takes the rest of the word as its value ("-bdev"), is a value for
+    // a positional that takes words beginning with '-' ("-/wiki").
     if (hyphen_value_ok(L, w)) {
       for (std::size_t j = 1; j < w.size(); ++j) {
         char c = w[j];
-        bool known = (static_cast<unsigned char>(c) < 0x80 && find_short(L, c)) || (c == 'h' && L.builtin.help_short) ||
-                     (c == 'V' && L.builtin.version_short);
+        const Arg* a = static_cast<unsigned char>(c) < 0x80 ? find_short(L, c) : nullptr;
+        bool known = a || (c == 'h' && L.builtin.help_short) || (c == 'V' && L.builtin.version_short);
         if (!known) {
           add_positional(L, w);
           return;
         }
+        if (a && a->takes_value()) break;
       }
     }
     for (std::size_t j = 1; j < w.size(); ++j) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,41 @@ TEST(DefsParse, CommandsOwningAGlobalId) {
   EXPECT_EQ(ad.date, "202601");
   auto gu = std::get<group::UpdateArgs>(leaf<group::GroupCommand>({"group", "update", "g", "--domain", "x.dev"}).cmd);
   EXPECT_EQ(gu.domain, "x.dev");
+}
+
+TEST(DefsParse, BrowseTakesRawSubPathsWithoutEscaping) {
+  struct Case {
+    std::vector<std::string> line;
+    std::optional<std::string> target;
+    bool no_browser;
+    std::optional<std::string> branch;
+  };
+  const Case cases[] = {
+      {{"browse", "-/wiki"}, "-/wiki", false, {}},
+      {{"browse", "-n", "-/wiki"}, "-/wiki", true, {}},
+      {{"browse", "-/wiki", "-n"}, "-/wiki", true, {}},
+      {{"browse", "-n", "12"}, "12", true, {}},
+      {{"browse", "-n"}, {}, true, {}},
+      {{"browse", "--", "-/wiki"}, "-/wiki", false, {}},
+      {{"browse", "-b", "dev", "-/tree/x"}, "-/tree/x", false, "dev"},
+      {{"browse", "-/issues", "--repo", "g/r"}, "-/issues", false, {}},
+      // An attached value still belongs to its option.
+      {{"browse", "-bdev"}, {}, false, "dev"},
+      {{"browse", "-nbdev", "-/x"}, "-/x", true, "dev"},
+  };
+  for (auto& c : cases) {
+    auto b = leaf<browse::BrowseArgs>(c.line);
+    EXPECT_EQ(b.target, c.target) << joined(c.line);
+    EXPECT_EQ(b.no_browser, c.no_browser) << joined(c.line);
+    EXPECT_EQ(b.branch, c.branch) << joined(c.line);
+    EXPECT_FALSE(b.settings || b.releases || b.wiki || b.builds || b.blame) << joined(c.line);
+  }
+  // The global option after a raw sub-path still reaches the root record.
+  EXPECT_EQ(run({"browse", "-/issues", "--repo", "g/r"}).repo, "g/r");
+  // Known flags keep their meaning, so their conflicts still apply.
+  EXPECT_EQ(parse(tree(), argv_of({"browse", "-/wiki", "-w"})).error, ParseErrorKind::Conflict);
+  // A mistyped long option is reported, not opened as a path.
+  EXPECT_EQ(parse(tree(), argv_of({"browse", "--bogus"})).error, ParseErrorKind::UnknownArgument);
 }
 
 TEST(DefsParse, InfoViewsAndDownloadSubcommand) {

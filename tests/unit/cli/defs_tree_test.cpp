@@ -12,6 +12,7 @@
 #include <string>
 #include <type_traits>
 #include <variant>
+#include <vector>
 
 #include "cli/root.h"
 #include "cli/value_enums.h"
@@ -221,6 +222,43 @@ TEST(DefsTree, EnumerationsListTheirWordsInOrder) {
   EXPECT_FALSE(value_enum_from_word("not_planned", static_cast<CloseReason*>(nullptr)));
   EXPECT_FALSE(value_enum_from_word("Squash", static_cast<MergeStyle*>(nullptr)));
   EXPECT_EQ(value_enum_word(AssetKind::Img), "img");
+}
+
+// What shell completion offers for path-like values: an explicit hint where
+// one is declared, otherwise whatever the value type implies.
+TEST(DefsTree, PathArgumentsCarryTheirCompletionHints) {
+  struct Case {
+    std::vector<std::string_view> path;
+    std::string_view id;
+    ValueHint hint;
+    ValueType type;
+  };
+  const Case cases[] = {
+      {{"alias", "import"}, "file", ValueHint::FilePath, ValueType::Path},
+      {{"gpg-key", "add"}, "key_file", ValueHint::FilePath, ValueType::Path},
+      {{"badge", "get"}, "output", ValueHint::FilePath, ValueType::Text},
+      {{"asset", "upload"}, "file_path", ValueHint::FilePath, ValueType::Text},
+      {{"asset", "download"}, "output", ValueHint::AnyPath, ValueType::Text},
+      {{"asset", "pr-files"}, "output", ValueHint::AnyPath, ValueType::Text},
+      {{"download"}, "local_dir", ValueHint::DirPath, ValueType::Text},
+      {{"download", "archive"}, "output", ValueHint::AnyPath, ValueType::Text},
+      {{"skill", "install"}, "dir", ValueHint::None, ValueType::Path},
+      {{"skill", "update"}, "dir", ValueHint::None, ValueType::Path},
+      {{"skill", "remove"}, "dir", ValueHint::None, ValueType::Path},
+      {{"skill", "init"}, "dir", ValueHint::None, ValueType::Path},
+  };
+  Command root = build_root_command();
+  for (auto& c : cases) {
+    const Command* cmd = &root;
+    std::string where;
+    for (auto w : c.path) {
+      cmd = &sub(*cmd, w);
+      where += " " + std::string(w);
+    }
+    const Arg& a = arg(*cmd, c.id);
+    EXPECT_EQ(a.hint, c.hint) << where << " " << c.id;
+    EXPECT_EQ(a.type, c.type) << where << " " << c.id;
+  }
 }
 
 TEST(DefsTree, CompletionUsesItsOwnUsageAndTemplate) {

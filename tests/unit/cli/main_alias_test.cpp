@@ -37,6 +37,9 @@ TEST(AliasSplit, QuotesAndWhiteSpace) {
       {"a'b c'd", {"ab cd"}},
       {"'unclosed  rest", {"unclosed  rest"}},
       {"", {}},
+      // Unicode white space splits as well: ideographic space, no-break space.
+      {"issue\u3000view\u00a042", {"issue", "view", "42"}},
+      {"'标题\u3000一' 二", {"标题\u3000一", "二"}},
   };
   for (const auto& c : cases) EXPECT_EQ(split_alias_words(c.text), c.words) << c.text;
 }
@@ -63,6 +66,9 @@ TEST(AliasResolve, ShellAliasQuotesSpacedArguments) {
   auto b = resolve_aliases(aliases, {"p", "x y", "dropped"});
   ASSERT_TRUE(b.shell_command);
   EXPECT_EQ(*b.shell_command, "echo [x y]");
+  auto c = resolve_aliases(aliases, {"hi", "全角\u3000空格", "普通"});
+  ASSERT_TRUE(c.shell_command);
+  EXPECT_EQ(*c.shell_command, "echo hi \"全角\u3000空格\" 普通");
 }
 
 TEST(AliasResolve, InvalidUtf8NeverMatchesAndRestIsLossy) {
@@ -75,7 +81,10 @@ TEST(Utf8, Validation) {
   EXPECT_TRUE(is_valid_utf8("plain 中文 ✓ 😀"));
   for (const char* bad : {"\xff", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe4\xb8", "a\x80"})
     EXPECT_FALSE(is_valid_utf8(bad)) << bad;
-  EXPECT_EQ(utf8_lossy("a\xe4\xb8z"), "a\xEF\xBF\xBD\xEF\xBF\xBDz");
+  // A truncated sequence is one ill-formed sequence: one replacement.
+  EXPECT_EQ(utf8_lossy("a\xe4\xb8z"), "a\xEF\xBF\xBDz");
+  EXPECT_EQ(utf8_lossy("\xff\xfe"), "\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(utf8_lossy("中\xe6\x96文"), "中\xEF\xBF\xBD\xE6\x96\x87");
 }
 
 TEST(ShellAlias, ExitStatusAndSignal) {

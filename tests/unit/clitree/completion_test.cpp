@@ -65,6 +65,22 @@ TEST(CompletionFilters, BashDropsGlobalsOnlyInTheCompletionArm) {
   EXPECT_EQ(filter_bash_completion(in), want);
 }
 
+TEST(CompletionFilters, BashLabelTrimsAnyBlankAndRemovalIsOnePass) {
+  // The label is found with any surrounding white space (a second "\r" too);
+  // removing " --repo" does not remove again what the removal joined.
+  const std::string in =
+      "\tquarnctl__subcmd__completion)\r\r\n"
+      "            opts=\"-s --re --repopo --jq\"\n"
+      "                --jq)\f\n"
+      "                    ;;\n"
+      "        quarnctl__subcmd__config)\n";
+  const std::string want =
+      "\tquarnctl__subcmd__completion)\r\n"
+      "            opts=\"-s --repo\"\n"
+      "        quarnctl__subcmd__config)\n";
+  EXPECT_EQ(filter_bash_completion(in), want);
+}
+
 TEST(CompletionFilters, FishDropsOnlyCompletionGlobalLines) {
   const std::string in =
       "complete -c quarnctl -n \"__fish_quarnctl_needs_command\" -l domain -r -d 'd'\n"

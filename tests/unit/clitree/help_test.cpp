@@ -149,3 +149,23 @@ TEST(JsonFieldsHelp, CountsBytesNotColumns) {
 
 }  // namespace
 }  // namespace quarn::cli
+
+namespace quarn::cli {
+namespace {
+
+TEST(HelpPossibleValues, LongHelpListsValuesWithTheirHelp) {
+  Command c("tool");
+  c.add_arg(Arg::option("format").long_("format").help_("fmt").possible(
+      {PossibleValue{"svg", "vector", false, {}}, PossibleValue{"json", "data", false, {}},
+       PossibleValue{"raw", "hidden one", true, {}}}));
+  auto short_help = render_help(c, {}, false);
+  EXPECT_NE(short_help.find("fmt [possible values: svg, json]"), std::string::npos) << short_help;
+  auto long_help = render_help(c, {}, true);
+  EXPECT_NE(long_help.find("Possible values:"), std::string::npos) << long_help;
+  EXPECT_NE(long_help.find("- svg: vector"), std::string::npos) << long_help;
+  EXPECT_NE(long_help.find("- json: data"), std::string::npos) << long_help;
+  EXPECT_EQ(long_help.find("raw"), std::string::npos) << long_help;
+}
+
+}  // namespace
+}  // namespace quarn::cli

@@ -8,7 +8,10 @@ using namespace defs;
 Command define_browse() {
   return top_level_command("browse")
       .arg(pos("target", "TARGET",
-               "浏览目标：Issue/PR 编号、commit SHA、文件或目录路径（可带 `:行号` / `:起-止`），或以 `-/` 开头的 raw 子路径"))
+               "浏览目标：Issue/PR 编号、commit SHA、文件或目录路径（可带 `:行号` / `:起-止`），或以 `-/` 开头的 raw 子路径")
+               // A raw sub-path such as "-/wiki" is typed as is; a cluster of
+               // known letters like "-n" still reads as flags.
+               .allow_hyphen_values_())
       .arg(opt("branch", "branch", "BRANCH", "用指定分支解析路径或 commits 列表").short_('b').conflicts({"commit"}))
       .arg(opt("commit", "commit", "COMMIT", "用指定 commit 解析路径（不与 --branch 同用）").short_('c').conflicts({"branch"}))
       .arg(flag("no_browser", "no-browser", "不打开浏览器，仅打印 URL 到 stdout（脚本可消费）").short_('n'))

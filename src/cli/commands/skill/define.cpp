@@ -14,7 +14,7 @@ const char* kCopyHelp = "用 copy 而非 symlink（Windows 上自动 fallback �
 
 Arg skills_arg(const char* help) { return pos("skills", "SKILL", help).multiple_(); }
 Arg scope_arg(const char* help) { return opt("scope", "scope", "SCOPE", help).default_("project"); }
-Arg dir_arg(const char* help) { return opt("dir", "dir", "PATH", help).type_(ValueType::Path).hint_(ValueHint::DirPath); }
+Arg dir_arg(const char* help) { return opt("dir", "dir", "PATH", help).type_(ValueType::Path); }
 
 }  // namespace
 
