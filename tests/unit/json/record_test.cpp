@@ -201,6 +201,16 @@ TEST(JsonRecord, RequestBodiesAreCompactInDeclarationOrder) {
   EXPECT_EQ(decode_value<Body>(to_value(b)), b);
 }
 
+TEST(JsonRecord, KeptJsonValuesHoldSortedKeysInTheOutputForm) {
+  Sample s = decode<Sample>(R"({"free":{"b":[{"y":1,"x":2}],"a":{"d":1,"c":2}}})");
+  // The output value itself is sorted, not only its printed text, so that a
+  // compact writer or a filter walking it sees the same order as the print.
+  EXPECT_EQ(write_compact(to_value(s)), R"({"free":{"a":{"c":2,"d":1},"b":[{"x":2,"y":1}]}})");
+  // Request bodies keep the value as it came.
+  EXPECT_EQ(encode_compact(s), R"({"free":{"b":[{"y":1,"x":2}],"a":{"d":1,"c":2}}})");
+  EXPECT_EQ(write_compact(to_value_ordered(s)), R"({"free":{"b":[{"y":1,"x":2}],"a":{"d":1,"c":2}}})");
+}
+
 // ---- lenient scalars ------------------------------------------------------
 
 struct LenientCase {
@@ -265,6 +275,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "null at line 1 column 7"},
         LenientCase{R"({"l":[null,true,3,-4,1.5,2.0,"s",[1],{"a":1}]})",
                     R"({"l":["","true","3","-4","1.5","2.0","s","[1]","{\"a\":1}"]})"},
+        // An object element reads as the text of the value as held: keys sorted,
+        // a repeated key keeping its last value; numbers as the writer writes them.
+        LenientCase{R"({"l":[{"b":1,"a":{"d":[{"z":0,"y":1}],"c":2},"b":3},1e20,-0.0]})",
+                    R"({"l":["{\"a\":{\"c\":2,\"d\":[{\"y\":1,\"z\":0}]},\"b\":3}","1e20","-0.0"]})"},
         LenientCase{R"({"l":[]})", R"({"l":[]})"},
         LenientCase{R"({"l":null})", "{}"},
         LenientCase{R"({"l":"x"})", "invalid type: string \"x\", expected a sequence at line 1 column 8"}));

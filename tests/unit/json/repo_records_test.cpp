@@ -8,6 +8,7 @@
 #include "api/records/commit_status.h"
 #include "api/records/content.h"
 #include "api/records/git.h"
+#include "api/records/issues.h"
 #include "api/records/pulls.h"
 #include "api/records/releases.h"
 #include "api/records/repos.h"
@@ -221,6 +222,26 @@ TEST(BuildRecords, LenientMembersAreWrittenInTheirReadForm) {
             "invalid type: string \"5\", expected i64 at line 1 column 38");
   EXPECT_EQ(out<BuildStatusResult>(R"({"pipelinesStatus":{"b":{"metricCoreHours":2},"a":{"labels":[{"value":[1,null]}]}}})"),
             R"({"pipelinesStatus":{"a":{"labels":[{"value":["1",""]}]},"b":{"metricCoreHours":2.0}}})");
+}
+
+TEST(AttachmentUploadRecords, RequestBodyAndGrant) {
+  AssetUploadUrlBody body;
+  EXPECT_EQ(encode_compact(body), "{}");
+  body.size = 0;
+  body.name = "a \"b\".png";
+  body.content_type = "image/png";
+  EXPECT_EQ(encode_compact(body), R"({"content_type":"image/png","name":"a \"b\".png","size":0})");
+
+  IssueAssetUploadURL g = decode<IssueAssetUploadURL>(
+      R"({"upload_url":"https://u","asset_link":"/-/a/1","extra":[1],"path":null})");
+  EXPECT_EQ(*g.upload_url, "https://u");
+  EXPECT_EQ(*g.asset_link, "/-/a/1");
+  EXPECT_FALSE(g.path.has_value());
+  EXPECT_EQ(out<IssueAssetUploadURL>(R"(["l","d","n"])"), R"({"asset_link":"l","download_url":"d","name":"n"})");
+  EXPECT_EQ(error_of<IssueAssetUploadURL>(R"("x")"),
+            "invalid type: string \"x\", expected struct IssueAssetUploadURL at line 1 column 3");
+  EXPECT_EQ(error_of<IssueAssetUploadURL>(R"({"name":"a","name":"b"})"), "duplicate field `name` at line 1 column 18");
+  EXPECT_EQ(error_of<IssueAssetUploadURL>(R"(["l","d","n","p","u","x"])"), "trailing characters at line 1 column 22");
 }
 
 }  // namespace
