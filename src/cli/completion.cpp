@@ -13,6 +13,10 @@
 #include "util/text.h"
 
 namespace quarn::cli {
+
+// Weak: programs without the build-time scripts see a null address.
+std::string_view embedded_completion_script(int shell) __attribute__((weak));
+
 namespace {
 
 // One write of the whole text (repeated only for partial writes). A reader
@@ -68,11 +72,19 @@ std::string script_from(Shell shell, Command tree) {
   if (kind == ShellKind::Zsh && util::is_valid_utf8(script)) return script;
   return postprocess_completion(kind, script);
 }
+
+std::string_view embedded_script(Shell shell) {
+  if (!embedded_completion_script) return {};
+  return embedded_completion_script(static_cast<int>(shell));
+}
 }  // namespace
 
 std::string completion_script(Shell shell, const Command& root) { return script_from(shell, root); }
 
-void run_completion(Shell shell, const Command& root) { write_script(script_from(shell, root)); }
+void run_completion(Shell shell, const Command& root) {
+  if (auto embedded = embedded_script(shell); !embedded.empty()) return write_script(embedded);
+  write_script(script_from(shell, root));
+}
 
 int completion_front_end(const std::vector<std::string>& args) {
   try {
@@ -104,7 +116,12 @@ int completion_front_end(const std::vector<std::string>& args) {
       write_stderr(completion_missing_shell_text());
       return 2;
     }
-    write_script(script_from(*kind, build_root_command()));
+    // The build-time copy spares building the whole tree.
+    if (auto embedded = embedded_script(*kind); !embedded.empty()) {
+      write_script(embedded);
+    } else {
+      write_script(script_from(*kind, build_root_command()));
+    }
     return 0;
   } catch (const ExitStatus& e) {
     return e.code;

@@ -3,12 +3,15 @@
 // property definitions, languages, displayed modules, fork origin and the
 // contribution trend.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "api/records/enums.h"
 #include "api/records/users.h"
 #include "json/record.h"
+#include "json/value.h"
 
 namespace quarn::api {
 
@@ -92,5 +95,31 @@ QUARN_RECORD(RepoContribTrend, "RepoContribTrend",
              (users_data, "users_data", std::vector<ContributorTrend>),
              (week_total, "week_total", std::int64_t),
              (with_line_counts, "with_line_counts", bool));
+
+// Writers of one nested member into an object under construction. Callers
+// call them for present members only; an absent one is written as null.
+namespace detail {
+template <class T>
+void put_member(json::Object& o, std::string_view key, const std::optional<T>& v) {
+  o.insert_or_assign(std::string(key), v ? json::to_value(*v) : json::Value());
+}
+}  // namespace detail
+
+// Under `languages` or `second_languages`.
+inline void serialize_repo_language_field(json::Object& o, std::string_view key,
+                                          const std::optional<RepoLanguage>& v) {
+  detail::put_member(o, key, v);
+}
+inline void serialize_display_module_field(json::Object& o, const std::optional<RepoDisplayModule>& v) {
+  detail::put_member(o, "display_module", v);
+}
+inline void serialize_slugs_field(json::Object& o, const std::optional<Slugs>& v) {
+  detail::put_member(o, "forked_from_repo", v);
+}
+// Under `repo_data` or `weeks`.
+inline void serialize_week_list_field(json::Object& o, std::string_view key,
+                                      const std::optional<std::vector<Week>>& v) {
+  detail::put_member(o, key, v);
+}
 
 }  // namespace quarn::api

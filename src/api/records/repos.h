@@ -132,4 +132,17 @@ QUARN_RECORD(RankLanguageList, "RankLanguageList",
              (language, "language", std::vector<std::string>),
              (rank_type, "rank_type", std::string));
 
+// Readers of one record at the reader's position (the rest of the text is the
+// caller's), and the output writers of the repository commands.
+inline Repos4User deserialize_repos4_user(json::Reader& r) { return json::read<Repos4User>(r); }
+inline Repos4UserBase deserialize_repos4_user_base(json::Reader& r) { return json::read<Repos4UserBase>(r); }
+inline RankDetailWithIncr deserialize_rank_detail_with_incr(json::Reader& r) {
+  return json::read<RankDetailWithIncr>(r);
+}
+inline GetRankResult deserialize_get_rank_result(json::Reader& r) { return json::read<GetRankResult>(r); }
+inline RankLanguageList deserialize_rank_language_list(json::Reader& r) { return json::read<RankLanguageList>(r); }
+
+inline json::Value serialize_repos4_user(const Repos4User& v) { return json::to_value(v); }
+inline json::Value serialize_repos4_user_base(const Repos4UserBase& v) { return json::to_value(v); }
+
 }  // namespace quarn::api

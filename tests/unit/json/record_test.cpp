@@ -337,6 +337,58 @@ TEST(JsonEnums, TextAndCodeEnumerationsReadAndWriteTheirWireForm) {
   EXPECT_EQ(enum_from_text<api::Visibility>("public"), std::nullopt);
 }
 
+// Every variant, in variant order: its wire text reads back to it, and the
+// display name that tables print belongs to the same variant.
+TEST(JsonEnums, EveryVariantHasItsTextAndDisplayName) {
+  using api::AssetRecordType;
+  using api::Visibility;
+  const std::vector<std::pair<Visibility, std::pair<const char*, const char*>>> vis = {
+      {Visibility::Private, {"Private", "VisibilityPrivate"}},
+      {Visibility::Public, {"Public", "VisibilityPublic"}},
+      {Visibility::Secret, {"Secret", "VisibilitySecret"}}};
+  for (std::size_t i = 0; i < vis.size(); ++i) {
+    const auto& [v, names] = vis[i];
+    EXPECT_EQ(static_cast<std::size_t>(v), i);
+    EXPECT_EQ(api::to_text(v), names.first);
+    EXPECT_EQ(api::display_name(v), names.second);
+    EXPECT_EQ(enum_from_text<Visibility>(names.first), v);
+  }
+  const std::vector<std::pair<AssetRecordType, std::pair<const char*, const char*>>> assets = {
+      {AssetRecordType::SlugImg, {"slug_img", "AssetSlugImg"}},
+      {AssetRecordType::SlugFile, {"slug_file", "AssetSlugFile"}},
+      {AssetRecordType::RepoRelease, {"repo_release", "AssetRepoRelease"}},
+      {AssetRecordType::RepoCommit, {"repo_commit", "AssetRepoCommit"}},
+      {AssetRecordType::IssueImg, {"issue_img", "AssetIssueImg"}},
+      {AssetRecordType::IssueFile, {"issue_file", "AssetIssueFile"}},
+      {AssetRecordType::PullImg, {"pull_img", "AssetPullImg"}},
+      {AssetRecordType::PullFile, {"pull_file", "AssetPullFile"}},
+      {AssetRecordType::Unknown, {"unknown", "AssetUnknown"}}};
+  for (std::size_t i = 0; i < assets.size(); ++i) {
+    const auto& [v, names] = assets[i];
+    EXPECT_EQ(static_cast<std::size_t>(v), i);
+    EXPECT_EQ(api::to_text(v), names.first);
+    EXPECT_EQ(api::display_name(v), names.second);
+    EXPECT_EQ(enum_from_text<AssetRecordType>(names.first), v);
+  }
+  const std::vector<std::pair<api::AccessRole, const char*>> roles = {
+      {api::AccessRole::Unknown, "Unknown"},     {api::AccessRole::Guest, "Guest"},
+      {api::AccessRole::Reporter, "Reporter"},   {api::AccessRole::Developer, "Developer"},
+      {api::AccessRole::Master, "Master"},       {api::AccessRole::Owner, "Owner"}};
+  for (const auto& [v, text] : roles) {
+    EXPECT_EQ(api::to_text(v), text);
+    EXPECT_EQ(enum_from_text<api::AccessRole>(text), v);
+  }
+  const std::vector<std::pair<api::MemberChannel, const char*>> channels = {
+      {api::MemberChannel::Invite, "invite"},
+      {api::MemberChannel::DirectAdd, "direct_add"},
+      {api::MemberChannel::Transfer, "transfer"},
+      {api::MemberChannel::AdminAdd, "admin_add"}};
+  for (const auto& [v, text] : channels) {
+    EXPECT_EQ(api::to_text(v), text);
+    EXPECT_EQ(enum_from_text<api::MemberChannel>(text), v);
+  }
+}
+
 TEST(JsonEnums, UnknownValuesNameEveryAcceptedOne) {
   EXPECT_EQ(error_of<Roles>(R"({"record_type":"release"})"),
             "unknown variant `release`, expected one of `slug_img`, `slug_file`, `repo_release`, `repo_commit`, "

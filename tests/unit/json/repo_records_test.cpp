@@ -224,6 +224,46 @@ TEST(BuildRecords, LenientMembersAreWrittenInTheirReadForm) {
             R"({"pipelinesStatus":{"a":{"labels":[{"value":["1",""]}]},"b":{"metricCoreHours":2.0}}})");
 }
 
+TEST(RepositoryRecords, NamedReadersLeaveTheRestOfTheTextToTheCaller) {
+  json::Reader r(R"({"id":"1","stared":true} [1])");
+  Repos4User u = deserialize_repos4_user(r);
+  EXPECT_EQ(*u.id, "1");
+  EXPECT_EQ(write_compact(serialize_repos4_user(u)), R"({"id":"1","stared":true})");
+  EXPECT_THROW(r.finish(), json::JsonError);
+  json::Reader b(R"({"id":"2","stared":true})");
+  EXPECT_EQ(write_compact(serialize_repos4_user_base(deserialize_repos4_user_base(b))), R"({"id":"2"})");
+}
+
+TEST(RepositoryDetailRecords, FieldWritersPutOneKeyAndNullWhenAbsent) {
+  json::Object o;
+  serialize_repo_language_field(o, "second_languages", RepoLanguage{.color = "c", .language = std::nullopt});
+  serialize_display_module_field(o, std::nullopt);
+  serialize_slugs_field(o, Slugs{.resource_type = ResourceType{3}});
+  serialize_week_list_field(o, "weeks", std::vector<Week>{Week{.a = 1}, Week{}});
+  EXPECT_EQ(write_compact(json::Value(std::move(o))),
+            R"({"second_languages":{"color":"c"},"display_module":null,"forked_from_repo":{"resource_type":3},)"
+            R"("weeks":[{"a":1},{}]})");
+}
+
+TEST(SettingsRecords, BranchProtectionRequestBodyKeepsAGivenContentType) {
+  BranchProtection b;
+  b.rule = "release/*";
+  b.allow_pushes = false;
+  Request req;
+  request_json_branch_protection(req, b);
+  EXPECT_EQ(*req.body, R"({"allow_pushes":false,"rule":"release/*"})");
+  ASSERT_EQ(req.headers.size(), 1u);
+  EXPECT_EQ(req.headers[0].second, "application/json");
+
+  Request own;
+  own.headers.emplace_back("content-TYPE", "application/x");
+  request_json_branch_protection(own, BranchProtection{});
+  EXPECT_EQ(*own.body, "{}");
+  ASSERT_EQ(own.headers.size(), 1u);
+  EXPECT_EQ(own.headers[0].second, "application/x");
+  EXPECT_EQ(write_compact(serialize_branch_protection(b)), R"({"allow_pushes":false,"rule":"release/*"})");
+}
+
 TEST(AttachmentUploadRecords, RequestBodyAndGrant) {
   AssetUploadUrlBody body;
   EXPECT_EQ(encode_compact(body), "{}");
