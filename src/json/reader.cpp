@@ -1,5 +1,7 @@
 #include "json/reader.h"
 
+#include "util/utf8_seq.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -52,53 +54,7 @@ void append_utf8(std::string& out, std::uint32_t cp) {
   }
 }
 
-// Length of the valid UTF-8 sequence starting at p (p[0] >= 0x80), or 0.
-std::size_t utf8_sequence(const unsigned char* p, std::size_t avail) {
-  unsigned char c = p[0];
-  if (c >= 0xC2 && c <= 0xDF) {
-    if (avail >= 2 && (p[1] & 0xC0) == 0x80) return 2;
-    return 0;
-  }
-  if (c >= 0xE0 && c <= 0xEF) {
-    if (avail < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80) return 0;
-    if (c == 0xE0 && p[1] < 0xA0) return 0;  // overlong
-    if (c == 0xED && p[1] >= 0xA0) return 0;  // surrogate
-    return 3;
-  }
-  if (c >= 0xF0 && c <= 0xF4) {
-    if (avail < 4 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80 || (p[3] & 0xC0) != 0x80) return 0;
-    if (c == 0xF0 && p[1] < 0x90) return 0;
-    if (c == 0xF4 && p[1] >= 0x90) return 0;
-    return 4;
-  }
-  return 0;
-}
-
-// A string as decode messages quote it: double quotes, backslash escapes.
-std::string debug_quote(std::string_view s) {
-  std::string out = "\"";
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          char buf[16];
-          std::snprintf(buf, sizeof buf, "\\u{%x}", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  out += '"';
-  return out;
-}
+using util::debug_quote;
 
 std::string describe_number(const Number& n) {
   switch (n.kind) {
@@ -343,7 +299,7 @@ std::string_view Reader::parse_string_body() {
       ++i;
       continue;
     }
-    std::size_t len = utf8_sequence(reinterpret_cast<const unsigned char*>(data + i), n - i);
+    std::size_t len = util::utf8_sequence_length(reinterpret_cast<const unsigned char*>(data + i), n - i);
     if (len == 0) {
       bad_utf8 = true;
       ++i;
@@ -428,7 +384,7 @@ std::string_view Reader::parse_string_body() {
       ++i_;
       continue;
     }
-    std::size_t len = utf8_sequence(reinterpret_cast<const unsigned char*>(data + i_), n - i_);
+    std::size_t len = util::utf8_sequence_length(reinterpret_cast<const unsigned char*>(data + i_), n - i_);
     if (len == 0) {
       bad_utf8 = true;
       ++i_;

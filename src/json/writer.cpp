@@ -1,5 +1,7 @@
 #include "json/writer.h"
 
+#include "util/utf8_seq.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -12,25 +14,6 @@ namespace quarn::json {
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
-
-// Length of the valid UTF-8 sequence at p (p[0] >= 0x80), or 0.
-std::size_t utf8_len(const unsigned char* p, std::size_t avail) {
-  unsigned char c = p[0];
-  if (c >= 0xC2 && c <= 0xDF) return (avail >= 2 && (p[1] & 0xC0) == 0x80) ? 2 : 0;
-  if (c >= 0xE0 && c <= 0xEF) {
-    if (avail < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80) return 0;
-    if (c == 0xE0 && p[1] < 0xA0) return 0;
-    if (c == 0xED && p[1] >= 0xA0) return 0;
-    return 3;
-  }
-  if (c >= 0xF0 && c <= 0xF4) {
-    if (avail < 4 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80 || (p[3] & 0xC0) != 0x80) return 0;
-    if (c == 0xF0 && p[1] < 0x90) return 0;
-    if (c == 0xF4 && p[1] >= 0x90) return 0;
-    return 4;
-  }
-  return 0;
-}
 
 // Shortest round-trip digits of a finite, non-zero |d|, and the decimal
 // exponent k with |d| = digits * 10^k.
@@ -129,7 +112,7 @@ void quoted(Sink& out, std::string_view s) {
       continue;
     }
     if (c >= 0x80) {
-      std::size_t len = utf8_len(p + i, n - i);
+      std::size_t len = util::utf8_sequence_length(p + i, n - i);
       if (len) {
         std::memcpy(w, p + i, len);
         w += len;
@@ -333,7 +316,7 @@ bool is_plain(std::string_view s) {
       ++i;
       continue;
     }
-    std::size_t len = utf8_len(p + i, n - i);
+    std::size_t len = util::utf8_sequence_length(p + i, n - i);
     if (len == 0) return false;
     i += len;
   }

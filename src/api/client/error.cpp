@@ -1,5 +1,7 @@
 #include "api/client/error.h"
 
+#include "util/utf8_seq.h"
+
 #include <fmt/format.h>
 
 namespace quarn::api {
@@ -16,26 +18,7 @@ std::string with_trace(std::string text, const std::optional<std::string>& trace
   return text;
 }
 
-// A text quoted the way the debug form shows strings.
-std::string quoted(std::string_view s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20 || c == 0x7F)
-          out += fmt::format("\\u{{{:x}}}", c);
-        else
-          out += static_cast<char>(c);
-    }
-  }
-  out += '"';
-  return out;
-}
+std::string quoted(std::string_view s) { return util::debug_quote(s); }
 
 std::string opt_quoted(const std::optional<std::string>& s) { return s ? "Some(" + quoted(*s) + ")" : "None"; }
 
