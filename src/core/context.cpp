@@ -49,7 +49,7 @@ std::string Context::scheme() const {
 
 std::string Context::repo() const {
   if (opts_.repo) return *opts_.repo;
-  default_repo_ = git_config_get("quarn.defaultRepo");
+  std::call_once(default_repo_once_, [this] { default_repo_ = git_config_get("quarn.defaultRepo"); });
   if (default_repo_) return *default_repo_;
   if (const auto& r = git_remote()) return r->path;
   if (git_in_repo())

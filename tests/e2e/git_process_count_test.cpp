@@ -2,6 +2,7 @@
 // wrapper placed first on PATH, and each case lists the exact invocations.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
