@@ -21,6 +21,18 @@ void append_value(std::string& out, const json::Value& v, JsonKeyOrder order) {
   out += '\n';
 }
 
+// A filter's result: a string prints raw, anything else as pretty JSON.
+std::string render_result(json::Value result, JsonKeyOrder order) {
+  std::string out;
+  if (result.is_string()) {
+    out = std::move(result.as_string());
+    out += '\n';
+  } else {
+    append_value(out, result, order);
+  }
+  return out;
+}
+
 std::string os_error_text(int err) { return fmt::format("{} (os error {})", std::strerror(err), err); }
 
 void write_stdout(const std::string& text) {
@@ -46,28 +58,13 @@ std::string render_json(const json::Value& value, const std::optional<std::strin
     }
     return out;
   }
-  json::Value result = apply_jq(value, *jq);
-  if (result.is_string()) {
-    out = std::move(result.as_string());
-    out += '\n';
-  } else {
-    append_value(out, result, order);
-  }
-  return out;
+  return render_result(apply_jq(value, *jq), order);
 }
 
 std::string render_json_text(std::string_view json_text, const std::optional<std::string>& jq,
                              JsonKeyOrder order) {
   if (!jq || jq_is_identity(*jq)) return render_json(json::parse(json_text), jq, order);
-  json::Value result = apply_jq_text(json_text, *jq);
-  std::string out;
-  if (result.is_string()) {
-    out = std::move(result.as_string());
-    out += '\n';
-  } else {
-    append_value(out, result, order);
-  }
-  return out;
+  return render_result(apply_jq_text(json_text, *jq), order);
 }
 
 void print_json_text(std::string_view json_text, const std::optional<std::string>& jq, JsonKeyOrder order) {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <utility>
 
+#include "json/string_scan.h"
 #include "json/writer.h"
 
 namespace quarn::json {
@@ -266,13 +267,7 @@ std::string_view Reader::parse_string_body() {
   std::size_t i = i_;
   while (true) {
     while (i + 8 <= n) {
-      std::uint64_t w;
-      std::memcpy(&w, data + i, 8);
-      constexpr std::uint64_t ones = 0x0101010101010101ull;
-      constexpr std::uint64_t highs = 0x8080808080808080ull;
-      std::uint64_t quote = w ^ (ones * '"');
-      std::uint64_t slash = w ^ (ones * '\\');
-      std::uint64_t special = (((quote - ones) & ~quote) | ((slash - ones) & ~slash) | (w - ones * 0x20) | w) & highs;
+      std::uint64_t special = detail::special_bytes(data + i);
       if (special) {
         if constexpr (std::endian::native == std::endian::little) i += static_cast<std::size_t>(__builtin_ctzll(special)) / 8;
         break;
@@ -410,12 +405,14 @@ void Reader::begin_array() {
   first_ = true;
 }
 
-bool Reader::array_next() {
+// Steps to the next entry of the open container that `close` ends: false
+// once the close is consumed; otherwise true at the entry's first byte, past
+// the separating comma (there is none before the first entry).
+bool Reader::next_entry(char close, std::string_view eof_reason, std::string_view sep_reason) {
   skip_ws();
   const std::size_t n = s_.size();
-  if (i_ >= n) fail_peek("EOF while parsing a list");
-  char c = s_[i_];
-  if (c == ']') {
+  if (i_ >= n) fail_peek(eof_reason);
+  if (s_[i_] == close) {
     ++i_;
     leave();
     first_ = false;
@@ -425,13 +422,15 @@ bool Reader::array_next() {
     first_ = false;
     return true;
   }
-  if (c != ',') fail_peek("expected `,` or `]`");
+  if (s_[i_] != ',') fail_peek(sep_reason);
   ++i_;
   skip_ws();
   if (i_ >= n) fail_peek("EOF while parsing a value");
-  if (s_[i_] == ']') fail_peek("trailing comma");
+  if (s_[i_] == close) fail_peek("trailing comma");
   return true;
 }
+
+bool Reader::array_next() { return next_entry(']', "EOF while parsing a list", "expected `,` or `]`"); }
 
 void Reader::begin_object() {
   if (peek() != Peek::Object) fail_peek("expected value");
@@ -441,30 +440,12 @@ void Reader::begin_object() {
 }
 
 bool Reader::object_next(std::string_view& key) {
-  skip_ws();
-  const std::size_t n = s_.size();
-  if (i_ >= n) fail_peek("EOF while parsing an object");
-  char c = s_[i_];
-  if (c == '}') {
-    ++i_;
-    leave();
-    first_ = false;
-    return false;
-  }
-  if (!first_) {
-    if (c != ',') fail_peek("expected `,` or `}`");
-    ++i_;
-    skip_ws();
-    if (i_ >= n) fail_peek("EOF while parsing a value");
-    c = s_[i_];
-    if (c == '}') fail_peek("trailing comma");
-  }
-  first_ = false;
-  if (c != '"') fail_peek("key must be a string");
+  if (!next_entry('}', "EOF while parsing an object", "expected `,` or `}`")) return false;
+  if (s_[i_] != '"') fail_peek("key must be a string");
   key = parse_string_body();
   skip_ws();
   key_colon_ = i_;
-  if (i_ >= n) fail_peek("EOF while parsing an object");
+  if (i_ >= s_.size()) fail_peek("EOF while parsing an object");
   if (s_[i_] != ':') fail_peek("expected `:`");
   ++i_;
   return true;

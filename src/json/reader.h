@@ -120,6 +120,7 @@ class Reader {
   std::string_view parse_string_body();
   Number parse_number_body();
   Value read_value_inner();
+  bool next_entry(char close, std::string_view eof_reason, std::string_view sep_reason);
   [[noreturn]] void fail_at(std::size_t index, std::string_view reason) const;
 
   std::string_view s_;

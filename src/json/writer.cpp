@@ -1,5 +1,6 @@
 #include "json/writer.h"
 
+#include "json/string_scan.h"
 #include "util/utf8_seq.h"
 
 #include <algorithm>
@@ -92,14 +93,7 @@ void quoted(Sink& out, std::string_view s) {
   while (i < n) {
     // Plain ASCII without quote or backslash, eight bytes at a time.
     while (i + 8 <= n) {
-      std::uint64_t x;
-      std::memcpy(&x, p + i, 8);
-      constexpr std::uint64_t ones = 0x0101010101010101ull;
-      constexpr std::uint64_t highs = 0x8080808080808080ull;
-      std::uint64_t q = x ^ (ones * '"');
-      std::uint64_t b = x ^ (ones * '\\');
-      std::uint64_t special = ((q - ones) & ~q) | ((b - ones) & ~b) | (x - ones * 0x20) | x;
-      if (special & highs) break;
+      if (detail::special_bytes(p + i)) break;
       std::memcpy(w, p + i, 8);
       w += 8;
       i += 8;
@@ -300,13 +294,7 @@ bool is_plain(std::string_view s) {
   std::size_t i = 0;
   while (i < n) {
     while (i + 8 <= n) {
-      std::uint64_t x;
-      std::memcpy(&x, p + i, 8);
-      constexpr std::uint64_t ones = 0x0101010101010101ull;
-      constexpr std::uint64_t highs = 0x8080808080808080ull;
-      std::uint64_t q = x ^ (ones * '"');
-      std::uint64_t b = x ^ (ones * '\\');
-      if ((((q - ones) & ~q) | ((b - ones) & ~b) | (x - ones * 0x20) | x) & highs) break;
+      if (detail::special_bytes(p + i)) break;
       i += 8;
     }
     if (i >= n) break;

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "cli/tree/help.h"
+#include "cli/tree/text_util.h"
 #include "util/text.h"
 
 namespace quarn::cli {
@@ -41,20 +42,6 @@ void for_each_node(const Command& root, const std::function<void(Node&)>& fn) {
   std::vector<const Command*> chain{&root};
   std::vector<std::string> words;
   walk(chain, words, fn);
-}
-
-std::string first_line(std::string_view s) {
-  auto p = s.find('\n');
-  return std::string(p == std::string_view::npos ? s : s.substr(0, p));
-}
-
-std::string join(const std::vector<std::string>& v, std::string_view sep) {
-  std::string out;
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    if (i) out += sep;
-    out += v[i];
-  }
-  return out;
 }
 
 // Appends `s` with each byte for which `special` holds replaced through

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "cli/tree/text_util.h"
 #include "util/text.h"
 
 namespace quarn::cli {
@@ -33,11 +34,6 @@ bool defines_long(const std::vector<const Arg*>& args, std::string_view l) {
     for (auto& s : a->hidden_long_aliases) if (s == l) return true;
   }
   return false;
-}
-
-std::string first_line(std::string_view s) {
-  auto p = s.find('\n');
-  return std::string(p == std::string_view::npos ? s : s.substr(0, p));
 }
 
 struct Row {
@@ -73,15 +69,6 @@ void write_rows(std::string& out, const std::vector<Row>& rows) {
     }
     out += '\n';
   }
-}
-
-std::string join(const std::vector<std::string>& v, std::string_view sep) {
-  std::string out;
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    if (i) out += sep;
-    out += v[i];
-  }
-  return out;
 }
 
 std::string arg_help_text(const Arg& a, bool long_help) {

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "cli/tree/help.h"
+#include "cli/tree/text_util.h"
 #include "util/error.h"
 #include "util/text.h"
 
@@ -54,16 +55,6 @@ std::string frame_error(const std::vector<const Command*>& chain, std::string_vi
   out += "\n\nFor more information, try ";
   out += styled("'--help'", kBold, color);
   out += ".\n";
-  return out;
-}
-
-
-std::string join(const std::vector<std::string>& v, std::string_view sep) {
-  std::string out;
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    if (i) out += sep;
-    out += v[i];
-  }
   return out;
 }
 
