@@ -24,6 +24,7 @@
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <future>
 #include <thread>
 
 namespace quarn::test {
@@ -51,6 +52,7 @@ struct FakePlatform::Impl {
   std::unique_ptr<httplib::Server> server;
   bool https = false;
   std::thread thread;
+  std::promise<void> stopped;  // set when the server has shut down its workers
   int port = 0;
   mutable std::mutex mu;
   std::map<std::string, Route> routes;  // "METHOD PATH"
@@ -119,7 +121,10 @@ struct FakePlatform::Impl {
       port = server->bind_to_any_port("127.0.0.1");
       if (port <= 0) throw std::runtime_error("fake platform: cannot bind");
     }
-    thread = std::thread([this] { server->listen_after_bind(); });
+    thread = std::thread([this] {
+      server->listen_after_bind();
+      stopped.set_value();
+    });
     while (!server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 };
@@ -294,7 +299,16 @@ FakePlatform::~FakePlatform() {
   // The server's workers sit out the keep-alive time of connections the
   // client still holds in its cache; rather than wait for that, the stopped
   // server is left to wind down on its own (its state must outlive it).
+  auto done = impl_->stopped.get_future();
   impl_->server->stop();
+  // Workers end at once when the clients have gone (an e2e test's binary has
+  // exited). Only a client still holding a keep-alive connection in this
+  // process makes them sit out its timeout: then the stopped server is left to
+  // wind down on its own, its state outliving it.
+  if (done.wait_for(std::chrono::seconds(1)) == std::future_status::ready) {
+    impl_->thread.join();
+    return;
+  }
   impl_->thread.detach();
   (void)impl_.release();
 }
