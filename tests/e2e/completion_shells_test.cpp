@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/run_cli.h"
+#include "support/shell_drive.h"
 #include "util/process.h"
 
 namespace {
@@ -125,31 +126,13 @@ TEST_F(RealScriptCompletion, Fish) {
 TEST_F(RealScriptCompletion, Zsh) {
   if (!quarn::util::find_on_path("zsh")) GTEST_SKIP() << "zsh not installed";
   script_file("zsh", "fpath/_quarnctl");
-  // A pseudo-terminal drives the line editor: type, press Tab, read the screen.
-  std::string driver =
-      "zmodload zsh/zpty\n"
-      "zpty z 'zsh -f -i'\n"
-      "drain() { local chunk; out=''; while zpty -r -t z chunk 2>/dev/null; do out+=$chunk; done; }\n"
-      "zpty -w z \"PS1='> '; fpath=(" +
-      (dir_.path() / "fpath").string() +
-      " \\$fpath); autoload -Uz compinit; compinit -u -D; quarnctl() { :; }; unsetopt beep\"\n"
-      "sleep 1; drain\n"
-      "ask() { zpty -w -n z $'\\C-u'\"$1\"${2:-$'\\t'}; sleep 1; drain; print -r -- \"${out//$'\\e'/}\" | tr -d '\\r';"
-      " print -- '@@'; }\n"
-      "ask 'quarnctl iss'\n"
-      // Ambiguous (--state, --stale-days): the first Tab inserts the common
-      // part, the second lists the candidates.
-      "ask 'quarnctl issue list --st' $'\\t\\t'\n"
-      "ask 'quarnctl completion -s '\n"
-      "zpty -d z\n";
+  // "issue list --st" is ambiguous (--state, --stale-days): the first Tab
+  // inserts the common part, the second lists the candidates.
+  std::string driver = quarn::test::zsh_completion_driver(
+      dir_.path() / "fpath", {{"quarnctl iss"}, {"quarnctl issue list --st", "\\t\\t"}, {"quarnctl completion -s "}});
   auto r = run({"zsh", "-f", write("driver.zsh", driver)});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  std::vector<std::string> answers;
-  std::size_t start = 0;
-  for (auto p = r.out.find("@@"); p != std::string::npos; p = r.out.find("@@", start)) {
-    answers.push_back(r.out.substr(start, p - start));
-    start = p + 2;
-  }
+  auto answers = quarn::test::split_at_marker(r.out);
   ASSERT_EQ(answers.size(), 3u) << r.out;
   EXPECT_NE(answers[0].find("quarnctl issue"), std::string::npos) << answers[0];
   EXPECT_NE(answers[1].find("--state"), std::string::npos) << answers[1];

@@ -9,6 +9,7 @@
 
 #include "cli/tree/complete.h"
 #include "sample_tree.h"
+#include "support/shell_drive.h"
 #include "util/process.h"
 
 namespace quarn::cli {
@@ -103,28 +104,11 @@ TEST_F(ShellCompletion, Zsh) {
   if (!util::find_on_path("zsh")) GTEST_SKIP() << "zsh not installed";
   fs::create_directories(dir_ / "fpath");
   std::string script = script_file(ShellKind::Zsh, "fpath/_quarnctl");
-  // A pseudo-terminal drives the line editor: type, press Tab, read the screen.
-  std::string driver =
-      "zmodload zsh/zpty\n"
-      "zpty z 'zsh -f -i'\n"
-      "drain() { local chunk; out=''; while zpty -r -t z chunk 2>/dev/null; do out+=$chunk; done; }\n"
-      "zpty -w z \"PS1='> '; fpath=(" + (dir_ / "fpath").string() +
-      " \\$fpath); autoload -Uz compinit; compinit -u -D; quarnctl() { :; }; unsetopt beep\"\n"
-      "sleep 1; drain\n"
-      "ask() { zpty -w -n z $'\\C-u'\"$1\"$'\\t'; sleep 1; drain; print -r -- \"${out//$'\\e'/}\" | tr -d '\\r'; print -- '@@'; }\n"
-      "ask 'quarnctl iss'\n"
-      "ask 'quarnctl extension ex'\n"
-      "ask 'quarnctl issue list --sta'\n"
-      "ask 'quarnctl completion --sh'\n"
-      "zpty -d z\n";
+  std::string driver = quarn::test::zsh_completion_driver(
+      dir_ / "fpath", {{"quarnctl iss"}, {"quarnctl extension ex"}, {"quarnctl issue list --sta"}, {"quarnctl completion --sh"}});
   auto r = run({"zsh", "-f", write("driver.zsh", driver)});
   ASSERT_EQ(r.status, 0) << r.err;
-  std::vector<std::string> answers;
-  std::size_t start = 0;
-  for (auto p = r.out.find("@@"); p != std::string::npos; p = r.out.find("@@", start)) {
-    answers.push_back(r.out.substr(start, p - start));
-    start = p + 2;
-  }
+  auto answers = quarn::test::split_at_marker(r.out);
   ASSERT_EQ(answers.size(), 4u) << r.out;
   EXPECT_NE(answers[0].find("quarnctl issue"), std::string::npos) << answers[0];
   EXPECT_NE(answers[1].find("quarnctl extension exec"), std::string::npos) << answers[1];
