@@ -5,21 +5,10 @@
 #include <limits>
 
 #include "cli/root_help.h"
-#include "cli/commands/definitions.h"
 #include "cli/root.h"
 
 namespace quarn::cli {
 namespace {
-
-// The builders of the top-level entries, in the order of kTopLevelWords, so a
-// group page builds its own group rather than the whole tree.
-using Builder = Command (*)();
-constexpr std::array<Builder, kTopLevelWords.size()> kTopLevelBuilders{
-    define_alias,    define_api,      define_auth,      define_badge,    define_browse,  define_info,
-    define_doctor,   define_build,    define_config,    define_completion, define_version, define_issue,
-    define_pull,     define_release,  define_repo,      define_asset,    define_commit,  define_download,
-    define_gpg_key,  define_label,    define_licenses,  define_knowledge, define_mission, define_npc,
-    define_registry, define_group,    define_extension, define_skill,    define_user,    define_workspace};
 
 const Command* find_top(const Command& root, std::string_view name) {
   for (const auto& c : root.subcommands)
@@ -199,8 +188,9 @@ std::optional<std::string> render_group_help(const Command& root, std::string_vi
 }
 
 std::optional<Command> top_level_entry(std::string_view word) {
-  for (std::size_t i = 0; i < kTopLevelWords.size(); ++i)
-    if (kTopLevelWords[i] == word) return kTopLevelBuilders[i]();
+  // A group page builds its own group rather than the whole tree.
+  for (const auto& e : top_level_entries())
+    if (e.word == word) return e.build();
   return std::nullopt;
 }
 
