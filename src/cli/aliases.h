@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "util/text.h"
+
 namespace quarn::cli {
 
 bool alias_contains_placeholder(std::string_view text, int n);
@@ -32,9 +34,9 @@ int run_shell_alias(const std::string& command);
 // aliases), ends the process for a shell alias, else returns the arguments.
 std::vector<std::string> apply_aliases(std::vector<std::string> args);
 
-// Valid UTF-8 (no overlongs, surrogates or values past U+10FFFF).
-bool is_valid_utf8(std::string_view s);
-// Invalid sequences replaced by U+FFFD.
-std::string utf8_lossy(std::string_view s);
+// Valid UTF-8 (no overlongs, surrogates or values past U+10FFFF), and the
+// text with one U+FFFD per invalid sequence.
+using util::is_valid_utf8;
+inline std::string utf8_lossy(std::string_view s) { return util::repair_utf8(s); }
 
 }  // namespace quarn::cli
