@@ -1,5 +1,7 @@
 #include "util/text.h"
 
+#include "util/utf8_seq.h"
+
 #include <utf8proc.h>
 
 namespace quarn::util {
@@ -66,18 +68,15 @@ char32_t next_code_point(std::string_view s, std::size_t& i) {
 }
 
 bool is_valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    if (static_cast<unsigned char>(s[i]) < 0x80) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  for (std::size_t i = 0, n = s.size(); i < n;) {
+    if (p[i] < 0x80) {
       ++i;
       continue;
     }
-    std::size_t start = i;
-    char32_t cp = next_code_point(s, i);
-    // A genuine U+FFFD in the input is three bytes long; a replacement for
-    // invalid bytes is not (or does not start with EF BF BD).
-    if (cp == kReplacementChar && !(i - start == 3 && s.compare(start, 3, "\xEF\xBF\xBD") == 0))
-      return false;
+    std::size_t len = utf8_sequence_length(p + i, n - i);
+    if (len == 0) return false;
+    i += len;
   }
   return true;
 }
