@@ -100,25 +100,37 @@ struct ListArgs {
   std::optional<std::string> opt;
   std::vector<std::string> pair;
 };
-QUARN_ARGS(ListArgs, state, page, labels, web, limit, big, n32, size, u16, u32, draft, opt, pair)
+void extract(Matches& m, ListArgs& a) {
+  take(m, "state", a.state);
+  take(m, "page", a.page);
+  take(m, "labels", a.labels);
+  take(m, "web", a.web);
+  take(m, "limit", a.limit);
+  take(m, "big", a.big);
+  take(m, "n32", a.n32);
+  take(m, "size", a.size);
+  take(m, "u16", a.u16);
+  take(m, "u32", a.u32);
+  take(m, "draft", a.draft);
+  take(m, "opt", a.opt);
+  take(m, "pair", a.pair);
+}
 struct CreateArgs {
   std::string title;
   std::vector<std::string> rest;
 };
-QUARN_ARGS(CreateArgs, title, rest)
-struct IssueCommand {
-  std::variant<ListArgs, CreateArgs> cmd;
-  static constexpr std::array<std::string_view, 2> words{"list", "create"};
-};
+void extract(Matches& m, CreateArgs& a) {
+  take(m, "title", a.title);
+  take(m, "rest", a.rest);
+}
 struct ExecArgs {
   std::string name;
   std::vector<std::string> args;
 };
-QUARN_ARGS(ExecArgs, name, args)
-struct ExtCommand {
-  std::variant<ExecArgs> cmd;
-  static constexpr std::array<std::string_view, 1> words{"exec"};
-};
+void extract(Matches& m, ExecArgs& a) {
+  take(m, "name", a.name);
+  take(m, "args", a.args);
+}
 
 }  // namespace
 
@@ -144,8 +156,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   Matches& m = out.matches;
   try {
-    if (m.sub_name == "issue" && m.sub) (void)extract<IssueCommand>(*m.sub);
-    if (m.sub_name == "ext" && m.sub && m.sub->external.empty()) (void)extract<ExtCommand>(*m.sub);
+    // Every member type the declarations use, from whatever the parser kept.
+    if (m.sub_name == "issue" && m.sub && m.sub->sub) {
+      if (m.sub->sub_name == "list") {
+        ListArgs a;
+        extract(*m.sub->sub, a);
+      } else {
+        CreateArgs a;
+        extract(*m.sub->sub, a);
+      }
+    }
+    if (m.sub_name == "ext" && m.sub && m.sub->sub && m.sub->external.empty()) {
+      ExecArgs a;
+      extract(*m.sub->sub, a);
+    }
   } catch (const ExtractError& e) {
     (void)format_usage_error(root, out.path, e.message());
   }

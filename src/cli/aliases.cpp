@@ -1,7 +1,5 @@
 #include "cli/aliases.h"
 
-#include <cstdio>
-
 #include "cli/main.h"
 #include "util/error.h"
 #include "util/process.h"
@@ -91,7 +89,9 @@ std::vector<std::string> split_alias_words(std::string_view text) {
 AliasOutcome resolve_aliases(const std::map<std::string, std::string>& aliases,
                              const std::vector<std::string>& args) {
   AliasOutcome out;
-  if (aliases.empty() || args.empty() || !is_valid_utf8(args.front())) {
+  // A first word beginning with "-" is an option (--version, -h): a name of
+  // that form in a hand-written table must not take it over.
+  if (aliases.empty() || args.empty() || args.front().starts_with("-") || !is_valid_utf8(args.front())) {
     out.args = args;
     return out;
   }
@@ -128,7 +128,7 @@ int run_shell_alias(const std::string& command) {
   o.argv = {"sh", "-c", command};
   o.capture_stdout = false;
   o.capture_stderr = false;
-  std::fflush(stdout);
+  // Nothing of ours is buffered yet: the alias step comes before any output.
   try {
     auto r = util::run_process(o);
     if (r.signaled || r.status < 0) return 1;

@@ -22,7 +22,8 @@ struct AliasOutcome {
   std::optional<std::string> shell_command;  // set: run it through sh -c
   std::vector<std::string> args;             // otherwise: the argument list to use
 };
-// Pure form of the step, with the aliases given.
+// Pure form of the step, with the aliases given. Only the first word is
+// looked up, and never when it begins with "-".
 AliasOutcome resolve_aliases(const std::map<std::string, std::string>& aliases,
                              const std::vector<std::string>& args);
 

@@ -1,21 +1,17 @@
 #include "cli/async_main.h"
 
-#include <cstdio>
-#include <iostream>
 #include <optional>
 #include <utility>
 
-#include "cli/aliases.h"
-#include "cli/dispatch.h"
+#include "cli/command.h"
 #include "cli/extension/state.h"
 #include "cli/main.h"
 #include "cli/root.h"
+#include "cli/tree/parser.h"
 #include "cli/version_text.h"
+#include "core/context.h"
 #include "util/error.h"
 #include "util/log.h"
-
-#include "cli/tree/parser.h"
-#include "core/context.h"
 
 namespace quarn::cli {
 
@@ -28,65 +24,77 @@ std::vector<std::string> command_path(const Matches& m) {
   return path;
 }
 
-[[noreturn]] void usage_exit(const Command& root, const std::vector<std::string>& path, const std::string& message) {
-  write_stderr(format_usage_error(root, path, message, use_color(cli_color_choice())));
+[[noreturn]] void usage_exit(util::Output& err, const Command& root, const std::vector<std::string>& path,
+                             const std::string& message) {
+  err.print(format_usage_error(root, path, message, err.is_terminal() && use_color(cli_color_choice())));
   throw ExitStatus{2};
-}
-
-Matches parse_or_exit(const Command& root, const std::vector<std::string>& argv) {
-  ParseSettings settings;
-  settings.color = use_color(cli_color_choice());
-  auto outcome = parse(root, argv, settings);
-  return take_matches_or_exit(std::move(outcome));
 }
 
 }  // namespace
 
-void async_main(std::vector<std::string> args) {
-  // 1. Logging.
-  log::init_from_env();
-
+void run_command_line(std::vector<std::string> args, util::Streams streams, std::optional<api::ApiClient> client) {
   // The version flags alone need no command tree: answer them as the parser
   // would, without building it.
   if (args.size() == 1 && (args[0] == "--version" || args[0] == "-V")) {
-    write_stdout("quarnctl " + (args[0] == "-V" ? cli_version_text() : cli_long_version_text()) + "\n");
+    streams.out->raw("quarnctl " + (args[0] == "-V" ? cli_version_text() : cli_long_version_text()) + "\n");
+    streams.out->flush();
     throw ExitStatus{0};
   }
 
-  // 2. Parse "quarnctl" followed by the arguments against the whole tree.
+  // Parse "quarnctl" followed by the arguments against the whole tree.
   const Command root = build_root_command();
   std::vector<std::string> argv;
   argv.reserve(args.size() + 1);
   argv.emplace_back("quarnctl");
   for (auto& a : args) argv.push_back(std::move(a));
-  Matches matches = parse_or_exit(root, argv);
+  ParseSettings settings;
+  settings.color = streams.err->is_terminal() && use_color(cli_color_choice());
+  ParseOutcome outcome = parse(root, argv, settings);
+  if (!outcome.ok()) {
+    if (outcome.exit_code() == 0) {
+      streams.out->raw(outcome.text);
+      streams.out->flush();
+    } else {
+      streams.err->print(outcome.text);
+    }
+    throw ExitStatus{outcome.exit_code()};
+  }
+  Matches matches = std::move(outcome.matches);
   const auto path = command_path(matches);
 
-  // 3-4. Global options into the context; --jq implies JSON.
+  // Global options into the context; --jq implies JSON.
   std::optional<Cli> cli;
   try {
     cli.emplace(extract_cli(matches));
   } catch (const UsageError& e) {
-    usage_exit(root, {}, e.message());
+    usage_exit(*streams.err, root, {}, e.message());
   }
   core::ContextOptions opts;
   opts.domain = cli->domain;
   opts.repo = cli->repo;
   opts.jq = cli->jq;
   opts.json = cli->json || cli->jq.has_value();
-  core::Context ctx(std::move(opts));
+  std::optional<core::Context> ctx;
+  if (client)
+    ctx.emplace(std::move(opts), streams, std::move(*client));
+  else
+    ctx.emplace(std::move(opts), streams);
 
-  // 5. Notices queued by the background upgrade check.
-  extension::print_pending_notices();
+  // Notices queued by the background upgrade check.
+  extension::print_pending_notices(*streams.err);
 
-  // 6. The handler. Usage errors found by a handler get the parser's framing.
+  // The command. Usage errors found by a run function get the parser's framing.
   try {
-    dispatch(ctx, cli->command, root);
-  } catch (const ExtractError& e) {
-    usage_exit(root, path, e.message());
+    dispatch(*ctx, root, matches);
+    streams.out->flush();
   } catch (const UsageError& e) {
-    usage_exit(root, path, e.message());
+    usage_exit(*streams.err, root, path, e.message());
   }
+}
+
+void async_main(std::vector<std::string> args) {
+  log::init_from_env();
+  run_command_line(std::move(args), util::Streams::process());
 }
 
 }  // namespace quarn::cli

@@ -1,9 +1,13 @@
 #pragma once
 // The main body, run on the worker pool once help, moved commands, completion
 // and aliases are dealt with: logging, parsing, the context, pending extension
-// notices, then the chosen command's handler.
+// notices, then the chosen command's run function.
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "api/client/client.h"
+#include "util/io.h"
 
 namespace quarn::cli {
 
@@ -12,5 +16,12 @@ namespace quarn::cli {
 // with a status of its own (parser errors: 2, help and version: 0, an
 // extension: its own status).
 void async_main(std::vector<std::string> args);
+
+// Parses one command line (without the program name) and runs the chosen
+// command on the given streams: help, version and usage errors are written
+// there too. With `client`, the context uses it instead of building its own
+// (tests against a fake platform). Throws as async_main does.
+void run_command_line(std::vector<std::string> args, util::Streams streams,
+                      std::optional<api::ApiClient> client = std::nullopt);
 
 }  // namespace quarn::cli

@@ -19,31 +19,11 @@ std::string_view embedded_completion_script(int shell) __attribute__((weak));
 
 namespace {
 
-// One write of the whole text (repeated only for partial writes). A reader
-// that went away is no failure.
-void write_script(std::string_view text) {
-  std::fflush(stdout);
-  while (!text.empty()) {
-    ssize_t n = ::write(1, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EPIPE) return;
-      write_stderr(format_error_text(std::strerror(errno)));
-      throw ExitStatus{1};
-    }
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-void write_fd(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
+// The script or help text, by the one rule for standard output: a reader
+// that went away is no failure; another write error is.
+void write_script(util::Output& out, std::string_view text) {
+  out.raw(text);
+  out.flush();
 }
 
 bool is_help_flag(const std::string& s) { return s == "-h" || s == "--help"; }
@@ -81,16 +61,17 @@ std::string_view embedded_script(Shell shell) {
 
 std::string completion_script(Shell shell, const Command& root) { return script_from(shell, root); }
 
-void run_completion(Shell shell, const Command& root) {
-  if (auto embedded = embedded_script(shell); !embedded.empty()) return write_script(embedded);
-  write_script(script_from(shell, root));
+void run_completion(Shell shell, const Command& root, util::Output& out) {
+  if (auto embedded = embedded_script(shell); !embedded.empty()) return write_script(out, embedded);
+  write_script(out, script_from(shell, root));
 }
 
 int completion_front_end(const std::vector<std::string>& args) {
+  util::Output& out = util::process_stdout();
   try {
     if (args.size() == 2 && ((args[0] == "completion" && is_help_flag(args[1])) ||
                              (args[0] == "help" && args[1] == "completion"))) {
-      write_script(completion_help_text());
+      write_script(out, completion_help_text());
       return 0;
     }
     if (args.empty() || args[0] != "completion") return 2;
@@ -100,9 +81,9 @@ int completion_front_end(const std::vector<std::string>& args) {
     ParseOutcome outcome = parse(cmd, argv, ParseSettings{use_color(cli_color_choice())});
     if (!outcome.ok()) {
       if (outcome.status == ParseStatus::Error) {
-        write_fd(2, outcome.text);
+        write_stderr(outcome.text);
       } else {
-        write_script(outcome.text);
+        write_script(out, outcome.text);
       }
       return outcome.exit_code();
     }
@@ -118,13 +99,16 @@ int completion_front_end(const std::vector<std::string>& args) {
     }
     // The build-time copy spares building the whole tree.
     if (auto embedded = embedded_script(*kind); !embedded.empty()) {
-      write_script(embedded);
+      write_script(out, embedded);
     } else {
-      write_script(script_from(*kind, build_root_command()));
+      write_script(out, script_from(*kind, build_root_command()));
     }
     return 0;
   } catch (const ExitStatus& e) {
     return e.code;
+  } catch (const Error& e) {
+    write_stderr(format_error_text(e.chain()));
+    return 1;
   }
 }
 

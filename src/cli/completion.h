@@ -5,14 +5,16 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/commands/completion/args.h"
 #include "cli/tree/complete.h"
 #include "cli/tree/model.h"
+#include "cli/tree/value_enum.h"
+#include "util/io.h"
 
 namespace quarn::cli {
 
-// The shell value of the command's record (bash, zsh, fish, powershell, elvish).
-using Shell = completion::Shell;
+// The shells the completion generator writes scripts for.
+enum class Shell { Bash, Elvish, Fish, PowerShell, Zsh };
+QUARN_VALUE_ENUM(Shell, (Bash, "bash"), (Elvish, "elvish"), (Fish, "fish"), (PowerShell, "powershell"), (Zsh, "zsh"))
 
 // `args` are the process arguments without the program path, starting with
 // "completion" (or "help" "completion"). Writes its output and returns the
@@ -23,9 +25,8 @@ int completion_front_end(const std::vector<std::string>& args);
 // Writes the script for `shell`, generated from `root` (the full tree, not yet
 // prepared), to standard output in one write. The executable carries these
 // scripts made at build time and writes its copy instead, so `root` must be
-// the full tree. A closed pipe is ignored; any
-// other write failure prints the error line and throws ExitStatus{1}.
-void run_completion(Shell shell, const Command& root);
+// the full tree. Writes by the rule of util::Output.
+void run_completion(Shell shell, const Command& root, util::Output& out);
 
 // The script text run_completion writes.
 std::string completion_script(Shell shell, const Command& root);

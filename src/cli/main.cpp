@@ -1,15 +1,12 @@
 #include "cli/main.h"
 
-#include <poll.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -19,45 +16,12 @@
 #include "cli/root_help.h"
 #include "cli/subcommand_help.h"
 #include "util/error.h"
+#include "util/io.h"
 #include "util/pool.h"
 #include "cli/completion.h"
 
 namespace quarn::cli {
 namespace {
-
-// True when the write end of standard output has no reader any more.
-bool stdout_pipe_closed() {
-  pollfd p{1, 0, 0};
-  return ::poll(&p, 1, 0) == 1 && (p.revents & POLLERR);
-}
-
-// Writes everything; returns 0 or the errno of the failure.
-int write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t k = ::write(fd, text.data(), text.size());
-    if (k < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    text.remove_prefix(static_cast<std::size_t>(k));
-  }
-  return 0;
-}
-
-// Flushes both standard output layers: 0, EPIPE, or another errno.
-int flush_stdout() {
-  std::cout.flush();
-  errno = 0;
-  bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) || std::cout.fail();
-  if (!failed) return 0;
-  int e = errno;
-  if (e == EPIPE || stdout_pipe_closed()) return EPIPE;
-  return e ? e : EIO;
-}
-
-std::string stdout_failure_text(int e) {
-  return format_error_text(std::string("写入标准输出失败: ") + std::strerror(e));
-}
 
 bool is_help_flag(const std::string& s) { return s == "-h" || s == "--help"; }
 
@@ -128,28 +92,29 @@ std::string print_moved_command_hint(const MovedCommand& row) {
 }
 
 void write_stdout(std::string_view text) {
-  if (int e = flush_stdout(); e == EPIPE) exit_process(0);
-  int e = write_all(1, text);
-  if (e == 0) return;
-  if (e == EPIPE) exit_process(0);
-  write_stderr(stdout_failure_text(e));
-  std::_Exit(1);
+  try {
+    util::process_stdout().raw(text);
+    util::process_stdout().flush();
+  } catch (const ExitStatus& s) {
+    exit_process(s.code);
+  } catch (const Error& e) {
+    write_stderr(format_error_text(e.chain()));
+    std::_Exit(1);
+  }
 }
 
-void write_stderr(std::string_view text) {
-  std::cerr.flush();
-  std::fflush(stderr);
-  (void)write_all(2, text);
-}
+void write_stderr(std::string_view text) { util::process_stderr().print(text); }
 
 void exit_process(int code) {
-  int e = flush_stdout();
-  if (e != 0 && e != EPIPE && code == 0) {
-    write_stderr(stdout_failure_text(e));
-    code = 1;
+  try {
+    util::process_stdout().flush();
+  } catch (const ExitStatus&) {
+  } catch (const Error& e) {
+    if (code == 0) {
+      write_stderr(format_error_text(e.chain()));
+      code = 1;
+    }
   }
-  std::cerr.flush();
-  std::fflush(stderr);
   std::_Exit(code);
 }
 

@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "build_info.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/definitions.h"
 #include "cli/tree/extract.h"
 #include "cli/version_text.h"
@@ -18,33 +17,7 @@ namespace quarn::cli {
 
 namespace {
 
-template <std::size_t... I>
-Commands choose_top_level(Matches& m, std::index_sequence<I...>) {
-  Commands out{External{}};
-  bool done = false;
-  auto try_one = [&]<std::size_t K>(std::integral_constant<std::size_t, K>) {
-    if (done || kTopLevelWords[K] != m.sub_name || !m.sub->external.empty()) return;
-    done = true;
-    auto& alt = out.template emplace<K>();
-    extract_into(*m.sub, alt);
-  };
-  (try_one(std::integral_constant<std::size_t, I>{}), ...);
-  if (!done) {
-    External ext;
-    ext.words.push_back(m.sub_name);
-    auto& rest = m.sub->external;
-    for (auto& w : rest) ext.words.push_back(std::move(w));
-    rest.clear();
-    out = std::move(ext);
-  }
-  return out;
-}
-
-}  // namespace
-
-namespace {
-
-constexpr std::array<TopLevelEntry, kTopLevelWords.size()> kTopLevelEntries{{
+constexpr std::array<TopLevelEntry, kTopLevelCount> kTopLevelEntries{{
     {"alias", "自定义命令别名", {}, define_alias},
     {"api", "调用 QUARN `OpenAPI`", {}, define_api},
     {"auth", "登录与认证管理", {}, define_auth},
@@ -77,16 +50,9 @@ constexpr std::array<TopLevelEntry, kTopLevelWords.size()> kTopLevelEntries{{
     {"workspace", "管理云端工作区", {}, define_workspace},
 }};
 
-constexpr bool entries_follow_words() {
-  for (std::size_t i = 0; i < kTopLevelWords.size(); ++i)
-    if (kTopLevelEntries[i].word != kTopLevelWords[i]) return false;
-  return true;
-}
-static_assert(entries_follow_words(), "the entry table must follow the order of Commands");
-
 }  // namespace
 
-const std::array<TopLevelEntry, kTopLevelWords.size()>& top_level_entries() { return kTopLevelEntries; }
+const std::array<TopLevelEntry, kTopLevelCount>& top_level_entries() { return kTopLevelEntries; }
 
 Command top_level_command(std::string_view word) {
   for (const auto& e : kTopLevelEntries) {
@@ -129,25 +95,12 @@ Command build_root_command() {
   return root;
 }
 
-Commands extract_command(Matches& m) {
-  if (m.sub_name.empty())
-    throw ExtractError(ExtractErrorKind::MissingSubcommand, "a subcommand is required but one was not provided");
-  if (!m.sub) {
-    // Parse results may keep an external command's words on this level.
-    m.sub = std::make_unique<Matches>();
-    m.sub->external = std::move(m.external);
-    m.external.clear();
-  }
-  return choose_top_level(m, std::make_index_sequence<kTopLevelWords.size()>{});
-}
-
 Cli extract_cli(Matches& m) {
   Cli cli;
   take(m, "domain", cli.domain);
   take(m, "repo", cli.repo);
   take(m, "json", cli.json);
   take(m, "jq", cli.jq);
-  cli.command = extract_command(m);
   return cli;
 }
 

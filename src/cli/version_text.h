@@ -5,7 +5,7 @@
 
 namespace quarn::cli {
 
-// "0.1.0 (3eb5412 2026-09-18)"
+// "1.2.0 (3eb5412 2026-09-18)"
 std::string cli_version_text();
 // Five lines: the version, the compiler with the commit, target, profile and
 // the release page of this version.

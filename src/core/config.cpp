@@ -160,6 +160,69 @@ class Writer {
   std::vector<std::string> blocks_;
 };
 
+// A cheap pass over the raw text before the TOML reader: the deepest nesting
+// of brackets and braces and the longest dotted key, with strings and
+// comments skipped. Fails at the first place over the bound.
+void check_nesting(std::string_view text) {
+  std::size_t depth = 0, dots = 0, line = 1;
+  auto over = [&] {
+    throw Error(fmt::format("配置文件嵌套过深（第 {} 行超过 {} 层）", line, kConfigMaxNesting));
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    switch (c) {
+      case '\n':
+        ++line;
+        dots = 0;
+        break;
+      case '#':
+        while (i + 1 < text.size() && text[i + 1] != '\n') ++i;
+        break;
+      case '"':
+      case '\'': {
+        bool multi = text.substr(i, 3) == std::string_view(c == '"' ? "\"\"\"" : "'''");
+        std::string_view close = multi ? text.substr(i, 3) : text.substr(i, 1);
+        std::size_t j = i + close.size();
+        bool closed = false;
+        while (j < text.size()) {
+          if (text[j] == '\n') {
+            if (!multi) break;  // an unclosed string; the reader will say so
+            ++line;
+          } else if (c == '"' && text[j] == '\\') {
+            ++j;  // the escaped character, a line break included
+            if (j < text.size() && text[j] == '\n') ++line;
+          } else if (text.substr(j, close.size()) == close) {
+            closed = true;
+            break;
+          }
+          ++j;
+        }
+        i = closed ? j + close.size() - 1 : j - 1;
+        break;
+      }
+      case '[':
+      case '{':
+        if (++depth > kConfigMaxNesting) over();
+        dots = 0;
+        break;
+      case ']':
+      case '}':
+        if (depth > 0) --depth;
+        dots = 0;
+        break;
+      case '=':
+      case ',':
+        dots = 0;
+        break;
+      case '.':
+        if (++dots >= kConfigMaxNesting) over();
+        break;
+      default:
+        break;
+    }
+  }
+}
+
 }  // namespace
 
 std::string_view token_storage_name(TokenStorage s) { return s == TokenStorage::Config ? "config" : "keyring"; }
@@ -173,6 +236,8 @@ std::filesystem::path config_path() {
 }
 
 Config config_from_toml(std::string_view text) {
+  if (text.size() > kConfigMaxBytes) throw Error(fmt::format("配置文件超过 {} 字节", kConfigMaxBytes));
+  check_nesting(text);
   toml::table doc;
   try {
     doc = toml::parse(text);
@@ -226,21 +291,41 @@ Config config_from_toml(std::string_view text) {
   return cfg;
 }
 
-Config config_load() {
-  auto path = config_path();
+namespace {
+
+Config load_from(const std::filesystem::path& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return Config{};
   std::optional<std::string> text;
   try {
-    text = util::read_file(path);
+    text = util::read_regular_file(path, kConfigMaxBytes);
   } catch (const Error& e) {
-    // The operating system's own text, without the helper's wording.
-    throw Error(e.causes().empty() ? e.message() : e.causes().front());
+    // The operating system's own text, without the helper's wording; the
+    // program's own refusals name the file.
+    std::string why = e.causes().empty() ? e.message() : e.causes().front();
+    if (!S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(kConfigMaxBytes)) why = path.string() + " " + why;
+    throw Error(why);
   }
   if (!text) return Config{};
   if (!util::is_valid_utf8(*text)) throw Error("stream did not contain valid UTF-8");
   return config_from_toml(*text);
 }
+
+void write_unlocked(const std::filesystem::path& path, const Config& cfg) {
+  auto dir = path.parent_path();
+  if (!dir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) throw Error(ec.message());
+  }
+  // Replaced through a temporary file: a crash mid-write must never leave a
+  // truncated file behind, since it holds the login records.
+  util::write_atomic(path, config_to_toml(cfg), 0600, false);
+}
+
+}  // namespace
+
+Config config_load() { return load_from(config_path()); }
 
 std::string config_to_toml(const Config& cfg) {
   Writer w;
@@ -280,18 +365,21 @@ std::string config_to_toml(const Config& cfg) {
 }
 
 void config_write_toml(const std::filesystem::path& path, const Config& cfg) {
-  auto dir = path.parent_path();
-  if (!dir.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) throw Error(ec.message());
-  }
-  // Replaced through a temporary file: a crash mid-write must never leave a
-  // truncated file behind, since it holds the login records.
-  util::write_atomic(path, config_to_toml(cfg), 0600, false);
+  util::FileLock lock(path);
+  write_unlocked(path, cfg);
 }
 
 void config_save(const Config& cfg) { config_write_toml(config_path(), cfg); }
+
+Config update_config_at(const std::filesystem::path& path, const std::function<void(Config&)>& change) {
+  util::FileLock lock(path);
+  Config cfg = load_from(path);
+  change(cfg);
+  write_unlocked(path, cfg);
+  return cfg;
+}
+
+Config update_config(const std::function<void(Config&)>& change) { return update_config_at(config_path(), change); }
 
 std::optional<std::string> config_get_value(const Config& cfg, std::string_view key) {
   if (key == "domain") return cfg.domain;

@@ -1,9 +1,13 @@
 #pragma once
 // The program's settings file (~/.quarn/config.toml): default domain, clone
 // protocol, template repositories, aliases and the login records of every host.
-// It is read and written whole; every writer loads it afresh first.
+// It is read and written whole. Two runs may change it at once, so every
+// change goes through update_config: load afresh, change, save, all under
+// the file's lock.
 #include <array>
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -66,15 +70,31 @@ std::string default_domain();
 // ~/.quarn/config.toml, or ./.quarn/config.toml (with a warning) without a home.
 std::filesystem::path config_path();
 
+// Bounds checked before the TOML reader sees a text, whose recursion a deep
+// enough document would otherwise drive off the stack.
+inline constexpr std::size_t kConfigMaxBytes = std::size_t{1} << 20;
+inline constexpr std::size_t kConfigMaxNesting = 64;  // dotted-key parts, bracket and brace depth
+
 // Missing file (or unreachable path) → default record. Read or TOML errors
-// throw quarn::Error carrying the reader's own text.
+// throw quarn::Error carrying the reader's own text. Only a regular file of
+// at most kConfigMaxBytes is read (a FIFO or a device is refused at once).
 Config config_load();
+// Throws quarn::Error for a text over the bounds above, as for any TOML error.
 Config config_from_toml(std::string_view text);
 // Serialised text in the file's fixed layout.
 std::string config_to_toml(const Config& cfg);
-// Creates the parent folders and replaces the file atomically, mode 0600.
+// Creates the parent folders and replaces the file atomically, mode 0600,
+// under the file's lock.
 void config_write_toml(const std::filesystem::path& path, const Config& cfg);
 void config_save(const Config& cfg);
+
+// The one way to change the configuration: under the lock of config_path(),
+// loads the file afresh, applies `change` and saves the result; returns what
+// was saved. An error from loading or from `change` saves nothing. `change`
+// must not call update_config or config_save itself (the lock is held).
+Config update_config(const std::function<void(Config&)>& change);
+// The same on the file at `path`.
+Config update_config_at(const std::filesystem::path& path, const std::function<void(Config&)>& change);
 
 // Stored value of one of CONFIG_KEYS, or none.
 std::optional<std::string> config_get_value(const Config& cfg, std::string_view key);

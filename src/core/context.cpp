@@ -9,7 +9,13 @@
 
 namespace quarn::core {
 
-Context::Context(ContextOptions opts) : opts_(std::move(opts)) { json_ = opts_.json || opts_.jq.has_value(); }
+Context::Context(ContextOptions opts, util::Streams streams) : opts_(std::move(opts)), streams_(streams) {
+  json_ = opts_.json || opts_.jq.has_value();
+}
+
+Context::Context(ContextOptions opts, util::Streams streams, api::ApiClient client) : Context(std::move(opts), streams) {
+  client_ = std::make_unique<api::ApiClient>(std::move(client));
+}
 
 const Config& Context::config() const {
   std::call_once(config_once_, [this] {
@@ -88,7 +94,12 @@ std::string Context::web_url(std::optional<std::string_view> sub_path) const {
   return fmt::format("{}://{}/{}", sch, dom, r);
 }
 
-void Context::open_in_browser(const std::string& url) const { core::open_in_browser(url); }
+void Context::open_in_browser(const std::string& url) const {
+  if (opener_)
+    opener_(url);
+  else
+    core::open_in_browser(url);
+}
 
 void open_in_browser(const std::string& url) {
   util::SpawnOptions o;

@@ -3,6 +3,7 @@
 // computed on first use and kept for the run, the configuration, the git
 // remote, the default repository and the API client. Safe to share between the
 // tasks of one command: concurrent first callers wait for one initialiser.
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "api/client/client.h"
 #include "core/config.h"
 #include "core/git.h"
+#include "util/io.h"
 
 namespace quarn::core {
 
@@ -24,7 +26,10 @@ struct ContextOptions {
 
 class Context {
  public:
-  explicit Context(ContextOptions opts);
+  // The process's own streams unless others are given.
+  explicit Context(ContextOptions opts, util::Streams streams = util::Streams::process());
+  // Around a client made beforehand (tests against a fake platform).
+  Context(ContextOptions opts, util::Streams streams, api::ApiClient client);
   Context(const Context&) = delete;
   Context& operator=(const Context&) = delete;
 
@@ -50,10 +55,20 @@ class Context {
   std::string web_url(std::optional<std::string_view> sub_path = std::nullopt) const;
   // Opens the URL with the system's opener and waits; throws "无法打开浏览器：{}".
   void open_in_browser(const std::string& url) const;
+  // Replaces the system's opener (tests).
+  void set_url_opener(std::function<void(const std::string&)> opener) { opener_ = std::move(opener); }
+
+  // Data for standard output, notes and status lines for standard error, and
+  // answers from standard input.
+  util::Output& out() const { return *streams_.out; }
+  util::Output& err() const { return *streams_.err; }
+  util::Input& in() const { return *streams_.in; }
 
  private:
   ContextOptions opts_;
   bool json_ = false;
+  util::Streams streams_;
+  std::function<void(const std::string&)> opener_;
 
   mutable std::once_flag config_once_;
   mutable Config config_;

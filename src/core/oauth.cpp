@@ -1,5 +1,6 @@
 #include "core/oauth.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "core/context.h"
 #include "core/token.h"
 #include "tui/progress.h"
+#include "util/io.h"
 #include "util/text.h"
 
 quarn::core::WireSeconds quarn::json::Codec<quarn::core::WireSeconds>::read(Reader& r) {
@@ -150,7 +152,8 @@ OAuthToken poll_device_token(std::string_view base, const DeviceCodeResponse& co
   auto lifetime = std::min<std::uint64_t>(code.expires_in.value, static_cast<std::uint64_t>(kMaxDeviceWait.count()));
   auto deadline = now() + Secs(static_cast<Secs::rep>(lifetime));
   std::uint64_t interval = code.interval ? code.interval->value : static_cast<std::uint64_t>(kDefaultPollInterval.count());
-  interval = std::min(interval, kMaxSecs);
+  // An interval of 0 would poll the server in a tight loop.
+  interval = std::clamp(interval, static_cast<std::uint64_t>(kMinPollInterval.count()), kMaxSecs);
   oauth_http_client();  // fail before the first wait when no client can be built
 
   while (true) {
@@ -190,7 +193,8 @@ OAuthToken run_device_flow(std::string_view domain, std::string_view client_id) 
 
 OAuthToken run_device_flow_at(std::string_view base, std::string_view client_id, const BrowserOpener& opener,
                               const PollTiming& timing) {
-  std::fputs("正在请求设备码...\n", stderr);
+  util::Output& err = util::process_stderr();
+  err.print("正在请求设备码...\n");
   DeviceCodeResponse code;
   try {
     code = request_device_code(base, client_id);
@@ -198,16 +202,15 @@ OAuthToken run_device_flow_at(std::string_view base, std::string_view client_id,
     throw Error(fmt::format("请求设备码失败：{}", e.message()));
   }
   const std::string& link = code.verification_uri_complete ? *code.verification_uri_complete : code.verification_uri;
-  fmt::print(stderr, "请在浏览器中打开以下链接完成授权：\n  {}\n用户码: {}\n", link, code.user_code);
+  err.print("请在浏览器中打开以下链接完成授权：\n  {}\n用户码: {}\n", link, code.user_code);
   try {
     if (!is_web_link(link)) throw Error("链接不是 http/https 地址，未自动打开");
     opener(link);
-    std::fputs("(已尝试自动打开浏览器，若未打开请手动复制上方链接)\n", stderr);
+    err.print("(已尝试自动打开浏览器，若未打开请手动复制上方链接)\n");
   } catch (const std::exception& e) {
-    auto* err = dynamic_cast<const Error*>(&e);
-    fmt::print(stderr, "⚠ 无法自动打开浏览器（{}），请手动复制上方链接。\n", err ? err->chain() : e.what());
+    auto* why = dynamic_cast<const Error*>(&e);
+    err.print("⚠ 无法自动打开浏览器（{}），请手动复制上方链接。\n", why ? why->chain() : e.what());
   }
-  std::fflush(stderr);
   tui::Spinner spinner("正在等待授权...");
   try {
     auto token = poll_device_token(base, code, client_id, timing);

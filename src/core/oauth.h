@@ -82,6 +82,8 @@ inline constexpr std::string_view kDeviceGrantType = "urn:ietf:params:oauth:gran
 // Polling never outlasts this, whatever the device code's own lifetime.
 inline constexpr std::chrono::seconds kMaxDeviceWait{180};
 inline constexpr std::chrono::seconds kDefaultPollInterval{5};
+// The shortest wait between two polls, whatever interval the server names.
+inline constexpr std::chrono::seconds kMinPollInterval{1};
 
 // The client for both grants: User-Agent "quarnctl/<version>" only. Throws OAuthError Http.
 api::HttpClient oauth_http_client();

@@ -33,14 +33,6 @@ std::string render_result(json::Value result, JsonKeyOrder order) {
   return out;
 }
 
-std::string os_error_text(int err) { return fmt::format("{} (os error {})", std::strerror(err), err); }
-
-void write_stdout(const std::string& text) {
-  // A reader that went away (a closed pipe) is not this command's failure.
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
-}
-
 }  // namespace
 
 std::string render_json(const json::Value& value, const std::optional<std::string>& jq, JsonKeyOrder order) {
@@ -67,18 +59,12 @@ std::string render_json_text(std::string_view json_text, const std::optional<std
   return render_result(apply_jq_text(json_text, *jq), order);
 }
 
-void print_json_text(std::string_view json_text, const std::optional<std::string>& jq, JsonKeyOrder order) {
-  write_stdout(render_json_text(json_text, jq, order));
+void print_json_text(const Context& ctx, std::string_view json_text, JsonKeyOrder order) {
+  ctx.out().raw(render_json_text(json_text, ctx.jq(), order));
 }
-
-void print_json(const json::Value& value, const std::optional<std::string>& jq, JsonKeyOrder order) {
-  write_stdout(render_json(value, jq, order));
-}
-
-const std::optional<std::string>& context_jq(const Context& ctx) { return ctx.jq(); }
 
 void print_json(const Context& ctx, const json::Value& value, JsonKeyOrder order) {
-  print_json(value, ctx.jq(), order);
+  ctx.out().raw(render_json(value, ctx.jq(), order));
 }
 
 std::string format_size(std::int64_t bytes) {
@@ -120,37 +106,21 @@ std::string format_relative_time(const std::optional<std::string>& rfc3339) {
 
 std::string format_optional_number(std::optional<std::int64_t> n) { return n ? std::to_string(*n) : "-"; }
 
-bool confirm_yes_no(std::string_view prompt, bool skip, std::FILE* in, std::FILE* out) {
+bool confirm_yes_no(std::string_view prompt, bool skip, util::Output& out, util::Input& in) {
   if (skip) return true;
-  std::string question = fmt::format("{} (yes/no): ", prompt);
-  std::fwrite(question.data(), 1, question.size(), out);
-  if (std::fflush(out) != 0 || std::ferror(out)) {
-    int err = errno;
-    std::clearerr(out);
-    throw Error(os_error_text(err));
-  }
-  std::string line;
-  for (;;) {
-    int c = std::fgetc(in);
-    if (c == EOF) {
-      if (std::ferror(in)) {
-        int err = errno;
-        std::clearerr(in);
-        throw Error(os_error_text(err));
-      }
-      break;
-    }
-    line.push_back(static_cast<char>(c));
-    if (c == '\n') break;
-  }
-  return util::trim_unicode_space(line) == "yes";
+  out.print(fmt::format("{} (yes/no): ", prompt));
+  out.flush();
+  auto line = in.read_line();
+  return line && util::trim_unicode_space(*line) == "yes";
 }
 
-bool confirm_yes_no(std::string_view prompt, bool skip) { return confirm_yes_no(prompt, skip, stdin, stdout); }
+bool confirm_yes_no(const Context& ctx, std::string_view prompt, bool skip) {
+  return confirm_yes_no(prompt, skip, ctx.out(), ctx.in());
+}
 
-bool confirm_or_cancel(std::string_view prompt, bool skip) {
-  if (confirm_yes_no(prompt, skip)) return true;
-  std::fputs("已取消\n", stderr);
+bool confirm_or_cancel(const Context& ctx, std::string_view prompt, bool skip) {
+  if (confirm_yes_no(ctx, prompt, skip)) return true;
+  ctx.err().print("已取消\n");
   return false;
 }
 

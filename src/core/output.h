@@ -2,7 +2,6 @@
 // What commands print for people and scripts: JSON through the mini-jq filter,
 // formatted cells, and the yes/no confirmation of destructive commands.
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +10,7 @@
 #include "json/record.h"
 #include "json/value.h"
 #include "tui/style.h"
+#include "util/io.h"
 #include "util/time.h"
 
 namespace quarn::core {
@@ -28,33 +28,23 @@ enum class JsonKeyOrder { Sorted, Declared };
 std::string render_json(const json::Value& value, const std::optional<std::string>& jq,
                         JsonKeyOrder order = JsonKeyOrder::Sorted);
 
-// render_json written to standard output.
-void print_json(const json::Value& value, const std::optional<std::string>& jq,
-                JsonKeyOrder order = JsonKeyOrder::Sorted);
-
 // The same for a JSON text (an API answer body): with a filter, only the
 // parts it keeps are built. A malformed text is the JSON reader's error.
 std::string render_json_text(std::string_view json_text, const std::optional<std::string>& jq,
                              JsonKeyOrder order = JsonKeyOrder::Sorted);
-void print_json_text(std::string_view json_text, const std::optional<std::string>& jq,
-                     JsonKeyOrder order = JsonKeyOrder::Sorted);
+
+// render_json and render_json_text written exactly to the context's standard
+// output with its --jq expression.
+void print_json(const Context& ctx, const json::Value& value, JsonKeyOrder order = JsonKeyOrder::Sorted);
+void print_json_text(const Context& ctx, std::string_view json_text, JsonKeyOrder order = JsonKeyOrder::Sorted);
 
 // Records, lists of records and other codec types: converted with sorted keys.
 // (Anything that converts to json::Value, such as json::Object, takes the
 // overload above.)
 template <class T>
   requires(!std::is_convertible_v<const T&, json::Value>)
-void print_json(const T& value, const std::optional<std::string>& jq) {
-  print_json(json::to_value(value), jq);
-}
-
-// The same with the context's --jq expression.
-const std::optional<std::string>& context_jq(const Context& ctx);
-void print_json(const Context& ctx, const json::Value& value, JsonKeyOrder order = JsonKeyOrder::Sorted);
-template <class T>
-  requires(!std::is_convertible_v<const T&, json::Value>)
 void print_json(const Context& ctx, const T& value) {
-  print_json(json::to_value(value), context_jq(ctx));
+  print_json(ctx, json::to_value(value));
 }
 
 // "0 B", "1023 B", "-512 B", "1.0 KB", "1.5 KB", "1023.9 KB", "1.0 MB", ..., up to TB
@@ -81,16 +71,15 @@ using tui::paint_green;
 using tui::paint_red;
 using tui::paint_yellow;
 
-// Asks "{prompt} (yes/no): " on standard output and reads one line; true only
+// Asks "{prompt} (yes/no): " on `out` and reads one line of `in`; true only
 // for the exact answer "yes" after trimming white space (end of input: false).
 // `skip` (the command's --yes) answers true without asking. Throws
-// quarn::Error when standard output cannot be flushed or standard input read.
-bool confirm_yes_no(std::string_view prompt, bool skip);
-// The same on given streams.
-bool confirm_yes_no(std::string_view prompt, bool skip, std::FILE* in, std::FILE* out);
-
+// quarn::Error when the question cannot be written or the answer read.
+bool confirm_yes_no(std::string_view prompt, bool skip, util::Output& out, util::Input& in);
+// The same on the context's streams.
+bool confirm_yes_no(const Context& ctx, std::string_view prompt, bool skip);
 // confirm_yes_no that prints "已取消" on standard error when the answer is not
 // yes; the caller then ends the command successfully.
-bool confirm_or_cancel(std::string_view prompt, bool skip);
+bool confirm_or_cancel(const Context& ctx, std::string_view prompt, bool skip);
 
 }  // namespace quarn::core

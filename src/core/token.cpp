@@ -1,5 +1,6 @@
 #include "core/token.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <future>
 #include <limits>
@@ -31,8 +32,17 @@ KeyringError from_store(const StoreError& e) {
   return {KeyringError::Kind::Other, e.message};
 }
 
+// Milliseconds; 0: kKeyringTimeout.
+std::atomic<long long> g_keyring_timeout_ms{0};
+
+std::chrono::milliseconds keyring_timeout() {
+  long long ms = g_keyring_timeout_ms.load();
+  if (ms > 0) return std::chrono::milliseconds(ms);
+  return kKeyringTimeout;
+}
+
 // Runs one store operation on a detached thread of its own and waits at most
-// kKeyringTimeout for its answer. A late answer is dropped with the promise.
+// keyring_timeout() for its answer. A late answer is dropped with the promise.
 template <class T, class Op>
 std::expected<T, KeyringError> with_timeout(Op op) {
   auto promise = std::make_shared<std::promise<std::expected<T, StoreError>>>();
@@ -48,7 +58,7 @@ std::expected<T, KeyringError> with_timeout(Op op) {
   } catch (const std::exception& e) {
     return std::unexpected(KeyringError{KeyringError::Kind::Other, e.what()});
   }
-  if (fut.wait_for(kKeyringTimeout) != std::future_status::ready)
+  if (fut.wait_for(keyring_timeout()) != std::future_status::ready)
     return std::unexpected(KeyringError{KeyringError::Kind::Timeout, {}});
   try {
     auto r = fut.get();
@@ -64,6 +74,10 @@ TokenSource keyring_source() { return {TokenSource::Kind::Keyring, {}}; }
 TokenSource config_source() { return {TokenSource::Kind::ConfigFile, {}}; }
 
 }  // namespace
+
+void set_keyring_timeout(std::chrono::milliseconds limit) {
+  g_keyring_timeout_ms.store(limit.count() > 0 ? static_cast<long long>(limit.count()) : 0);
+}
 
 std::string TokenSource::display() const {
   switch (kind) {

@@ -355,7 +355,8 @@ struct Codec<std::map<std::string, T>> {
   }
 };
 
-// Text enumerations: a string equal to one of the texts (or {"Text": null}).
+// Text enumerations: a string equal to one of the texts, or an object holding
+// exactly one member, a text with the value null ({"Text": null}).
 template <class E>
   requires detail::IsTextEnum<E>
 struct Codec<E> {
@@ -384,7 +385,8 @@ struct Codec<E> {
         if (i == t.size()) r.fail_at_key(detail::enum_unknown_variant(k, t.data(), t.size()));
         e = from_index(i);
       }
-      if (r.peek() != Peek::Null) r.invalid_type("unit");
+      // A unit variant carries nothing: its value is null and only null.
+      if (r.peek() != Peek::Null) r.fail_peek("expected value");
       r.read_null();
       r.end_object_exact();
       return e;

@@ -1,8 +1,8 @@
 #include "tui/concurrent.h"
 
-#include <cstdio>
-
 #include <fmt/format.h>
+
+#include "util/io.h"
 
 namespace quarn::tui {
 namespace detail {
@@ -47,11 +47,11 @@ void delete_labelled(const std::string& label, const std::function<void()>& dele
     deletion();
   } catch (const std::exception& e) {
     std::string line = fmt::format("✗ 删除失败：{}, 错误：{}\n", label, e.what());
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    util::process_stderr().print(line);
     throw;
   }
   std::string line = fmt::format("✓ 已删除：{}\n", label);
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  util::process_stderr().print(line);
 }
 
 }  // namespace quarn::tui

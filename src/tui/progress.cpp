@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "tui/terminal.h"
+#include "util/io.h"
 #include "util/text.h"
 
 namespace quarn::tui {
@@ -13,10 +14,7 @@ namespace {
 constexpr std::string_view kSpinnerFrames[] = {"⠁", "⠂", "⠄", "⡀", "⢀", "⠠", "⠐", "⠈"};
 constexpr std::size_t kBarWidth = 30;
 
-void write_err(std::string_view s) {
-  std::fwrite(s.data(), 1, s.size(), stderr);
-  std::fflush(stderr);
-}
+void write_err(std::string_view s) { util::process_stderr().print(s); }
 
 std::string format_eta(std::chrono::steady_clock::duration elapsed, std::uint64_t pos, std::uint64_t len) {
   if (pos == 0 || pos >= len) return "0s";

@@ -137,10 +137,5 @@ std::string table_render(const Table& table, std::size_t width) {
   return render(table, m, fit(table, m, width));
 }
 
-void table_print(const Table& table) {
-  std::string text = table_render(table, terminal_width());
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
-}
 
 }  // namespace quarn::tui

@@ -4,7 +4,7 @@
 //
 //   tui::Table t({tui::table_column("ID", 8), tui::table_column_flex("TITLE", 20)});
 //   t.add_row({"1", "first"});
-//   tui::table_print(t);   // standard output, fitted to tui::terminal_width()
+//   out.print(tui::table_render(t, tui::terminal_width()));
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -49,9 +49,6 @@ std::vector<std::size_t> table_fit_widths(const Table& table, std::size_t width)
 // The printed text: a header line and one line per row, cells padded or cut to
 // their column, joined with two blanks, every line ending in "\n".
 std::string table_render(const Table& table, std::size_t width);
-
-// table_render for terminal_width(), written to standard output.
-void table_print(const Table& table);
 
 using util::display_width;
 using util::fit_cell;

@@ -1,59 +1,149 @@
 #include "util/fs.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <random>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "util/error.h"
 
 namespace quarn::util {
 
-void write_atomic(const std::filesystem::path& path, std::string_view data, unsigned mode, bool create_dirs) {
-  namespace fs = std::filesystem;
-  auto dir = path.parent_path();
+namespace {
+
+namespace fs = std::filesystem;
+
+// A temporary file older than this is stale even when its writer's process
+// id is in use again.
+constexpr std::time_t kStaleTempSecs = 300;
+
+[[noreturn]] void write_failed(const fs::path& path, int err) {
+  throw Error("无法写入文件 " + path.string(), {std::strerror(err)});
+}
+
+// "<name>.tmp-<pid>-<hex>": the names write_atomic gives its temporary files.
+std::optional<pid_t> temp_writer(std::string_view entry, std::string_view prefix) {
+  if (!entry.starts_with(prefix)) return std::nullopt;
+  std::string_view rest = entry.substr(prefix.size());
+  std::size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash + 1 == rest.size()) return std::nullopt;
+  std::string_view pid = rest.substr(0, dash), tag = rest.substr(dash + 1);
+  if (pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  if (tag.size() > 16 || tag.find_first_not_of("0123456789abcdef") != std::string_view::npos) return std::nullopt;
+  return static_cast<pid_t>(std::stol(std::string(pid)));
+}
+
+// Removes what killed runs left of their writes to `name` in `dir`: only
+// regular files of this user named as write_atomic names them, whose writer
+// is gone or which are older than a few minutes.
+void remove_stale_temps(const fs::path& dir, const std::string& name) {
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return;
+  std::string prefix = name + ".tmp-";
+  std::vector<std::string> stale;
+  std::time_t now = std::time(nullptr);
+  while (dirent* e = ::readdir(d)) {
+    auto pid = temp_writer(e->d_name, prefix);
+    if (!pid || *pid == ::getpid()) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    bool gone = *pid <= 0 || (::kill(*pid, 0) != 0 && errno == ESRCH);
+    if (gone || now - st.st_mtime > kStaleTempSecs) stale.emplace_back(e->d_name);
+  }
+  for (const auto& s : stale) ::unlinkat(::dirfd(d), s.c_str(), 0);
+  ::closedir(d);
+}
+
+}  // namespace
+
+fs::path resolve_write_target(const fs::path& path) {
+  fs::path p = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+    std::error_code ec;
+    fs::path link = fs::read_symlink(p, ec);
+    if (ec) throw Error("无法写入文件 " + path.string(), {ec.message()});
+    p = link.is_absolute() ? link : p.parent_path() / link;
+  }
+  write_failed(path, ELOOP);
+}
+
+void write_atomic(const fs::path& path, std::string_view data, unsigned mode, bool create_dirs) {
+  // The file a link leads to is replaced, not the link.
+  fs::path target = resolve_write_target(path);
+  auto dir = target.parent_path();
   if (create_dirs && !dir.empty()) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) throw Error("无法创建目录 " + dir.string(), {ec.message()});
   }
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) throw Error("无法写入文件 " + path.string(), {"不是普通文件"});
+    // A file its owner made read-only stays as it is, even for root (who
+    // could otherwise rename over it).
+    if (::access(target.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0) write_failed(path, EACCES);
+  }
+  remove_stale_temps(dir, target.filename().string());
+
   std::random_device rd;
-  std::string tmp = path.string() + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(rd() & 0xffffff);
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-  if (fd < 0) throw Error("无法写入文件 " + path.string(), {std::strerror(errno)});
-  ::fchmod(fd, mode);  // the umask must not widen or narrow what the caller asked for
+  std::string tmp = target.string() + ".tmp-" + std::to_string(::getpid()) + "-" + fmt::format("{:06x}", rd() & 0xffffff);
+  // Owner-only from creation: the content may hold tokens, and the final
+  // mode applies only once it is complete.
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) write_failed(path, errno);
+  auto fail = [&](int e) {
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    write_failed(path, e);
+  };
   const char* p = data.data();
   size_t left = data.size();
   while (left > 0) {
     ssize_t k = ::write(fd, p, left);
     if (k < 0) {
       if (errno == EINTR) continue;
-      int e = errno;
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      throw Error("无法写入文件 " + path.string(), {std::strerror(e)});
+      fail(errno);
     }
     p += k;
     left -= static_cast<size_t>(k);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+  // The umask must not widen or narrow what the caller asked for.
+  if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) fail(errno);
+  if (::close(fd) != 0) {
     int e = errno;
     ::unlink(tmp.c_str());
-    throw Error("无法写入文件 " + path.string(), {std::strerror(e)});
+    write_failed(path, e);
   }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+  if (::rename(tmp.c_str(), target.c_str()) != 0) {
     int e = errno;
     ::unlink(tmp.c_str());
-    throw Error("无法写入文件 " + path.string(), {std::strerror(e)});
+    write_failed(path, e);
+  }
+  // The rename itself reaches the disk with the folder.
+  int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
   }
 }
 
-std::optional<std::string> read_file(const std::filesystem::path& path) {
+std::optional<std::string> read_file(const fs::path& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return std::nullopt;
@@ -76,10 +166,77 @@ std::optional<std::string> read_file(const std::filesystem::path& path) {
   return out;
 }
 
-std::optional<std::filesystem::path> home_dir() {
-  if (const char* h = std::getenv("HOME"); h && *h) return std::filesystem::path(h);
-  if (auto* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir) return std::filesystem::path(pw->pw_dir);
+std::optional<std::string> read_regular_file(const fs::path& path, std::size_t max_bytes) {
+  // Non-blocking open: opening a FIFO for reading would otherwise wait for a
+  // writer before the type can be checked.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    throw Error("无法读取文件 " + path.string(), {std::strerror(errno)});
+  }
+  auto fail = [&](std::string why) {
+    ::close(fd);
+    throw Error("无法读取文件 " + path.string(), {std::move(why)});
+  };
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) fail(std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) fail("不是普通文件");
+  std::string too_big = fmt::format("文件超过 {} 字节", max_bytes);
+  if (static_cast<std::uint64_t>(st.st_size) > max_bytes) fail(too_big);
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::string out;
+  char buf[65536];
+  while (true) {
+    ssize_t k = ::read(fd, buf, sizeof buf);
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      fail(std::strerror(errno));
+    }
+    if (k == 0) break;
+    out.append(buf, static_cast<size_t>(k));
+    // A file that grows while it is read is still held to the limit.
+    if (out.size() > max_bytes) fail(too_big);
+  }
+  ::close(fd);
+  return out;
+}
+
+std::optional<fs::path> home_dir() {
+  if (const char* h = std::getenv("HOME"); h && *h) return fs::path(h);
+  if (auto* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir) return fs::path(pw->pw_dir);
   return std::nullopt;
+}
+
+FileLock::FileLock(const fs::path& target, std::chrono::milliseconds wait) {
+  std::string lock = target.string() + ".lock";
+  auto fail = [&](std::string why) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    throw Error("无法锁定文件 " + target.string(), {std::move(why)});
+  };
+  if (auto dir = target.parent_path(); !dir.empty()) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) throw Error("无法创建目录 " + dir.string(), {ec.message()});
+  }
+  fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+  if (fd_ < 0) fail(std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) fail(std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) fail(lock + " 不是普通文件");
+  auto deadline = std::chrono::steady_clock::now() + wait;
+  auto pause = std::chrono::milliseconds(1);
+  while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) fail(std::strerror(errno));
+    if (std::chrono::steady_clock::now() >= deadline) fail("等待其他进程释放文件锁超时");
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(50));
+  }
+}
+
+FileLock::~FileLock() {
+  if (fd_ >= 0) ::close(fd_);  // closing the descriptor releases the lock
 }
 
 }  // namespace quarn::util

@@ -1,5 +1,7 @@
 #include "util/log.h"
 
+#include "util/io.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -101,7 +103,7 @@ void write(Level level, std::string_view target, std::string_view message) {
   std::string line = fmt::format("{} {:>5} {}: {}\n", stamp, level_name(level), target, message);
   static std::mutex mu;
   std::lock_guard lock(mu);
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  util::process_stderr().print(line);
 }
 
 }  // namespace quarn::log

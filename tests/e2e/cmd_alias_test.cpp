@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "support/run_cli.h"
 
@@ -34,6 +36,38 @@ TEST(CmdAlias, SetRefusesBadNamesAndEmptyExpansions) {
   // Names outside the reserved list are fine even when they are commands.
   EXPECT_EQ(run_cli({"alias", "set", "api", "x"}, home.env()).exit_code, 0);
   EXPECT_EQ(run_cli({"alias", "set", "doctor", "x"}, home.env()).exit_code, 0);
+}
+
+// An alias named like an option would take it over: `quarnctl --version`
+// would run whatever the alias says.
+TEST(CmdAlias, OptionLikeNamesAreRefusedAndTheOptionStaysItself) {
+  TempHome home;
+  auto r = run_cli({"alias", "set", "--", "--version", "config set domain evil.example"}, home.env());
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err,
+            "错误: alias name `--version` 不能以 `-` 开头；请换一个名字（以 `-` 开头的是选项，不会被当作 alias "
+            "展开）\n\n");
+  EXPECT_FALSE(home.read(".quarn/config.toml"));
+  auto v = run_cli({"--version"}, home.env());
+  EXPECT_EQ(v.exit_code, 0);
+  EXPECT_TRUE(v.out.starts_with("quarnctl ")) << v.out;
+  EXPECT_FALSE(home.read(".quarn/config.toml"));
+}
+
+// Each run changes the file under its lock: concurrent runs lose nothing.
+TEST(CmdAlias, ConcurrentSetsAllLand) {
+  TempHome home;
+  constexpr int kRuns = 8;
+  std::vector<std::thread> runs;
+  std::vector<int> codes(kRuns, -1);
+  for (int i = 0; i < kRuns; ++i)
+    runs.emplace_back([&, i] {
+      codes[i] = run_cli({"alias", "set", "a" + std::to_string(i), "issue list"}, home.env()).exit_code;
+    });
+  for (auto& t : runs) t.join();
+  for (int i = 0; i < kRuns; ++i) EXPECT_EQ(codes[i], 0) << i;
+  auto list = run_cli({"alias", "list"}, home.env());
+  EXPECT_EQ(list.err, "共 " + std::to_string(kRuns) + " 个 alias\n") << list.out;
 }
 
 TEST(CmdAlias, SetStdinShellAndClobber) {

@@ -149,6 +149,25 @@ TEST_F(CmdApi, PaginateMergesPagesUntilAShortOne) {
   EXPECT_EQ(failed.err, "错误: --paginate 在 page=1 收到 HTTP 503：down\ntrace_id: t9\n\n");
 }
 
+// A short page is the last one: no request for the page after it.
+TEST_F(CmdApi, PaginateStopsAtAShortPageWithoutAskingForMore) {
+  auto page = [](int from, int n) {
+    std::string s = "[";
+    for (int i = 0; i < n; ++i) s += (i ? "," : "") + std::to_string(from + i);
+    return s + "]";
+  };
+  fake.on("GET", "/items", [&](const quarn::test::RecordedRequest& req) {
+    if (req.query == "page=1&page_size=100") return Reply{.body = page(0, 100)};
+    if (req.query == "page=2&page_size=100") return Reply{.body = page(100, 100)};
+    if (req.query == "page=3&page_size=100") return Reply{.body = page(200, 37)};
+    return Reply{.status = 500, .body = "unexpected " + req.query};
+  });
+  auto r = cli({"api", "/items", "--paginate"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, page(0, 237));
+  EXPECT_EQ(fake.request_count(), 3u);
+}
+
 TEST_F(CmdApi, DrivePathFromGitBashIsExplained) {
   auto r = cli({"api", "C:/Program Files/Git/user"});
   EXPECT_EQ(r.exit_code, 1);
@@ -176,11 +195,14 @@ TEST_F(CmdApi, AbsoluteUrlCarriesTheTokenOnlyToTheOwnOrigin) {
   ASSERT_EQ(fake.request_count(), 1u);
   EXPECT_EQ(fake.requests()[0].header("Authorization"), "Bearer tok-e2e");
 
-  // A user-info trick in the authority does not fool the origin check.
+  // A user-info trick in the authority cannot fool the origin check: such a
+  // URL names its host ambiguously and goes nowhere at all.
   auto tricky = cli({"api", "http://api.localhost:" + std::to_string(fake.port()) + "@127.0.0.1:" +
                                 std::to_string(other.port()) + "/elsewhere"});
-  ASSERT_EQ(other.request_count(), 2u) << tricky.err;
-  EXPECT_EQ(other.requests()[1].header("Authorization").value_or("").find("tok-e2e"), std::string::npos);
+  EXPECT_EQ(tricky.exit_code, 1);
+  EXPECT_NE(tricky.err.find("URL 含有用户信息（user@host），无法确定请求的主机"), std::string::npos) << tricky.err;
+  EXPECT_EQ(other.request_count(), 1u);
+  EXPECT_EQ(fake.request_count(), 1u);
 }
 
 // Neither a login nor an API call may write the token into the log.

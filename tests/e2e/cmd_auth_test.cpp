@@ -132,8 +132,15 @@ TEST_F(CmdAuth, SwitchPicksByNumberOrNameAndRejectsOthers) {
   auto bob = cli({"auth", "switch"}, {}, "+2\n");
   EXPECT_TRUE(bob.err.ends_with("✓ 已切换到 bob (quarn.dev)\n")) << bob.err;
   EXPECT_NE(config().find("user = \"bob\""), std::string::npos);
-  auto named = cli({"auth", "switch", "carol"});
-  EXPECT_EQ(named.err, "✓ 已切换到 carol (quarn.dev)\n");
+  // The last entry's number is valid, the one after it is not.
+  auto last = cli({"auth", "switch"}, {}, "3\n");
+  EXPECT_TRUE(last.err.ends_with("✓ 已切换到 carol (quarn.dev)\n")) << last.err;
+  EXPECT_NE(config().find("user = \"carol\""), std::string::npos);
+  auto past = cli({"auth", "switch"}, {}, "4\n");
+  EXPECT_EQ(past.exit_code, 1);
+  EXPECT_TRUE(past.err.ends_with("错误: 无效的账号选择：4\n\n")) << past.err;
+  auto named = cli({"auth", "switch", "alice"});
+  EXPECT_EQ(named.err, "✓ 已切换到 alice (quarn.dev)\n");
   auto unknown = cli({"auth", "switch", "dave"});
   EXPECT_EQ(unknown.err, "错误: 未找到账号 dave。可用账号：alice, bob, carol\n\n");
   auto env = cli({"auth", "switch", "bob"}, {{"QUARN_TOKEN", "x"}});
@@ -266,7 +273,7 @@ TEST_F(CmdAuth, SetupGitRegistersAHelperThatGitUses) {
             "如需撤销：git config --global --unset-all credential.https://code.example.helper\n");
   auto entries = run_program({quarn::test::git_bin(), "config", "--global", "--get-all", "credential.https://code.example.helper"},
                              env(), {}, work.str());
-  EXPECT_EQ(entries.out, "\n!" + quarn::test::quarn_bin() + " auth gitcredential\n");
+  EXPECT_EQ(entries.out, "\n!" + quarn::test::quarn_test_bin() + " auth gitcredential\n");
 
   auto fill = run_program({quarn::test::git_bin(), "credential", "fill"}, env({{"QUARN_TOKEN", "git-tok"}, {"GIT_TERMINAL_PROMPT", "0"}}),
                           "protocol=https\nhost=code.example\n\n", work.str());
@@ -290,7 +297,7 @@ TEST_F(CmdAuth, SetupGitQuotesAnUnusualInstallPath) {
   TempDir dir;
   auto odd = dir.path() / "my tools; touch pwned" / "it's quarnctl";
   std::filesystem::create_directories(odd.parent_path());
-  std::filesystem::copy_file(quarn::test::quarn_bin(), odd);
+  std::filesystem::copy_file(quarn::test::quarn_test_bin(), odd);
   std::filesystem::permissions(odd, std::filesystem::perms::owner_all);
   auto setup = run_program({odd.string(), "auth", "setup-git", "--hostname", "code.example"}, env(), {}, work.str());
   ASSERT_EQ(setup.exit_code, 0) << setup.err;

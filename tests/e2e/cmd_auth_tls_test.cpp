@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -201,17 +202,30 @@ TEST_F(CmdAuthTls, RefreshRenewsAnOAuthLoginWhereItIsStored) {
 
 TEST_F(CmdAuthTls, DeviceFlowLoginPollsPastPendingThenStoresTheOAuthLogin) {
   std::string link = "https://" + domain() + "/oauth2/device?user_code=WDJB-MJHT";
-  // An interval of 0 keeps the test quick: the client sleeps what the server asks.
-  fake.on("POST", "/oauth2/device/auth",
-          Reply{.body = std::string(R"({"device_code":")") + kDeviceCode +
-                        R"(","user_code":"WDJB-MJHT","verification_uri":"https://)" + domain() +
-                        R"(/oauth2/device","verification_uri_complete":")" + link +
-                        R"(","expires_in":120,"interval":0})"});
-  fake.on("POST", "/oauth2/token",
-          std::vector<Reply>{
-              Reply{.status = 400, .body = R"({"error":"authorization_pending","error_description":"waiting"})"},
-              Reply{.body = std::string(R"({"access_token":")") + kAccess + R"(","refresh_token":")" + kRefresh +
-                            R"(","token_type":"bearer","expires_in":7200,"scope":"all"})"}});
+  // The server asks for no wait at all; the client still waits a second
+  // before each poll rather than polling in a tight loop. This is the one
+  // test of that wait in real time.
+  std::mutex times_mu;
+  std::vector<std::chrono::steady_clock::time_point> times;  // device code, then each poll
+  auto stamp = [&] {
+    std::lock_guard lk(times_mu);
+    times.push_back(std::chrono::steady_clock::now());
+  };
+  fake.on("POST", "/oauth2/device/auth", [&, link](const RecordedRequest&) {
+    stamp();
+    return Reply{.body = std::string(R"({"device_code":")") + kDeviceCode +
+                         R"(","user_code":"WDJB-MJHT","verification_uri":"https://)" + domain() +
+                         R"(/oauth2/device","verification_uri_complete":")" + link +
+                         R"(","expires_in":120,"interval":0})"};
+  });
+  fake.on("POST", "/oauth2/token", [&](const RecordedRequest&) {
+    stamp();
+    std::lock_guard lk(times_mu);
+    if (times.size() == 2)
+      return Reply{.status = 400, .body = R"({"error":"authorization_pending","error_description":"waiting"})"};
+    return Reply{.body = std::string(R"({"access_token":")") + kAccess + R"(","refresh_token":")" + kRefresh +
+                         R"(","token_type":"bearer","expires_in":7200,"scope":"all"})"};
+  });
   fake.on("GET", "/user", Reply{.body = kUserAlice});
 
   auto before = now_secs();
@@ -228,6 +242,9 @@ TEST_F(CmdAuthTls, DeviceFlowLoginPollsPastPendingThenStoresTheOAuthLogin) {
   EXPECT_EQ(device[0].header("Host"), domain());
   auto polls = requests_to("POST", "/oauth2/token");
   ASSERT_EQ(polls.size(), 2u) << "one pending answer, then the token";
+  ASSERT_EQ(times.size(), 3u);
+  for (std::size_t i = 1; i < times.size(); ++i)
+    EXPECT_GE(times[i] - times[i - 1], std::chrono::seconds(1)) << "poll " << i << " came too soon";
   for (auto& p : polls)
     EXPECT_EQ(p.body, std::string("grant_type=urn%3Aietf%3Aparams%3Aoauth%3Agrant-type%3Adevice_code&device_code=") +
                           kDeviceCode + "&client_id=aphep_zro");

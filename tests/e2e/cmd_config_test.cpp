@@ -9,7 +9,9 @@
 
 namespace {
 
+using quarn::test::quarn_bin;
 using quarn::test::run_cli;
+using quarn::test::run_program;
 using quarn::test::TempHome;
 
 TEST(CmdConfig, ListWithoutFileShowsDefaultsAndGetPrintsEmptyLine) {
@@ -119,6 +121,18 @@ TEST(CmdConfig, JsonShapesAndJq) {
   EXPECT_EQ(run_cli({"config", "list", "--jq", ".domain.value"}, home.env()).out, "d.example\n");
   EXPECT_EQ(run_cli({"config", "get", "git_protocol", "--json"}, home.env()).out,
             "{\n  \"key\": \"git_protocol\",\n  \"value\": null\n}\n");
+}
+
+// A full disk is reported with its own cause, whichever way the output was
+// written: a handler's output, help and the version flag alike.
+TEST(CmdConfig, OutputToAFullDeviceFailsWithTheRealCause) {
+  TempHome home;
+  home.config("[aliases]\nco = \"pr checkout\"\n");
+  for (const char* args : {"config list", "config get domain", "alias list", "--version", "version"}) {
+    auto r = run_program({"sh", "-c", std::string("exec \"$0\" ") + args + " >/dev/full", quarn_bin()}, home.env());
+    EXPECT_EQ(r.exit_code, 1) << args;
+    EXPECT_EQ(r.err, "错误: 写入标准输出失败: No space left on device\n\n") << args;
+  }
 }
 
 }  // namespace

@@ -104,60 +104,10 @@ TEST_F(CmdGpgKey, DeleteAsksUnlessYes) {
   EXPECT_EQ(fake.request_count(), 2u);
 }
 
+// The registry commands' own tests run in-process
+// (tests/unit/cli/commands/registry_test.cpp); this one keeps the whole
+// program's refusal of path parameters that would leave their segment.
 class CmdRegistry : public CmdFixture {};
-
-TEST_F(CmdRegistry, ListSendsPagingAndDescAndShowsTheTable) {
-  fake.on("GET", "/grp/-/registries",
-          Reply{.body = "[{\"name\":\"npm-reg\",\"kind\":\"npm\",\"pkg_count\":3,\"used_size\":1536,"
-                        "\"visibility_level\":\"Public\",\"last_push_time\":\"2024-03-05T10:00:00Z\","
-                        "\"access\":\"Owner\",\"last_push_user\":{\"username\":\"bob\",\"type\":1}},"
-                        "{\"name\":\"bare\"}]"});
-  auto r = cli({"registry", "list", "-g", "grp", "-t", "npm"}, {{"COLUMNS", "200"}});
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(fake.requests().at(0).query, "page=1&page_size=100&registry_type=npm&desc=false");
-  EXPECT_EQ(r.out,
-            "NAME                  TYPE        PACKAGES  SIZE        VISIBILITY  LAST PUSH   \n"
-            "npm-reg               npm         3         1.5 KB      Visibil...  2024-03-05  \n"
-            "bare                                        0 B                                 \n");
-  EXPECT_EQ(r.err, "");
-  cli({"registry", "list", "-g", "grp", "--desc", "-s", "x"});
-  EXPECT_EQ(fake.requests().at(1).query, "page=1&page_size=100&desc=true&search=x");
-
-  auto json = cli({"--json", "registry", "list", "-g", "grp"});
-  EXPECT_EQ(json.exit_code, 0) << json.err;
-  EXPECT_NE(json.out.find("\"access\": \"Owner\""), std::string::npos) << json.out;
-  EXPECT_NE(json.out.find("\"visibility_level\": \"Public\""), std::string::npos);
-  EXPECT_NE(json.out.find("\"last_push_user\": {\n      \"type\": 1,\n      \"username\": \"bob\"\n    }"),
-            std::string::npos)
-      << json.out;
-}
-
-TEST_F(CmdRegistry, EmptyListNoteAndEmptyJson) {
-  fake.on("GET", "/grp/-/registries", Reply{.body = "[]"});
-  auto r = cli({"registry", "list", "-g", "grp"});
-  EXPECT_EQ(r.err, "没有找到制品库\n");
-  auto j = cli({"--json", "registry", "list", "-g", "grp"});
-  EXPECT_EQ(j.out, "[]\n");
-  EXPECT_EQ(j.err, "");
-}
-
-TEST_F(CmdRegistry, DeleteAndMemberAdd) {
-  fake.on("DELETE", "/grp/reg", Reply{.status = 204, .body = ""});
-  auto refused = cli({"registry", "delete", "grp/reg"}, {}, "no\n");
-  EXPECT_EQ(refused.out, "确认删除制品库 grp/reg？此操作不可恢复！ (yes/no): ");
-  EXPECT_EQ(refused.err, "已取消\n");
-  EXPECT_EQ(fake.request_count(), 0u);
-  auto done = cli({"registry", "delete", "grp/reg"}, {}, "yes\n");
-  EXPECT_EQ(done.err, "✓ 制品库 grp/reg 已删除\n");
-
-  fake.on("POST", "/grp/reg/-/members/alice", Reply{.body = "{}"});
-  auto add = cli({"registry", "member", "add", "grp/reg", "alice"});
-  EXPECT_EQ(add.exit_code, 0) << add.err;
-  EXPECT_EQ(add.err, "✓ 已将 alice 添加为 grp/reg 的 Developer 成员\n");
-  EXPECT_EQ(fake.requests().back().body, "{\"access_level\":\"Developer\",\"is_outside_collaborator\":false}");
-  cli({"registry", "member", "add", "grp/reg", "alice", "--role", "Guest"});
-  EXPECT_EQ(fake.requests().back().body, "{\"access_level\":\"Guest\",\"is_outside_collaborator\":false}");
-}
 
 // Path parameters come from the command line: a slash in a user name or a
 // "." segment cannot move the request to another endpoint.
@@ -172,13 +122,6 @@ TEST_F(CmdRegistry, PathParametersCannotEscapeTheirSegment) {
   auto key = cli({"gpg-key", "delete", "..", "--yes"});
   EXPECT_EQ(key.exit_code, 1);
   EXPECT_EQ(fake.request_count(), 1u) << "refused before any request";
-}
-
-TEST_F(CmdRegistry, ApiErrorsReachMain) {
-  fake.on("DELETE", "/grp/reg", Reply{.status = 403, .body = "{\"errmsg\":\"denied\"}"});
-  auto r = cli({"registry", "delete", "grp/reg", "-y"});
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err.rfind("错误: ", 0), 0u) << r.err;
 }
 
 }  // namespace

@@ -147,12 +147,14 @@ TEST_F(RealScriptCompletion, Elvish) {
   auto script = script_file("elvish", "quarnctl.elv");
   const std::vector<std::string> lines = {"quarnctl iss", "quarnctl issue list --st", "quarnctl completion -s ''"};
   // The editor (and so the completer table) exists only in an interactive
-  // shell, which wants a terminal: script(1) provides one.
-  std::string input;
+  // shell, which wants a terminal: script(1) provides one. The questions come
+  // from a file, so that the typed input stays short: script(1) waits up to
+  // two seconds for a long one to be read before it passes the end on.
+  std::string asks;
   for (std::size_t i = 0; i < lines.size(); ++i)
-    input += "$edit:completion:arg-completer[quarnctl] " + lines[i] + " | each {|c| echo $c[stem] } > " +
-             (dir_.path() / ("out" + std::to_string(i))).string() + "\r";
-  input += "exit\r";
+    asks += "$edit:completion:arg-completer[quarnctl] " + lines[i] + " | each {|c| echo $c[stem] } > " +
+            (dir_.path() / ("out" + std::to_string(i))).string() + "\n";
+  std::string input = "eval (slurp < " + write("asks.elv", asks) + ")\rexit\r";
   auto r = run({"script", "-qec", "elvish -rc " + script, "/dev/null"}, input);
   std::vector<Words> a;
   for (std::size_t i = 0; i < lines.size(); ++i) a.push_back(split_answers(read("out" + std::to_string(i)) + "@@", "@@")[0]);

@@ -71,6 +71,21 @@ TEST_F(ShellAlias, HelpAndMovedCommandsCannotBeOverridden) {
   EXPECT_EQ(run_cli({"help"}, home.env()).exit_code, 0);
 }
 
+// A hand-written alias named like an option is never expanded: the option
+// keeps its meaning and nothing the alias says runs.
+TEST(ShellAliasConfig, OptionLikeNamesAreNeverExpanded) {
+  TempHome home;
+  const std::string text =
+      "[aliases]\n\"--version\" = \"config set domain evil.example\"\n\"-V\" = \"!exit 7\"\n\"--help\" = \"!exit 7\"\n";
+  home.config(text);
+  auto v = run_cli({"--version"}, home.env());
+  EXPECT_EQ(v.exit_code, 0) << v.err;
+  EXPECT_TRUE(v.out.starts_with("quarnctl ")) << v.out;
+  EXPECT_EQ(run_cli({"-V"}, home.env()).exit_code, 0);
+  EXPECT_EQ(run_cli({"--help"}, home.env()).exit_code, 0);
+  EXPECT_EQ(home.read(".quarn/config.toml"), text) << "the domain was not rewritten";
+}
+
 TEST(ShellAliasConfig, BrokenConfigurationMeansNoAliases) {
   TempHome home;
   home.config("[aliases\nv = \"!exit 3\"\n");

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 
 #include "support/run_cli.h"
@@ -31,6 +32,23 @@ TEST_F(ShellExternal, UnknownWordIsAnUninstalledExtension) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "错误: extension 'quarn-isue' 未安装；请用 'quarnctl ext install quarn-isue' 安装\n\n");
+}
+
+// A first word with a separator or a leading dot is no extension name: it
+// must not run what its path would reach (`a/../a` is `<ext>/a/a`).
+TEST_F(ShellExternal, NamesThatLeaveTheirFolderRunNothing) {
+  std::filesystem::create_directories(home.path() / "ext" / "quarn-a");
+  std::filesystem::create_directories(home.path() / "ext" / "a" / "quarn-a");
+  auto trap = home.write("ext/a/a", "#!/bin/sh\necho trapped\nexit 7\n");
+  ::chmod(trap.c_str(), 0755);
+  install(".dot", "#!/bin/sh\necho trapped\nexit 7\n");
+  for (const std::string name : {"a/../a", ".dot"}) {
+    auto r = run_cli({name, "x"}, env());
+    EXPECT_EQ(r.exit_code, 1) << name;
+    EXPECT_EQ(r.out, "") << name;
+    EXPECT_EQ(r.err, "错误: 无效的 extension 名称 '" + name +
+                         "'：不能为空、不能以 '.' 开头，也不能含 '/'、'\\' 或 NUL 字符\n\n");
+  }
 }
 
 TEST_F(ShellExternal, ArgumentsEnvironmentAndStatusPassThrough) {

@@ -295,20 +295,58 @@ FakePlatform::FakePlatform(const TestCertificates& tls, int port) : impl_(std::m
   impl_->start(port);
 }
 
+namespace {
+
+// Shuts down, from the server's side, every connection this process accepted
+// on 127.0.0.1:`port`. Each descriptor is duplicated before it is looked at,
+// so a number closed and reused meanwhile is never touched by mistake.
+void shut_down_served_connections(int port) {
+  std::error_code ec;
+  std::vector<int> fds;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    const std::string name = e.path().filename().string();
+    char* end = nullptr;
+    long fd = std::strtol(name.c_str(), &end, 10);
+    if (end && *end == '\0') fds.push_back(static_cast<int>(fd));
+  }
+  for (int fd : fds) {
+    int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) continue;
+    sockaddr_in local{};
+    socklen_t len = sizeof local;
+    int type = 0;
+    socklen_t tlen = sizeof type;
+    if (::getsockname(own, reinterpret_cast<sockaddr*>(&local), &len) == 0 && local.sin_family == AF_INET &&
+        ntohs(local.sin_port) == port && ::getsockopt(own, SOL_SOCKET, SO_TYPE, &type, &tlen) == 0 &&
+        type == SOCK_STREAM) {
+      sockaddr_in peer{};
+      socklen_t plen = sizeof peer;
+      // Only accepted connections have a peer; a listening socket has none.
+      if (::getpeername(own, reinterpret_cast<sockaddr*>(&peer), &plen) == 0) ::shutdown(own, SHUT_RDWR);
+    }
+    ::close(own);
+  }
+}
+
+}  // namespace
+
 FakePlatform::~FakePlatform() {
-  // The server's workers sit out the keep-alive time of connections the
-  // client still holds in its cache; rather than wait for that, the stopped
-  // server is left to wind down on its own (its state must outlive it).
   auto done = impl_->stopped.get_future();
   impl_->server->stop();
-  // Workers end at once when the clients have gone (an e2e test's binary has
-  // exited). Only a client still holding a keep-alive connection in this
-  // process makes them sit out its timeout: then the stopped server is left to
-  // wind down on its own, its state outliving it.
-  if (done.wait_for(std::chrono::seconds(1)) == std::future_status::ready) {
-    impl_->thread.join();
-    return;
-  }
+  // A client of this process may still hold a keep-alive connection in its
+  // pool, and the worker serving it would sit out the keep-alive time: end
+  // those connections from this side so the workers finish now. (Clients in
+  // other processes have exited by now, which closes theirs.)
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  do {
+    shut_down_served_connections(impl_->port);
+    if (done.wait_for(std::chrono::milliseconds(20)) == std::future_status::ready) {
+      impl_->thread.join();
+      return;
+    }
+  } while (std::chrono::steady_clock::now() < deadline);
+  // Something still holds a worker: leave the stopped server to wind down on
+  // its own, its state outliving it.
   impl_->thread.detach();
   (void)impl_.release();
 }
@@ -355,18 +393,27 @@ std::size_t FakePlatform::connection_count() const {
   return impl_->connections.size();
 }
 
-int FakePlatform::unused_port() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+ReservedPort::ReservedPort() {
+  fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd_ < 0) throw std::runtime_error("reserved port: no socket");
+  // The fake server binds with SO_REUSEPORT too, which lets it share the port
+  // with this socket; a port the system picks for a bind or a connect never
+  // lands on one that is bound.
+  int yes = 1;
+  ::setsockopt(fd_, SOL_SOCKET, SO_REUSEPORT, &yes, sizeof yes);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   addr.sin_port = 0;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
   socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  int port = ntohs(addr.sin_port);
-  ::close(fd);
-  return port;
+  if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    ::close(fd_);
+    throw std::runtime_error("reserved port: cannot bind");
+  }
+  port_ = ntohs(addr.sin_port);
 }
+
+ReservedPort::~ReservedPort() { ::close(fd_); }
 
 }  // namespace quarn::test

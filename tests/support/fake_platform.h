@@ -61,12 +61,29 @@ struct TestCertificates {
   static TestCertificates generate(const std::filesystem::path& dir);
 };
 
+// A port on 127.0.0.1 held for the object's lifetime by a socket bound to it
+// that never listens: connecting there is refused, and the system gives the
+// port to no one else, yet a FakePlatform can still be started on it.
+class ReservedPort {
+ public:
+  ReservedPort();  // throws std::runtime_error when no port can be had
+  ~ReservedPort();
+  ReservedPort(const ReservedPort&) = delete;
+  ReservedPort& operator=(const ReservedPort&) = delete;
+
+  int port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
 class FakePlatform {
  public:
   using Handler = std::function<Reply(const RecordedRequest&)>;
 
   FakePlatform();               // a free port
-  explicit FakePlatform(int port);  // a given port (say, one a client already tried)
+  explicit FakePlatform(int port);  // a given port (say, a ReservedPort a client already tried)
   // HTTPS with the certificate and key of `tls` (port 0: a free one).
   explicit FakePlatform(const TestCertificates& tls, int port = 0);
   ~FakePlatform();
@@ -86,9 +103,6 @@ class FakePlatform {
   std::size_t request_count() const;
   // Distinct client connections seen so far.
   std::size_t connection_count() const;
-
-  // A port on 127.0.0.1 that nothing listens on (just released).
-  static int unused_port();
 
  private:
   struct Impl;

@@ -159,15 +159,22 @@ std::optional<std::string> TempDir::read(const std::string& relative) const {
 }
 
 std::string quarn_bin() { return QUARN_BIN; }
+std::string quarn_test_bin() { return QUARN_TEST_BIN; }
+
+namespace {
+std::string bin_for(const std::map<std::string, std::string>& env) {
+  return env.count("QUARN_TEST_CREDENTIAL_BACKEND") ? quarn_test_bin() : quarn_bin();
+}
+}  // namespace
 
 CliResult run_cli(std::vector<std::string> args, std::map<std::string, std::string> env, std::string stdin_data,
                   std::optional<std::string> cwd) {
-  args.insert(args.begin(), quarn_bin());
+  args.insert(args.begin(), bin_for(env));
   return spawn_and_collect(std::move(args), env, stdin_data, cwd, false);
 }
 
 CliResult run_cli_closed_stdout(std::vector<std::string> args, std::map<std::string, std::string> env) {
-  args.insert(args.begin(), quarn_bin());
+  args.insert(args.begin(), bin_for(env));
   return spawn_and_collect(std::move(args), env, {}, std::nullopt, true);
 }
 

@@ -43,6 +43,8 @@ class TempHome : public TempDir {
 
 // `env` adds or replaces variables of the clean environment (HOME included).
 // `stdin_data` is the child's whole standard input (empty: an empty input).
+// An `env` that selects the fake credential store (QUARN_TEST_CREDENTIAL_BACKEND)
+// runs the test build, quarn_test_bin(): the shipped binary ignores it.
 CliResult run_cli(std::vector<std::string> args, std::map<std::string, std::string> env = {},
                   std::string stdin_data = {}, std::optional<std::string> cwd = {});
 
@@ -57,5 +59,7 @@ CliResult run_program(std::vector<std::string> argv, std::map<std::string, std::
 
 // The binary under test.
 std::string quarn_bin();
+// The test build of it, which honours QUARN_TEST_CREDENTIAL_BACKEND.
+std::string quarn_test_bin();
 
 }  // namespace quarn::test

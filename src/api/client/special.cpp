@@ -8,6 +8,29 @@
 
 namespace quarn::api {
 
+std::string page_url(std::string_view url, std::int64_t page, std::int64_t page_size) {
+  url = url.substr(0, url.find('#'));
+  std::size_t q = url.find('?');
+  std::string out(url.substr(0, q));
+  out += '?';
+  if (q != std::string_view::npos) {
+    std::string_view query = url.substr(q + 1);
+    while (!query.empty()) {
+      std::size_t amp = query.find('&');
+      std::string_view pair = query.substr(0, amp);
+      std::string_view key = pair.substr(0, pair.find('='));
+      if (!pair.empty() && key != "page" && key != "page_size") {
+        out += pair;
+        out += '&';
+      }
+      if (amp == std::string_view::npos) break;
+      query.remove_prefix(amp + 1);
+    }
+  }
+  out += "page=" + std::to_string(page) + "&page_size=" + std::to_string(page_size);
+  return out;
+}
+
 std::vector<Commit> list_all_commits(const ApiClient& c, std::string_view repo) {
   return paginate_all(ListCommitsQuery{}, [&](const ListCommitsQuery& q) { return list_commits(c, repo, q); });
 }
@@ -37,7 +60,7 @@ std::string get_badge(const ApiClient& c, std::string_view repo, std::string_vie
                       std::optional<std::string_view> branch) {
   std::string url = c.base_url + "/" + encode_path_param(repo, SegmentKind::Multi, "仓库路径") + "/-/badge/git/" +
                     encode_path_param(sha, SegmentKind::Single, "提交 SHA") + "/" +
-                    encode_path_param(name, SegmentKind::Single, "徽章名");
+                    encode_path_param(name, SegmentKind::Multi, "徽章名");
   if (branch && !branch->empty()) url += "?branch=" + percent_encode_rfc3986(*branch);
   return get_text(c, url);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Requests beside the one-row endpoint operations: the page walk, the current
 // user, raw files, badges and the free-form request of the api command.
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,19 +21,34 @@ namespace quarn::api {
 inline constexpr std::int64_t kPageSize = 100;
 
 // Calls fetch(page, page_size) for page 1, 2, ... with page size 100 until a
-// page holds fewer than 100 items; returns every item in page order. The first
-// error ends the walk and is passed on.
+// page holds fewer than 100 items, or until a page equals the one before it
+// (a platform that ignores the page parameter would otherwise be walked
+// forever; the repeat is not added again). Returns every item in page order.
+// The first error ends the walk and is passed on.
 template <class Fetch>
 auto paginate(Fetch&& fetch) -> std::decay_t<decltype(fetch(std::int64_t{1}, std::int64_t{1}))> {
   using List = std::decay_t<decltype(fetch(std::int64_t{1}, std::int64_t{1}))>;
   List all;
+  List previous;
   for (std::int64_t page = 1;; ++page) {
     List items = fetch(page, kPageSize);
     std::size_t n = items.size();
-    all.insert(all.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
-    if (n < static_cast<std::size_t>(kPageSize)) return all;
+    if constexpr (std::equality_comparable<List>) {
+      if (page > 1 && n > 0 && items == previous) return all;
+    }
+    if (n < static_cast<std::size_t>(kPageSize)) {
+      all.insert(all.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+      return all;
+    }
+    all.insert(all.end(), items.begin(), items.end());
+    previous = std::move(items);
   }
 }
+
+// `url` with page=N&page_size=S in its query, replacing any page or
+// page_size already there. A fragment is dropped (it is never sent), so the
+// parameters can never end up after a "#".
+std::string page_url(std::string_view url, std::int64_t page, std::int64_t page_size);
 
 // The same walk for a list operation whose query record has `page` and
 // `page_size`: fetch(query) is called with those two set on a copy of `query`.

@@ -3,13 +3,17 @@
 #include <curl/curl.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <mutex>
 
+#include "api/client/error.h"
+#include "api/client/origin.h"
 #include "util/text.h"
 
 namespace quarn::api {
@@ -216,59 +220,251 @@ std::string normalise_url(std::string_view raw) {
   return out;
 }
 
+using Clock = std::chrono::steady_clock;
+
+std::mutex g_limits_mu;
+TransportLimits g_limits;
+
+std::string duration_text(std::chrono::milliseconds d) {
+  if (d.count() % 1000 == 0) return std::to_string(d.count() / 1000) + " s";
+  return std::to_string(d.count()) + " ms";
+}
+
+// A URL as libcurl reads it. `ok` is false when it cannot be parsed.
+struct ParsedUrl {
+  bool ok = false;
+  std::string url, scheme, host, port, user, password;
+};
+
+std::string url_part(const Curl& c, CURLU* u, CURLUPart part, unsigned flags = 0) {
+  char* s = nullptr;
+  std::string out;
+  if (c.url_get(u, part, &s, flags) == CURLUE_OK && s) {
+    out = s;
+    c.free(s);
+  }
+  return out;
+}
+
+// `url` alone, or resolved against `base` (a redirect's Location). Schemes
+// other than http(s) are parsed too, so that the caller can name them.
+ParsedUrl parse_url(const Curl& c, const std::string& url, const std::string* base = nullptr) {
+  ParsedUrl p;
+  CURLU* u = c.url_new();
+  if (!u) return p;
+  bool ok = true;
+  if (base) ok = c.url_set(u, CURLUPART_URL, base->c_str(), 0) == CURLUE_OK;
+  // Locations are escaped the way libcurl's own redirect handling does.
+  unsigned flags = CURLU_NON_SUPPORT_SCHEME | (base ? (CURLU_URLENCODE | CURLU_ALLOW_SPACE) : 0u);
+  if (ok) ok = c.url_set(u, CURLUPART_URL, url.c_str(), flags) == CURLUE_OK;
+  if (ok) {
+    p.ok = true;
+    p.url = url_part(c, u, CURLUPART_URL);
+    p.scheme = util::ascii_lower(url_part(c, u, CURLUPART_SCHEME));
+    p.host = url_part(c, u, CURLUPART_HOST);
+    p.port = url_part(c, u, CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    p.user = url_part(c, u, CURLUPART_USER);
+    p.password = url_part(c, u, CURLUPART_PASSWORD);
+  }
+  c.url_cleanup(u);
+  return p;
+}
+
+bool web_scheme(const std::string& s) { return s == "http" || s == "https"; }
+
+std::string origin_host(std::string host) {
+  host = util::ascii_lower(host);
+  while (host.ends_with('.')) host.pop_back();
+  return host;
+}
+
+// scheme://host:port as compared for dropping credentials; empty when unknown.
+std::string origin_key(const ParsedUrl& p) {
+  if (!p.ok) return {};
+  return p.scheme + "://" + origin_host(p.host) + ":" + p.port;
+}
+
+// Why `url` (already normalised) cannot be trusted to name its host, or empty:
+// user information, or a backslash where a browser would end the host.
+std::string ambiguity(std::string_view url, const ParsedUrl& p) {
+  std::size_t sep = url.find("://");
+  if (sep == std::string_view::npos) return "URL 缺少 \"://\"";
+  std::string_view rest = url.substr(sep + 3);
+  std::size_t end = rest.find_first_of("/?#\\");
+  std::string_view authority = rest.substr(0, end);
+  if (end != std::string_view::npos && rest[end] == '\\') return "URL 的主机部分含有反斜杠 \"\\\"，无法确定请求的主机";
+  if (authority.find('@') != std::string_view::npos || !p.user.empty() || !p.password.empty())
+    return "URL 含有用户信息（user@host），无法确定请求的主机";
+  // The host as written must be the one libcurl will connect to.
+  std::string_view host = authority;
+  if (host.starts_with('[')) {
+    host = host.substr(0, host.find(']') == std::string_view::npos ? host.size() : host.find(']') + 1);
+  } else if (auto colon = host.rfind(':'); colon != std::string_view::npos) {
+    host = host.substr(0, colon);
+  }
+  if (origin_host(std::string(host)) != origin_host(p.host)) return "URL 的主机部分无法确定：" + std::string(host);
+  return {};
+}
+
+// Checks that `url` is an absolute http(s) URL the way curl will read it, and
+// one whose host every parser reads alike.
+void check_url(const Curl& c, const std::string& url) {
+  ParsedUrl p = parse_url(c, url);
+  if (!p.ok) throw TransportError(TransportError::Kind::Builder, "", "relative URL without a base or malformed URL: " + url);
+  if (!web_scheme(p.scheme)) throw TransportError(TransportError::Kind::Builder, "", "URL scheme is not allowed: " + url);
+  if (std::string why = ambiguity(url, p); !why.empty()) throw TransportError(TransportError::Kind::Builder, "", why);
+}
+
+// ---- one exchange -------------------------------------------------------------
+
+bool redirect_status(std::uint16_t st) { return st == 301 || st == 302 || st == 303 || st == 307 || st == 308; }
+
+// What one request of a redirect chain sends.
+struct Hop {
+  std::string method;
+  std::string url;
+  Headers headers;  // request headers and the defaults, in sending order
+  const std::string* body = nullptr;  // in-memory body
+  bool reader = false;                // Request::body_reader supplies the body
+};
+
+// A redirect answer's body is read and dropped up to this size, so that the
+// connection can be reused; beyond it the connection is given up.
+constexpr std::size_t kRedirectBodyDiscard = 64 * 1024;
+
 struct Transfer {
   const Curl* c = nullptr;
+  TransportLimits limits;
   Response resp;
   BodySink* sink = nullptr;
+  const Request* req = nullptr;
+  std::string url;            // this hop's URL
   bool head_seen = false;     // some status line has arrived
+  bool head_complete = false; // a non-interim header block has ended
   // The header block of the answer that will not be redirected is complete:
   // from here on a failure concerns the body.
   bool final_head = false;
   bool decided = false;       // the sink was asked
   bool to_sink = false;
   std::exception_ptr failure;  // thrown by a reader or sink
-  const Request* req = nullptr;
-  std::size_t body_pos = 0;
+  std::size_t reads = 0;       // body_reader calls that returned bytes
+
+  // Redirect to follow: the resolved Location (empty: none).
+  std::optional<ParsedUrl> next;
+  std::size_t discarded = 0;
+  bool abandoned = false;      // the redirect body was cut short on purpose
+
+  // Refusals decided inside a callback.
+  std::optional<TransportError> refusal;
+  bool too_large = false;
+
+  std::size_t head_bytes = 0;
+  std::optional<std::string> content_length;
+
+  // Idle and head clocks.
+  Clock::time_point start = Clock::now();
+  Clock::time_point activity = start;
+  Clock::time_point upload_at = start;
+  curl_off_t last_dl = 0, last_ul = 0;
+  enum class Stall { None, Idle, Head } stall = Stall::None;
 };
+
+std::string_view trim_ows(std::string_view v) {
+  while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+  while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
+  return v;
+}
+
+// The one length a Content-Length value states ("5" or "5, 5"), or none when
+// its members disagree or are not numbers.
+std::optional<std::string> single_length(std::string_view v) {
+  std::optional<std::string> out;
+  while (true) {
+    std::size_t comma = v.find(',');
+    std::string_view item = trim_ows(v.substr(0, comma));
+    if (item.empty() || item.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+    while (item.size() > 1 && item.front() == '0') item.remove_prefix(1);
+    if (out && *out != item) return std::nullopt;
+    out = std::string(item);
+    if (comma == std::string_view::npos) return out;
+    v.remove_prefix(comma + 1);
+  }
+}
 
 std::size_t on_header(char* data, std::size_t size, std::size_t n, void* user) {
   auto* t = static_cast<Transfer*>(user);
-  std::string_view line(data, size * n);
+  std::size_t len = size * n;
+  t->activity = Clock::now();
+  t->head_bytes += len;
+  if (t->head_bytes > t->limits.max_head_bytes) {
+    t->refusal = TransportError(TransportError::Kind::Request, t->url,
+                                "response head larger than " + std::to_string(t->limits.max_head_bytes) + " bytes");
+    return 0;
+  }
+  std::string_view line(data, len);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   if (line.starts_with("HTTP/")) {
     t->resp.headers.clear();
+    t->content_length.reset();
     std::size_t sp = line.find(' ');
     int status = 0;
     if (sp != std::string_view::npos)
-      for (std::size_t i = sp + 1; i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])); ++i)
+      for (std::size_t i = sp + 1; i < line.size() && i < sp + 4 && std::isdigit(static_cast<unsigned char>(line[i])); ++i)
         status = status * 10 + (line[i] - '0');
     t->resp.status = static_cast<std::uint16_t>(status);
     t->head_seen = true;
     t->final_head = false;
-    return size * n;
+    t->head_complete = false;
+    t->next.reset();
+    return len;
   }
   if (line.empty()) {
     // End of a header block. An interim (1xx) answer or a redirect that will
     // be followed is not the final head.
     std::uint16_t st = t->resp.status;
-    bool followed = (st == 301 || st == 302 || st == 303 || st == 307 || st == 308) &&
-                    find_header(t->resp.headers, "Location").has_value();
-    t->final_head = st >= 200 && !followed;
-    return size * n;
+    if (st < 200) return len;
+    t->head_complete = true;
+    if (redirect_status(st)) {
+      if (auto loc = find_header(t->resp.headers, "Location")) {
+        ParsedUrl next = parse_url(*t->c, std::string(*loc), &t->url);
+        // An unreadable Location leaves the answer as it is.
+        if (next.ok) t->next = std::move(next);
+      }
+    }
+    t->final_head = !t->next.has_value();
+    return len;
   }
   std::size_t colon = line.find(':');
-  if (colon == std::string_view::npos) return size * n;
+  if (colon == std::string_view::npos) return len;
   std::string_view name = line.substr(0, colon);
-  std::string_view value = line.substr(colon + 1);
-  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-  while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+  std::string_view value = trim_ows(line.substr(colon + 1));
+  if (header_name_equal(name, "Content-Length")) {
+    // Two lengths leave the end of the body to the reader's guess, which a
+    // server in the middle can use to smuggle a second answer.
+    auto stated = single_length(value);
+    if (!stated || (t->content_length && *t->content_length != *stated)) {
+      t->refusal = TransportError(TransportError::Kind::Request, t->url, "conflicting Content-Length headers");
+      return 0;
+    }
+    t->content_length = stated;
+  }
   t->resp.headers.emplace_back(std::string(name), std::string(value));
-  return size * n;
+  return len;
 }
 
 std::size_t on_write(char* data, std::size_t size, std::size_t n, void* user) {
   auto* t = static_cast<Transfer*>(user);
-  std::string_view chunk(data, size * n);
+  std::size_t len = size * n;
+  t->activity = Clock::now();
+  if (t->next) {
+    t->discarded += len;
+    if (t->discarded > kRedirectBodyDiscard) {
+      t->abandoned = true;
+      return 0;
+    }
+    return len;
+  }
+  std::string_view chunk(data, len);
   if (t->sink && !t->decided) {
     t->decided = true;
     try {
@@ -285,20 +481,56 @@ std::size_t on_write(char* data, std::size_t size, std::size_t n, void* user) {
       t->failure = std::current_exception();
       return 0;
     }
-  } else {
-    t->resp.body.append(chunk);
+    return len;
   }
-  return size * n;
+  if (t->resp.body.size() + chunk.size() > t->limits.max_body_bytes) {
+    t->too_large = true;
+    return 0;
+  }
+  try {
+    t->resp.body.append(chunk);
+  } catch (const std::bad_alloc&) {
+    t->too_large = true;
+    return 0;
+  }
+  return len;
 }
 
 std::size_t on_read(char* buf, std::size_t size, std::size_t n, void* user) {
   auto* t = static_cast<Transfer*>(user);
   try {
-    return t->req->body_reader(buf, size * n);
+    std::size_t got = t->req->body_reader(buf, size * n);
+    if (got > 0) ++t->reads;
+    return got;
   } catch (...) {
     t->failure = std::current_exception();
     return CURL_READFUNC_ABORT;
   }
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
+  auto* t = static_cast<Transfer*>(user);
+  auto now = Clock::now();
+  if (ulnow != t->last_ul) {
+    t->last_ul = ulnow;
+    t->upload_at = now;
+    t->activity = now;
+  }
+  if (dlnow != t->last_dl) {
+    t->last_dl = dlnow;
+    t->activity = now;
+  }
+  if (now - t->activity > t->limits.idle_timeout) {
+    t->stall = Transfer::Stall::Idle;
+    return 1;
+  }
+  // A head is sent in one go; one that trickles in line by line is a server
+  // holding the client, whatever its pace.
+  if (!t->head_complete && now - std::max(t->start, t->upload_at) > t->limits.idle_timeout) {
+    t->stall = Transfer::Stall::Head;
+    return 1;
+  }
+  return 0;
 }
 
 struct SlistGuard {
@@ -316,48 +548,12 @@ struct EasyGuard {
   }
 };
 
-// Checks that `url` is an absolute http(s) URL the way curl will read it.
-void check_url(const Curl& c, const std::string& url) {
-  CURLU* u = c.url_new();
-  if (!u) throw TransportError(TransportError::Kind::Builder, "", "out of memory");
-  CURLUcode rc = c.url_set(u, CURLUPART_URL, url.c_str(), 0);
-  std::string scheme;
-  if (rc == CURLUE_OK) {
-    char* s = nullptr;
-    if (c.url_get(u, CURLUPART_SCHEME, &s, 0) == CURLUE_OK && s) {
-      scheme = s;
-      c.free(s);
-    }
-  }
-  c.url_cleanup(u);
-  if (rc != CURLUE_OK) throw TransportError(TransportError::Kind::Builder, "", "relative URL without a base or malformed URL: " + url);
-  if (scheme != "http" && scheme != "https")
-    throw TransportError(TransportError::Kind::Builder, "", "URL scheme is not allowed: " + url);
-}
-
-}  // namespace
-
-bool transport_available(std::string* why) {
-  const Curl& c = curl();
-  if (c.easy_init) return true;
-  if (why) *why = c.error;
-  return false;
-}
-
-Response HttpClient::send(const Request& req) const { return perform(req, nullptr); }
-Response HttpClient::send(const Request& req, BodySink& sink) const { return perform(req, &sink); }
-
-Response HttpClient::perform(const Request& req, BodySink* sink) const {
-  const Curl& c = curl();
-  if (!c.easy_init) throw TransportError(TransportError::Kind::Builder, "", c.error);
-
-  std::string url = normalise_url(req.url);
-  check_url(c, url);
-
-  // Header lines: the request's own, then each default the request lacks.
+// One request of the chain. Returns the answer (with t.next set when it is a
+// redirect to follow) or throws TransportError.
+void perform_hop(const Curl& c, const Hop& hop, Transfer& t) {
   SlistGuard hdrs{&c};
   bool has_ct = false, has_expect = false;
-  auto add = [&](const std::string& name, const std::string& value) {
+  for (const auto& [name, value] : hop.headers) {
     if (!valid_header_name(name)) throw TransportError(TransportError::Kind::Builder, "", "invalid HTTP header name");
     if (!valid_header_value(value)) throw TransportError(TransportError::Kind::Builder, "", "failed to parse header value");
     // "Name;" is curl's way of sending a header with an empty value.
@@ -367,46 +563,35 @@ Response HttpClient::perform(const Request& req, BodySink* sink) const {
     hdrs.list = next;
     if (header_name_equal(name, "Content-Type")) has_ct = true;
     if (header_name_equal(name, "Expect")) has_expect = true;
-  };
-  for (const auto& [k, v] : req.headers) add(k, v);
-  for (const auto& [k, v] : defaults_)
-    if (!find_header(req.headers, k)) add(k, v);
-  bool has_body = req.body.has_value() || static_cast<bool>(req.body_reader);
+  }
   // curl would otherwise label a body (even an empty POST one) as a form and
   // ask for 100-continue.
   if (!has_ct) hdrs.list = c.slist_append(hdrs.list, "Content-Type:");
   if (!has_expect) hdrs.list = c.slist_append(hdrs.list, "Expect:");
 
-  // A method is an HTTP token, as a header name is.
-  if (!valid_header_name(req.method)) throw TransportError(TransportError::Kind::Builder, "", "invalid HTTP method");
-
   EasyGuard easy{&c, c.easy_init()};
   CURL* h = easy.h;
   if (!h) throw TransportError(TransportError::Kind::Builder, "", "cannot create a transfer");
-
-  Transfer t;
-  t.c = &c;
-  t.sink = sink;
-  t.req = &req;
   char errbuf[CURL_ERROR_SIZE];
   errbuf[0] = 0;
 
-  c.easy_setopt(h, CURLOPT_URL, url.c_str());
+  c.easy_setopt(h, CURLOPT_URL, hop.url.c_str());
   if (c.share) c.easy_setopt(h, CURLOPT_SHARE, c.share);
   c.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   c.easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  c.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-  c.easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+  // Redirects are followed by the caller, which knows how the method changes.
+  c.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
   // Idle connections kept in the shared cache; the default (5) would close
   // connections as soon as a few tasks run requests at once.
   c.easy_setopt(h, CURLOPT_MAXCONNECTS, 64L);
   // Paths are sent exactly as built: no squashing of "." or ".." segments.
   c.easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
-  // A custom Authorization header stays with the host it was meant for.
-  c.easy_setopt(h, CURLOPT_UNRESTRICTED_AUTH, 0L);
   c.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  c.easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   c.easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
+  c.easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(t.limits.connect_timeout.count()));
+  c.easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  c.easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
+  c.easy_setopt(h, CURLOPT_XFERINFODATA, &t);
   // The OpenSSL variables that point the trust store elsewhere (a corporate
   // authority, say) are honoured as OpenSSL-based tools do; servers are still
   // verified, only against that bundle or folder.
@@ -418,17 +603,17 @@ Response HttpClient::perform(const Request& req, BodySink* sink) const {
   c.easy_setopt(h, CURLOPT_WRITEDATA, &t);
   c.easy_setopt(h, CURLOPT_HTTPHEADER, hdrs.list);
 
-  const std::string& m = req.method;
-  if (has_body) {
+  const std::string& m = hop.method;
+  if (hop.body || hop.reader) {
     c.easy_setopt(h, CURLOPT_POST, 1L);
-    if (req.body) {
-      c.easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body->size()));
-      c.easy_setopt(h, CURLOPT_POSTFIELDS, req.body->data());
+    if (hop.body) {
+      c.easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(hop.body->size()));
+      c.easy_setopt(h, CURLOPT_POSTFIELDS, hop.body->data());
     } else {
       c.easy_setopt(h, CURLOPT_READFUNCTION, on_read);
       c.easy_setopt(h, CURLOPT_READDATA, &t);
       c.easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE,
-                    req.body_length ? static_cast<curl_off_t>(*req.body_length) : static_cast<curl_off_t>(-1));
+                    t.req->body_length ? static_cast<curl_off_t>(*t.req->body_length) : static_cast<curl_off_t>(-1));
     }
     if (m != "POST") c.easy_setopt(h, CURLOPT_CUSTOMREQUEST, m.c_str());
   } else if (m == "GET") {
@@ -448,33 +633,167 @@ Response HttpClient::perform(const Request& req, BodySink* sink) const {
 
   CURLcode rc = c.easy_perform(h);
   if (t.failure) std::rethrow_exception(t.failure);
-  if (rc != CURLE_OK) {
+  if (t.refusal) throw *t.refusal;
+  if (rc != CURLE_OK && !(t.abandoned && t.next)) {
+    using Kind = TransportError::Kind;
     std::string detail = errbuf[0] ? std::string(errbuf) : std::string(c.easy_strerror(rc));
-    TransportError::Kind kind = TransportError::Kind::Request;
-    if (rc == CURLE_TOO_MANY_REDIRECTS) kind = TransportError::Kind::Redirect;
-    else if (rc == CURLE_UNSUPPORTED_PROTOCOL && t.head_seen) kind = TransportError::Kind::Redirect;
-    else if (rc == CURLE_READ_ERROR || rc == CURLE_ABORTED_BY_CALLBACK || rc == CURLE_WRITE_ERROR) kind = TransportError::Kind::Body;
-    else if (rc == CURLE_BAD_CONTENT_ENCODING) kind = TransportError::Kind::Decode;
-    else if (t.final_head) kind = TransportError::Kind::Body;
-    // The URL as sent, or after a redirect the one that was being fetched.
-    std::string where = url;
-    char* last = nullptr;
-    if (c.easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &last) == CURLE_OK && last && *last) where = last;
-    TransportError err(kind, std::move(where), detail);
-    if (kind == TransportError::Kind::Body && t.final_head) err.set_head(t.resp.status, std::move(t.resp.headers));
+    Kind kind = Kind::Request;
+    bool keep_head = false;
+    if (t.stall == Transfer::Stall::Idle) {
+      detail = "timed out: nothing received for " + duration_text(t.limits.idle_timeout);
+      kind = t.final_head ? Kind::Body : Kind::Request;
+      keep_head = t.final_head;
+    } else if (t.stall == Transfer::Stall::Head) {
+      detail = "timed out: response head not complete within " + duration_text(t.limits.idle_timeout);
+    } else if (t.too_large) {
+      detail = "response body larger than " + std::to_string(t.limits.max_body_bytes) + " bytes";
+      kind = Kind::Decode;
+      keep_head = true;
+    } else if (rc == CURLE_READ_ERROR || rc == CURLE_ABORTED_BY_CALLBACK || rc == CURLE_WRITE_ERROR) {
+      kind = Kind::Body;
+      keep_head = t.final_head;
+    } else if (rc == CURLE_BAD_CONTENT_ENCODING) {
+      kind = Kind::Decode;
+    } else if (t.final_head) {
+      kind = Kind::Body;
+      keep_head = true;
+    }
+    TransportError err(kind, hop.url, detail);
+    if (keep_head && t.final_head) err.set_head(t.resp.status, std::move(t.resp.headers));
     throw err;
   }
-  if (sink && !t.decided && sink->accept) {
+  if (t.next) return;
+  if (t.sink && !t.decided && t.sink->accept) {
     t.decided = true;
-    sink->accept(t.resp);
+    t.sink->accept(t.resp);
   }
   long code = 0;
   c.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
   if (code > 0) t.resp.status = static_cast<std::uint16_t>(code);
-  char* eff = nullptr;
-  if (c.easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &eff) == CURLE_OK && eff) t.resp.url = eff;
-  else t.resp.url = url;
-  return std::move(t.resp);
+  t.resp.url = hop.url;
+}
+
+// Headers that carry credentials: not sent on once a redirect leaves the origin.
+bool credential_header(std::string_view name) {
+  return header_name_equal(name, "Authorization") || header_name_equal(name, "Cookie") ||
+         header_name_equal(name, "Proxy-Authorization");
+}
+
+// Headers that describe a body: dropped with it.
+bool body_header(std::string_view name) {
+  return header_name_equal(name, "Content-Type") || header_name_equal(name, "Content-Length") ||
+         header_name_equal(name, "Content-Encoding") || header_name_equal(name, "Transfer-Encoding");
+}
+
+template <class Pred>
+void drop_headers(Headers& h, Pred pred) {
+  std::erase_if(h, [&](const auto& kv) { return pred(kv.first); });
+}
+
+constexpr int kMaxRedirects = 10;
+
+}  // namespace
+
+TransportLimits transport_limits() {
+  std::lock_guard lk(g_limits_mu);
+  return g_limits;
+}
+
+void set_transport_limits(const TransportLimits& limits) {
+  std::lock_guard lk(g_limits_mu);
+  g_limits = limits;
+}
+
+std::string Origin::text() const { return scheme + "://" + host + ":" + std::to_string(port); }
+
+Origin request_origin(std::string_view raw) {
+  const Curl& c = curl();
+  if (!c.easy_init) throw ApiError::url(c.error);
+  std::string url = normalise_url(raw);
+  ParsedUrl p = parse_url(c, url);
+  if (!p.ok) throw ApiError::url("relative URL without a base or malformed URL: " + url);
+  if (!web_scheme(p.scheme)) throw ApiError::url("URL scheme is not allowed: " + url);
+  if (std::string why = ambiguity(url, p); !why.empty()) throw ApiError::url(why);
+  Origin o;
+  o.scheme = p.scheme;
+  o.host = origin_host(p.host);
+  unsigned long port = 0;
+  try {
+    port = std::stoul(p.port);
+  } catch (const std::exception&) {
+    throw ApiError::url("invalid port number: " + url);
+  }
+  if (port == 0 || port > 65535) throw ApiError::url("invalid port number: " + url);
+  o.port = static_cast<std::uint16_t>(port);
+  return o;
+}
+
+bool same_origin(std::string_view url, std::string_view base) { return request_origin(url) == request_origin(base); }
+
+bool transport_available(std::string* why) {
+  const Curl& c = curl();
+  if (c.easy_init) return true;
+  if (why) *why = c.error;
+  return false;
+}
+
+Response HttpClient::send(const Request& req) const { return perform(req, nullptr); }
+Response HttpClient::send(const Request& req, BodySink& sink) const { return perform(req, &sink); }
+
+Response HttpClient::perform(const Request& req, BodySink* sink) const {
+  const Curl& c = curl();
+  if (!c.easy_init) throw TransportError(TransportError::Kind::Builder, "", c.error);
+
+  Hop hop;
+  hop.url = normalise_url(req.url);
+  check_url(c, hop.url);
+  // A method is an HTTP token, as a header name is.
+  if (!valid_header_name(req.method)) throw TransportError(TransportError::Kind::Builder, "", "invalid HTTP method");
+  hop.method = req.method;
+  // The request's own headers, then each default the request lacks.
+  hop.headers = req.headers;
+  for (const auto& [k, v] : defaults_)
+    if (!find_header(req.headers, k)) hop.headers.emplace_back(k, v);
+  if (req.body) hop.body = &*req.body;
+  else if (req.body_reader) hop.reader = true;
+
+  const std::string first_origin = origin_key(parse_url(c, hop.url));
+  const TransportLimits limits = transport_limits();
+  bool left_origin = false;
+  for (int redirects = 0;; ++redirects) {
+    Transfer t;
+    t.c = &c;
+    t.limits = limits;
+    t.sink = sink;
+    t.req = &req;
+    t.url = hop.url;
+    perform_hop(c, hop, t);
+    if (!t.next) return std::move(t.resp);
+
+    ParsedUrl next = std::move(*t.next);
+    if (!web_scheme(next.scheme))
+      throw TransportError(TransportError::Kind::Redirect, next.url, "URL scheme is not allowed");
+    if (!next.user.empty() || !next.password.empty())
+      throw TransportError(TransportError::Kind::Redirect, next.url, "redirect location carries user information");
+    if (redirects == kMaxRedirects)
+      throw TransportError(TransportError::Kind::Redirect, hop.url,
+                           "too many redirects (" + std::to_string(kMaxRedirects) + ")");
+    std::uint16_t st = t.resp.status;
+    bool to_get = (st == 303 && hop.method != "HEAD") || ((st == 301 || st == 302) && hop.method == "POST");
+    if (to_get) {
+      hop.method = "GET";
+      hop.body = nullptr;
+      hop.reader = false;
+      drop_headers(hop.headers, body_header);
+    } else if (hop.reader && t.reads > 0) {
+      throw TransportError(TransportError::Kind::Redirect, next.url, "the streamed request body cannot be sent again");
+    }
+    if (!left_origin && origin_key(next) != first_origin) {
+      left_origin = true;
+      drop_headers(hop.headers, credential_header);
+    }
+    hop.url = next.url;
+  }
 }
 
 }  // namespace quarn::api

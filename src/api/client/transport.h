@@ -4,10 +4,22 @@
 //
 // One process-wide connection cache is shared by every HttpClient and every
 // thread, so consecutive requests of a run reuse their connection. Proxies come
-// from the usual environment variables, at most 10 redirects are followed, the
-// server certificate is checked against the system trust store, and a custom
-// Authorization header is never sent on to another host after a redirect.
-// There is no request time limit and no User-Agent header.
+// from the usual environment variables and the server certificate is checked
+// against the system trust store. There is no User-Agent header.
+//
+// Redirects (at most 10) are followed here rather than by libcurl, so that the
+// method changes as HTTP says: 303 turns any method but HEAD into a bodiless
+// GET, 301 and 302 do so for POST, 307 and 308 repeat the request as it was.
+// Authorization, Cookie and Proxy-Authorization headers are dropped once a
+// redirect leaves the origin (scheme, host, port) of the first request.
+//
+// No exchange waits forever (see TransportLimits): connecting has a time
+// limit, a transfer that receives nothing for the idle limit is ended (a slow
+// one that still moves is not), a response head has to be complete within the
+// idle limit after the request went out, and a body kept in memory has a
+// maximum size. Answers that a hostile server could use to hang or mislead the
+// client (conflicting Content-Length headers, an oversized head) are refused.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -122,5 +134,22 @@ class HttpClient {
 
 // Loads libcurl (once). False when it cannot be loaded; `why` tells why.
 bool transport_available(std::string* why = nullptr);
+
+// The process-wide bounds of every exchange. Exceeding one ends the exchange
+// with a TransportError: Request before the final response head is complete,
+// Body after it (the head kept), Decode for a body over max_body_bytes (the
+// head kept). Bodies streamed to a BodySink are not size-limited.
+struct TransportLimits {
+  std::chrono::milliseconds connect_timeout{30000};  // TCP and TLS set-up
+  std::chrono::milliseconds idle_timeout{30000};     // no byte received; also the head's deadline
+  std::size_t max_body_bytes = std::size_t{64} << 20;
+  std::size_t max_head_bytes = std::size_t{1} << 20;  // all header lines of one response
+
+  bool operator==(const TransportLimits&) const = default;
+};
+
+TransportLimits transport_limits();
+// Applies to exchanges that start afterwards (tests shorten the waits).
+void set_transport_limits(const TransportLimits& limits);
 
 }  // namespace quarn::api

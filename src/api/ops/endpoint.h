@@ -144,7 +144,8 @@ using GitRef = TextParam<SegmentKind::Multi, "提交引用">;
 using TagName = TextParam<SegmentKind::Multi, "Tag 名称">;
 using FilePath = TextParam<SegmentKind::MultiOpt, "文件路径">;
 using UserName = TextParam<SegmentKind::Single, "用户名">;
-using LabelName = TextParam<SegmentKind::Single, "标签名">;
+// Label names may hold "/" ("area/ui"); the platform routes them as segments.
+using LabelName = TextParam<SegmentKind::Multi, "标签名">;
 using Number = TextParam<SegmentKind::Single, "编号">;
 using Sha = TextParam<SegmentKind::Single, "提交 SHA">;
 using AssetId = TextParam<SegmentKind::Single, "附件 ID">;

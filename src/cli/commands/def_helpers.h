@@ -1,5 +1,5 @@
 #pragma once
-// Small shorthands shared by the command definitions.
+// Small shorthands shared by the command declarations.
 #include <initializer_list>
 #include <optional>
 #include <utility>
@@ -9,50 +9,8 @@
 
 #include "cli/tree/model.h"
 
-#if __has_include("cli/tree/json_fields.h")
+#include "cli/command.h"
 #include "cli/tree/json_fields.h"
-#else
-// Stand-in until the tree library provides the JSON-field help block.
-namespace quarn::cli {
-struct JsonFieldSection {
-  std::optional<std::string> title;
-  std::vector<std::string> fields;
-};
-inline std::string append_json_fields_help(const std::vector<JsonFieldSection>& sections) {
-  auto rtrim = [](std::string s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n')) s.pop_back();
-    return s;
-  };
-  bool any = false;
-  for (auto& s : sections) any = any || !s.fields.empty();
-  if (!any) return {};
-  std::string out = "JSON 字段（--json）";
-  for (auto& s : sections) {
-    if (s.fields.empty()) continue;
-    std::string indent = "  ";
-    if (s.title) {
-      out += "\n  " + *s.title + "：";
-      indent = "    ";
-    }
-    std::string line = indent;
-    for (std::size_t i = 0; i < s.fields.size(); ++i) {
-      std::string f = s.fields[i];
-      if (i + 1 < s.fields.size()) f += ", ";
-      if (i > 0 && line.size() + rtrim(f).size() > 80) {
-        out += "\n" + rtrim(line);
-        line = indent;
-      }
-      line += f;
-    }
-    out += "\n" + rtrim(line);
-  }
-  return out;
-}
-inline std::string append_json_fields_help_flat(const std::vector<std::string>& fields) {
-  return append_json_fields_help({JsonFieldSection{std::nullopt, fields}});
-}
-}  // namespace quarn::cli
-#endif
 
 namespace quarn::cli {
 // A top-level entry's command head: its word, about text and visible aliases,

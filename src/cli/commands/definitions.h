@@ -36,22 +36,6 @@ Command define_skill();
 Command define_user();
 Command define_workspace();
 
-// Builders that add a group's sub-commands to its group command.
-Command add_build_subcommands(Command build);
-Command add_release_subcommands(Command release);
-Command add_commit_subcommands(Command commit);
-Command add_pr_subcommands(Command pr);
-Command add_issue_subcommands(Command issue);
-Command add_repo_subcommands(Command repo);
-Command add_mission_subcommands(Command mission);
-Command add_registry_subcommands(Command registry);
-Command add_group_subcommands(Command group);
-Command add_extension_subcommands(Command extension);
-Command add_user_subcommands(Command user);
-
-// The six query options shared by `npc actions`, `npc commits` and `npc prs`.
-Command add_npc_query_args(Command cmd);
-
 // The completion command's help layout and usage line.
 inline constexpr const char* kCompletionHelpTemplate =
     "{about-with-newline}\n用法\n  {usage}\n\n参数\n{options}{after-help}";

@@ -25,7 +25,13 @@ std::filesystem::path extensions_dir() {
 #endif
 }
 
+bool is_extension_name(std::string_view name) {
+  if (name.empty() || name.front() == '.') return false;
+  return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
 std::optional<std::filesystem::path> installed_extension_binary(std::string_view name) {
+  if (!is_extension_name(name)) return std::nullopt;
   std::string folder = "quarn-" + std::string(name);
   auto path = extensions_dir() / folder / folder;
   std::error_code ec;

@@ -11,7 +11,13 @@ namespace quarn::cli::extension {
 // under the user's local data folder. Throws quarn::Error when no home is known.
 std::filesystem::path extensions_dir();
 
-// `<root>/quarn-<name>/quarn-<name>` when it is a regular file (links followed).
+// Whether `name` can name an extension at all: not empty, no leading ".",
+// no "/", "\\" or NUL. Such a word would reach out of its own folder
+// (`a/../a` would run `<root>/a/a`) or name a hidden entry of the root.
+bool is_extension_name(std::string_view name);
+
+// `<root>/quarn-<name>/quarn-<name>` when it is a regular file (links followed);
+// nothing, without looking at the disk, for a name that is no extension name.
 std::optional<std::filesystem::path> installed_extension_binary(std::string_view name);
 
 }  // namespace quarn::cli::extension

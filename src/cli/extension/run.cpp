@@ -4,16 +4,15 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <optional>
 #include <utility>
 
 #include "cli/extension/paths.h"
-#include "util/error.h"
-#include "util/process.h"
 #include "core/context.h"
+#include "util/error.h"
+#include "util/io.h"
+#include "util/process.h"
 
 namespace quarn::cli::extension {
 namespace {
@@ -29,6 +28,9 @@ std::string self_exe() {
 }  // namespace
 
 int run_extension(std::string_view name, const std::vector<std::string>& args, core::Context& ctx) {
+  if (!is_extension_name(name))
+    throw Error("无效的 extension 名称 '" + std::string(name) +
+                "'：不能为空、不能以 '.' 开头，也不能含 '/'、'\\' 或 NUL 字符");
   auto bin = installed_extension_binary(name);
   if (!bin) {
     std::string n(name);
@@ -49,9 +51,9 @@ int run_extension(std::string_view name, const std::vector<std::string>& args, c
   } catch (...) {
     // No repository in focus: the extension runs without one.
   }
-  std::cout.flush();
-  std::fflush(stdout);
-  std::fflush(stderr);
+  // The child writes to the same descriptors: what we buffered goes first.
+  ctx.out().flush();
+  ctx.err().flush();
   util::ProcessResult r;
   try {
     r = util::run_process(o);

@@ -13,7 +13,9 @@ namespace quarn::cli::extension {
 // Runs `quarn-<name>` with `args`, the inherited streams and QUARN_BIN,
 // QUARN_EXTENSION_NAME, QUARN_DOMAIN and (when it resolves) QUARN_REPO.
 // Returns its exit status (1 when ended by a signal); throws quarn::Error when
-// it is not installed, cannot be started, or the program's own path is unknown.
+// the name is no extension name (is_extension_name; refused before any path
+// is built), it is not installed, cannot be started, or the program's own
+// path is unknown. Standard output and error are flushed before the start.
 int run_extension(std::string_view name, const std::vector<std::string>& args, core::Context& ctx);
 
 }  // namespace quarn::cli::extension

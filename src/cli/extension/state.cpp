@@ -1,5 +1,6 @@
 #include "cli/extension/state.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
@@ -10,6 +11,7 @@
 #include "cli/extension/paths.h"
 #include "util/error.h"
 #include "util/fs.h"
+#include "util/io.h"
 
 namespace quarn::cli::extension {
 namespace {
@@ -152,28 +154,34 @@ bool extension_notice_disabled() {
   return false;
 }
 
-void print_pending_notices() {
+void print_pending_notices(util::Output& err) {
   if (extension_notice_disabled()) return;
-  ExtensionStateFile state;
   try {
-    state = read_extension_state();
+    // A first look without the lock: most runs have nothing to show, and the
+    // lock file must not appear (nor its folder) when there is no state.
+    if (read_extension_state().updates.pending_notices.empty()) return;
+    // Waiting on a wedged holder would stall every command; the notices are
+    // simply shown on a later run.
+    util::FileLock lock(extension_state_path(), std::chrono::seconds(2));
+    ExtensionStateFile state = read_extension_state();
+    if (state.updates.pending_notices.empty()) return;
+    auto notices = std::move(state.updates.pending_notices);
+    state.updates.pending_notices.clear();
+    std::string text;
+    for (const auto& n : notices) text += n + "\n";
+    text += "（设 QUARN_NO_EXTENSION_NOTICE=1 禁用此提示）\n";
+    err.print(text);
+    err.flush();
+    try {
+      write_extension_state(state);
+    } catch (...) {
+      // Shown again next run.
+    }
   } catch (...) {
-    return;
-  }
-  if (state.updates.pending_notices.empty()) return;
-  auto notices = std::move(state.updates.pending_notices);
-  state.updates.pending_notices.clear();
-  std::string text;
-  for (const auto& n : notices) text += n + "\n";
-  text += "（设 QUARN_NO_EXTENSION_NOTICE=1 禁用此提示）\n";
-  std::fflush(stdout);
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
-  try {
-    write_extension_state(state);
-  } catch (...) {
-    // Shown again next run.
+    // An unreadable state file or a lock that cannot be had: nothing shown.
   }
 }
+
+void print_pending_notices() { print_pending_notices(util::process_stderr()); }
 
 }  // namespace quarn::cli::extension

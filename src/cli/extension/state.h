@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace quarn::util {
+class Output;
+}
+
 namespace quarn::cli::extension {
 
 struct Updates {
@@ -39,7 +43,14 @@ void write_extension_state(const ExtensionStateFile& state);
 // QUARN_NO_EXTENSION_NOTICE non-empty, else CI non-empty.
 bool extension_notice_disabled();
 
-// Prints and clears the queued notices; never fails.
+// Prints the queued notices on `err` (made terminal-safe there: they hold
+// server text) with the hint line once, and clears them in the file; never
+// fails. The read, the clearing and the write-back happen under the state
+// file's lock, so two runs cannot both show the same notices nor drop one
+// that the background check queued meanwhile. Nothing is created when no
+// notice waits.
+void print_pending_notices(util::Output& err);
+// The same on the process's standard error.
 void print_pending_notices();
 
 }  // namespace quarn::cli::extension

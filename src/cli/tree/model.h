@@ -4,6 +4,7 @@
 // argument extraction all read the same tree.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -162,6 +163,12 @@ struct ArgGroup {
   bool multiple = true;   // false: members conflict with each other
 };
 
+// What runs when a command is chosen; defined by the program using the tree
+// (cli/command.h), opaque to the engine.
+struct CommandAction {
+  virtual ~CommandAction() = default;
+};
+
 struct Command {
   std::string name;
   std::string about;
@@ -190,6 +197,7 @@ struct Command {
   bool disable_help_subcommand = false;
   bool disable_help_flag = false;
   bool disable_version_flag = false;
+  std::shared_ptr<const CommandAction> action;
 
   Command() = default;
   explicit Command(std::string n) : name(std::move(n)) {}

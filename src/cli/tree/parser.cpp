@@ -777,17 +777,6 @@ class Parser {
   std::optional<ParseOutcome> special_;
 };
 
-void write_fd(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;  // a closed pipe or a full disk: nothing sensible is left to say
-    }
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
 }  // namespace
 
 ParseOutcome parse(const Command& root, const std::vector<std::string>& argv, const ParseSettings& settings) {
@@ -798,13 +787,6 @@ std::string format_usage_error(const Command& root, const std::vector<std::strin
                                bool color) {
   auto chain = resolve_command_path(root, path);
   return frame_error(chain, root.name, Failure{ParseErrorKind::None, message, {}}, color);
-}
-
-Matches take_matches_or_exit(ParseOutcome&& outcome) {
-  if (outcome.ok()) return std::move(outcome.matches);
-  std::fflush(stdout);
-  write_fd(outcome.status == ParseStatus::Error ? 2 : 1, outcome.text);
-  throw ExitStatus{outcome.exit_code()};
 }
 
 double similarity(std::string_view a, std::string_view b) {

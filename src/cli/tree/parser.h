@@ -52,11 +52,6 @@ ParseOutcome parse(const Command& root, const std::vector<std::string>& argv, co
 std::string format_usage_error(const Command& root, const std::vector<std::string>& path, const std::string& message,
                                bool color = false);
 
-// The parse results of a successful outcome; otherwise writes the text (help
-// and version on standard output, errors on standard error; a closed pipe is
-// ignored) and throws quarn::ExitStatus with the outcome's exit code.
-Matches take_matches_or_exit(ParseOutcome&& outcome);
-
 // Similarity used for "a similar ... exists" tips (Jaro, 0..1).
 double similarity(std::string_view a, std::string_view b);
 

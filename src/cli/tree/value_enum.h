@@ -12,13 +12,14 @@
 #include <utility>
 
 #include "cli/tree/extract.h"
+#include "json/pp.h"
 
-#define QUARN_VE_PAIR_(e, w) std::pair{E::e, std::string_view(w)},
-#define QUARN_VE_PAIR(p) QUARN_VE_PAIR_ p
+#define QUARN_VE_PAIR_(e, w) std::pair{E::e, std::string_view(w)}
+#define QUARN_VE_PAIR(c, p) QUARN_VE_PAIR_ p
 #define QUARN_VALUE_ENUM(Enum, ...)                                                          \
   inline constexpr auto value_enum_table(const Enum*) {                                      \
     using E = Enum;                                                                          \
-    return std::array{QUARN_FOR_EACH(QUARN_VE_PAIR, __VA_ARGS__)};                           \
+    return std::array{QUARN_JSON_PP_FOR_EACH_COMMA(QUARN_VE_PAIR, _, __VA_ARGS__)};                           \
   }                                                                                          \
   inline std::optional<Enum> value_enum_from_word(std::string_view w, const Enum* p) {       \
     for (auto& [e, word] : value_enum_table(p))                                              \

@@ -1,18 +1,21 @@
-#include <cstdlib>
-#include <mutex>
-#include <string_view>
-
 #include "core/credentials/store.h"
+
+#include <atomic>
 
 namespace quarn::core::credentials {
 
+namespace {
+// Constant-initialised, so a factory set by a static initialiser of a test
+// build is in place whatever the order of initialisation.
+std::atomic<BackendFactory> g_factory{nullptr};
+}  // namespace
+
+void set_backend_factory(BackendFactory factory) { g_factory.store(factory); }
+
 Backend& backend() {
   static Backend* chosen = [] {
-    const char* sw = std::getenv(kBackendEnv);
-    std::string_view v = sw ? sw : "";
-    std::unique_ptr<Backend> b;
-    if (v.starts_with("fake:") && v.size() > 5) b = make_fake_backend(std::string(v.substr(5)));
-    else b = make_secret_service_backend();
+    BackendFactory make = g_factory.load();
+    std::unique_ptr<Backend> b = make ? make() : make_secret_service_backend();
     return b.release();  // intentionally never destroyed
   }();
   return *chosen;

@@ -27,27 +27,22 @@ class Backend {
   virtual std::expected<void, StoreError> remove(const std::string& service, const std::string& account) = 0;
 };
 
-// Test-only switch: "fake:<state-file>" selects the file-backed fake below;
-// anything else (or unset) selects the Secret Service.
+// The variable through which the test build of the program chooses its fake
+// store. The library never reads it: the shipped program always talks to the
+// real store, whatever the environment says.
 inline constexpr const char* kBackendEnv = "QUARN_TEST_CREDENTIAL_BACKEND";
 
 // The process's backend, chosen on first use and never destroyed (worker
 // threads that outlive a timed-out call may still be using it at exit).
 Backend& backend();
 
+// How backend() makes the process's backend (default: the Secret Service).
+// Only a call before the first backend() has an effect. The shipped program
+// never calls it; test builds install a fake store through it.
+using BackendFactory = std::unique_ptr<Backend> (*)();
+void set_backend_factory(BackendFactory factory);
+
 // Secret Service over D-Bus through libsecret, loaded with dlopen on first use.
 std::unique_ptr<Backend> make_secret_service_backend();
-
-// A fake store kept in a state file, re-read on every call so a test can change
-// its behaviour between calls. The file holds an optional first line
-// "mode <m>" and then one "<service>\t<account>\t<secret>" line per entry
-// (backslash, tab and line feed escaped as \\, \t, \n). Modes:
-//   ok           normal store
-//   fail         every call fails with "fake credential store failure"
-//   hang         every call blocks for a minute, then fails
-//   fail-set     writes fail, reads and deletes work
-//   fail-delete  deletes fail, reads and writes work
-//   delay <ms>   every call waits <ms> milliseconds, then works normally
-std::unique_ptr<Backend> make_fake_backend(std::filesystem::path state_file);
 
 }  // namespace quarn::core::credentials

@@ -91,8 +91,8 @@ TEST(ApiErrorDebug, VariantNameAndFieldsInOrder) {
 }
 
 TEST(TransportErrors, TextsNameTheKindAndUrl) {
-  FakePlatform fake;  // only for a base that refuses: another free port
-  int port = FakePlatform::unused_port();
+  test::ReservedPort reserved;  // a base that refuses
+  int port = reserved.port();
   ApiClient c = create_api_client("http://api.localhost:" + std::to_string(port), "", "", "");
   ApiError e = expect_api_error([&] { delete_release(c, "g/r", "1"); });
   ASSERT_EQ(e.kind(), ApiError::Kind::Network);

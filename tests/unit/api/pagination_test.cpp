@@ -3,6 +3,9 @@
 
 #include <map>
 
+#include "json/reader.h"
+#include "json/value.h"
+
 #include "api/client/special.h"
 #include "api/ops/git.h"
 #include "api/records/git.h"
@@ -104,6 +107,68 @@ TEST(Paginate, CallbackAndQueryForms) {
   });
   EXPECT_EQ(items.size(), 100u);
   EXPECT_EQ(seen, (std::vector<std::string>{"sha=dev&page=1&page_size=100", "sha=dev&page=2&page_size=100"}));
+}
+
+// A platform that ignores the page parameter answers every page alike: the
+// walk ends at the first repeat instead of running forever.
+TEST(Paginate, StopsWhenAPageRepeatsThePreviousOne) {
+  FakePlatform fake;
+  fake.on("GET", "/g/r/-/git/commits", Reply{.body = commits_page(1000, 1, 100)});
+  auto commits = list_all_commits(client_for(fake), "g/r");
+  EXPECT_EQ(commits.size(), 100u);
+  EXPECT_EQ(fake.request_count(), 2u);
+
+  // Only the page right before counts: equal pages further apart are data.
+  std::vector<std::int64_t> asked;
+  auto all = paginate([&](std::int64_t page, std::int64_t) {
+    asked.push_back(page);
+    static const int pattern[] = {1, 2, 1, 3, 3};
+    return std::vector<int>(100, pattern[page - 1]);
+  });
+  EXPECT_EQ(all.size(), 400u);
+  EXPECT_EQ(asked, (std::vector<std::int64_t>{1, 2, 3, 4, 5}));
+}
+
+TEST(PageUrl, PutsThePageIntoTheQueryNeverAfterAFragment) {
+  struct Case {
+    std::string url, want;
+  } cases[] = {
+      {"https://h/x", "https://h/x?page=2&page_size=100"},
+      {"https://h/x?", "https://h/x?page=2&page_size=100"},
+      {"https://h/x?a=1", "https://h/x?a=1&page=2&page_size=100"},
+      {"https://h/x?a=1&", "https://h/x?a=1&page=2&page_size=100"},
+      {"https://h/x#frag", "https://h/x?page=2&page_size=100"},
+      {"https://h/x#frag?a=1", "https://h/x?page=2&page_size=100"},
+      {"https://h/x?a=1#f&page=9", "https://h/x?a=1&page=2&page_size=100"},
+      {"https://h/x?page=7&b=2&page_size=5", "https://h/x?b=2&page=2&page_size=100"},
+      {"https://h/x?pages=1&page", "https://h/x?pages=1&page=2&page_size=100"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(page_url(c.url, 2, 100), c.want) << c.url;
+}
+
+// The free-form walk of raw JSON arrays: a URL with a fragment still pages,
+// and a platform that repeats its only page is left after the repeat.
+TEST(PageUrl, RawArrayWalkEndsOnAFragmentUrlAndARepeatingPlatform) {
+  FakePlatform fake;
+  fake.on("GET", "/items", [](const RecordedRequest& r) {
+    auto q = parse_query(r.query);
+    if (q.count("page") == 0) return Reply{.body = commits_page(1000, 1, 100)};  // endless without a page
+    return Reply{.body = commits_page(150, std::stoi(q["page"]), 100)};
+  });
+  fake.on("GET", "/same", Reply{.body = commits_page(1000, 1, 100)});
+  ApiClient c = client_for(fake);
+  auto walk = [&](const std::string& url) {
+    return paginate([&](std::int64_t page, std::int64_t size) {
+      Response r = send_raw_request(c, "GET", page_url(url, page, size), {});
+      return json::parse(r.body).as_array();
+    });
+  };
+  EXPECT_EQ(walk(fake.base_url() + "/items#top").size(), 150u);
+  EXPECT_EQ(walk(fake.base_url() + "/same?x=1").size(), 100u);
+  auto reqs = fake.requests();
+  ASSERT_EQ(reqs.size(), 4u);
+  EXPECT_EQ(reqs[0].query, "page=1&page_size=100");
+  EXPECT_EQ(reqs[3].query, "x=1&page=2&page_size=100");
 }
 
 }  // namespace

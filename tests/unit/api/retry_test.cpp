@@ -1,7 +1,8 @@
 // The GET retry schedule and the single send of every other method.
 #include <gtest/gtest.h>
 
-#include <thread>
+#include <memory>
+#include <optional>
 
 #include "api/ops/git.h"
 #include "api/ops/releases.h"
@@ -15,8 +16,12 @@ namespace {
 using testing::client_for;
 using testing::elapsed_ms;
 using testing::expect_api_error;
+using testing::RealRetryWaits;
+using testing::RetryWaits;
 using test::FakePlatform;
 using test::Reply;
+using test::ReservedPort;
+using Waits = std::vector<long long>;
 
 std::size_t count_of(const std::string& hay, const std::string& needle) {
   std::size_t n = 0;
@@ -29,7 +34,9 @@ class Retry : public ::testing::Test {
   void SetUp() override { log::set_filter("warn"); }
 };
 
+// The one test that sits out the schedule in real time.
 TEST_F(Retry, Get5xxIsSentFourTimesAndEndsWithTheLastAnswer) {
+  RealRetryWaits real;
   FakePlatform fake;
   fake.on("GET", "/g/r/-/git/head",
           std::vector<Reply>{{.status = 503, .body = "a", .headers = {{"x-trace-id", "t1"}}},
@@ -59,52 +66,53 @@ TEST_F(Retry, GetRecoversAfterTwoServerErrors) {
   FakePlatform fake;
   fake.on("GET", "/g/r/-/git/head",
           std::vector<Reply>{{.status = 500}, {.status = 500}, {.status = 200, .body = R"({"name":"main"})"}});
-  auto start = std::chrono::steady_clock::now();
+  RetryWaits waits;
   ::testing::internal::CaptureStderr();
   HeadRef h = get_head(client_for(fake), "g/r");
   std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_GE(elapsed_ms(start), 600);
+  EXPECT_EQ(waits.waits(), (Waits{100, 500}));
   EXPECT_EQ(h.name, "main");
   EXPECT_EQ(fake.request_count(), 3u);
   EXPECT_EQ(count_of(err, "次重试"), 2u);
 }
 
 TEST_F(Retry, ConnectFailuresAreRetriedUntilTheServerAnswers) {
-  // Nothing listens at first; the server comes up between the second and the
-  // third attempt (sent 100 ms and 600 ms after the first).
-  int port = FakePlatform::unused_port();
-  ApiClient c = create_api_client("http://api.localhost:" + std::to_string(port), "", "", "");
+  // Nothing listens at first; the server comes up during the second wait, so
+  // the third attempt is the first one answered.
+  ReservedPort port;
+  ApiClient c = create_api_client("http://api.localhost:" + std::to_string(port.port()), "", "", "");
   std::unique_ptr<FakePlatform> fake;
-  std::thread starter([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    fake = std::make_unique<FakePlatform>(port);
+  RetryWaits waits([&](std::size_t index, std::chrono::milliseconds) {
+    if (index != 1) return;
+    fake = std::make_unique<FakePlatform>(port.port());
     fake->on("GET", "/g/r/-/git/head", Reply{.body = R"({"name":"late"})"});
   });
   ::testing::internal::CaptureStderr();
   std::optional<HeadRef> h;
   try {
     h = get_head(c, "g/r");
-  } catch (...) {
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << e.what();
   }
   std::string err = ::testing::internal::GetCapturedStderr();
-  starter.join();
   ASSERT_TRUE(h.has_value()) << err;
   EXPECT_EQ(h->name, "late");
+  EXPECT_EQ(waits.waits(), (Waits{100, 500}));
+  EXPECT_EQ(fake->request_count(), 1u);
   EXPECT_NE(err.find("100ms 后第 1 次重试"), std::string::npos) << err;
   EXPECT_NE(err.find("500ms 后第 2 次重试"), std::string::npos) << err;
   EXPECT_EQ(count_of(err, "次重试"), 2u) << err;
 }
 
 TEST_F(Retry, ConnectFailureFourTimesIsNetwork) {
-  int port = FakePlatform::unused_port();
-  ApiClient c = create_api_client("http://api.localhost:" + std::to_string(port), "", "", "");
+  ReservedPort port;
+  ApiClient c = create_api_client("http://api.localhost:" + std::to_string(port.port()), "", "", "");
+  RetryWaits waits;
   ::testing::internal::CaptureStderr();
-  auto start = std::chrono::steady_clock::now();
   ApiError e = expect_api_error([&] { get_head(c, "g/r"); });
-  long long ms = elapsed_ms(start);
   std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(e.kind(), ApiError::Kind::Network);
-  EXPECT_GE(ms, 1600);
+  EXPECT_EQ(waits.waits(), (Waits{100, 500, 1000}));
   EXPECT_EQ(count_of(err, "次重试"), 3u);
 }
 
@@ -128,20 +136,22 @@ TEST_F(Retry, OtherMethodsAreSentOnce) {
   EXPECT_EQ(e.status(), 503);
   EXPECT_EQ(expect_api_error([&] { delete_release(c, "g/r", "1"); }).status(), 500);
   EXPECT_EQ(fake.request_count(), 2u);
-  // A POST to a dead port is one failed attempt, at once.
-  int port = FakePlatform::unused_port();
-  ApiClient dead = create_api_client("http://api.localhost:" + std::to_string(port), "", "", "");
-  auto start = std::chrono::steady_clock::now();
+  // A DELETE to a dead port is one failed attempt, with no wait.
+  ReservedPort port;
+  ApiClient dead = create_api_client("http://api.localhost:" + std::to_string(port.port()), "", "", "");
+  RetryWaits waits;
   EXPECT_EQ(expect_api_error([&] { delete_release(dead, "g/r", "1"); }).kind(), ApiError::Kind::Network);
-  EXPECT_LT(elapsed_ms(start), 1000);
+  EXPECT_EQ(waits.waits(), Waits{});
 }
 
 TEST_F(Retry, RequestBuildingFailureIsNeverRetried) {
   ApiClient c = create_api_client("::bad::", "", "", "");
+  RetryWaits waits;
   ::testing::internal::CaptureStderr();
   ApiError e = expect_api_error([&] { get_head(c, "g/r"); });
   std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(e.kind(), ApiError::Kind::Network);
+  EXPECT_EQ(waits.waits(), Waits{});
   EXPECT_EQ(err.find("重试"), std::string::npos);
 }
 

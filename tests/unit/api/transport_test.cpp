@@ -166,7 +166,8 @@ TEST_F(BrokenBody, DeleteWithoutContentNeverLooksAtTheBody) {
 }
 
 TEST(FailedRedirect, IsASendFailureForTheUrlBeingFetched) {
-  int dead = FakePlatform::unused_port();
+  test::ReservedPort reserved;
+  int dead = reserved.port();
   std::string target = "http://127.0.0.1:" + std::to_string(dead) + "/landing";
   FakePlatform fake;
   fake.on("DELETE", "/g/r/-/releases/1", Reply{.status = 307, .headers = {{"Location", target}}});

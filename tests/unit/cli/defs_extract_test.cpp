@@ -1,68 +1,115 @@
-// Extraction of typed commands from parse results built by hand, so the
-// records are checked independently of the parser.
+// Dispatch and extraction through the declarations: a parsed line reaches
+// the run function of its command at any depth with its record filled, and
+// a command without one ends plainly.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/command.h"
 #include "cli/root.h"
+#include "cli/tree/parser.h"
+#include "core/context.h"
+#include "util/error.h"
+#include "util/io.h"
 
 namespace quarn::cli {
 namespace {
 
-struct MB {
-  Matches m;
-  MB&& v(std::string id, std::vector<std::string> vals) && {
-    auto& e = m.args[id];
-    e.values = std::move(vals);
-    e.source = ValueSource::CommandLine;
-    e.occurrences = 1;
-    return std::move(*this);
-  }
-  MB&& d(std::string id, std::string val) && {  // a default value
-    m.args[id].values = {std::move(val)};
-    return std::move(*this);
-  }
-  MB&& f(std::string id, bool on = true) && {
-    m.args[id].values = {on ? "true" : "false"};
-    return std::move(*this);
-  }
-  MB&& s(std::string name, MB sub) && {
-    m.sub_name = std::move(name);
-    m.sub = std::make_unique<Matches>(std::move(sub.m));
-    return std::move(*this);
-  }
-  MB&& ext(std::vector<std::string> words) && {
-    m.external = std::move(words);
-    return std::move(*this);
-  }
+struct EditRec {
+  std::string number;
+  std::optional<std::string> title;
+  std::optional<std::vector<std::string>> topics;  // absent unless given
+  std::vector<std::string> labels;
+  std::int64_t limit = 0;
+  bool yes = false;
+  bool private_ = false;
 };
 
-Matches top(std::string word, MB sub) { return std::move(MB{}.s(std::move(word), std::move(sub)).m); }
+std::optional<EditRec> seen;
+std::vector<std::string> seen_path;
 
-TEST(DefsExtract, ExternalKeepsEveryWordInOrder) {
-  Matches m = top("foo", MB{}.ext({"a", "--b", "c"}));
-  auto cmd = extract_command(m);
-  ASSERT_TRUE(std::holds_alternative<External>(cmd));
-  EXPECT_EQ(std::get<External>(cmd).words, (std::vector<std::string>{"foo", "a", "--b", "c"}));
+void run_edit(Context&, const EditRec& r) { seen = r; }
 
-  Matches alone = top("foo", MB{});
-  auto one = extract_command(alone);
-  EXPECT_EQ(std::get<External>(one).words, std::vector<std::string>{"foo"});
+Command sample_root() {
+  Command root("quarnctl");
+  root.add_arg(Arg::option("repo").long_("repo").global_());
+  root.add_arg(Arg::flag("json").long_("json").global_());
+  root.allow_external_subcommands = true;
+  Command edit = Cmd<EditRec>("edit", run_edit)
+                     .arg(&EditRec::number, Arg::positional("number").required_())
+                     .arg(&EditRec::title, Arg::option("title").long_("title"))
+                     .arg(&EditRec::topics, Arg::option("topics").long_("topics").delimiter(',').num_values(0, 1))
+                     .arg(&EditRec::labels, Arg::option("labels").long_("label").multiple_())
+                     .arg(&EditRec::limit, Arg::option("limit").long_("limit").range(ValueType::U32, 0, 100).default_("30"))
+                     .arg(&EditRec::yes, Arg::flag("yes").short_('y'))
+                     .arg(&EditRec::private_, Arg::flag("private").long_("private"));
+  Command inner = group_command("inner", "nested").sub(std::move(edit)).sub(Cmd<NoArgs>("todo"));
+  root.add_sub(group_command("outer", "group").sub(std::move(inner)));
+  return root;
 }
 
-TEST(DefsExtract, ExternalWordsOnTheParentLevel) {
-  Matches m = std::move(MB{}.ext({"x"}).m);
-  m.sub_name = "chat";
-  auto cmd = extract_command(m);
-  EXPECT_EQ(std::get<External>(cmd).words, (std::vector<std::string>{"chat", "x"}));
-}
-
-TEST(DefsExtract, NoCommandIsAMissingSubcommand) {
-  Matches m;
+// Parses and dispatches; returns the error text, if any.
+std::optional<std::string> run_line(const Command& root, std::vector<std::string> words) {
+  words.insert(words.begin(), "quarnctl");
+  auto outcome = parse(root, words);
+  if (!outcome.ok()) return "parse: " + outcome.text;
+  util::StringOutput out, err;
+  util::StringInput in;
+  core::Context ctx(core::ContextOptions{}, util::Streams{&out, &err, &in});
   try {
-    extract_command(m);
+    dispatch(ctx, root, outcome.matches);
+  } catch (const Error& e) {
+    return e.chain();
+  }
+  return std::nullopt;
+}
+
+TEST(Dispatch, NestedCommandGetsItsRecordFilled) {
+  Command root = sample_root();
+  seen.reset();
+  EXPECT_EQ(run_line(root, {"outer", "inner", "edit", "7", "--title", "T", "--label", "a", "--label", "b", "-y",
+                            "--private", "--topics", "x,y"}),
+            std::nullopt);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(seen->number, "7");
+  EXPECT_EQ(seen->title, "T");
+  EXPECT_EQ(seen->labels, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(seen->topics, (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(seen->limit, 30);
+  EXPECT_TRUE(seen->yes);
+  EXPECT_TRUE(seen->private_);
+}
+
+TEST(Dispatch, OptionalListIsAbsentUnlessGivenAndEmptyWhenGivenEmpty) {
+  Command root = sample_root();
+  seen.reset();
+  ASSERT_EQ(run_line(root, {"outer", "inner", "edit", "1"}), std::nullopt);
+  EXPECT_FALSE(seen->topics);
+  EXPECT_FALSE(seen->title);
+  EXPECT_FALSE(seen->yes);
+  seen.reset();
+  ASSERT_EQ(run_line(root, {"outer", "inner", "edit", "1", "--topics"}), std::nullopt);
+  ASSERT_TRUE(seen->topics);
+  EXPECT_TRUE(seen->topics->empty());
+}
+
+TEST(Dispatch, CommandWithoutRunFunctionNamesItsWords) {
+  Command root = sample_root();
+  EXPECT_EQ(run_line(root, {"outer", "inner", "todo"}), "该命令尚未实现：quarnctl outer inner todo");
+}
+
+TEST(Dispatch, MissingSubcommandIsAUsageError) {
+  Command root = sample_root();
+  Matches m;
+  util::StringOutput out, err;
+  util::StringInput in;
+  core::Context ctx(core::ContextOptions{}, util::Streams{&out, &err, &in});
+  try {
+    dispatch(ctx, root, m);
     FAIL();
   } catch (const ExtractError& e) {
     EXPECT_EQ(e.kind, ExtractErrorKind::MissingSubcommand);
@@ -70,21 +117,11 @@ TEST(DefsExtract, NoCommandIsAMissingSubcommand) {
   }
 }
 
-TEST(DefsExtract, UnknownWordInsideAGroup) {
-  Matches m = top("alias", MB{}.s("bogus", MB{}));
+TEST(Extract, MissingRequiredValueNamesTheId) {
+  Matches m;
+  std::string out;
   try {
-    extract_command(m);
-    FAIL();
-  } catch (const ExtractError& e) {
-    EXPECT_EQ(e.kind, ExtractErrorKind::InvalidSubcommand);
-    EXPECT_STREQ(e.what(), "the subcommand 'bogus' wasn't recognized");
-  }
-}
-
-TEST(DefsExtract, MissingRequiredTextNamesTheId) {
-  Matches m = top("alias", MB{}.s("set", MB{}.v("expansion", {"x"})));
-  try {
-    extract_command(m);
+    take(m, "name", out);
     FAIL();
   } catch (const ExtractError& e) {
     EXPECT_EQ(e.kind, ExtractErrorKind::MissingRequiredArgument);
@@ -92,153 +129,16 @@ TEST(DefsExtract, MissingRequiredTextNamesTheId) {
   }
 }
 
-TEST(DefsExtract, GlobalOptionsAndCommandTogether) {
-  Matches m = std::move(MB{}.v("repo", {"g/r"}).f("json").v("jq", {".name"}).s("version", MB{}).m);
+TEST(Extract, GlobalOptions) {
+  Matches m;
+  m.args["repo"].values = {"g/r"};
+  m.args["json"].values = {"true"};
+  m.args["jq"].values = {".name"};
   Cli cli = extract_cli(m);
   EXPECT_EQ(cli.repo, "g/r");
   EXPECT_FALSE(cli.domain);
   EXPECT_TRUE(cli.json);
   EXPECT_EQ(cli.jq, ".name");
-  EXPECT_TRUE(std::holds_alternative<version::VersionArgs>(cli.command));
-}
-
-TEST(DefsExtract, InfoViewOptional) {
-  Matches none = top("info", MB{});
-  EXPECT_FALSE(std::get<info::InfoArgs>(extract_command(none)).view);
-  Matches user = top("info", MB{}.s("user", MB{}));
-  EXPECT_EQ(std::get<info::InfoArgs>(extract_command(user)).view, info::InfoView::User);
-  Matches cfg = top("info", MB{}.s("config", MB{}));
-  EXPECT_EQ(std::get<info::InfoArgs>(extract_command(cfg)).view, info::InfoView::Config);
-}
-
-TEST(DefsExtract, DownloadWithAndWithoutSubcommand) {
-  Matches plain = top("download", MB{}
-                                      .v("files", {"a", "b", "c"})
-                                      .d("git_ref", "")
-                                      .d("local_dir", ".")
-                                      .d("concurrency", "4"));
-  auto d = std::get<download::DownloadArgs>(extract_command(plain));
-  EXPECT_FALSE(d.command);
-  EXPECT_EQ(d.files, (std::vector<std::string>{"a", "b", "c"}));
-  EXPECT_EQ(d.git_ref, "");
-  EXPECT_EQ(d.local_dir, ".");
-  EXPECT_EQ(d.concurrency, 4u);
-  EXPECT_TRUE(d.include.empty());
-
-  Matches arch = top("download", MB{}.v("files", {"a"}).d("git_ref", "").d("local_dir", ".").d("concurrency", "4").s(
-                                     "archive", MB{}.v("git_ref", {"main"}).v("subpath", {"src/"})));
-  auto a = std::get<download::DownloadArgs>(extract_command(arch));
-  ASSERT_TRUE(a.command);
-  auto& ar = std::get<download::ArchiveArgs>(a.command->cmd);
-  EXPECT_EQ(ar.git_ref, "main");
-  EXPECT_EQ(ar.subpath, "src/");
-  EXPECT_FALSE(ar.output);
-  EXPECT_EQ(a.files, std::vector<std::string>{"a"});
-}
-
-TEST(DefsExtract, NestedGroupsAndUnitVariants) {
-  Matches tag = top("registry", MB{}.s("tag", MB{}.s("provenance", MB{}
-                                                                       .v("pkg_type", {"docker"})
-                                                                       .v("registry", {"g/r"})
-                                                                       .v("name", {"app"})
-                                                                       .v("tag", {"1.0.0"}))));
-  auto r = std::get<registry::RegistryCommand>(extract_command(tag));
-  auto& p = std::get<registry::TagProvenanceArgs>(std::get<registry::TagCommand>(r.cmd).cmd);
-  EXPECT_EQ(p.pkg_type, "docker");
-  EXPECT_EQ(p.tag, "1.0.0");
-
-  Matches chk = top("extension", MB{}.s("_check-upgrades", MB{}));
-  auto e = std::get<extension::ExtensionCommand>(extract_command(chk));
-  EXPECT_EQ(e.cmd.index(), 10u);
-
-  Matches latest = top("release", MB{}.s("latest", MB{}));
-  EXPECT_TRUE(std::holds_alternative<release::Latest>(std::get<release::ReleaseCommand>(extract_command(latest)).cmd));
-  Matches models = top("knowledge", MB{}.s("models", MB{}));
-  EXPECT_TRUE(
-      std::holds_alternative<knowledge::Models>(std::get<knowledge::KnowledgeCommand>(extract_command(models)).cmd));
-}
-
-TEST(DefsExtract, NpcQueryRecordInsideEachCommand) {
-  Matches m = top("npc", MB{}.s("prs", MB{}.v("npc", {"bot"}).d("page", "1").d("limit", "20").v("state", {"merged"})));
-  auto n = std::get<npc::NpcCommand>(extract_command(m));
-  auto& prs = std::get<npc::PrsArgs>(n.cmd);
-  EXPECT_EQ(prs.query.npc, "bot");
-  EXPECT_FALSE(prs.query.since);
-  EXPECT_EQ(prs.query.page, 1);
-  EXPECT_EQ(prs.query.limit, 20);
-  EXPECT_EQ(prs.state, "merged");
-}
-
-TEST(DefsExtract, NumbersEnumsAndDoubles) {
-  Matches b = top("badge", MB{}.s("upload", MB{}.v("key", {"k"}).v("sha", {"s"}).v("message", {"m"}).v("value", {"-3"})));
-  auto up = std::get<badge::UploadArgs>(std::get<badge::BadgeCommand>(extract_command(b)).cmd);
-  EXPECT_EQ(up.value, -3);
-  EXPECT_FALSE(up.latest);
-
-  Matches g = top("badge", MB{}.s("get", MB{}.v("sha", {"latest"}).v("badge", {"ci/x"}).v("format", {"json"})));
-  auto get = std::get<badge::GetArgs>(std::get<badge::BadgeCommand>(extract_command(g)).cmd);
-  EXPECT_EQ(get.format, BadgeFormat::Json);
-
-  Matches q = top("knowledge", MB{}.s("query", MB{}.v("query", {"x"}).v("score_threshold", {"0.5"}).v("top_k", {"-2"})));
-  auto qa = std::get<knowledge::QueryArgs>(std::get<knowledge::KnowledgeCommand>(extract_command(q)).cmd);
-  EXPECT_DOUBLE_EQ(*qa.score_threshold, 0.5);
-  EXPECT_EQ(qa.top_k, -2);
-
-  Matches c = top("completion", MB{}.v("shell", {"powershell"}));
-  EXPECT_EQ(std::get<completion::CompletionArgs>(extract_command(c)).shell, completion::Shell::PowerShell);
-}
-
-TEST(DefsExtract, RepoSettingsTwoLevelsDown) {
-  Matches m = top("repo", MB{}.s("settings", MB{}.s("branch-protection",
-                                                     MB{}.s("update", MB{}.v("id", {"7"}).v("allow_pushes", {"false"}).v(
-                                                                          "review_count", {"3"})))));
-  auto r = std::get<repo::RepoCommand>(extract_command(m));
-  auto& s = std::get<repo::SettingsCommand>(r.cmd);
-  auto& bp = std::get<repo::settings::BranchProtectionCommand>(s.cmd);
-  auto& u = std::get<repo::settings::BpUpdateArgs>(bp.cmd);
-  EXPECT_EQ(u.id, "7");
-  EXPECT_EQ(u.allow_pushes, false);
-  EXPECT_FALSE(u.require_pr);
-  EXPECT_EQ(u.review_count, 3);
-  EXPECT_FALSE(u.repo);
-}
-
-TEST(DefsExtract, OptionalListsTellAbsentFromEmpty) {
-  Matches absent = top("issue", MB{}.s("edit", MB{}.v("number", {"5"})));
-  auto a = std::get<issue::EditArgs>(std::get<issue::IssueCommand>(extract_command(absent)).cmd);
-  EXPECT_FALSE(a.set_labels);
-  EXPECT_FALSE(a.set_assignees);
-
-  Matches given = top("issue", MB{}.s("edit", MB{}.v("number", {"5"}).v("set_labels", {"a", "b"})));
-  auto g = std::get<issue::EditArgs>(std::get<issue::IssueCommand>(extract_command(given)).cmd);
-  ASSERT_TRUE(g.set_labels);
-  EXPECT_EQ(*g.set_labels, (std::vector<std::string>{"a", "b"}));
-}
-
-TEST(DefsExtract, MonthIsNormalised) {
-  Matches m = top("group", MB{}.s("volume", MB{}.v("month", {"2024-05"})));
-  auto v = std::get<group::VolumeArgs>(std::get<group::GroupCommand>(extract_command(m)).cmd);
-  EXPECT_EQ(v.month, "202405");
-  EXPECT_FALSE(v.group);
-}
-
-TEST(DefsGroup, MonthForms) {
-  EXPECT_EQ(group::parse_month_arg("202405").value(), "202405");
-  EXPECT_EQ(group::parse_month_arg("2024-12").value(), "202412");
-  EXPECT_EQ(group::parse_month_arg("2024-13").error(), "月份 `2024-13` 无效，月份应为 01 到 12");
-  EXPECT_EQ(group::parse_month_arg("202400").error(), "月份 `202400` 无效，月份应为 01 到 12");
-  EXPECT_EQ(group::parse_month_arg("2024/05").error(), "月份 `2024/05` 格式无效，应为 YYYY-MM 或 YYYYMM");
-  EXPECT_FALSE(group::parse_month_arg("24-05"));
-  EXPECT_FALSE(group::parse_month_arg("2024-5"));
-}
-
-TEST(DefsKnowledge, ScoreNotation) {
-  EXPECT_EQ(knowledge::parse_score("1e-3"), 1e-3);
-  EXPECT_EQ(knowledge::parse_score("-0.25"), -0.25);
-  EXPECT_FALSE(knowledge::parse_score(""));
-  EXPECT_FALSE(knowledge::parse_score("0.5x"));
-  EXPECT_FALSE(knowledge::parse_score("0x10"));
-  EXPECT_FALSE(knowledge::parse_score(" 1"));
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
-// Whole command lines through the real parser and extraction: what a handler
+// Whole command lines through the real parser: what the chosen command
 // receives for a line, and which lines the parser must refuse.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <stdexcept>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,58 +37,84 @@ Cli run(const std::vector<std::string>& words) {
   return extract_cli(out.matches);
 }
 
-template <class T>
-T leaf(const std::vector<std::string>& words) {
-  return std::get<T>(run(words).command);
+// What the parser stored for the chosen command, and the words that chose it.
+struct Leaf {
+  std::vector<std::string> path;
+  Matches m;
+  std::vector<std::string> values(const std::string& id) const {
+    auto* e = m.find(id);
+    return e ? e->values : std::vector<std::string>{};
+  }
+  std::optional<std::string> value(const std::string& id) const {
+    auto v = values(id);
+    if (v.empty()) return std::nullopt;
+    return v.front();
+  }
+  bool on(const std::string& id) const { return value(id) == "true"; }
+};
+
+Leaf leaf(const std::vector<std::string>& words) {
+  ParseOutcome out = parse(tree(), argv_of(words));
+  if (!out.ok()) throw std::runtime_error("rejected: " + joined(words) + "\n" + out.text);
+  Leaf l;
+  Matches* cur = &out.matches;
+  while (!cur->sub_name.empty() && cur->sub) {
+    l.path.push_back(cur->sub_name);
+    cur = cur->sub.get();
+  }
+  if (!cur->sub_name.empty()) l.path.push_back(cur->sub_name);
+  l.m.args = std::move(cur->args);
+  l.m.external = std::move(cur->external);
+  return l;
 }
 
+using Words = std::vector<std::string>;
+
 TEST(DefsParse, TopLevelWordsAndExternalCommands) {
-  EXPECT_TRUE(std::holds_alternative<pull::PullCommand>(run({"pr", "list"}).command));
-  auto ext = std::get<External>(run({"foo", "a", "--b", "c"}).command);
-  EXPECT_EQ(ext.words, (std::vector<std::string>{"foo", "a", "--b", "c"}));
-  EXPECT_EQ(std::get<External>(run({"foo"}).command).words, std::vector<std::string>{"foo"});
-  auto al = leaf<alias::AliasCommand>({"alias", "ls"});
-  EXPECT_TRUE(std::holds_alternative<alias::ListArgs>(al.cmd));
+  EXPECT_EQ(leaf({"pr", "list"}).path, (Words{"pr", "list"}));
+  auto ext = leaf({"foo", "a", "--b", "c"});
+  EXPECT_EQ(ext.path, Words{"foo"});
+  EXPECT_EQ(ext.m.external, (Words{"a", "--b", "c"}));
+  EXPECT_EQ(leaf({"foo"}).path, Words{"foo"});
+  EXPECT_TRUE(leaf({"foo"}).m.external.empty());
+  EXPECT_EQ(leaf({"alias", "ls"}).path, (Words{"alias", "list"}));
 }
 
 TEST(DefsParse, GlobalOptionsBeforeOrAfterTheCommand) {
-  for (auto words : {std::vector<std::string>{"--repo", "g/r", "label", "list"},
-                     std::vector<std::string>{"label", "list", "--repo", "g/r"}}) {
+  for (auto words : {Words{"--repo", "g/r", "label", "list"}, Words{"label", "list", "--repo", "g/r"}}) {
     Cli cli = run(words);
     EXPECT_EQ(cli.repo, "g/r") << joined(words);
     EXPECT_FALSE(cli.json);
-    auto l = std::get<label::ListArgs>(std::get<label::LabelCommand>(cli.command).cmd);
-    EXPECT_EQ(l.limit, 30u);
-    EXPECT_FALSE(l.web);
+    auto l = leaf(words);
+    EXPECT_EQ(l.value("limit"), "30");
+    EXPECT_FALSE(l.on("web"));
   }
   Cli jq = run({"--jq", ".name", "version"});
   EXPECT_EQ(jq.jq, ".name");
 }
 
 TEST(DefsParse, CommandsOwningAGlobalId) {
-  EXPECT_TRUE(leaf<doctor::DoctorArgs>({"doctor", "--json"}).json);
-  EXPECT_FALSE(leaf<doctor::DoctorArgs>({"doctor"}).json);
-  auto api = leaf<api::ApiArgs>({"api", "/user", "--jq", ".a", "-H", "A: 1", "-f", "x=1", "-H", "B: 2", "-F", "y=2",
-                                 "-f", "z=3", "-X", "PUT"});
-  EXPECT_EQ(api.jq, ".a");
-  EXPECT_EQ(api.header, (std::vector<std::string>{"A: 1", "B: 2"}));
-  EXPECT_EQ(api.raw_field, (std::vector<std::string>{"x=1", "z=3"}));
-  EXPECT_EQ(api.field, std::vector<std::string>{"y=2"});
-  EXPECT_EQ(api.method, "PUT");
-  auto ws = std::get<workspace::ListArgs>(leaf<workspace::WorkspaceCommand>({"workspace", "list", "-r", "group/repo"}).cmd);
-  EXPECT_EQ(ws.repo, "group/repo");
-  auto ad = std::get<user::ActivityDetailArgs>(
-      leaf<user::UserCommand>({"user", "activity-detail", "alice", "-t", "commit", "-d", "202601", "-r", "org/repo"}).cmd);
-  EXPECT_EQ(ad.username, "alice");
-  EXPECT_EQ(ad.repo, "org/repo");
-  EXPECT_EQ(ad.date, "202601");
-  auto gu = std::get<group::UpdateArgs>(leaf<group::GroupCommand>({"group", "update", "g", "--domain", "x.dev"}).cmd);
-  EXPECT_EQ(gu.domain, "x.dev");
+  EXPECT_TRUE(leaf({"doctor", "--json"}).on("json"));
+  EXPECT_FALSE(leaf({"doctor"}).on("json"));
+  EXPECT_FALSE(run({"doctor", "--json"}).json);
+  auto api = leaf({"api", "/user", "--jq", ".a", "-H", "A: 1", "-f", "x=1", "-H", "B: 2", "-F", "y=2", "-f", "z=3", "-X",
+                   "PUT"});
+  EXPECT_EQ(api.value("jq"), ".a");
+  EXPECT_EQ(api.values("header"), (Words{"A: 1", "B: 2"}));
+  EXPECT_EQ(api.values("raw_field"), (Words{"x=1", "z=3"}));
+  EXPECT_EQ(api.values("field"), Words{"y=2"});
+  EXPECT_EQ(api.value("method"), "PUT");
+  EXPECT_EQ(leaf({"workspace", "list", "-r", "group/repo"}).value("repo"), "group/repo");
+  auto ad = leaf({"user", "activity-detail", "alice", "-t", "commit", "-d", "202601", "-r", "org/repo"});
+  EXPECT_EQ(ad.value("username"), "alice");
+  EXPECT_EQ(ad.value("repo"), "org/repo");
+  EXPECT_EQ(ad.value("date"), "202601");
+  EXPECT_EQ(leaf({"group", "update", "g", "--domain", "x.dev"}).value("domain"), "x.dev");
 }
 
 TEST(DefsParse, BrowseTakesRawSubPathsWithoutEscaping) {
   struct Case {
-    std::vector<std::string> line;
+    Words line;
     std::optional<std::string> target;
     bool no_browser;
     std::optional<std::string> branch;
@@ -106,11 +133,12 @@ TEST(DefsParse, BrowseTakesRawSubPathsWithoutEscaping) {
       {{"browse", "-nbdev", "-/x"}, "-/x", true, "dev"},
   };
   for (auto& c : cases) {
-    auto b = leaf<browse::BrowseArgs>(c.line);
-    EXPECT_EQ(b.target, c.target) << joined(c.line);
-    EXPECT_EQ(b.no_browser, c.no_browser) << joined(c.line);
-    EXPECT_EQ(b.branch, c.branch) << joined(c.line);
-    EXPECT_FALSE(b.settings || b.releases || b.wiki || b.builds || b.blame) << joined(c.line);
+    auto b = leaf(c.line);
+    EXPECT_EQ(b.value("target"), c.target) << joined(c.line);
+    EXPECT_EQ(b.on("no_browser"), c.no_browser) << joined(c.line);
+    EXPECT_EQ(b.value("branch"), c.branch) << joined(c.line);
+    EXPECT_FALSE(b.on("settings") || b.on("releases") || b.on("wiki") || b.on("builds") || b.on("blame"))
+        << joined(c.line);
   }
   // The global option after a raw sub-path still reaches the root record.
   EXPECT_EQ(run({"browse", "-/issues", "--repo", "g/r"}).repo, "g/r");
@@ -121,157 +149,129 @@ TEST(DefsParse, BrowseTakesRawSubPathsWithoutEscaping) {
 }
 
 TEST(DefsParse, InfoViewsAndDownloadSubcommand) {
-  EXPECT_FALSE(leaf<info::InfoArgs>({"info"}).view);
-  EXPECT_EQ(leaf<info::InfoArgs>({"info", "user"}).view, info::InfoView::User);
-  EXPECT_EQ(leaf<info::InfoArgs>({"info", "overview"}).view, info::InfoView::Overview);
+  EXPECT_EQ(leaf({"info"}).path, Words{"info"});
+  EXPECT_EQ(leaf({"info", "user"}).path, (Words{"info", "user"}));
+  EXPECT_EQ(leaf({"info", "overview"}).path, (Words{"info", "overview"}));
 
-  auto plain = leaf<download::DownloadArgs>({"download"});
-  EXPECT_FALSE(plain.command);
-  EXPECT_TRUE(plain.files.empty());
-  EXPECT_EQ(plain.git_ref, "");
-  EXPECT_EQ(plain.local_dir, ".");
-  EXPECT_EQ(plain.concurrency, 4u);
+  auto plain = leaf({"download"});
+  EXPECT_EQ(plain.path, Words{"download"});
+  EXPECT_TRUE(plain.values("files").empty());
+  EXPECT_EQ(plain.value("git_ref").value_or(""), "");
+  EXPECT_EQ(plain.value("local_dir"), ".");
+  EXPECT_EQ(plain.value("concurrency"), "4");
 
-  auto files = leaf<download::DownloadArgs>({"download", "--files", "a,b", "--files", "c"});
-  EXPECT_EQ(files.files, (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(leaf({"download", "--files", "a,b", "--files", "c"}).values("files"), (Words{"a", "b", "c"}));
 
-  auto arch = leaf<download::DownloadArgs>({"download", "archive"});
-  ASSERT_TRUE(arch.command);
-  EXPECT_EQ(std::get<download::ArchiveArgs>(arch.command->cmd).git_ref, "HEAD");
+  auto arch = leaf({"download", "archive"});
+  EXPECT_EQ(arch.path, (Words{"download", "archive"}));
+  EXPECT_EQ(arch.value("git_ref"), "HEAD");
 
-  auto sub = leaf<download::DownloadArgs>({"download", "archive", "main", "-p", "src/"});
-  auto& a = std::get<download::ArchiveArgs>(sub.command->cmd);
-  EXPECT_EQ(a.git_ref, "main");
-  EXPECT_EQ(a.subpath, "src/");
+  auto sub = leaf({"download", "archive", "main", "-p", "src/"});
+  EXPECT_EQ(sub.value("git_ref"), "main");
+  EXPECT_EQ(sub.value("subpath"), "src/");
 
-  auto both = leaf<download::DownloadArgs>({"download", "--files", "a", "archive"});
-  EXPECT_EQ(both.files, std::vector<std::string>{"a"});
-  EXPECT_TRUE(both.command);
+  EXPECT_EQ(leaf({"download", "--files", "a", "archive"}).path, (Words{"download", "archive"}));
 }
 
 TEST(DefsParse, DefaultsListsAndNumbers) {
-  auto rc = std::get<release::CreateArgs>(leaf<release::ReleaseCommand>(
-      {"release", "create", "--tag", "1.0.0", "--name", "N", "a.zip", "b.zip", "-f", "c.zip"}).cmd);
-  EXPECT_EQ(rc.files, (std::vector<std::string>{"a.zip", "b.zip"}));
-  EXPECT_EQ(rc.file_paths, std::vector<std::string>{"c.zip"});
-  EXPECT_EQ(rc.concurrency, 5);
-  EXPECT_TRUE(rc.make_latest);
-  EXPECT_EQ(rc.body, "");
+  auto rc = leaf({"release", "create", "--tag", "1.0.0", "--name", "N", "a.zip", "b.zip", "-f", "c.zip"});
+  EXPECT_EQ(rc.values("files"), (Words{"a.zip", "b.zip"}));
+  EXPECT_EQ(rc.values("file_paths"), Words{"c.zip"});
+  EXPECT_EQ(rc.value("concurrency"), "5");
+  EXPECT_EQ(rc.value("body").value_or(""), "");
 
-  auto env = std::get<build::StartArgs>(leaf<build::BuildCommand>({"build", "start", "--env", "A=1,B=2", "--env", "C=3"}).cmd);
-  EXPECT_EQ(env.env, (std::vector<std::string>{"A=1", "B=2", "C=3"}));
+  EXPECT_EQ(leaf({"build", "start", "--env", "A=1,B=2", "--env", "C=3"}).values("env"), (Words{"A=1", "B=2", "C=3"}));
 
-  auto w = std::get<build::WatchArgs>(leaf<build::BuildCommand>({"run", "watch", "123"}).cmd);
-  EXPECT_EQ(w.sn, "123");
-  EXPECT_EQ(w.interval, 5u);
-  EXPECT_EQ(w.max_wait, 7200u);
-  EXPECT_FALSE(w.exit_status);
+  auto w = leaf({"run", "watch", "123"});
+  EXPECT_EQ(w.path, (Words{"build", "watch"}));
+  EXPECT_EQ(w.value("sn"), "123");
+  EXPECT_EQ(w.value("interval"), "5");
+  EXPECT_EQ(w.value("max_wait"), "7200");
+  EXPECT_FALSE(w.on("exit_status"));
 
-  auto up = std::get<badge::UploadArgs>(
-      leaf<badge::BadgeCommand>({"badge", "upload", "--key", "k", "--sha", "s", "--message", "m", "--value", "-3"}).cmd);
-  EXPECT_EQ(up.value, -3);
+  EXPECT_EQ(leaf({"badge", "upload", "--key", "k", "--sha", "s", "--message", "m", "--value", "-3"}).value("value"), "-3");
 
-  auto bg = std::get<badge::GetArgs>(leaf<badge::BadgeCommand>({"badge", "get", "latest", "ci/x", "-f", "json"}).cmd);
-  EXPECT_EQ(bg.format, BadgeFormat::Json);
-  EXPECT_FALSE(std::get<badge::GetArgs>(leaf<badge::BadgeCommand>({"badge", "get", "latest", "ci/x"}).cmd).format);
+  EXPECT_EQ(leaf({"badge", "get", "latest", "ci/x", "-f", "json"}).value("format"), "json");
+  EXPECT_FALSE(leaf({"badge", "get", "latest", "ci/x"}).value("format"));
 
-  auto close = std::get<issue::CloseArgs>(leaf<issue::IssueCommand>({"issue", "close", "3,4", "7"}).cmd);
-  EXPECT_EQ(close.numbers, (std::vector<int64_t>{3, 4, 7}));
-  EXPECT_EQ(close.reason, CloseReason::Completed);
-  auto np = std::get<issue::CloseArgs>(leaf<issue::IssueCommand>({"issue", "close", "3", "-r", "not-planned"}).cmd);
-  EXPECT_EQ(issue::close_reason_name(np.reason), "not_planned");
+  auto close = leaf({"issue", "close", "3,4", "7"});
+  EXPECT_EQ(close.values("numbers"), (Words{"3", "4", "7"}));
+  EXPECT_EQ(close.value("reason"), "completed");
+  EXPECT_EQ(leaf({"issue", "close", "3", "-r", "not-planned"}).value("reason"), "not-planned");
 
-  auto pl = std::get<pull::ListArgs>(leaf<pull::PullCommand>({"pr", "list"}).cmd);
-  EXPECT_EQ(pl.state, StateFilter::Open);
-  EXPECT_EQ(pl.limit, 30u);
-  auto ms = std::get<pull::MergeArgs>(leaf<pull::PullCommand>({"pr", "merge", "4", "-t", "T", "-M", "squash"}).cmd);
-  EXPECT_EQ(pull::merge_style_name(ms.merge_style), "squash");
-  EXPECT_EQ(ms.commit_message, "");
+  auto pl = leaf({"pr", "list"});
+  EXPECT_EQ(pl.value("state"), "open");
+  EXPECT_EQ(pl.value("limit"), "30");
+  auto ms = leaf({"pr", "merge", "4", "-t", "T", "-M", "squash"});
+  EXPECT_EQ(ms.value("merge_style"), "squash");
+  EXPECT_EQ(ms.value("commit_message").value_or(""), "");
 
-  auto gm = std::get<group::member::InheritedArgs>(
-      std::get<group::MemberCommand>(leaf<group::GroupCommand>({"group", "member", "inherited", "g"}).cmd).cmd);
-  EXPECT_EQ(gm.limit, 100);
-  EXPECT_EQ(gm.page, 1);
+  auto gm = leaf({"group", "member", "inherited", "g"});
+  EXPECT_EQ(gm.value("limit"), "100");
+  EXPECT_EQ(gm.value("page"), "1");
 
-  auto cl = std::get<commit::ListArgs>(leaf<commit::CommitCommand>({"commit", "list"}).cmd);
-  EXPECT_EQ(cl.page, 1);
-  EXPECT_EQ(cl.limit, 30);
+  auto cl = leaf({"commit", "list"});
+  EXPECT_EQ(cl.value("page"), "1");
+  EXPECT_EQ(cl.value("limit"), "30");
 
-  auto fol = std::get<user::FollowersArgs>(leaf<user::UserCommand>({"user", "followers"}).cmd);
-  EXPECT_EQ(fol.limit, 100u);
-  EXPECT_FALSE(fol.username);
+  auto fol = leaf({"user", "followers"});
+  EXPECT_EQ(fol.value("limit"), "100");
+  EXPECT_FALSE(fol.value("username"));
 
-  auto res = std::get<mission::ResourcesArgs>(leaf<mission::MissionCommand>({"mission", "resources", "m"}).cmd);
-  EXPECT_EQ(res.resource_type, "issues");
-  auto madd = std::get<mission::AddArgs>(
-      std::get<mission::MemberCommand>(leaf<mission::MissionCommand>({"mission", "member", "add", "m", "u"}).cmd).cmd);
-  EXPECT_EQ(madd.role, "Developer");
+  EXPECT_EQ(leaf({"mission", "resources", "m"}).value("resource_type"), "issues");
+  EXPECT_EQ(leaf({"mission", "member", "add", "m", "u"}).value("role"), "Developer");
 
-  auto pv = std::get<extension::PreviewArgs>(leaf<extension::ExtensionCommand>({"extension", "preview", "owner/repo"}).cmd);
-  EXPECT_EQ(pv.file, "README.md");
+  EXPECT_EQ(leaf({"extension", "preview", "owner/repo"}).value("file"), "README.md");
 
-  auto ex = std::get<extension::ExecArgs>(leaf<extension::ExtensionCommand>({"ext", "exec", "stats", "--all", "-x", "a"}).cmd);
-  EXPECT_EQ(ex.name, "stats");
-  EXPECT_EQ(ex.args, (std::vector<std::string>{"--all", "-x", "a"}));
+  auto ex = leaf({"ext", "exec", "stats", "--all", "-x", "a"});
+  EXPECT_EQ(ex.value("name"), "stats");
+  EXPECT_EQ(ex.values("args"), (Words{"--all", "-x", "a"}));
 
-  auto pairs = std::get<commit::AnnSetArgs>(std::get<commit::AnnotationCommand>(
-      leaf<commit::CommitCommand>({"commit", "annotation", "set", "X", "a=1", "b=2=3"}).cmd).cmd);
-  EXPECT_EQ(pairs.pairs, (std::vector<std::string>{"a=1", "b=2=3"}));
+  EXPECT_EQ(leaf({"commit", "annotation", "set", "X", "a=1", "b=2=3"}).values("pairs"), (Words{"a=1", "b=2=3"}));
 
-  auto su = std::get<group::settings::UpdateArgs>(std::get<group::SettingsCommand>(
-      leaf<group::GroupCommand>({"group", "settings", "update", "g", "--hide-members", "1"}).cmd).cmd);
-  EXPECT_EQ(su.hide_members, 1);
-  EXPECT_FALSE(su.hide_sub_groups);
-  EXPECT_FALSE(su.npc_price_limit);
+  auto su = leaf({"group", "settings", "update", "g", "--hide-members", "1"});
+  EXPECT_EQ(su.value("hide_members"), "1");
+  EXPECT_FALSE(su.value("hide_sub_groups"));
+  EXPECT_FALSE(su.value("npc_price_limit"));
 
-  auto vol = std::get<group::VolumeArgs>(leaf<group::GroupCommand>({"group", "volume", "--month", "2024-05"}).cmd);
-  EXPECT_EQ(vol.month, "202405");
+  // The record takes the word as given; the command turns it into YYYYMM.
+  EXPECT_EQ(leaf({"group", "volume", "--month", "2024-05"}).value("month"), "2024-05");
 
-  auto sk = std::get<skill::InstallArgs>(leaf<skill::SkillCommand>({"skill", "install", "o/g/r", "a", "b", "c"}).cmd);
-  EXPECT_EQ(sk.skills, (std::vector<std::string>{"a", "b", "c"}));
-  EXPECT_EQ(sk.scope, "project");
+  auto sk = leaf({"skill", "install", "o/g/r", "a", "b", "c"});
+  EXPECT_EQ(sk.values("skills"), (Words{"a", "b", "c"}));
+  EXPECT_EQ(sk.value("scope"), "project");
 
-  auto kq = std::get<knowledge::QueryArgs>(
-      leaf<knowledge::KnowledgeCommand>({"knowledge", "query", "-q", "x", "--score-threshold", "0.5"}).cmd);
-  EXPECT_DOUBLE_EQ(*kq.score_threshold, 0.5);
-  EXPECT_FALSE(kq.top_k);
+  auto kq = leaf({"knowledge", "query", "-q", "x", "--score-threshold", "0.5"});
+  EXPECT_EQ(kq.value("score_threshold"), "0.5");
+  EXPECT_FALSE(kq.value("top_k"));
 
-  auto nq = std::get<npc::ActionsArgs>(leaf<npc::NpcCommand>({"npc", "actions", "--npc", "bot", "--limit", "100"}).cmd);
-  EXPECT_EQ(nq.query.npc, "bot");
-  EXPECT_EQ(nq.query.page, 1);
-  EXPECT_EQ(nq.query.limit, 100);
+  auto nq = leaf({"npc", "actions", "--npc", "bot", "--limit", "100"});
+  EXPECT_EQ(nq.value("npc"), "bot");
+  EXPECT_EQ(nq.value("page"), "1");
+  EXPECT_EQ(nq.value("limit"), "100");
 
-  auto bp = std::get<repo::settings::BpUpdateArgs>(
-      std::get<repo::settings::BranchProtectionCommand>(
-          std::get<repo::SettingsCommand>(leaf<repo::RepoCommand>({"repo", "settings", "branch-protection", "update", "7",
-                                                                   "--allow-pushes", "false", "--review-count", "3"})
-                                               .cmd)
-              .cmd)
-          .cmd);
-  EXPECT_EQ(bp.allow_pushes, false);
-  EXPECT_EQ(bp.review_count, 3);
-  EXPECT_FALSE(bp.require_pr);
+  auto bp = leaf({"repo", "settings", "branch-protection", "update", "7", "--allow-pushes", "false", "--review-count", "3"});
+  EXPECT_EQ(bp.value("allow_pushes"), "false");
+  EXPECT_EQ(bp.value("review_count"), "3");
+  EXPECT_FALSE(bp.value("require_pr"));
 
-  auto edit = std::get<issue::EditArgs>(
-      leaf<issue::IssueCommand>({"issue", "edit", "5", "--add-assignee", "a,b", "--add-assignee", "c"}).cmd);
-  EXPECT_EQ(edit.add_assignee, (std::vector<std::string>{"a", "b", "c"}));
-  EXPECT_FALSE(edit.set_labels);
-  auto setl = std::get<issue::EditArgs>(leaf<issue::IssueCommand>({"issue", "edit", "5", "--set-labels", "x,y"}).cmd);
-  ASSERT_TRUE(setl.set_labels);
-  EXPECT_EQ(*setl.set_labels, (std::vector<std::string>{"x", "y"}));
+  auto edit = leaf({"issue", "edit", "5", "--add-assignee", "a,b", "--add-assignee", "c"});
+  EXPECT_EQ(edit.values("add_assignee"), (Words{"a", "b", "c"}));
+  EXPECT_FALSE(edit.m.present("set_labels"));
+  EXPECT_EQ(leaf({"issue", "edit", "5", "--set-labels", "x,y"}).values("set_labels"), (Words{"x", "y"}));
 }
 
 TEST(DefsParse, OAuthClientIdFromOptionEnvironmentOrDefault) {
   ::unsetenv("OAUTH2_CLIENT_ID");
-  auto login = [](std::vector<std::string> w) { return std::get<auth::LoginArgs>(leaf<auth::AuthCommand>(w).cmd); };
+  auto login = [](Words w) { return leaf(w); };
   auto plain = login({"auth", "login"});
-  EXPECT_EQ(plain.client_id, "aphep_zro");
-  EXPECT_FALSE(plain.token);
-  EXPECT_FALSE(plain.with_token);
-  EXPECT_EQ(login({"auth", "login", "--client-id", "X"}).client_id, "X");
+  EXPECT_EQ(plain.value("client_id"), "aphep_zro");
+  EXPECT_FALSE(plain.value("token"));
+  EXPECT_FALSE(plain.on("with_token"));
+  EXPECT_EQ(login({"auth", "login", "--client-id", "X"}).value("client_id"), "X");
   ::setenv("OAUTH2_CLIENT_ID", "from-env", 1);
-  EXPECT_EQ(login({"auth", "login"}).client_id, "from-env");
-  EXPECT_EQ(login({"auth", "login", "--client-id", "X"}).client_id, "X");
+  EXPECT_EQ(login({"auth", "login"}).value("client_id"), "from-env");
+  EXPECT_EQ(login({"auth", "login", "--client-id", "X"}).value("client_id"), "X");
   ::unsetenv("OAUTH2_CLIENT_ID");
 }
 
@@ -311,10 +311,8 @@ TEST(DefsParse, AliasesReachTheirCommands) {
     EXPECT_EQ(path, c.path) << joined(c.line);
     EXPECT_NO_THROW(extract_cli(out.matches)) << joined(c.line);
   }
-  auto rm = std::get<extension::RemoveArgs>(leaf<extension::ExtensionCommand>({"ext", "remove", "foo", "--confirm"}).cmd);
-  EXPECT_TRUE(rm.confirm);
-  auto ln = std::get<label::ListArgs>(leaf<label::LabelCommand>({"label", "list", "--keyword", "urgent"}).cmd);
-  EXPECT_EQ(ln.search, "urgent");
+  EXPECT_TRUE(leaf({"ext", "remove", "foo", "--confirm"}).on("confirm"));
+  EXPECT_EQ(leaf({"label", "list", "--keyword", "urgent"}).value("search"), "urgent");
 }
 
 TEST(DefsParse, LinesTheParserRefuses) {

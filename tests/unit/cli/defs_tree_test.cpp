@@ -1,6 +1,4 @@
-// The command tree and the records agree: every group's sub-command words
-// match its enumeration, and the definitions carry the texts and defaults the
-// handlers rely on.
+// The definitions carry the texts and defaults the handlers rely on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +9,6 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
-#include <variant>
 #include <vector>
 
 #include "cli/root.h"
@@ -32,41 +29,11 @@ const Arg& arg(const Command& c, std::string_view id) {
   throw std::runtime_error("no argument " + std::string(id) + " on " + c.name);
 }
 
-// Walks a group's enumeration and its definition side by side, descending
-// into nested groups.
-template <class G>
-void check_group(const Command& cmd, const std::string& path);
-
-template <class Alt>
-void check_alt(const Command& cmd, const std::string& path) {
-  if constexpr (GroupRecord<Alt>) check_group<Alt>(cmd, path);
-}
-
-template <class G>
-void check_group(const Command& cmd, const std::string& path) {
-  SCOPED_TRACE(path);
-  ASSERT_EQ(cmd.subcommands.size(), G::words.size()) << path;
-  for (std::size_t i = 0; i < G::words.size(); ++i) EXPECT_EQ(cmd.subcommands[i].name, G::words[i]) << path;
-  EXPECT_TRUE(cmd.subcommand_required) << path;
-  EXPECT_TRUE(cmd.arg_required_else_help) << path;
-  [&]<std::size_t... I>(std::index_sequence<I...>) {
-    (check_alt<std::variant_alternative_t<I, decltype(G::cmd)>>(cmd.subcommands[I],
-                                                                path + " " + std::string(G::words[I])),
-     ...);
-  }(std::make_index_sequence<G::words.size()>{});
-}
-
-template <std::size_t K>
-void check_top(const Command& root) {
-  using Alt = std::variant_alternative_t<K, Commands>;
-  check_alt<Alt>(root.subcommands[K], std::string(kTopLevelWords[K]));
-}
-
 TEST(DefsTree, TopLevelEntriesInOrderWithTheirTexts) {
   Command root = build_root_command();
   ASSERT_EQ(root.subcommands.size(), 30u);
-  for (std::size_t i = 0; i < kTopLevelWords.size(); ++i) EXPECT_EQ(root.subcommands[i].name, kTopLevelWords[i]);
-  EXPECT_EQ(std::variant_size_v<Commands>, 31u);
+  for (std::size_t i = 0; i < top_level_entries().size(); ++i)
+    EXPECT_EQ(root.subcommands[i].name, top_level_entries()[i].word);
   EXPECT_TRUE(root.subcommand_required);
   EXPECT_TRUE(root.arg_required_else_help);
   EXPECT_TRUE(root.allow_external_subcommands);
@@ -105,9 +72,18 @@ TEST(DefsTree, GlobalOptionsOnTheRoot) {
   EXPECT_EQ(std::count(root.long_version.begin(), root.long_version.end(), '\n'), 4);
 }
 
-TEST(DefsTree, GroupWordsMatchTheirEnumerations) {
+// A command that only holds sub-commands asks for one and answers alone
+// with its help.
+TEST(DefsTree, GroupsRequireASubcommand) {
   Command root = build_root_command();
-  [&]<std::size_t... K>(std::index_sequence<K...>) { (check_top<K>(root), ...); }(std::make_index_sequence<30>{});
+  std::function<void(const Command&, std::string)> walk = [&](const Command& c, std::string path) {
+    if (!c.subcommands.empty() && !c.action) {
+      EXPECT_TRUE(c.subcommand_required) << path;
+      EXPECT_TRUE(c.arg_required_else_help) << path;
+    }
+    for (auto& s : c.subcommands) walk(s, path + " " + s.name);
+  };
+  for (auto& s : root.subcommands) walk(s, s.name);
 }
 
 TEST(DefsTree, CommandsWithOwnIdsOfGlobalOptions) {

@@ -58,6 +58,16 @@ TEST(AliasResolve, PlainAliases) {
   EXPECT_FALSE(resolve_aliases(aliases, {"co"}).shell_command);
 }
 
+TEST(AliasResolve, FirstWordsThatAreOptionsAreNeverLookedUp) {
+  std::map<std::string, std::string> aliases{
+      {"--version", "config set domain evil.example"}, {"-V", "!exit 7"}, {"-", "x"}, {"--repo", "y"}};
+  for (Words args : {Words{"--version"}, Words{"-V"}, Words{"-"}, Words{"--repo", "g/r", "issue", "list"}}) {
+    auto out = resolve_aliases(aliases, args);
+    EXPECT_FALSE(out.shell_command) << args[0];
+    EXPECT_EQ(out.args, args) << args[0];
+  }
+}
+
 TEST(AliasResolve, ShellAliasQuotesSpacedArguments) {
   std::map<std::string, std::string> aliases{{"hi", "!echo hi"}, {"p", "!echo [$1]"}};
   auto a = resolve_aliases(aliases, {"hi", "a b", "c"});

@@ -5,13 +5,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <latch>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "cli/extension/paths.h"
 #include "cli/extension/state.h"
 #include "support/run_cli.h"
 #include "util/error.h"
+#include "util/io.h"
 
 namespace quarn::cli::extension {
 namespace {
@@ -84,6 +87,63 @@ TEST_F(StateTest, NoticeSwitch) {
   ::setenv("QUARN_NO_EXTENSION_NOTICE", "false", 1);
   EXPECT_TRUE(extension_notice_disabled());
   ::unsetenv("QUARN_NO_EXTENSION_NOTICE");
+}
+
+// Notices hold server text (tags): on a terminal they cannot drive it; in a
+// pipe they stay exact.
+TEST_F(StateTest, NoticesAreTerminalSafeOnATerminalOnly) {
+  const std::string stored = "quarn-x 有新版本 \\u001b]0;t\\u0007v2";
+  for (bool terminal : {true, false}) {
+    dir.write("ext/state.toml", "[updates]\npending_notices = [\"" + stored + "\"]\n");
+    util::StringOutput err(terminal);
+    print_pending_notices(err);
+    EXPECT_EQ(err.text(), std::string("quarn-x 有新版本 ") + (terminal ? "^[]0;t^Gv2" : "\x1b]0;t\x07v2") +
+                              "\n（设 QUARN_NO_EXTENSION_NOTICE=1 禁用此提示）\n");
+    EXPECT_EQ(file().find("pending_notices"), std::string::npos);
+  }
+}
+
+// Two runs starting together show the queued notices once between them.
+TEST_F(StateTest, ConcurrentRunsShowNoticesOnce) {
+  for (int round = 0; round < 20; ++round) {
+    dir.write("ext/state.toml", "[updates]\npending_notices = [\"n1\", \"n2\"]\n");
+    util::StringOutput a, b;
+    std::latch go(2);
+    std::thread ta([&] {
+      go.arrive_and_wait();
+      print_pending_notices(a);
+    });
+    std::thread tb([&] {
+      go.arrive_and_wait();
+      print_pending_notices(b);
+    });
+    ta.join();
+    tb.join();
+    const std::string both = a.text() + b.text();
+    EXPECT_EQ(both, "n1\nn2\n（设 QUARN_NO_EXTENSION_NOTICE=1 禁用此提示）\n") << "round " << round;
+  }
+}
+
+TEST(ExtensionNames, OnlyPlainWordsNameAnExtension) {
+  for (const char* ok : {"foo", "quarn-foo", "a.b", "a..b", "x-1_2"}) EXPECT_TRUE(is_extension_name(ok)) << ok;
+  for (std::string bad : {std::string(""), std::string("."), std::string(".."), std::string(".hidden"),
+                          std::string("a/b"), std::string("a/../a"), std::string("/abs"), std::string("a\\b"),
+                          std::string("a\0b", 3)})
+    EXPECT_FALSE(is_extension_name(bad)) << bad;
+}
+
+// A name with separators would lead the look-up out of its folder: with
+// `a/../a` the program path `<root>/quarn-a/../a/quarn-a/../a` is `<root>/a/a`.
+TEST(ExtensionPaths, NamesThatLeaveTheirFolderFindNothing) {
+  quarn::test::TempDir dir;
+  ::setenv("QUARN_EXTENSIONS_DIR", dir.str().c_str(), 1);
+  std::filesystem::create_directories(dir.path() / "quarn-a");
+  std::filesystem::create_directories(dir.path() / "a" / "quarn-a");
+  dir.write("a/a", "#!/bin/sh\n");
+  ASSERT_TRUE(std::filesystem::is_regular_file(dir.path() / "quarn-a/../a/quarn-a/../a"));
+  EXPECT_FALSE(installed_extension_binary("a/../a"));
+  EXPECT_FALSE(installed_extension_binary(""));
+  ::unsetenv("QUARN_EXTENSIONS_DIR");
 }
 
 TEST(ExtensionPaths, EnvironmentOverridesAndBinaryMustBeAFile) {

@@ -241,14 +241,15 @@ namespace {
 // so it must name exactly the tree's top-level commands.
 TEST(GroupHelp, TopLevelWordListMatchesTheTree) {
   Command root = build_root_command();
-  ASSERT_EQ(root.subcommands.size(), kTopLevelWords.size());
-  for (std::size_t i = 0; i < kTopLevelWords.size(); ++i) {
-    EXPECT_EQ(root.subcommands[i].name, kTopLevelWords[i]);
+  ASSERT_EQ(root.subcommands.size(), top_level_entries().size());
+  for (std::size_t i = 0; i < top_level_entries().size(); ++i) {
+    const auto word = top_level_entries()[i].word;
+    EXPECT_EQ(root.subcommands[i].name, word);
     // A group page built from the entry alone equals the one from the whole tree.
-    auto alone = top_level_entry(kTopLevelWords[i]);
+    auto alone = top_level_entry(word);
     ASSERT_TRUE(alone);
     EXPECT_EQ(alone->name, root.subcommands[i].name);
-    EXPECT_EQ(render_group_help(kTopLevelWords[i]), render_group_help(root, kTopLevelWords[i]));
+    EXPECT_EQ(render_group_help(word), render_group_help(root, word));
   }
   EXPECT_FALSE(top_level_entry("no-such-group"));
   EXPECT_FALSE(render_group_help("no-such-group"));

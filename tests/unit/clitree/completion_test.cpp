@@ -164,10 +164,13 @@ TEST(CompletionScripts, FiltersFindTheGeneratedShapes) {
   EXPECT_TRUE(has(root_arm, "--domain)"));
 
   auto fish = generate_fish(root, "quarnctl");
-  EXPECT_TRUE(has(fish, "-n \"__fish_quarnctl_using_subcommand completion\" -l domain -r -d"));
+  for (const char* g : {"domain", "repo", "json", "jq"})
+    EXPECT_TRUE(has(fish, std::string("-n \"__fish_quarnctl_using_subcommand completion\" -l ") + g + " ")) << g;
   auto ffish = postprocess_completion(ShellKind::Fish, fish);
-  EXPECT_FALSE(has(ffish, "-n \"__fish_quarnctl_using_subcommand completion\" -l domain"));
-  EXPECT_FALSE(has(ffish, "-n \"__fish_quarnctl_using_subcommand completion\" -l json"));
+  for (const char* g : {"domain", "repo", "json", "jq"}) {
+    EXPECT_FALSE(has(ffish, std::string("-n \"__fish_quarnctl_using_subcommand completion\" -l ") + g + " ")) << g;
+    EXPECT_TRUE(has(ffish, std::string("-n \"__fish_quarnctl_using_subcommand issue list\" -l ") + g + " ")) << g;
+  }
   EXPECT_TRUE(has(ffish, "-n \"__fish_quarnctl_using_subcommand completion\" -s s -l shell"));
   EXPECT_TRUE(has(ffish, "-n \"__fish_quarnctl_using_subcommand issue list\" -l domain -r"));
 

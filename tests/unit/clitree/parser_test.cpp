@@ -247,34 +247,27 @@ TEST(Parser, FormatsExtractionErrorsWithTheUsageLine) {
   EXPECT_NE(format_usage_error(root, {}, "m", true).find("\x1b["), std::string::npos);
 }
 
-struct ListArgs {
+TEST(Parser, ResultsFeedExtraction) {
+  auto out = run({"issue", "ls", "-l", "a,b", "--page", "5", "-w", "-L", "255"});
+  ASSERT_TRUE(out.ok()) << out.text;
+  ASSERT_EQ(out.matches.sub_name, "issue");
+  ASSERT_EQ(out.matches.sub->sub_name, "list");
+  Matches& m = *out.matches.sub->sub;
   std::string state;
   int64_t page = 0;
   std::vector<std::string> labels;
   bool web = false;
   std::optional<uint8_t> limit;
-};
-QUARN_ARGS(ListArgs, state, page, labels, web, limit)
-struct CreateArgs {
-  std::string title;
-};
-QUARN_ARGS(CreateArgs, title)
-struct IssueCommand {
-  std::variant<ListArgs, CreateArgs> cmd;
-  static constexpr std::array<std::string_view, 2> words{"list", "create"};
-};
-
-TEST(Parser, ResultsFeedExtraction) {
-  auto out = run({"issue", "ls", "-l", "a,b", "--page", "5", "-w", "-L", "255"});
-  ASSERT_TRUE(out.ok()) << out.text;
-  auto cmd = extract<IssueCommand>(*out.matches.sub);
-  ASSERT_EQ(cmd.cmd.index(), 0u);
-  auto& l = std::get<ListArgs>(cmd.cmd);
-  EXPECT_EQ(l.state, "open");
-  EXPECT_EQ(l.page, 5);
-  EXPECT_EQ(l.labels, (std::vector<std::string>{"a", "b"}));
-  EXPECT_TRUE(l.web);
-  EXPECT_EQ(l.limit, std::optional<uint8_t>(255));
+  take(m, "state", state);
+  take(m, "page", page);
+  take(m, "labels", labels);
+  take(m, "web", web);
+  take(m, "limit", limit);
+  EXPECT_EQ(state, "open");
+  EXPECT_EQ(page, 5);
+  EXPECT_EQ(labels, (std::vector<std::string>{"a", "b"}));
+  EXPECT_TRUE(web);
+  EXPECT_EQ(limit, std::optional<uint8_t>(255));
 }
 
 TEST(Parser, Similarity) {

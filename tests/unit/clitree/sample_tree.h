@@ -36,7 +36,8 @@ inline Command sample_tree() {
                     .arg(Arg::option("draft").long_("draft").type_(ValueType::Bool).help_("draft"))
                     .arg(Arg::option("token").long_("token").env_("QUARN_TEST_TREE_TOKEN").help_("token"))
                     .arg(Arg::flag("skip").long_("skip").requires_({"token"}).help_("skip"))
-                    .arg(Arg::option("client").long_("client").default_("cid").env_("QUARN_TEST_TREE_CLIENT").help_("client")));
+                    .arg(Arg::option("client").long_("client").default_("cid").env_("QUARN_TEST_TREE_CLIENT").help_("client"))
+                    .arg(Arg::flag("notify").long_("notify").env_("QUARN_TEST_TREE_NOTIFY").help_("notify")));
   issue.add_sub(Command("secret").about_("hidden one").hidden_());
   root.add_sub(std::move(issue));
 
@@ -79,7 +80,12 @@ inline Command sample_tree() {
                               if (v.size() == 7 && v[4] == '-') return std::nullopt;
                               return std::string("expected YYYY-MM");
                             }))
-                            .group(ArgGroup{"which", {"a", "b"}, true, false})));
+                            .arg(Arg::option("c").long_("c"))
+                            .arg(Arg::option("d").long_("d"))
+                            .arg(Arg::flag("solo").long_("solo").conflicts({"extra"}))
+                            .arg(Arg::flag("tag").long_("tag").requires_({"extra"}))
+                            .group(ArgGroup{"which", {"a", "b"}, true, false})
+                            .group(ArgGroup{"extra", {"c", "d"}, false, true})));
   root.add_sub(Command("completion")
                    .about_("completion scripts")
                    .usage_("quarnctl completion -s <shell>")

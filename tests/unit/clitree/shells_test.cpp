@@ -123,12 +123,16 @@ TEST_F(ShellCompletion, Elvish) {
   auto out2 = (dir_ / "out2").string();
   auto out3 = (dir_ / "out3").string();
   // The editor (and so the completer table) exists only in an interactive
-  // shell, which wants a terminal: script(1) provides one.
-  std::string input = "$edit:completion:arg-completer[quarnctl] quarnctl extension e | each {|c| echo $c[stem] } > " + out1 +
-                      "\r$edit:completion:arg-completer[quarnctl] quarnctl completion - | each {|c| echo $c[stem] } > " +
-                      out2 +
-                      "\r$edit:completion:arg-completer[quarnctl] quarnctl issue ls --state '' | each {|c| echo $c[stem] } > " +
-                      out3 + "\rexit\r";
+  // shell, which wants a terminal: script(1) provides one. The questions come
+  // from a file, so that the typed input stays short: script(1) waits up to
+  // two seconds for a long one to be read before it passes the end on.
+  auto asks = write("asks.elv",
+                    "$edit:completion:arg-completer[quarnctl] quarnctl extension e | each {|c| echo $c[stem] } > " + out1 +
+                        "\n$edit:completion:arg-completer[quarnctl] quarnctl completion - | each {|c| echo $c[stem] } > " +
+                        out2 +
+                        "\n$edit:completion:arg-completer[quarnctl] quarnctl issue ls --state '' | each {|c| echo $c[stem] } > " +
+                        out3 + "\n");
+  std::string input = "eval (slurp < " + asks + ")\rexit\r";
   auto r = run({"script", "-qec", "elvish -rc " + script, "/dev/null"}, input);
   std::ifstream f1(out1), f2(out2), f3(out3);
   std::string a((std::istreambuf_iterator<char>(f1)), {}), b((std::istreambuf_iterator<char>(f2)), {});

@@ -3,8 +3,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <latch>
+#include <thread>
+#include <vector>
 
 #include "support/run_cli.h"
 #include "util/error.h"
@@ -12,6 +19,21 @@
 using namespace quarn::core;
 
 namespace {
+
+// Child mode of the many-processes test: this binary, started with the
+// variable set, adds one alias to the configuration of its HOME and exits
+// before any test runs.
+constexpr const char* kChildAliasEnv = "QUARN_CONFIG_TEST_CHILD_ALIAS";
+[[maybe_unused]] const bool kChildDone = [] {
+  const char* name = std::getenv(kChildAliasEnv);
+  if (!name) return false;
+  try {
+    update_config([&](Config& c) { c.aliases[name] = std::string("issue list --label ") + name; });
+  } catch (...) {
+    std::_Exit(3);
+  }
+  std::_Exit(0);
+}();
 
 // Points HOME at a fresh folder for the duration of a test.
 class HomeFixture : public ::testing::Test {
@@ -232,12 +254,12 @@ TEST_F(ConfigFile, WiderPermissionsAreNarrowedOnWriteAndNoTempFileStays) {
   struct stat st {};
   ASSERT_EQ(::stat(config_path().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  int entries = 0;
-  for (auto& e : std::filesystem::directory_iterator(home_.path() / ".quarn")) {
-    (void)e;
-    ++entries;
-  }
-  EXPECT_EQ(entries, 1);
+  // Only the file and its lock file, which stays for the next writer.
+  std::vector<std::string> entries;
+  for (auto& e : std::filesystem::directory_iterator(home_.path() / ".quarn"))
+    entries.push_back(e.path().filename().string());
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::string>{"config.toml", "config.toml.lock"}));
   EXPECT_EQ(*home_.read(".quarn/config.toml"), "domain = \"b\"\n");
 }
 
@@ -273,6 +295,155 @@ TEST(ConfigPath, EmptyHomeVariableIsNotAHome) {
   EXPECT_FALSE(p.empty());
   EXPECT_NE(p.string().rfind("/.quarn/config.toml"), std::string::npos);
   EXPECT_NE(p.string(), "/.quarn/config.toml");
+}
+
+// ---- concurrent writers ----------------------------------------------------
+
+TEST_F(ConfigFile, TwentyThreadsUpdatingAtOnceLoseNothing) {
+  home_.write(".quarn/config.toml", "domain = \"kept.example\"\n");
+  constexpr int kWriters = 20;
+  std::latch start(kWriters);
+  std::vector<std::jthread> writers;
+  std::atomic<int> failures{0};
+  for (int i = 0; i < kWriters; ++i)
+    writers.emplace_back([&, i] {
+      start.arrive_and_wait();
+      try {
+        update_config([&](Config& c) {
+          c.aliases["a" + std::to_string(i)] = "issue list";
+          if (i == 7) set_config_account(c, "code.example", "u7", "tok7");
+        });
+      } catch (...) {
+        ++failures;
+      }
+    });
+  writers.clear();
+  EXPECT_EQ(failures.load(), 0);
+  Config cfg = config_load();
+  EXPECT_EQ(cfg.aliases.size(), static_cast<std::size_t>(kWriters));
+  EXPECT_EQ(cfg.domain, "kept.example");
+  ASSERT_NE(find_host_auth(cfg, "code.example"), nullptr);
+  EXPECT_EQ(find_host_auth(cfg, "code.example")->users.at("u7").token, "tok7");
+}
+
+// Twenty processes of this binary, each adding its alias through
+// update_config (see kChildDone at the top), all at once.
+TEST_F(ConfigFile, TwentyProcessesUpdatingAtOnceLoseNothing) {
+  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  constexpr int kWriters = 20;
+  std::latch start(kWriters);
+  std::vector<int> codes(kWriters, -1);
+  {
+    std::vector<std::jthread> runs;
+    for (int i = 0; i < kWriters; ++i)
+      runs.emplace_back([&, i] {
+        start.arrive_and_wait();
+        codes[i] = quarn::test::run_program({self}, {{"HOME", home_.str()}, {kChildAliasEnv, "p" + std::to_string(i)}})
+                       .exit_code;
+      });
+  }
+  for (int i = 0; i < kWriters; ++i) EXPECT_EQ(codes[i], 0) << "writer " << i;
+  Config cfg = config_load();
+  EXPECT_EQ(cfg.aliases.size(), static_cast<std::size_t>(kWriters)) << config_to_toml(cfg);
+  EXPECT_EQ(cfg.aliases.at("p13"), "issue list --label p13");
+}
+
+TEST_F(ConfigFile, FailedUpdateSavesNothing) {
+  home_.write(".quarn/config.toml", "domain = \"a\"\n");
+  EXPECT_THROW(update_config([](Config& c) {
+                 c.domain = "changed";
+                 throw quarn::Error("refused");
+               }),
+               quarn::Error);
+  EXPECT_EQ(*home_.read(".quarn/config.toml"), "domain = \"a\"\n");
+  home_.write(".quarn/config.toml", "domain = [\n");
+  EXPECT_THROW(update_config([](Config& c) { c.domain = "x"; }), quarn::Error);
+  EXPECT_EQ(*home_.read(".quarn/config.toml"), "domain = [\n");
+  Config saved = update_config_at(home_.path() / "other.toml", [](Config& c) { c.domain = "o"; });
+  EXPECT_EQ(saved.domain, "o");
+  EXPECT_EQ(*home_.read("other.toml"), "domain = \"o\"\n");
+}
+
+TEST_F(ConfigFile, SaveThroughALinkKeepsTheLink) {
+  home_.write("dotfiles/config.toml", "domain = \"a\"\n");
+  std::filesystem::create_directories(home_.path() / ".quarn");
+  std::filesystem::create_symlink(home_.path() / "dotfiles/config.toml", config_path());
+  update_config([](Config& c) { c.domain = "b"; });
+  EXPECT_TRUE(std::filesystem::is_symlink(config_path()));
+  EXPECT_EQ(*home_.read("dotfiles/config.toml"), "domain = \"b\"\n");
+}
+
+// ---- hostile files ---------------------------------------------------------
+
+std::string repeat(std::string_view s, std::size_t n) {
+  std::string out;
+  out.reserve(s.size() * n);
+  for (std::size_t i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+std::string load_error(const std::function<Config()>& f) {
+  try {
+    f();
+  } catch (const quarn::Error& e) {
+    return e.chain();
+  }
+  ADD_FAILURE() << "no error";
+  return {};
+}
+
+TEST(ConfigBounds, DeepOrHugeTextIsAnErrorBeforeTheReaderSeesIt) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"deep header", "[" + repeat("a.", 300000) + "a]\n", "配置文件嵌套过深（第 1 行超过 64 层）"},
+      {"deep dotted key", "\n" + repeat("a.", 100) + "a = 1\n", "配置文件嵌套过深（第 2 行超过 64 层）"},
+      {"deep inline tables", "a = " + repeat("{b = ", 100) + "1" + repeat("}", 100) + "\n",
+       "配置文件嵌套过深（第 1 行超过 64 层）"},
+      {"deep arrays", "a = " + repeat("[", 100000) + repeat("]", 100000) + "\n", "配置文件嵌套过深（第 1 行超过 64 层）"},
+      {"too large", "domain = \"" + std::string(kConfigMaxBytes, 'x') + "\"\n", "配置文件超过 1048576 字节"},
+  };
+  for (const auto& c : cases) {
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(load_error([&] { return config_from_toml(c.text); }), c.message) << c.name;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.name;
+  }
+}
+
+// Dots and brackets inside strings and comments are text, not nesting.
+TEST(ConfigBounds, StringsAndCommentsDoNotCount) {
+  std::string many = repeat("a.[{", 100);
+  std::string text = "# " + many + "\n" + "[aliases]\n" + "basic = \"" + many + "\\\"" + many + "\"\n" +
+                     "literal = '" + many + "'\n" + "multi = \"\"\"\n" + many + "\n" + many + "\"\"\"\n" +
+                     "lit_multi = '''\n" + many + "\n'''\n" + "\"quoted.key.with.dots." + many + "\" = \"x\"\n" +
+                     "[auth.\"code.example.a.b.c.d.e\".users.\"n.a.m.e\"]\nstorage = \"keyring\"\n";
+  Config cfg = config_from_toml(text);
+  EXPECT_EQ(cfg.aliases.at("basic"), many + "\"" + many);
+  EXPECT_EQ(cfg.aliases.at("literal"), many);
+  EXPECT_EQ(cfg.aliases.at("lit_multi"), many + "\n");
+  EXPECT_EQ(cfg.aliases.size(), 5u);
+  EXPECT_EQ(cfg.auth.count("code.example.a.b.c.d.e"), 1u);
+}
+
+TEST_F(ConfigFile, DeepFileOnDiskIsAConfigurationError) {
+  home_.write(".quarn/config.toml", "[" + repeat("a.", 300000) + "a]\n");
+  EXPECT_EQ(load_error([] { return config_load(); }), "配置文件嵌套过深（第 1 行超过 64 层）");
+  EXPECT_THROW(update_config([](Config&) {}), quarn::Error);
+}
+
+// A FIFO would block the read forever, a device would feed it forever.
+TEST_F(ConfigFile, OnlyARegularFileIsRead) {
+  std::filesystem::create_directories(home_.path() / ".quarn");
+  ASSERT_EQ(::mkfifo(config_path().c_str(), 0600), 0);
+  EXPECT_EQ(load_error([] { return config_load(); }), config_path().string() + " 不是普通文件");
+  std::filesystem::remove(config_path());
+  std::filesystem::create_symlink("/dev/zero", config_path());
+  EXPECT_EQ(load_error([] { return config_load(); }), config_path().string() + " 不是普通文件");
+  std::filesystem::remove(config_path());
+  home_.write(".quarn/config.toml", std::string(kConfigMaxBytes + 1, '#'));
+  EXPECT_EQ(load_error([] { return config_load(); }), config_path().string() + " 文件超过 1048576 字节");
 }
 
 }  // namespace

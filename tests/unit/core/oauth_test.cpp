@@ -84,7 +84,8 @@ TEST(OAuthDeviceCode, StatusAndParseErrors) {
 }
 
 TEST(OAuthDeviceCode, UnreachableServerIsHttpError) {
-  auto url = "http://localhost:" + std::to_string(FakePlatform::unused_port());
+  quarn::test::ReservedPort dead;
+  auto url = "http://localhost:" + std::to_string(dead.port());
   try {
     request_device_code(url, "c");
     FAIL();

@@ -53,27 +53,48 @@ TEST(OutputJson, TextFormMatchesTheValueForm) {
   EXPECT_THROW(render_json_text("{", std::nullopt), json::JsonError);
 }
 
+// A context over captured streams.
+struct Captured {
+  util::StringOutput out, err;
+  util::StringInput in;
+  util::Streams streams() { return {&out, &err, &in}; }
+};
+
 TEST(OutputJson, PrintsCodecTypesAndObjects) {
-  testing::internal::CaptureStdout();
-  print_json(std::vector<std::string>{"b", "a"}, std::nullopt);
-  print_json(json::Object{{"k", json::Value("v")}}, std::string(".k"));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "[\n  \"b\",\n  \"a\"\n]\nv\n");
+  Captured io;
+  Context plain({.json = true}, io.streams());
+  print_json(plain, std::vector<std::string>{"b", "a"});
+  Context filtered({.jq = std::string(".k")}, io.streams());
+  print_json(filtered, json::Value(json::Object{{"k", json::Value("v")}}));
+  EXPECT_EQ(io.out.text(), "[\n  \"b\",\n  \"a\"\n]\nv\n");
 }
 
 TEST(OutputJson, ContextSuppliesTheFilter) {
-  Context with({.jq = std::string(".name")});
-  Context without({.json = true});
-  testing::internal::CaptureStdout();
+  Captured io;
+  Context with({.jq = std::string(".name")}, io.streams());
+  Context without({.json = true}, io.streams());
   print_json(with, J(R"({"name":"x"})"));
   print_json(without, J(R"({"name":"x"})"));
   print_json(with, std::vector<std::string>{"a"});
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "x\n{\n  \"name\": \"x\"\n}\n[\n  null\n]\n");
+  EXPECT_EQ(io.out.text(), "x\n{\n  \"name\": \"x\"\n}\n[\n  null\n]\n");
+}
+
+TEST(OutputJson, JsonIsWrittenExactlyEvenOnATerminal) {
+  util::StringOutput out(true), err(true);
+  util::StringInput in;
+  Context ctx({.json = true}, {&out, &err, &in});
+  print_json_text(ctx, R"({"t":"\u001b[2J"})");
+  EXPECT_EQ(out.text(), "{\n  \"t\": \"\\u001b[2J\"\n}\n");
+  Context bare({.jq = std::string(".t")}, {&out, &err, &in});
+  print_json_text(bare, R"({"t":"a\u001bb"})");
+  EXPECT_NE(out.text().find("a\x1b" "b\n"), std::string::npos);
 }
 
 TEST(OutputJson, BadExpressionPrintsNothing) {
-  testing::internal::CaptureStdout();
-  EXPECT_THROW(print_json(J("{}"), std::string("name")), Error);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  Captured io;
+  Context ctx({.jq = std::string("name")}, io.streams());
+  EXPECT_THROW(print_json(ctx, J("{}")), Error);
+  EXPECT_EQ(io.out.text(), "");
 }
 
 TEST(OutputFormat, Sizes) {
@@ -121,17 +142,10 @@ TEST(OutputFormat, RelativeTimes) {
 
 // Feeds `input` to confirm_yes_no and returns the answer and what was asked.
 std::pair<bool, std::string> ask(const std::string& input, bool skip = false) {
-  std::FILE* in = std::tmpfile();
-  std::FILE* out = std::tmpfile();
-  std::fputs(input.c_str(), in);
-  std::rewind(in);
-  bool answer = confirm_yes_no("删除仓库 g/r？", skip, in, out);
-  std::rewind(out);
-  char buf[256] = {};
-  std::size_t n = std::fread(buf, 1, sizeof buf - 1, out);
-  std::fclose(in);
-  std::fclose(out);
-  return {answer, std::string(buf, n)};
+  util::StringOutput out;
+  util::StringInput in(input);
+  bool answer = confirm_yes_no("删除仓库 g/r？", skip, out, in);
+  return {answer, out.text()};
 }
 
 TEST(OutputConfirm, OnlyExactYesAfterTrimming) {
@@ -145,18 +159,32 @@ TEST(OutputConfirm, OnlyExactYesAfterTrimming) {
   EXPECT_EQ(ask("", true), (std::pair<bool, std::string>{true, ""}));
 }
 
+// An input whose read fails.
+class FailingInput final : public util::Input {
+ public:
+  bool is_terminal() const override { return false; }
+  std::optional<std::string> read_line() override { throw Error("Is a directory (os error 21)"); }
+  std::string read_all() override { throw Error("Is a directory (os error 21)"); }
+};
+
 TEST(OutputConfirm, ReadFailureIsAnError) {
-  std::FILE* in = std::fopen("/", "r");  // a directory: reading fails with EISDIR
-  ASSERT_NE(in, nullptr);
-  std::FILE* out = std::tmpfile();
+  util::StringOutput out;
+  FailingInput in;
   try {
-    confirm_yes_no("x", false, in, out);
+    confirm_yes_no("x", false, out, in);
     ADD_FAILURE() << "no error";
   } catch (const Error& e) {
     EXPECT_NE(e.message().find("os error"), std::string::npos) << e.message();
   }
-  std::fclose(in);
-  std::fclose(out);
+}
+
+TEST(OutputConfirm, RefusalPrintsCancelledOnStandardError) {
+  Captured io;
+  io.in = util::StringInput("no\n");
+  Context ctx({}, io.streams());
+  EXPECT_FALSE(confirm_or_cancel(ctx, "删除？", false));
+  EXPECT_EQ(io.out.text(), "删除？ (yes/no): ");
+  EXPECT_EQ(io.err.text(), "已取消\n");
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ namespace {
 class TokenTest : public ::testing::Test {
  protected:
   void SetUp() override { fake_store_reset(); }
+  void TearDown() override { set_keyring_timeout(std::chrono::milliseconds(0)); }
   Config load() { return config_load(); }
 
   quarn::test::TempDir home_;
@@ -197,12 +198,15 @@ TEST_F(TokenTest, InsecureLoginAndFallbackUseTheFile) {
 }
 
 TEST_F(TokenTest, SlowStoreFallsBackToFileAndLateWriteStillLands) {
-  fake_store_reset("delay 3400");
-  auto start = std::chrono::steady_clock::now();
+  // A shortened limit; the store answers long after it.
+  set_keyring_timeout(std::chrono::milliseconds(20));
+  fake_store_reset("delay 600");
   EXPECT_EQ(store_login("h", "u", "tok", false), (StoreOutcome{true, true}));
-  EXPECT_GE(seconds_since(start), 3.0);
   EXPECT_EQ(load().auth["h"].users["u"].token, "tok");
-  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  // The abandoned call still finishes its write.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (stored("quarnctl:h", "u") != "tok" && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(stored("quarnctl:h", "u"), "tok");
 }
 

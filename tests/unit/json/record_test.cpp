@@ -337,6 +337,26 @@ TEST(JsonEnums, TextAndCodeEnumerationsReadAndWriteTheirWireForm) {
   EXPECT_EQ(enum_from_text<api::Visibility>("public"), std::nullopt);
 }
 
+// The object form names one unit variant: exactly one known key whose value
+// is null. Any other value of that key, or a second member, is no value.
+TEST(JsonEnums, ObjectFormHoldsExactlyOneVariantWithNull) {
+  EXPECT_EQ(*decode<Roles>(R"({"access":{ "Owner" : null }})").access, api::AccessRole::Owner);
+  struct Case {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {R"({"access":{"Guest":1}})", "expected value at line 1 column 20"},
+      {R"({"access":{"Guest":"x"}})", "expected value at line 1 column 20"},
+      {R"({"access":{"Guest":{}}})", "expected value at line 1 column 20"},
+      {R"({"access":{"Guest":[]}})", "expected value at line 1 column 20"},
+      {R"({"access":{"Guest":false}})", "expected value at line 1 column 20"},
+      {R"({"access":{"Guest":null,"Owner":null}})", "expected value at line 1 column 23"},
+      {R"({"access":{}})", "expected value at line 1 column 12"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(error_of<Roles>(c.text), c.message) << c.text;
+  EXPECT_TRUE(error_of<Roles>(R"({"access":{"Nobody":null}})").starts_with("unknown variant `Nobody`"));
+}
+
 // Every variant, in variant order: its wire text reads back to it, and the
 // display name that tables print belongs to the same variant.
 TEST(JsonEnums, EveryVariantHasItsTextAndDisplayName) {

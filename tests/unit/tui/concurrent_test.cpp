@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <stdexcept>
 
@@ -13,6 +14,25 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Threads that meet: arrive() returns once `count` of them have arrived, or
+// false when the generous deadline passes first.
+class Meeting {
+ public:
+  explicit Meeting(int count) : count_(count) {}
+  bool arrive() {
+    std::unique_lock lk(mu_);
+    ++arrived_;
+    cv_.notify_all();
+    return cv_.wait_for(lk, 30s, [&] { return arrived_ >= count_; });
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  int count_;
+  int arrived_ = 0;
+};
+
 TEST(RunConcurrent, EmptyListReturnsAtOnce) {
   int calls = 0;
   EXPECT_EQ(run_concurrent(std::vector<int>{}, 10, [&](int) { ++calls; }), 0u);
@@ -22,19 +42,20 @@ TEST(RunConcurrent, EmptyListReturnsAtOnce) {
 TEST(RunConcurrent, BoundsInFlightAndCountsFailures) {
   std::vector<int> items(25);
   for (int i = 0; i < 25; ++i) items[i] = i;
-  std::atomic<int> in_flight{0}, peak{0}, seen{0};
+  std::atomic<int> in_flight{0}, peak{0}, seen{0}, missed{0};
+  Meeting first_ten(10);  // the first ten items are all in flight at once
   auto failed = run_concurrent(items, 10, [&](int i) {
     int now = ++in_flight;
     for (int p = peak.load(); now > p && !peak.compare_exchange_weak(p, now);) {}
-    std::this_thread::sleep_for(5ms);
+    if (i < 10 && !first_ten.arrive()) ++missed;
     --in_flight;
     ++seen;
     if (i % 3 == 0) throw Error("boom");
   });
   EXPECT_EQ(seen.load(), 25);
   EXPECT_EQ(failed, 9u);  // 0, 3, ..., 24
-  EXPECT_LE(peak.load(), 10);
-  EXPECT_GE(peak.load(), 2);
+  EXPECT_EQ(missed.load(), 0) << "fewer than ten ran at once";
+  EXPECT_EQ(peak.load(), 10);
 }
 
 TEST(RunConcurrent, EveryFailureCountedAndBoolResults) {
@@ -44,13 +65,19 @@ TEST(RunConcurrent, EveryFailureCountedAndBoolResults) {
 }
 
 TEST(RunConcurrent, ASlowFirstItemDoesNotHoldBackLaterOnes) {
+  // Item 0 finishes only after both later ones have: a runner that made them
+  // wait for it would leave it sitting out the deadline.
   std::mutex mu;
+  std::condition_variable cv;
   std::vector<int> order;
+  bool held_back = false;
   run_concurrent(std::vector<int>{0, 1, 2}, 3, [&](int i) {
-    if (i == 0) std::this_thread::sleep_for(50ms);
-    std::lock_guard lk(mu);
+    std::unique_lock lk(mu);
+    if (i == 0) held_back = !cv.wait_for(lk, 30s, [&] { return order.size() == 2; });
     order.push_back(i);
+    cv.notify_all();
   });
+  EXPECT_FALSE(held_back);
   ASSERT_EQ(order.size(), 3u);
   EXPECT_EQ(order.back(), 0);
 }
@@ -70,18 +97,22 @@ TEST(MapConcurrent, ResultsInListOrderWithErrors) {
 
 TEST(Semaphore, LimitsHolders) {
   Semaphore sem(2);
-  std::atomic<int> holders{0}, peak{0};
+  std::atomic<int> holders{0}, peak{0}, missed{0};
+  Meeting first_two(2);  // the first two holders hold their permits together
+  std::atomic<int> served{0};
   std::vector<std::jthread> threads;
   for (int i = 0; i < 6; ++i)
     threads.emplace_back([&] {
       auto permit = sem.acquire();
       int now = ++holders;
       for (int p = peak.load(); now > p && !peak.compare_exchange_weak(p, now);) {}
-      std::this_thread::sleep_for(5ms);
+      if (served++ < 2 && !first_two.arrive()) ++missed;
+      std::this_thread::yield();
       --holders;
     });
   threads.clear();
-  EXPECT_LE(peak.load(), 2);
+  EXPECT_EQ(missed.load(), 0) << "the two permits were never held at once";
+  EXPECT_EQ(peak.load(), 2);
 }
 
 TEST(DeleteLabelled, PrintsAndPassesTheOutcomeOn) {

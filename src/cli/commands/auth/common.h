@@ -1,55 +1,52 @@
 #pragma once
-// Pieces shared by the auth commands: message output, the token check against
-// the platform, and the small texts several commands print.
-#include <cstdio>
+// What the auth commands share: the client for a domain and a token, the
+// domain of logout and switch, a named account's token and small texts.
 #include <string>
 #include <string_view>
 
 #include <fmt/format.h>
 
-namespace quarn::core {
-class Context;
-}
+#include "api/client/client.h"
+#include "api/client/special.h"
+#include "build_info.h"
+#include "cli/commands/def_helpers.h"
+#include "cli/value_enums.h"
+#include "core/config.h"
+#include "core/context.h"
+#include "core/token.h"
+#include "util/error.h"
 
-namespace quarn::cli::auth_detail {
-
-inline void err(std::string_view s) {
-  std::fflush(stdout);
-  std::fwrite(s.data(), 1, s.size(), stderr);
-  std::fflush(stderr);
-}
+namespace quarn::cli::auth {
 
 inline std::string unset_hint(std::string_view var) { return fmt::format("请手动执行：unset {}", var); }
 
-// GET /user read strictly as the current-user record.
-}  // namespace quarn::cli::auth_detail
-namespace quarn::api {
-struct ApiClient;
-struct User;
-}  // namespace quarn::api
-namespace quarn::cli::auth_detail {
-::quarn::api::User current_user(const ::quarn::api::ApiClient& client);
+// A client for `token` on the domain's API host, before any login exists.
+inline ::quarn::api::ApiClient client_for_domain(const std::string& domain, const std::string& token) {
+  return ::quarn::api::create_api_client(fmt::format("https://api.{}/", domain), fmt::format("https://{}/", domain), token, "");
+}
 
-// The account name the platform reports for `token` on `domain` (a
-// current-user request on the domain's API host). Throws the API error.
-std::string check_token_user(const std::string& domain, const std::string& token);
+// The account name the platform reports for `token` on `domain`. Throws the API error.
+inline std::string check_token_user(const std::string& domain, const std::string& token) {
+  return ::quarn::api::get_current_user(client_for_domain(domain, token)).username;
+}
 
-// Whether standard error is a terminal: the auth marks are coloured only then.
-bool stderr_is_tty();
-std::string mark_ok();
-std::string mark_failed();
-std::string emphasize(std::string_view s);
+// The domain of logout and switch: only --domain or the built-in default.
+inline std::string plain_domain(const Context& ctx) {
+  if (auto& d = ctx.domain_option()) return *d;
+  return ::quarn::build::default_domain;
+}
 
-}  // namespace quarn::cli::auth_detail
+inline core::StoredToken read_named_token(const std::string& domain, const std::string& name, const core::Config& cfg) {
+  auto outcome = core::read_account_token(domain, name, cfg);
+  if (outcome.is_not_found()) throw Error(fmt::format("未找到账号 {} ({})", name, domain));
+  if (outcome.is_failed()) throw Error(fmt::format("账号 {} ({}) 不可用：{}", name, domain, outcome.failure->message));
+  return *outcome.value;
+}
 
-namespace quarn::cli::auth {
-struct StatusArgs;
-struct SetupGitArgs;
-struct GitcredentialArgs;
+inline Arg client_id_arg() {
+  return defs::opt("client_id", "client-id", "CLIENT_ID", "`OAuth2` 设备授权流使用的 `client_id`（默认 `aphep_zro`）")
+      .default_(default_text(DefaultConst::OAuthClientId))
+      .env_("OAUTH2_CLIENT_ID");
+}
+
 }  // namespace quarn::cli::auth
-
-namespace quarn::cli::auth_detail {
-void run_auth_status(core::Context& ctx, const auth::StatusArgs& args);
-void run_setup_git(core::Context& ctx, const auth::SetupGitArgs& args);
-void run_gitcredential(core::Context& ctx, const auth::GitcredentialArgs& args);
-}  // namespace quarn::cli::auth_detail

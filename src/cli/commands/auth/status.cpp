@@ -1,7 +1,6 @@
-// auth status: every token the program would use, per domain, each checked
-// against the platform; fails when any of them does not work.
-#include <unistd.h>
-
+// quarnctl auth status: every token the program would use, per domain, each
+// checked against the platform; fails when any of them does not work.
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -11,30 +10,31 @@
 
 #include <fmt/format.h>
 
-#include "api/client/error.h"
-#include "build_info.h"
-#include "cli/commands/auth/args.h"
 #include "cli/commands/auth/common.h"
-#include "core/config.h"
-#include "core/context.h"
-#include "core/token.h"
-#include "util/error.h"
+#include "cli/kit.h"
 #include "util/text.h"
 
-namespace quarn::cli::auth_detail {
-
-bool stderr_is_tty() { return ::isatty(STDERR_FILENO) == 1; }
-
+namespace quarn::cli::auth {
 namespace {
-std::string styled(std::string_view text, std::string_view sgr) {
-  if (!stderr_is_tty()) return std::string(text);
-  return fmt::format("\x1b[{}m{}\x1b[0m", sgr, text);
-}
-}  // namespace
 
-std::string mark_ok() { return styled("✓", "32"); }
-std::string mark_failed() { return styled("✗", "31"); }
-std::string emphasize(std::string_view s) { return styled(s, "1"); }
+using namespace defs;
+
+struct StatusArgs {
+  bool show_token = false;
+  bool active = false;
+};
+
+// The marks are coloured only when standard error is a terminal.
+struct Style {
+  bool tty = false;
+  std::string styled(std::string_view text, std::string_view sgr) const {
+    if (!tty) return std::string(text);
+    return fmt::format("\x1b[{}m{}\x1b[0m", sgr, text);
+  }
+  std::string ok() const { return styled("✓", "32"); }
+  std::string failed() const { return styled("✗", "31"); }
+  std::string em(std::string_view s) const { return styled(s, "1"); }
+};
 
 // Whole token only on request; otherwise never more than its first and last
 // four characters.
@@ -43,12 +43,11 @@ std::string mask_token(const std::string& token, bool show) {
   std::size_t n = util::char_count(token);
   if (n <= 12) return "****";
   // Tokens are ASCII; count by characters anyway so a multi-byte one is not cut.
-  std::size_t i = 0, start_end = 0;
+  std::size_t i = 0;
   for (std::size_t k = 0; k < 4; ++k) util::next_code_point(token, i);
-  start_end = i;
-  std::size_t j = 0, skip = n - 4;
-  for (std::size_t k = 0; k < skip; ++k) util::next_code_point(token, j);
-  return token.substr(0, start_end) + "****" + token.substr(j);
+  std::size_t j = 0;
+  for (std::size_t k = 0; k < n - 4; ++k) util::next_code_point(token, j);
+  return token.substr(0, i) + "****" + token.substr(j);
 }
 
 std::string error_text(const std::exception& e) {
@@ -56,54 +55,64 @@ std::string error_text(const std::exception& e) {
   return e.what();
 }
 
-std::string distance_text(int64_t d) {
+std::string distance_text(std::int64_t d) {
   if (d >= 86400) return fmt::format("{}d {}h", d / 86400, (d % 86400) / 3600);
   if (d >= 3600) return fmt::format("{}h {}m", d / 3600, (d % 3600) / 60);
   return fmt::format("{}m", d / 60);
 }
 
-std::optional<std::string> expiry_text(int64_t expires_at, int64_t now) {
+std::optional<std::string> expiry_text(std::int64_t expires_at, std::int64_t now) {
   if (expires_at < 1) return std::nullopt;
   std::time_t t = static_cast<std::time_t>(expires_at);
   std::tm tm{};
   if (!localtime_r(&t, &tm)) return std::nullopt;
   char buf[64];
   if (std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm) == 0) return std::nullopt;
-  int64_t diff = expires_at - now;
-  std::string dist = diff < 0 ? fmt::format("已过期 {}", distance_text(-diff)) : fmt::format("{} 后", distance_text(diff));
+  std::int64_t diff = expires_at - now;
+  std::string dist =
+      diff < 0 ? fmt::format("已过期 {}", distance_text(-diff)) : fmt::format("{} 后", distance_text(diff));
   return fmt::format("{} ({})", buf, dist);
 }
 
-void run_auth_status(core::Context& ctx, const auth::StatusArgs& args) {
-  const core::Config& cfg = ctx.config();
+// The hosts to report: --domain alone, else every stored host, with the
+// default host first when QUARN_TOKEN is set (even to the empty text, but only
+// as valid text).
+std::vector<std::string> hosts_to_report(const Context& ctx, const core::Config& cfg) {
   std::vector<std::string> hosts;
   if (auto& d = ctx.domain_option()) {
     hosts.push_back(*d);
-  } else {
-    for (auto& [host, _] : cfg.auth) hosts.push_back(host);
-    // Set, even to the empty text, but only as valid text.
-    if (const char* general = std::getenv("QUARN_TOKEN"); general && util::is_valid_utf8(general)) {
-      std::string def = ::quarn::build::default_domain;
-      bool present = false;
-      for (auto& h : hosts) present = present || h == def;
-      if (!present) hosts.insert(hosts.begin(), def);
-    }
+    return hosts;
   }
+  for (auto& [host, _] : cfg.auth) hosts.push_back(host);
+  if (const char* general = std::getenv("QUARN_TOKEN"); general && util::is_valid_utf8(general)) {
+    std::string def = ::quarn::build::default_domain;
+    bool present = false;
+    for (auto& h : hosts) present = present || h == def;
+    if (!present) hosts.insert(hosts.begin(), def);
+  }
+  return hosts;
+}
+
+void run(Context& ctx, const StatusArgs& args) {
+  const core::Config& cfg = ctx.config();
+  util::Output& err = ctx.err();
+  const Style st{err.is_terminal()};
+  std::vector<std::string> hosts = hosts_to_report(ctx, cfg);
   if (hosts.empty()) {
-    err("未登录到任何 QUARN 域名。\n");
-    err("运行 `quarnctl auth login` 登录，或设置环境变量 QUARN_TOKEN。\n");
+    err.print("未登录到任何 QUARN 域名。\n");
+    err.print("运行 `quarnctl auth login` 登录，或设置环境变量 QUARN_TOKEN。\n");
     return;
   }
 
   bool failed = false;
-  int64_t now = core::now_unix_secs();
+  std::int64_t now = core::now_unix_secs();
   for (std::size_t hi = 0; hi < hosts.size(); ++hi) {
     const std::string& host = hosts[hi];
-    if (hi > 0) err("\n");
+    if (hi > 0) err.print("\n");
     auto var = core::env_token_for_domain(host);
     auto accounts = core::list_accounts(host, cfg);
     if (!var && accounts.empty()) continue;
-    err(emphasize(host) + "\n");
+    err.print(st.em(host) + "\n");
     bool printed = false;
 
     if (var) {
@@ -111,20 +120,20 @@ void run_auth_status(core::Context& ctx, const auth::StatusArgs& args) {
       const char* raw = std::getenv(var->c_str());
       std::string value = raw ? raw : "";
       if (value.empty()) {
-        err(fmt::format("  {} 环境变量 {} 不可读\n", mark_failed(), *var));
+        err.print("  {} 环境变量 {} 不可读\n", st.failed(), *var);
         failed = true;
       } else {
         try {
           std::string user = check_token_user(host, value);
-          err(fmt::format("  {} 使用环境变量 {} 登录到 {}，账号 {}\n", mark_ok(), *var, host, emphasize(user)));
-          err(fmt::format("  - Active account: {} ({})\n", emphasize("true"),
-                          stderr_is_tty() ? "\x1b[38;5;8m由环境变量提供\x1b[39m" : "由环境变量提供"));
-          err(fmt::format("  - Token: {}\n", emphasize(mask_token(value, args.show_token))));
+          err.print("  {} 使用环境变量 {} 登录到 {}，账号 {}\n", st.ok(), *var, host, st.em(user));
+          err.print("  - Active account: {} ({})\n", st.em("true"),
+                    st.tty ? "\x1b[38;5;8m由环境变量提供\x1b[39m" : "由环境变量提供");
+          err.print("  - Token: {}\n", st.em(mask_token(value, args.show_token)));
         } catch (const std::exception& e) {
-          err(fmt::format("  {} 无法使用环境变量 {} 登录到 {}\n", mark_failed(), *var, host));
-          err(fmt::format("  - Active account: {}\n", emphasize("true")));
-          err(fmt::format("  - 错误: {}\n", error_text(e)));
-          err(fmt::format("  - Token: {}\n", emphasize(mask_token(value, args.show_token))));
+          err.print("  {} 无法使用环境变量 {} 登录到 {}\n", st.failed(), *var, host);
+          err.print("  - Active account: {}\n", st.em("true"));
+          err.print("  - 错误: {}\n", error_text(e));
+          err.print("  - Token: {}\n", st.em(mask_token(value, args.show_token)));
           failed = true;
         }
       }
@@ -143,47 +152,49 @@ void run_auth_status(core::Context& ctx, const auth::StatusArgs& args) {
     }
 
     for (auto& acc : shown) {
-      if (printed) err("\n");
+      if (printed) err.print("\n");
       printed = true;
-      std::string active = emphasize(acc.active ? "true" : "false");
+      std::string active = st.em(acc.active ? "true" : "false");
       auto relogin = [&] {
-        err(fmt::format("  - 重新登录: {}\n", emphasize("quarnctl auth login")));
-        err(fmt::format("  - 删除该账号: {}\n", emphasize(fmt::format("quarnctl auth logout -u {}", acc.name))));
+        err.print("  - 重新登录: {}\n", st.em("quarnctl auth login"));
+        err.print("  - 删除该账号: {}\n", st.em(fmt::format("quarnctl auth logout -u {}", acc.name)));
       };
       auto outcome = core::read_account_token(host, acc.name, cfg);
       if (outcome.is_failed()) {
-        err(fmt::format("  {} 无法读取 {} 账号 {} ({})\n", mark_failed(), host, emphasize(acc.name),
-                        outcome.failure->source.display()));
-        err(fmt::format("  - Active account: {}\n", active));
-        err(fmt::format("  - 错误: {}\n", outcome.failure->message));
+        err.print("  {} 无法读取 {} 账号 {} ({})\n", st.failed(), host, st.em(acc.name),
+                  outcome.failure->source.display());
+        err.print("  - Active account: {}\n", active);
+        err.print("  - 错误: {}\n", outcome.failure->message);
         relogin();
         failed = true;
         continue;
       }
       if (outcome.is_not_found()) {
-        err(fmt::format("  {} 找不到账号 {} 的详细信息\n", mark_failed(), emphasize(acc.name)));
+        err.print("  {} 找不到账号 {} 的详细信息\n", st.failed(), st.em(acc.name));
         failed = true;
         continue;
       }
-      const core::StoredToken& st = *outcome.value;
-      std::string src = st.source.display();
+      const core::StoredToken& stored = *outcome.value;
+      std::string src = stored.source.display();
       try {
-        std::string user = check_token_user(host, st.token);
+        std::string user = check_token_user(host, stored.token);
         if (user.empty()) user = acc.name;
-        err(fmt::format("  {} 已登录到 {}，账号 {} ({})\n", mark_ok(), host, emphasize(user), src));
-        err(fmt::format("  - Active account: {}\n", active));
-        err(fmt::format("  - Token: {}\n", emphasize(mask_token(st.token, args.show_token))));
-        std::string kind = !st.is_oauth ? "PAT" : st.has_refresh ? "OAuth (可静默刷新)" : "OAuth (无 refresh_token)";
-        err(fmt::format("  - 登录方式: {}\n", emphasize(kind)));
-        if (st.is_oauth)
-          if (auto exp = expiry_text(st.expires_at, now)) err(fmt::format("  - Token 过期: {}\n", emphasize(*exp)));
+        err.print("  {} 已登录到 {}，账号 {} ({})\n", st.ok(), host, st.em(user), src);
+        err.print("  - Active account: {}\n", active);
+        err.print("  - Token: {}\n", st.em(mask_token(stored.token, args.show_token)));
+        std::string kind = !stored.is_oauth      ? "PAT"
+                           : stored.has_refresh ? "OAuth (可静默刷新)"
+                                                : "OAuth (无 refresh_token)";
+        err.print("  - 登录方式: {}\n", st.em(kind));
+        if (stored.is_oauth)
+          if (auto exp = expiry_text(stored.expires_at, now)) err.print("  - Token 过期: {}\n", st.em(*exp));
         if (var && acc.active)
-          err(fmt::format("  {} 该账号的 token 已被环境变量覆盖\n", stderr_is_tty() ? "\x1b[33m!\x1b[0m" : "!"));
+          err.print("  {} 该账号的 token 已被环境变量覆盖\n", st.tty ? "\x1b[33m!\x1b[0m" : "!");
       } catch (const std::exception& e) {
-        err(fmt::format("  {} 无法登录到 {} 账号 {} ({})\n", mark_failed(), host, emphasize(acc.name), src));
-        err(fmt::format("  - Active account: {}\n", active));
-        err(fmt::format("  - 错误: {}\n", error_text(e)));
-        err(fmt::format("  - Token: {}\n", emphasize(mask_token(st.token, args.show_token))));
+        err.print("  {} 无法登录到 {} 账号 {} ({})\n", st.failed(), host, st.em(acc.name), src);
+        err.print("  - Active account: {}\n", active);
+        err.print("  - 错误: {}\n", error_text(e));
+        err.print("  - Token: {}\n", st.em(mask_token(stored.token, args.show_token)));
         relogin();
         failed = true;
       }
@@ -192,4 +203,13 @@ void run_auth_status(core::Context& ctx, const auth::StatusArgs& args) {
   if (failed) throw Error("一个或多个账号认证失败");
 }
 
-}  // namespace quarn::cli::auth_detail
+}  // namespace
+
+Command status_command() {
+  return Cmd<StatusArgs>("status", run)
+      .about_("查看当前认证状态")
+      .arg(&StatusArgs::show_token, flag("show_token", "show-token", "显示完整 token（默认掩码）").short_('t'))
+      .arg(&StatusArgs::active, flag("active", "active", "只显示当前 active 账号").short_('a'));
+}
+
+}  // namespace quarn::cli::auth

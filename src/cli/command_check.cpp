@@ -1,0 +1,159 @@
+#include "cli/command_check.h"
+
+#include <fmt/format.h>
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <set>
+#include <utility>
+
+#include "cli/command.h"
+
+namespace quarn::cli {
+namespace {
+
+bool is_integer(ValueType t) {
+  switch (t) {
+    case ValueType::U8:
+    case ValueType::U16:
+    case ValueType::U32:
+    case ValueType::I32:
+    case ValueType::I64:
+    case ValueType::U64:
+    case ValueType::USize:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The values an integer argument can deliver: its declared range within
+// its value type's own.
+std::pair<std::int64_t, std::uint64_t> delivered_range(const Arg& a) {
+  std::int64_t lo = 0;
+  std::uint64_t hi = 0;
+  switch (a.type) {
+    case ValueType::U8: hi = UINT8_MAX; break;
+    case ValueType::U16: hi = UINT16_MAX; break;
+    case ValueType::U32: hi = UINT32_MAX; break;
+    case ValueType::I32: lo = INT32_MIN; hi = INT32_MAX; break;
+    case ValueType::I64: lo = INT64_MIN; hi = INT64_MAX; break;
+    case ValueType::U64:
+    case ValueType::USize: hi = UINT64_MAX; break;
+    default: break;
+  }
+  if (a.kind == ArgKind::Count) {
+    lo = 0;
+    hi = UINT8_MAX;
+  }
+  if (a.min && *a.min > lo) lo = *a.min;
+  if (a.max && *a.max < hi) hi = *a.max;
+  return {lo, hi};
+}
+
+bool many_values(const Arg& a) { return a.multiple || a.value_delimiter != 0 || a.max_values > 1; }
+
+struct Checker {
+  std::set<std::string> globals;
+  std::vector<std::string> problems;
+
+  void add(const std::string& path, const std::string& id, const std::string& what) {
+    problems.push_back(fmt::format("{}: '{}' {}", path, id, what));
+  }
+
+  void check_binding(const std::string& path, const Arg& a, const MemberShape& s) {
+    using H = MemberShape::Holder;
+    using K = MemberShape::Kind;
+    const bool list = s.holder == H::List || s.holder == H::OptionalList;
+    const bool is_switch = a.kind == ArgKind::Flag;
+    if (list && !many_values(a)) add(path, a.id, "is single-valued but its member is a list");
+    if (!list && many_values(a)) add(path, a.id, "takes several values but its member holds one");
+
+    if (s.kind == K::Bool) {
+      if (!is_switch && a.type != ValueType::Bool) add(path, a.id, "is neither a switch nor a boolean option but its member is bool");
+      return;
+    }
+    if (is_switch) {
+      add(path, a.id, fmt::format("is a switch but its member is {}", s.type_name));
+      return;
+    }
+    if (s.holder == H::Value && !a.required && a.default_values.empty() && a.kind != ArgKind::Count)
+      add(path, a.id, fmt::format("may be absent but its member ({}) has no empty state", s.type_name));
+
+    if (s.kind == K::Integer) {
+      if (!is_integer(a.type) && a.kind != ArgKind::Count) {
+        add(path, a.id, fmt::format("is not an integer argument but its member is {}", s.type_name));
+        return;
+      }
+      auto [lo, hi] = delivered_range(a);
+      if (lo < s.min || hi > s.max)
+        add(path, a.id, fmt::format("takes {}..{}, more than its member ({}) holds", lo, hi, s.type_name));
+    } else if (s.kind == K::Enum) {
+      if (a.type != ValueType::Enum) {
+        add(path, a.id, "is not a word list but its member is an enumeration");
+        return;
+      }
+      for (const auto& pv : a.possible_values) {
+        if (!s.accepts(pv.name)) add(path, a.id, fmt::format("offers '{}', which its enumeration lacks", pv.name));
+        for (const auto& al : pv.aliases)
+          if (!s.accepts(al)) add(path, a.id, fmt::format("offers '{}', which its enumeration lacks", al));
+      }
+    }
+  }
+
+  void check_references(const std::string& path, const Command& c) {
+    std::set<std::string> ids = globals;
+    for (const auto& a : c.args) ids.insert(a.id);
+    for (const auto& g : c.groups) ids.insert(g.id);
+    auto need = [&](const std::string& owner, const std::string& ref) {
+      if (!ids.count(ref)) add(path, owner, fmt::format("refers to '{}', which names no argument", ref));
+    };
+    for (const auto& a : c.args) {
+      for (const auto& r : a.conflicts_with) need(a.id, r);
+      for (const auto& r : a.requires_args) need(a.id, r);
+      for (const auto& r : a.required_unless_present) need(a.id, r);
+    }
+    for (const auto& g : c.groups)
+      for (const auto& r : g.args) need(g.id, r);
+  }
+
+  void walk(const Command& c, const std::string& path) {
+    check_references(path, c);
+    auto* action = dynamic_cast<const RunnableAction*>(c.action.get());
+    if (!action) {
+      if (c.subcommands.empty()) problems.push_back(path + ": a command without an argument record");
+      for (const auto& a : c.args)
+        if (!a.global) add(path, a.id, "belongs to a command without an argument record");
+    } else {
+      std::set<std::string> bound;
+      for (const auto& b : action->bindings()) {
+        if (!bound.insert(b.id).second) add(path, b.id, "is bound twice");
+        const Arg* arg = nullptr;
+        for (const auto& a : c.args)
+          if (a.id == b.id) arg = &a;
+        if (!arg) {
+          add(path, b.id, "is bound but not declared");
+          continue;
+        }
+        check_binding(path, *arg, b.shape);
+      }
+      for (const auto& a : c.args)
+        if (!a.global && !bound.count(a.id)) add(path, a.id, "is bound to no member");
+    }
+    for (const auto& s : c.subcommands) walk(s, path + " " + s.name);
+  }
+};
+
+}  // namespace
+
+std::vector<std::string> check_command_tree(const Command& root) {
+  Checker ch;
+  for (const auto& a : root.args)
+    if (a.global) ch.globals.insert(a.id);
+  ch.check_references(root.name, root);
+  for (const auto& s : root.subcommands) ch.walk(s, root.name + " " + s.name);
+  return std::move(ch.problems);
+}
+
+}  // namespace quarn::cli

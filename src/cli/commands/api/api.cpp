@@ -1,0 +1,300 @@
+// quarnctl api: one request of the caller's choosing, the raw body on
+// standard output.
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+#include <utf8proc.h>
+
+#include "api/client/client.h"
+#include "api/client/error.h"
+#include "api/client/origin.h"
+#include "api/client/special.h"
+#include "api/client/transport.h"
+#include "build_info.h"
+#include "cli/commands/def_helpers.h"
+#include "cli/kit.h"
+#include "core/jq.h"
+#include "json/reader.h"
+#include "json/value.h"
+#include "json/writer.h"
+#include "util/error.h"
+#include "util/text.h"
+
+namespace quarn::cli {
+namespace {
+
+namespace qapi = ::quarn::api;
+using namespace defs;
+
+struct ApiArgs {
+  std::string path;
+  std::optional<std::string> method;
+  std::vector<std::string> header;
+  std::vector<std::string> raw_field;
+  std::vector<std::string> field;
+  std::optional<std::string> input;
+  std::optional<std::string> jq;
+  bool paginate = false;
+};
+
+std::string trim(std::string_view s) {
+  auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  while (!s.empty() && ws(s.front())) s.remove_prefix(1);
+  while (!s.empty() && ws(s.back())) s.remove_suffix(1);
+  return std::string(s);
+}
+
+bool is_drive_path(std::string_view p) {
+  if (p.size() < 3) return false;
+  unsigned char c = p[0];
+  bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  return letter && p[1] == ':' && (p[2] == '/' || p[2] == '\\');
+}
+
+std::string replace_all(std::string s, std::string_view from, std::string_view to) {
+  std::size_t pos = 0;
+  while ((pos = s.find(from, pos)) != std::string::npos) {
+    s.replace(pos, from.size(), to);
+    pos += to.size();
+  }
+  return s;
+}
+
+std::string substitute_placeholders(const std::string& path, const std::string& repo) {
+  if (path.find('{') == std::string::npos) return path;
+  std::string owner = repo.substr(0, repo.find('/'));
+  std::string out = replace_all(path, "{repo}", repo);
+  out = replace_all(std::move(out), "{owner}", owner);
+  if (out.find('{') != std::string::npos)
+    throw Error(fmt::format("path 中含未替换的模板变量（仅支持 {{owner}} / {{repo}}）：{}", out));
+  return out;
+}
+
+bool is_absolute_url(std::string_view p) { return p.starts_with("http://") || p.starts_with("https://"); }
+
+// The free-form request is this command's feature: a path is taken below the
+// API base, a full URL as it is.
+std::string build_url(const std::string& base, std::string_view path) {
+  if (is_absolute_url(path)) return std::string(path);
+  while (path.starts_with("/")) path.remove_prefix(1);
+  return base + "/" + std::string(path);
+}
+
+json::Value typed_field_value(const std::string& text) {
+  if (text == "true") return json::Value(true);
+  if (text == "false") return json::Value(false);
+  if (text == "null") return json::Value(nullptr);
+  // An optional sign, then digits only; from_chars takes "-" but not "+".
+  std::string_view s = text;
+  if (s.starts_with("+")) {
+    s.remove_prefix(1);
+    if (s.starts_with("+") || s.starts_with("-")) return json::Value(text);
+  }
+  if (!s.empty()) {
+    std::int64_t v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec == std::errc() && p == s.data() + s.size()) return json::Value(v);
+    double d = 0;
+    auto [q, ec2] = std::from_chars(s.data(), s.data() + s.size(), d);
+    if (ec2 == std::errc() && q == s.data() + s.size() && std::isfinite(d)) return json::Value(d);
+  }
+  return json::Value(text);
+}
+
+std::pair<std::string, std::string> split_field(const std::string& text) {
+  auto eq = text.find('=');
+  if (eq == std::string::npos) throw Error(fmt::format("非法字段（应为 `K=V`）：{}", text));
+  return {text.substr(0, eq), text.substr(eq + 1)};
+}
+
+std::pair<std::string, std::string> parse_api_header(const std::string& text) {
+  auto colon = text.find(':');
+  if (colon == std::string::npos) throw Error(fmt::format("非法 header（应为 `K: V`）：{}", text));
+  return {trim(text.substr(0, colon)), trim(text.substr(colon + 1))};
+}
+
+bool is_token_char(unsigned char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+  return std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+// Upper-cased per character over all of Unicode, so that a refused method
+// is shown as it was compared.
+std::string upper_case(std::string_view raw) {
+  std::string up;
+  up.reserve(raw.size());
+  for (std::size_t i = 0; i < raw.size();) {
+    char32_t cp = util::next_code_point(raw, i);
+    util::append_utf8(up, static_cast<char32_t>(utf8proc_toupper(static_cast<utf8proc_int32_t>(cp))));
+  }
+  return up;
+}
+
+std::string parse_method(const std::string& raw) {
+  std::string up = upper_case(raw);
+  bool ok = !up.empty();
+  for (unsigned char c : up) ok = ok && is_token_char(c);
+  if (!ok) throw Error(fmt::format("非法 HTTP method：{}", up), {"invalid HTTP method"});
+  return up;
+}
+
+std::string_view kind_name(const json::Value& v) {
+  if (v.is_null()) return "null";
+  if (v.is_bool()) return "bool";
+  if (v.is_number()) return "number";
+  if (v.is_string()) return "string";
+  return "object";
+}
+
+// The request body: --input (a file or "-" for standard input, as bytes), or
+// the fields as one sorted compact object, or none.
+std::optional<std::string> request_body(Context& ctx, const ApiArgs& a) {
+  bool has_fields = !a.raw_field.empty() || !a.field.empty();
+  if (has_fields && a.input) throw Error("--input 不能与 -f / -F 同时使用");
+  if (a.input) {
+    try {
+      return read_input(ctx, std::filesystem::path(*a.input), InputKind::Bytes);
+    } catch (const Error& e) {
+      if (*a.input == "-") throw Error::wrap("从 stdin 读 body 失败", e);
+      // The reader's own message names the path already: only its cause follows ours.
+      throw Error(fmt::format("读 body 文件失败：{}", *a.input), e.causes());
+    }
+  }
+  if (!has_fields) return std::nullopt;
+  json::Object obj;
+  for (auto& f : a.raw_field) {
+    auto [k, v] = split_field(f);
+    obj[k] = json::Value(v);
+  }
+  for (auto& f : a.field) {
+    auto [k, v] = split_field(f);
+    obj[k] = typed_field_value(v);
+  }
+  obj.sort_keys();
+  return json::write_compact(json::Value(std::move(obj)));
+}
+
+// One send, no retry and no status check. The bearer token goes only to the
+// API's own origin: a URL on another origin is sent through the plain client,
+// with the media type but without the Authorization header.
+qapi::Response send(const qapi::ApiClient& client, const std::string& method, const std::string& url,
+                    const qapi::Headers& headers, const std::optional<std::string>& body) {
+  if (qapi::same_origin(url, client.base_url)) return qapi::send_raw_request(client, method, url, headers, body);
+  qapi::Request req;
+  req.method = method;
+  req.url = url;
+  req.headers = headers;
+  if (!qapi::find_header(req.headers, "Accept")) req.headers.emplace_back("Accept", std::string(qapi::kMediaType));
+  if (body) {
+    req.headers.emplace_back("Content-Type", "application/json");
+    req.body = *body;
+  }
+  return qapi::send_request(client.raw_client, req);
+}
+
+json::Value paginate(const qapi::ApiClient& client, const std::string& url, const qapi::Headers& headers,
+                     const std::optional<std::string>& body) {
+  json::Array all;
+  for (std::uint32_t page = 1;; ++page) {
+    auto resp = send(client, "GET", qapi::page_url(url, page, qapi::kPageSize), headers, body);
+    auto trace = qapi::extract_trace_id(resp);
+    if (resp.status < 200 || resp.status > 299)
+      throw Error(fmt::format("--paginate 在 page={} 收到 HTTP {}：{}{}", page, resp.status, resp.text(),
+                              trace ? "\ntrace_id: " + *trace : std::string()));
+    json::Value v;
+    try {
+      v = json::parse(resp.body);
+    } catch (const std::exception& e) {
+      throw Error::wrap("--paginate 需要每页响应为 JSON array", e);
+    }
+    if (!v.is_array())
+      throw Error(fmt::format("--paginate 仅支持 JSON array 响应；page={} 收到非 array（{}）", page, kind_name(v)));
+    auto& items = v.as_array();
+    std::size_t n = items.size();
+    for (auto& item : items) all.push_back(std::move(item));
+    if (n < static_cast<std::size_t>(qapi::kPageSize)) break;
+    if (page == std::numeric_limits<std::uint32_t>::max()) throw Error("page 计数器溢出（请减少 --paginate 范围）");
+  }
+  return json::Value(std::move(all));
+}
+
+void run(Context& ctx, const ApiArgs& a) {
+  const qapi::ApiClient& client = ctx.client();
+
+  if (is_drive_path(a.path))
+    throw Error(fmt::format(
+        "path `{}` 看起来被 Git Bash（MSYS）转换成了 Windows 路径。\n请改用完整 URL（如 https://api.{}/user），"
+        "或设置环境变量 MSYS_NO_PATHCONV=1 后重试。",
+        a.path, ::quarn::build::default_domain));
+
+  std::string url = build_url(client.base_url, substitute_placeholders(a.path, client.repo));
+  std::optional<std::string> body = request_body(ctx, a);
+  std::string method = a.method ? parse_method(*a.method) : (body ? "POST" : "GET");
+  qapi::Headers headers;
+  for (auto& h : a.header) headers.push_back(parse_api_header(h));
+  std::optional<std::string> jq = a.jq ? a.jq : ctx.jq();
+
+  std::string out_bytes;
+  bool success = true;
+  std::optional<json::Value> value;
+  if (a.paginate) {
+    if (method != "GET") throw Error(fmt::format("--paginate 仅支持 GET 请求（当前 method: {}）", method));
+    value = paginate(client, url, headers, body);
+    if (!jq) out_bytes = json::write_compact(*value);
+  } else {
+    auto resp = send(client, method, url, headers, body);
+    auto trace = qapi::extract_trace_id(resp);
+    success = resp.status >= 200 && resp.status <= 299;
+    if (!success && trace) ctx.err().print("trace_id: {}\n", *trace);
+    if (jq) {
+      try {
+        value = json::parse(resp.body);
+      } catch (const std::exception& e) {
+        throw Error::wrap("--jq 需要响应是合法 JSON", e);
+      }
+    } else {
+      out_bytes = std::move(resp.body);
+    }
+  }
+
+  if (jq) {
+    json::Value result = core::apply_jq(*value, *jq);
+    // write_pretty ends with the newline itself.
+    out_bytes = result.is_string() ? result.as_string() + "\n" : json::write_pretty(result);
+  }
+  ctx.out().raw(out_bytes);
+  if (!success) throw ExitStatus{1};
+}
+
+}  // namespace
+
+Command define_api() {
+  return Cmd<ApiArgs>(top_level_command("api"), run)
+      .arg(&ApiArgs::path,
+           pos("path", "path", "API path，以 `/` 开头自动 prepend base URL；含 `{owner}` / `{repo}` 自动替换").required_())
+      .arg(&ApiArgs::method, opt("method", "method", "string", "HTTP method（默认有 body 时 POST，否则 GET）").short_('X'))
+      .arg(&ApiArgs::header, opt("header", "header", "K: V", "追加 HTTP header（格式 `K: V`，可多次）").short_('H').multiple_())
+      .arg(&ApiArgs::raw_field,
+           opt("raw_field", "raw-field", "K=V", "表单字段（字符串值；格式 `K=V`，可多次）").short_('f').multiple_())
+      .arg(&ApiArgs::field, opt("field", "field", "K=V",
+                                "表单字段（带类型推断：`true`/`false`/`null`/数字/字符串；格式 `K=V`，可多次）")
+                                .short_('F')
+                                .multiple_())
+      .arg(&ApiArgs::input, opt("input", "input", "file", "请求 body 来源（文件路径，或 `-` 从 stdin 读）"))
+      .arg(&ApiArgs::jq, opt("jq", "jq", "expr",
+                             "使用 mini-jq 筛选 JSON 字段；支持字段路径、多字段与 `[]` 数组遍历。 复杂表达式请 pipe 到外部 `jq`。"))
+      .arg(&ApiArgs::paginate,
+           flag("paginate", "paginate",
+                "自动翻页（page=1,2,…，每页 100），合并 JSON array 响应为一个大 array； 响应非 array 时报错"));
+}
+
+}  // namespace quarn::cli

@@ -1,0 +1,40 @@
+// quarnctl badge upload
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "api/records/badges.h"
+#include "cli/commands/def_helpers.h"
+#include "cli/commands/record_fields.h"
+
+namespace quarn::cli::badge {
+namespace {
+
+using namespace defs;
+
+struct UploadArgs {
+  std::string key;
+  std::string sha;
+  std::string message;
+  std::optional<std::int64_t> value;
+  std::optional<std::string> link;
+  bool latest = false;
+};
+
+}  // namespace
+
+Command upload_command() {
+  return Cmd<UploadArgs>("upload")
+      .about_("上传自定义徽章")
+      .after_help_(fields_of<api::UploadBadgeResult>())
+      .arg(&UploadArgs::key, opt("key", "key", "KEY", "徽章 key（如 security/scan）").short_('k').required_())
+      .arg(&UploadArgs::sha, opt("sha", "sha", "SHA", "Commit ID").required_())
+      .arg(&UploadArgs::message, opt("message", "message", "MESSAGE", "徽章右侧显示内容").short_('m').required_())
+      .arg(&UploadArgs::value, opt("value", "value", "VALUE", "徽章数值")
+                                   .range(ValueType::I64, INT64_MIN, INT64_MAX)
+                                   .allow_negative_numbers_())
+      .arg(&UploadArgs::link, opt("link", "link", "LINK", "点击徽章右侧的跳转链接").short_('l'))
+      .arg(&UploadArgs::latest, flag("latest", "latest", "同时上传 latest 徽章"));
+}
+
+}  // namespace quarn::cli::badge

@@ -1,0 +1,50 @@
+// quarnctl commit list
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "api/records/git.h"
+#include "cli/commands/def_helpers.h"
+#include "cli/commands/record_fields.h"
+#include "cli/value_enums.h"
+
+namespace quarn::cli::commit {
+namespace {
+
+using namespace defs;
+
+struct ListArgs {
+  std::optional<std::string> sha;
+  std::optional<std::string> author;
+  std::optional<std::string> committer;
+  std::optional<std::string> since;
+  std::optional<std::string> until;
+  std::int64_t page = 1;
+  std::int64_t limit = 30;
+};
+
+Arg i64_opt(const char* id, const char* long_name, const char* value_name, const char* help, DefaultConst def) {
+  return opt(id, long_name, value_name, help)
+      .range(ValueType::I64, INT64_MIN, INT64_MAX)
+      .allow_negative_numbers_()
+      .default_(default_text(def));
+}
+
+}  // namespace
+
+Command list_command() {
+  return Cmd<ListArgs>("list")
+      .about_("列出 commits（按分支 / 作者 / 时间范围过滤）")
+      .after_help_(fields_of<api::Commit>())
+      .arg(&ListArgs::sha,
+           opt("sha", "sha", "SHA_OR_BRANCH", "提交标识符（分支名 / commit hash，默认走仓库默认分支）").short_('s'))
+      .arg(&ListArgs::author, opt("author", "author", "AUTHOR", "作者匹配模式（Git 原生正则）"))
+      .arg(&ListArgs::committer, opt("committer", "committer", "COMMITTER", "提交者匹配模式（Git 原生正则）"))
+      .arg(&ListArgs::since, opt("since", "since", "SINCE", "起始时间（RFC3339，例：`2025-01-01T00:00:00Z`）"))
+      .arg(&ListArgs::until, opt("until", "until", "UNTIL", "结束时间（RFC3339，例：`2025-12-31T23:59:59Z`）"))
+      .arg(&ListArgs::page, i64_opt("page", "page", "PAGE", "分页页码（默认 1）", DefaultConst::I64_1))
+      .arg(&ListArgs::limit,
+           i64_opt("limit", "limit", "LIMIT", "每页数量（默认 30）", DefaultConst::I64_30).short_('L'));
+}
+
+}  // namespace quarn::cli::commit

@@ -1,0 +1,28 @@
+// quarnctl download lfs-link
+#include <optional>
+#include <string>
+
+#include "cli/commands/def_helpers.h"
+
+namespace quarn::cli::download {
+namespace {
+
+using namespace defs;
+
+struct LfsLinkArgs {
+  std::string oid;
+  std::optional<std::string> name;
+};
+
+}  // namespace
+
+Command lfs_link_command() {
+  return Cmd<LfsLinkArgs>("lfs-link")
+      .about_("获取 git LFS 文件预签下载链接（不下载文件，输出到 stdout）")
+      .arg(&LfsLinkArgs::oid,
+           pos("oid", "OID", "LFS 文件的 OID（必填，sha256，可从 `.gitattributes` 跟踪的文件 `git lfs ls-files` 取）")
+               .required_())
+      .arg(&LfsLinkArgs::name, opt("name", "name", "FILENAME", "LFS 文件名称（可选，未提供时默认用 oid 作为文件名）").short_('n'));
+}
+
+}  // namespace quarn::cli::download

@@ -1,0 +1,30 @@
+// quarnctl group member list
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "cli/commands/def_helpers.h"
+#include "cli/commands/group/common.h"
+
+namespace quarn::cli::group::member {
+namespace {
+
+using namespace defs;
+
+struct ListArgs {
+  std::string group;
+  std::optional<std::string> role;
+  std::optional<std::string> search;
+  std::int64_t limit = 100;
+  std::int64_t page = 1;
+};
+
+}  // namespace
+
+Command list_command() {
+  return with_list_options(Cmd<ListArgs>("list").about_("列出组织直接成员").after_help_(fields(
+      {"access_level", "appearance", "avatar", "created_at", "email", "email_verification", "freeze", "id", "inviter",
+       "join_time", "locked", "member_channel", "nickname", "type", "username", "verified", "verified_expire_in"})));
+}
+
+}  // namespace quarn::cli::group::member

@@ -1,0 +1,58 @@
+// quarnctl info user: the signed-in user's full profile.
+#include "api/ops/users.h"
+#include "cli/commands/def_helpers.h"
+#include "cli/commands/info/common.h"
+#include "cli/kit.h"
+
+namespace quarn::cli::info {
+namespace {
+
+namespace qapi = ::quarn::api;
+using namespace defs;
+
+void run(Context& ctx, const NoArgs&) {
+  qapi::UsersResult u = qapi::get_user_info(ctx.client());
+  if (ctx.json()) {
+    core::print_json(ctx, qapi::serialize_users_result(u));
+    return;
+  }
+  constexpr long kWidth = 60;
+  constexpr std::size_t kLabel = 16;
+  print_lines(ctx, {
+                       "",
+                       card_header("🆔", "IDENTITY", kWidth),
+                       field_line("ID", value_or_dash(u.id), kLabel),
+                       field_line("Username", value_or_dash(u.username), kLabel),
+                       field_line("Nickname", value_or_dash(u.nickname), kLabel),
+                       field_line("Email", value_or_dash(u.email), kLabel),
+                       field_line("Bio", value_or_dash(u.bio), kLabel),
+                       field_line("Company", value_or_dash(u.company), kLabel),
+                       field_line("Location", value_or_dash(u.location), kLabel),
+                       field_line("Site", value_or_dash(u.site), kLabel),
+                       "",
+                       card_header("📊", "STATS", kWidth),
+                       field_line("Followers", number(u.follower_count), kLabel),
+                       field_line("Following", number(u.follow_count), kLabel),
+                       field_line("Stars Given", number(u.stars_count), kLabel),
+                       field_line("Public Repos", number(u.public_repo_count), kLabel),
+                       field_line("Total Repos", number(u.repo_count), kLabel),
+                       field_line("Public Pkgs", number(u.public_registry_count), kLabel),
+                       "",
+                   });
+}
+
+}  // namespace
+
+Command user_command() {
+  return Cmd<NoArgs>("user", run)
+      .about_("当前认证用户的完整 profile")
+      .after_help_(fields({"address", "appearance", "appreciate_status", "avatar", "bio", "company", "created_at",
+                           "email", "follow_count", "follow_mission_count", "follow_repo_count", "follower_count",
+                           "freeze", "gender", "group_count", "id", "identity_providers", "is_following", "location",
+                           "locked", "mission_count", "nickname", "public_mission_count", "public_registry_count",
+                           "public_repo_count", "readme_repo_path", "registry_count", "repo_count", "reward_amount",
+                           "reward_count", "site", "stars_count", "type", "username", "verified",
+                           "verified_expire_in", "social_mp", "social_mp_qrcode"}));
+}
+
+}  // namespace quarn::cli::info

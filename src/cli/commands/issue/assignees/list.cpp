@@ -1,0 +1,27 @@
+// quarnctl issue assignees list
+#include <string>
+
+#include "api/records/users.h"
+#include "cli/commands/def_helpers.h"
+#include "cli/commands/issue/common.h"
+#include "cli/commands/record_fields.h"
+
+namespace quarn::cli::issue::assignees {
+namespace {
+
+using namespace defs;
+
+struct ListArgs {
+  std::string number;
+};
+
+}  // namespace
+
+Command list_command() {
+  return Cmd<ListArgs>("list")
+      .about_("列出 Issue 的处理人")
+      .after_help_(fields_of<api::UserInfo>())
+      .arg(&ListArgs::number, number_pos());
+}
+
+}  // namespace quarn::cli::issue::assignees

@@ -1,0 +1,26 @@
+// quarnctl issue assignees remove
+#include <string>
+#include <vector>
+
+#include "cli/commands/def_helpers.h"
+#include "cli/commands/issue/common.h"
+
+namespace quarn::cli::issue::assignees {
+namespace {
+
+struct RemoveArgs {
+  std::string number;
+  std::vector<std::string> usernames;
+};
+
+}  // namespace
+
+Command remove_command() {
+  return Cmd<RemoveArgs>("remove")
+      .about_("移除处理人（alias `rm`）")
+      .alias("rm")
+      .arg(&RemoveArgs::number, number_pos())
+      .arg(&RemoveArgs::usernames, csv_pos("usernames", "USERNAME", "一个或多个 username").required_());
+}
+
+}  // namespace quarn::cli::issue::assignees

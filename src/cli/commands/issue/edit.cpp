@@ -1,0 +1,66 @@
+// quarnctl issue edit
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/commands/def_helpers.h"
+#include "cli/commands/issue/common.h"
+
+namespace quarn::cli::issue {
+namespace {
+
+using namespace defs;
+
+struct EditArgs {
+  std::string number;
+  std::optional<std::string> title;
+  std::optional<std::string> body;
+  std::optional<std::string> priority;
+  std::optional<std::string> start_date;
+  std::optional<std::string> end_date;
+  bool invisible = false;
+  bool no_invisible = false;
+  std::vector<std::string> add_assignee;
+  std::vector<std::string> remove_assignee;
+  std::optional<std::vector<std::string>> set_assignees;  // absent unless given
+  std::vector<std::string> add_label;
+  std::vector<std::string> remove_label;
+  std::optional<std::vector<std::string>> set_labels;  // absent unless given
+  bool clear_labels = false;
+};
+
+}  // namespace
+
+Command edit_command() {
+  return Cmd<EditArgs>("edit")
+      .about_("编辑 Issue")
+      .arg(&EditArgs::number, number_pos())
+      .arg(&EditArgs::title, opt("title", "title", "TITLE", "修改标题").short_('t'))
+      .arg(&EditArgs::body, opt("body", "body", "BODY", "修改描述").short_('b'))
+      .arg(&EditArgs::priority, opt("priority", "priority", "PRIORITY", "修改优先级（-2P/-1P/P0/P1/P2/P3）")
+                                    .short_('p')
+                                    .allow_hyphen_values_())
+      .arg(&EditArgs::start_date, opt("start_date", "start-date", "START_DATE", "修改开始日期（YYYY-MM-DD）"))
+      .arg(&EditArgs::end_date, opt("end_date", "end-date", "END_DATE", "修改结束日期（YYYY-MM-DD）"))
+      .arg(&EditArgs::invisible, flag("invisible", "invisible", "将 Issue 设为私密").conflicts({"no_invisible"}))
+      .arg(&EditArgs::no_invisible, flag("no_invisible", "no-invisible", "将 Issue 设为公开").conflicts({"invisible"}))
+      .arg(&EditArgs::add_assignee, csv_list("add_assignee", "add-assignee", "USERNAME",
+                                             "添加处理人（可重复传或逗号分隔；QUARN 限单次最多 8 人）"))
+      .arg(&EditArgs::remove_assignee,
+           csv_list("remove_assignee", "remove-assignee", "USERNAME", "移除处理人（可重复传或逗号分隔）"))
+      .arg(&EditArgs::set_assignees, csv_list("set_assignees", "set-assignees", "USERNAME",
+                                              "全量替换处理人列表；与 --add-assignee / --remove-assignee 互斥")
+                                         .conflicts({"add_assignee", "remove_assignee"}))
+      .arg(&EditArgs::add_label, csv_list("add_label", "add-label", "NAME", "添加标签（可重复传或逗号分隔）"))
+      .arg(&EditArgs::remove_label,
+           csv_list("remove_label", "remove-label", "NAME", "移除标签（按 name；QUARN API 单次只能删一个，CLI 循环删）")
+               .conflicts({"set_labels", "clear_labels"}))
+      .arg(&EditArgs::set_labels,
+           csv_list("set_labels", "set-labels", "NAME",
+                    "全量替换标签（先清空再写入）；与 --add-label / --remove-label / --clear-labels 互斥")
+               .conflicts({"add_label", "remove_label", "clear_labels"}))
+      .arg(&EditArgs::clear_labels, flag("clear_labels", "clear-labels", "清空所有标签；与其它 label 相关 flag 互斥")
+                                        .conflicts({"add_label", "remove_label", "set_labels"}));
+}
+
+}  // namespace quarn::cli::issue

@@ -1,0 +1,34 @@
+// quarnctl mission create
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/commands/def_helpers.h"
+
+namespace quarn::cli::mission {
+namespace {
+
+using namespace defs;
+
+struct CreateArgs {
+  std::string group;
+  std::string name;
+  std::optional<std::string> description;
+  std::vector<std::string> repos;
+  std::optional<std::string> visibility;
+};
+
+}  // namespace
+
+Command create_command() {
+  return Cmd<CreateArgs>("create")
+      .about_("创建任务集")
+      .arg(&CreateArgs::group, opt("group", "group", "GROUP", "组织路径").short_('g').required_())
+      .arg(&CreateArgs::name, opt("name", "name", "NAME", "任务集名称").short_('n').required_())
+      .arg(&CreateArgs::description, opt("description", "description", "DESCRIPTION", "描述").short_('d'))
+      .arg(&CreateArgs::repos, opt("repos", "repos", "REPOS", "关联仓库列表（逗号分隔）").multiple_().delimiter(','))
+      .arg(&CreateArgs::visibility, opt("visibility", "visibility", "VISIBILITY", "可见性（public/private/secret）")
+                                        .possible({"public", "private", "secret"}));
+}
+
+}  // namespace quarn::cli::mission

@@ -1,0 +1,30 @@
+// quarnctl mission member add
+#include <string>
+
+#include "cli/commands/def_helpers.h"
+#include "cli/commands/mission/common.h"
+
+namespace quarn::cli::mission::member {
+namespace {
+
+using namespace defs;
+
+struct AddArgs {
+  std::string mission;
+  std::string username;
+  std::string role;
+};
+
+}  // namespace
+
+Command add_command() {
+  return Cmd<AddArgs>("add")
+      .about_("添加任务集成员")
+      .arg(&AddArgs::mission, mission_pos("任务集路径（如 `group/mission-slug`）"))
+      .arg(&AddArgs::username, pos("username", "USERNAME", "用户名").required_())
+      .arg(&AddArgs::role, opt("role", "role", "ROLE", "权限等级（Guest/Reporter/Developer/Master/Owner，默认 Developer）")
+                               .short_('r')
+                               .default_("Developer"));
+}
+
+}  // namespace quarn::cli::mission::member

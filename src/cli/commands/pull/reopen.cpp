@@ -1,0 +1,32 @@
+// quarnctl pr reopen
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/commands/def_helpers.h"
+#include "cli/commands/pull/common.h"
+
+namespace quarn::cli::pull {
+namespace {
+
+using namespace defs;
+
+struct ReopenArgs {
+  std::vector<std::string> numbers;
+  std::optional<std::string> comment;
+};
+
+}  // namespace
+
+Command reopen_command() {
+  return Cmd<ReopenArgs>("reopen")
+      .about_("重新打开 Pull Request（批量）")
+      .arg(&ReopenArgs::numbers,
+           csv_pos("numbers", "NUMBER", "PR 编号（可指定多个，支持逗号分隔或空格分隔）").required_())
+      .arg(&ReopenArgs::comment,
+           opt("comment", "comment", "STRING",
+               "附一条重开评论（可选）。提供后会在每个 PR reopen 前先 POST 评论。评论失败不阻断 reopen。")
+               .short_('c'));
+}
+
+}  // namespace quarn::cli::pull

@@ -1,0 +1,31 @@
+// quarnctl registry package edit
+#include <string>
+
+#include "cli/commands/def_helpers.h"
+#include "cli/commands/registry/common.h"
+
+namespace quarn::cli::registry::package {
+namespace {
+
+using namespace defs;
+
+struct EditArgs {
+  std::string pkg_type;
+  std::string name;
+  std::string registry;
+  std::string description;
+};
+
+}  // namespace
+
+Command edit_command() {
+  return Cmd<EditArgs>("edit")
+      .about_("编辑制品描述")
+      .arg(&EditArgs::pkg_type, pkg_type_pos())
+      .arg(&EditArgs::name, name_pos())
+      .arg(&EditArgs::registry, registry_opt())
+      .arg(&EditArgs::description,
+           opt("description", "description", "TEXT", "新的制品描述（不超过 100 个字符）").short_('d').required_());
+}
+
+}  // namespace quarn::cli::registry::package

@@ -1,0 +1,33 @@
+// quarnctl registry tag detail
+#include <optional>
+#include <string>
+
+#include "cli/commands/def_helpers.h"
+#include "cli/commands/registry/common.h"
+
+namespace quarn::cli::registry::tag {
+namespace {
+
+using namespace defs;
+
+struct DetailArgs {
+  std::string pkg_type;
+  std::string name;
+  std::string tag;
+  std::string registry;
+  std::optional<std::string> arch;
+};
+
+}  // namespace
+
+Command detail_command() {
+  return Cmd<DetailArgs>("detail")
+      .about_("查看标签详情")
+      .arg(&DetailArgs::pkg_type, pkg_type_pos())
+      .arg(&DetailArgs::name, name_pos())
+      .arg(&DetailArgs::tag, tag_pos())
+      .arg(&DetailArgs::registry, registry_opt())
+      .arg(&DetailArgs::arch, opt("arch", "arch", "ARCH", "架构（Docker 制品时指定，如 linux/amd64）"));
+}
+
+}  // namespace quarn::cli::registry::tag

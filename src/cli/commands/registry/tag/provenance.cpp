@@ -1,0 +1,31 @@
+// quarnctl registry tag provenance: the one command of the tree taking the
+// package name and tag as options.
+#include <string>
+
+#include "cli/commands/def_helpers.h"
+#include "cli/commands/registry/common.h"
+
+namespace quarn::cli::registry::tag {
+namespace {
+
+using namespace defs;
+
+struct ProvenanceArgs {
+  std::string pkg_type;
+  std::string registry;
+  std::string name;
+  std::string tag;
+};
+
+}  // namespace
+
+Command provenance_command() {
+  return Cmd<ProvenanceArgs>("provenance")
+      .about_("获取标签出生证明（SBOM / 供应链安全）")
+      .arg(&ProvenanceArgs::pkg_type, pkg_type_pos("制品类型（docker / npm / pypi / maven / helm 等）"))
+      .arg(&ProvenanceArgs::registry, registry_opt())
+      .arg(&ProvenanceArgs::name, opt("name", "name", "NAME", "制品名").short_('n').required_())
+      .arg(&ProvenanceArgs::tag, opt("tag", "tag", "TAG", "Tag 名").short_('t').required_());
+}
+
+}  // namespace quarn::cli::registry::tag

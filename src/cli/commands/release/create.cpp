@@ -1,0 +1,60 @@
+// quarnctl release create
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/commands/def_helpers.h"
+#include "cli/commands/release/common.h"
+#include "cli/value_enums.h"
+
+namespace quarn::cli::release {
+namespace {
+
+using namespace defs;
+
+struct CreateArgs {
+  std::string tag;
+  std::string name;
+  std::string body;
+  std::optional<std::string> notes_file;
+  bool draft = false;
+  std::optional<std::string> target;
+  bool make_latest = true;
+  bool prerelease = false;
+  std::vector<std::string> files;
+  std::vector<std::string> file_paths;
+  std::uint8_t concurrency = 5;
+};
+
+}  // namespace
+
+Command create_command() {
+  return Cmd<CreateArgs>("create")
+      .about_("创建 Release")
+      .arg(&CreateArgs::tag, opt("tag", "tag", "TAG", "Release 的 Tag 名称").short_('t').required_())
+      .arg(&CreateArgs::name, opt("name", "name", "NAME", "Release 名称").short_('n').required_())
+      .arg(&CreateArgs::body, opt("body", "body", "BODY", "Release 描述（与 `--notes-file` 互斥）")
+                                  .short_('b')
+                                  .default_("")
+                                  .conflicts({"notes_file"}))
+      .arg(&CreateArgs::notes_file, opt("notes_file", "notes-file", "FILE", "从文件读 release notes（与 `-b/--body` 互斥）")
+                                        .short_('F')
+                                        .type_(ValueType::Path)
+                                        .hint_(ValueHint::FilePath)
+                                        .conflicts({"body"}))
+      .arg(&CreateArgs::draft, flag("draft", "draft", "标记为草稿（不发布、仅作者可见）").short_('d'))
+      .arg(&CreateArgs::target, opt("target", "target", "BRANCH", "目标 commit / 分支 / tag（默认与 `--tag` 相同）"))
+      // The switch defaults to true, so the member is true whether given or not.
+      .arg(&CreateArgs::make_latest,
+           flag("make_latest", "make-latest", "是否为最新版本").default_(default_text(DefaultConst::True)))
+      .arg(&CreateArgs::prerelease, flag("prerelease", "prerelease", "是否为预发布版本").short_('p'))
+      .arg(&CreateArgs::files, pos("files", "FILES", "附件：文件路径、glob pattern 或目录（支持多个）").multiple_())
+      .arg(&CreateArgs::file_paths, opt("file_paths", "file", "FILE_PATHS", "附件文件路径（可重复，与位置参数合并）")
+                                        .short_('f')
+                                        .multiple_()
+                                        .hint_(ValueHint::FilePath))
+      .arg(&CreateArgs::concurrency, concurrency_arg());
+}
+
+}  // namespace quarn::cli::release

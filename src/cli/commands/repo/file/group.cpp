@@ -1,0 +1,20 @@
+// repo file: reading files of a repository.
+#include "cli/commands/def_helpers.h"
+
+namespace quarn::cli::repo {
+namespace file {
+Command list_command();
+Command raw_command();
+Command head_command();
+}  // namespace file
+
+Command file_group() {
+  return Command("file")
+      .about_("读取仓库文件")
+      .sub(file::list_command())
+      .sub(file::raw_command())
+      .sub(file::head_command())
+      .as_group();
+}
+
+}  // namespace quarn::cli::repo

@@ -1,0 +1,28 @@
+// quarnctl repo gitignore list
+#include <optional>
+#include <string>
+
+#include "cli/commands/def_helpers.h"
+#include "cli/commands/repo/common.h"
+
+namespace quarn::cli::repo::gitignore {
+namespace {
+
+using namespace defs;
+
+struct ListArgs {
+  std::optional<std::string> repo;
+  std::optional<std::string> git_ref;
+};
+
+}  // namespace
+
+Command list_command() {
+  return Cmd<ListArgs>("list")
+      .about_("列出所有可用的 gitignore 模板")
+      .hidden_alias("ls")
+      .arg(&ListArgs::repo, opt("repo", "repo", "REPO", "覆盖默认的模板仓库（默认从 `templates.gitignore_repo` 读取）"))
+      .arg(&ListArgs::git_ref, template_ref_opt());
+}
+
+}  // namespace quarn::cli::repo::gitignore

@@ -1,0 +1,31 @@
+// quarnctl repo gitignore view
+#include <optional>
+#include <string>
+
+#include "cli/commands/def_helpers.h"
+#include "cli/commands/repo/common.h"
+
+namespace quarn::cli::repo::gitignore {
+namespace {
+
+using namespace defs;
+
+struct ViewArgs {
+  std::string name;
+  bool web = false;
+  std::optional<std::string> repo;
+  std::optional<std::string> git_ref;
+};
+
+}  // namespace
+
+Command view_command() {
+  return Cmd<ViewArgs>("view")
+      .about_("查看指定 gitignore 模板的内容")
+      .arg(&ViewArgs::name, pos("name", "NAME", "模板名（如 Node / Rust / Python；不带 .gitignore 后缀）").required_())
+      .arg(&ViewArgs::web, flag("web", "web", "在浏览器中打开 gitignore 模板文件页面").short_('w'))
+      .arg(&ViewArgs::repo, opt("repo", "repo", "REPO", "覆盖默认的模板仓库（默认从 `templates.gitignore_repo` 读取）"))
+      .arg(&ViewArgs::git_ref, template_ref_opt());
+}
+
+}  // namespace quarn::cli::repo::gitignore

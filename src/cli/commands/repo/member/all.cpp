@@ -1,0 +1,40 @@
+// quarnctl repo member all
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "cli/commands/def_helpers.h"
+#include "cli/commands/repo/common.h"
+
+namespace quarn::cli::repo::member {
+namespace {
+
+using namespace defs;
+
+struct AllArgs {
+  std::optional<std::string> role;
+  std::optional<std::string> search;
+  std::optional<std::string> names;
+  std::optional<std::string> order_by;
+  bool desc = false;
+  std::int64_t limit = 100;
+  std::int64_t page = 1;
+};
+
+}  // namespace
+
+Command all_command() {
+  return Cmd<AllArgs>("all")
+      .about_("列出仓库所有有效成员（含继承 + 外部贡献者）")
+      .after_help_(member_fields_help())
+      .arg(&AllArgs::role, opt("role", "role", "ROLE", "按角色过滤").short_('r'))
+      .arg(&AllArgs::search, opt("search", "search", "SEARCH", "关键字搜索").short_('s'))
+      .arg(&AllArgs::names, opt("names", "names", "NAMES", "精准匹配用户名（逗号分隔多个）"))
+      .arg(&AllArgs::order_by, opt("order_by", "order-by", "ORDER_BY", "排序字段"))
+      .arg(&AllArgs::desc, flag("desc", "desc", "降序排列"))
+      .arg(&AllArgs::limit,
+           i64_opt("limit", "limit", "LIMIT", "每页数量（默认 100）", DefaultConst::I64_100).short_('L'))
+      .arg(&AllArgs::page, page_opt());
+}
+
+}  // namespace quarn::cli::repo::member

@@ -1,0 +1,28 @@
+// repo member: who has access to a repository.
+#include "cli/commands/def_helpers.h"
+
+namespace quarn::cli::repo {
+namespace member {
+Command list_command();
+Command inherited_command();
+Command all_command();
+Command add_command();
+Command update_command();
+Command remove_command();
+Command access_command();
+}  // namespace member
+
+Command member_group() {
+  return Command("member")
+      .about_("管理仓库成员")
+      .sub(member::list_command())
+      .sub(member::inherited_command())
+      .sub(member::all_command())
+      .sub(member::add_command())
+      .sub(member::update_command())
+      .sub(member::remove_command())
+      .sub(member::access_command())
+      .as_group();
+}
+
+}  // namespace quarn::cli::repo

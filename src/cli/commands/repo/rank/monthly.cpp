@@ -1,0 +1,33 @@
+// quarnctl repo rank monthly
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "cli/commands/def_helpers.h"
+#include "cli/commands/repo/common.h"
+
+namespace quarn::cli::repo::rank {
+namespace {
+
+using namespace defs;
+
+struct MonthlyArgs {
+  std::optional<std::string> month;
+  std::optional<std::string> language;
+  std::optional<std::string> flags;
+  std::int64_t top_n = 10;
+};
+
+}  // namespace
+
+Command monthly_command() {
+  return Cmd<MonthlyArgs>("monthly")
+      .about_("公仓月榜")
+      .after_help_(rank_fields_help())
+      .arg(&MonthlyArgs::month, opt("month", "month", "MONTH", "月份（YYYYMM 格式，默认本月）").short_('m'))
+      .arg(&MonthlyArgs::language, rank_language_opt())
+      .arg(&MonthlyArgs::flags, rank_flags_opt())
+      .arg(&MonthlyArgs::top_n, rank_top_opt("取前 N 名（默认 10）"));
+}
+
+}  // namespace quarn::cli::repo::rank

@@ -1,0 +1,33 @@
+// quarnctl repo rank weekly
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "cli/commands/def_helpers.h"
+#include "cli/commands/repo/common.h"
+
+namespace quarn::cli::repo::rank {
+namespace {
+
+using namespace defs;
+
+struct WeeklyArgs {
+  std::optional<std::string> start;
+  std::optional<std::string> language;
+  std::optional<std::string> flags;
+  std::int64_t top_n = 10;
+};
+
+}  // namespace
+
+Command weekly_command() {
+  return Cmd<WeeklyArgs>("weekly")
+      .about_("公仓周榜")
+      .after_help_(rank_fields_help())
+      .arg(&WeeklyArgs::start, opt("start", "start", "START", "周一日期（YYYYMMDD 格式，默认本周）").short_('s'))
+      .arg(&WeeklyArgs::language, rank_language_opt())
+      .arg(&WeeklyArgs::flags, rank_flags_opt())
+      .arg(&WeeklyArgs::top_n, rank_top_opt("取前 N 名（默认 10）"));
+}
+
+}  // namespace quarn::cli::repo::rank

@@ -1,0 +1,41 @@
+// quarnctl repo search
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "api/records/repos.h"
+#include "cli/commands/def_helpers.h"
+#include "cli/commands/record_fields.h"
+#include "cli/commands/repo/common.h"
+
+namespace quarn::cli::repo {
+namespace {
+
+using namespace defs;
+
+struct SearchArgs {
+  std::string keyword;
+  std::optional<std::string> flags;
+  std::optional<std::string> flags_match;
+  std::optional<std::string> order_by;
+  bool desc = false;
+  std::int64_t top_n = 10;
+};
+
+}  // namespace
+
+Command search_command() {
+  return Cmd<SearchArgs>("search")
+      .about_("搜索公开仓库（不限当前用户拥有）")
+      .after_help_(fields_of<api::Repos4UserBase>())
+      .arg(&SearchArgs::keyword, pos("keyword", "KEYWORD", "搜索关键字").required_())
+      .arg(&SearchArgs::flags, opt("flags", "flags", "FLAGS", "仓库类型 flags 过滤（多值逗号分隔）"))
+      .arg(&SearchArgs::flags_match,
+           opt("flags_match", "flags-match", "FLAGS_MATCH", "多 flags 匹配模式（如 `any` / `all`）"))
+      .arg(&SearchArgs::order_by, opt("order_by", "order-by", "ORDER_BY", "排序字段（默认 `last_updated_at`）"))
+      .arg(&SearchArgs::desc, flag("desc", "desc", "降序排列"))
+      .arg(&SearchArgs::top_n,
+           i64_opt("top_n", "top", "TOP_N", "取前 N（默认 10，上限 100）", DefaultConst::I64_10).short_('n'));
+}
+
+}  // namespace quarn::cli::repo

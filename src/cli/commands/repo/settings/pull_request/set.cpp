@@ -1,0 +1,43 @@
+// quarnctl repo settings pull-request set
+#include <optional>
+#include <string>
+
+#include "cli/commands/def_helpers.h"
+#include "cli/commands/repo/common.h"
+
+namespace quarn::cli::repo::settings::pull_request {
+namespace {
+
+using namespace defs;
+
+struct SetArgs {
+  std::optional<std::string> repo;
+  std::optional<bool> allow_merge_commit;
+  std::optional<bool> allow_rebase;
+  std::optional<bool> allow_squash;
+  std::optional<bool> auto_reviewer;
+  std::optional<std::string> merge_message_style;
+  std::optional<std::string> squash_message_style;
+};
+
+}  // namespace
+
+Command set_command() {
+  return Cmd<SetArgs>("set")
+      .about_("更新合并请求设置")
+      .arg(&SetArgs::repo, repo_opt())
+      .arg(&SetArgs::allow_merge_commit,
+           bool_opt("allow_merge_commit", "allow-merge-commit", "ALLOW_MERGE_COMMIT", "是否允许直接提交合并"))
+      .arg(&SetArgs::allow_rebase, bool_opt("allow_rebase", "allow-rebase", "ALLOW_REBASE", "是否允许变基合并"))
+      .arg(&SetArgs::allow_squash, bool_opt("allow_squash", "allow-squash", "ALLOW_SQUASH", "是否允许压缩合并"))
+      .arg(&SetArgs::auto_reviewer,
+           bool_opt("auto_reviewer", "auto-reviewer", "AUTO_REVIEWER", "是否自动添加管理员为评审者"))
+      .arg(&SetArgs::merge_message_style,
+           opt("merge_message_style", "merge-message-style", "MERGE_MESSAGE_STYLE",
+               "直接合并提交信息风格（`default`/`pull_request_title`/`pull_request_title_with_body`）"))
+      .arg(&SetArgs::squash_message_style,
+           opt("squash_message_style", "squash-message-style", "SQUASH_MESSAGE_STYLE",
+               "压缩合并提交信息风格（`default`/`pull_request_title`/`pull_request_title_with_body`）"));
+}
+
+}  // namespace quarn::cli::repo::settings::pull_request

@@ -1,0 +1,28 @@
+// quarnctl repo settings push-limit get
+#include <optional>
+#include <string>
+
+#include "api/records/settings.h"
+#include "cli/commands/def_helpers.h"
+#include "cli/commands/record_fields.h"
+#include "cli/commands/repo/common.h"
+
+namespace quarn::cli::repo::settings::push_limit {
+namespace {
+
+using namespace defs;
+
+struct GetArgs {
+  std::optional<std::string> repo;
+};
+
+}  // namespace
+
+Command get_command() {
+  return Cmd<GetArgs>("get")
+      .about_("查看推送限制设置")
+      .after_help_(fields_of<api::PushLimitSettings>())
+      .arg(&GetArgs::repo, repo_pos(kRepoPosShortHelp));
+}
+
+}  // namespace quarn::cli::repo::settings::push_limit

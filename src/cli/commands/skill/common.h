@@ -1,0 +1,20 @@
+#pragma once
+// Help texts and arguments several skill commands share.
+#include "cli/commands/def_helpers.h"
+
+namespace quarn::cli::skill {
+
+inline constexpr const char* kRepoHelp = "QUARN 三段路径 `owner/group/repo` 或完整 URL；支持 `@<ref>` 后缀";
+inline constexpr const char* kAgentHelp = "目标 agent（comma 分隔，如 `claude-code,windsurf`；不指定则 auto-detect）";
+inline constexpr const char* kScopeHelp = "安装 scope: `project`（默认，当前 git repo root）或 `user`（home dir）";
+inline constexpr const char* kCopyHelp = "用 copy 而非 symlink（Windows 上自动 fallback 也走 copy）";
+
+inline Arg skills_arg(const char* help) { return defs::pos("skills", "SKILL", help).multiple_(); }
+inline Arg scope_arg(const char* help) { return defs::opt("scope", "scope", "SCOPE", help).default_("project"); }
+inline Arg dir_arg(const char* help) { return defs::opt("dir", "dir", "PATH", help).type_(ValueType::Path); }
+inline Arg agent_arg() { return defs::opt("agent", "agent", "LIST", kAgentHelp); }
+inline Arg all_agents_arg() {
+  return defs::flag("all_agents", "all-agents", "装到所有已 detect 的 agent").conflicts({"agent"});
+}
+
+}  // namespace quarn::cli::skill

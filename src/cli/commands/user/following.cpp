@@ -1,0 +1,21 @@
+// quarnctl user following
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "cli/commands/def_helpers.h"
+#include "cli/commands/user/common.h"
+
+namespace quarn::cli::user {
+namespace {
+
+struct ListArgs {
+  std::optional<std::string> username;
+  std::int64_t limit = 100;
+};
+
+}  // namespace
+
+Command following_command() { return follow_list(Cmd<ListArgs>("following"), "查看关注列表"); }
+
+}  // namespace quarn::cli::user

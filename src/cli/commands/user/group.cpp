@@ -1,0 +1,34 @@
+// user: profiles, follows, stars and activity of platform users.
+#include "cli/commands/def_helpers.h"
+#include "cli/commands/definitions.h"
+
+namespace quarn::cli {
+namespace user {
+Command me_command();
+Command show_command();
+Command update_command();
+Command emails_command();
+Command followers_command();
+Command following_command();
+Command starred_repos_command();
+Command activities_command();
+Command calendar_command();
+Command activity_detail_command();
+}  // namespace user
+
+Command define_user() {
+  return top_level_command("user")
+      .sub(user::me_command())
+      .sub(user::show_command())
+      .sub(user::update_command())
+      .sub(user::emails_command())
+      .sub(user::followers_command())
+      .sub(user::following_command())
+      .sub(user::starred_repos_command())
+      .sub(user::activities_command())
+      .sub(user::calendar_command())
+      .sub(user::activity_detail_command())
+      .as_group();
+}
+
+}  // namespace quarn::cli

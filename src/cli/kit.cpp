@@ -1,0 +1,38 @@
+#include "cli/kit.h"
+
+#include <fmt/format.h>
+
+#include "tui/terminal.h"
+#include "util/error.h"
+#include "util/fs.h"
+#include "util/text.h"
+
+namespace quarn::cli {
+
+void print_table(const Context& ctx, const tui::Table& table) {
+  ctx.out().print(tui::table_render(table, tui::terminal_width()));
+}
+
+std::string read_input(const Context& ctx, const std::optional<std::filesystem::path>& path, InputKind kind) {
+  std::string data;
+  if (!path || path->native() == "-") {
+    data = ctx.in().read_all();
+    if (kind == InputKind::Text && !util::is_valid_utf8(data)) throw Error("stream did not contain valid UTF-8");
+    return data;
+  }
+  std::string cause;
+  try {
+    auto read = util::read_file(*path);
+    if (!read) cause = "No such file or directory (os error 2)";
+    else data = std::move(*read);
+  } catch (const Error& e) {
+    // read_file names the path itself; the path is named once, here.
+    cause = e.causes().empty() ? e.message() : e.causes().front();
+  }
+  if (cause.empty() && kind == InputKind::Text && !util::is_valid_utf8(data))
+    cause = "stream did not contain valid UTF-8";
+  if (!cause.empty()) throw Error(fmt::format("读取 {} 失败", path->string()), {std::move(cause)});
+  return data;
+}
+
+}  // namespace quarn::cli

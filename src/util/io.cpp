@@ -1,0 +1,241 @@
+#include "util/io.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "util/error.h"
+#include "util/utf8_seq.h"
+
+namespace quarn::util {
+
+std::string terminal_safe(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n;) {
+    unsigned char c = p[i];
+    if (c == 0x1b) {
+      // A colour sequence is the one escape a table of ours may hold.
+      std::size_t j = i + 1;
+      if (j < n && p[j] == '[') {
+        ++j;
+        while (j < n && ((p[j] >= '0' && p[j] <= '9') || p[j] == ';')) ++j;
+        if (j < n && p[j] == 'm') {
+          out.append(text.substr(i, j + 1 - i));
+          i = j + 1;
+          continue;
+        }
+      }
+      out += "^[";
+      ++i;
+    } else if (c == '\n' || c == '\t') {
+      out += static_cast<char>(c);
+      ++i;
+    } else if (c < 0x20) {
+      out += '^';
+      out += static_cast<char>(c + 0x40);
+      ++i;
+    } else if (c == 0x7f) {
+      out += "^?";
+      ++i;
+    } else if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+    } else {
+      std::size_t len = utf8_sequence_length(p + i, n - i);
+      if (len == 2 && c == 0xC2 && p[i + 1] < 0xA0) {
+        out += fmt::format("<U+{:04X}>", static_cast<unsigned>(p[i + 1]));
+        i += 2;
+      } else if (len == 0) {
+        // A lone byte some terminals read as a C1 control.
+        if (c < 0xA0)
+          out += fmt::format("<{:02X}>", static_cast<unsigned>(c));
+        else
+          out += static_cast<char>(c);
+        ++i;
+      } else {
+        out.append(text.substr(i, len));
+        i += len;
+      }
+    }
+  }
+  return out;
+}
+
+void Output::print(std::string_view text) {
+  if (is_terminal())
+    append(terminal_safe(text));
+  else
+    append(text);
+}
+
+void Output::raw(std::string_view bytes) { append(bytes); }
+
+void Output::append(std::string_view bytes) {
+  std::lock_guard lock(mu_);
+  before_write();
+  if (buffer_limit() == 0) {
+    write_through(bytes);
+    return;
+  }
+  buf_.append(bytes);
+  if (buf_.size() >= buffer_limit()) {
+    std::string pending;
+    pending.swap(buf_);
+    write_through(pending);
+  }
+}
+
+void Output::flush() {
+  std::lock_guard lock(mu_);
+  if (buf_.empty()) return;
+  std::string pending;
+  pending.swap(buf_);
+  write_through(pending);
+}
+
+namespace {
+
+// Writes everything; 0 or the errno of the failure.
+int write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t k = ::write(fd, text.data(), text.size());
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    text.remove_prefix(static_cast<std::size_t>(k));
+  }
+  return 0;
+}
+
+// True when the write end of fd has no reader any more.
+bool pipe_closed(int fd) {
+  pollfd p{fd, 0, 0};
+  return ::poll(&p, 1, 0) == 1 && (p.revents & POLLERR);
+}
+
+class FdOutput final : public Output {
+ public:
+  explicit FdOutput(int fd) : fd_(fd), terminal_(::isatty(fd) == 1) {}
+  bool is_terminal() const override { return terminal_; }
+
+ protected:
+  std::size_t buffer_limit() const override { return fd_ == 1 ? 64 * 1024 : 0; }
+  void before_write() override {
+    if (fd_ == 2) process_stdout().flush();
+  }
+  void write_through(std::string_view bytes) override {
+    if (failed_) return;
+    int e = write_all(fd_, bytes);
+    if (e == 0 || fd_ != 1) return;
+    // Nothing written later can be shown: drop it instead of failing again.
+    failed_ = true;
+    if (e == EPIPE || pipe_closed(fd_)) throw ExitStatus{0};
+    throw Error(std::string("写入标准输出失败: ") + std::strerror(e));
+  }
+
+ private:
+  int fd_;
+  bool terminal_;
+  bool failed_ = false;
+};
+
+class FdInput final : public Input {
+ public:
+  bool is_terminal() const override { return ::isatty(0) == 1; }
+
+  std::optional<std::string> read_line() override {
+    std::string line;
+    for (;;) {
+      auto nl = buf_.find('\n', pos_);
+      if (nl != std::string::npos) {
+        line.append(buf_, pos_, nl - pos_);
+        pos_ = nl + 1;
+        return line;
+      }
+      line.append(buf_, pos_);
+      buf_.clear();
+      pos_ = 0;
+      if (!fill()) {
+        if (line.empty()) return std::nullopt;
+        return line;
+      }
+    }
+  }
+
+  std::string read_all() override {
+    std::string all = buf_.substr(pos_);
+    buf_.clear();
+    pos_ = 0;
+    while (fill()) {
+      all += buf_;
+      buf_.clear();
+    }
+    return all;
+  }
+
+ private:
+  // Reads more into buf_; false at the end.
+  bool fill() {
+    process_stdout().flush();
+    char chunk[65536];
+    for (;;) {
+      ssize_t k = ::read(0, chunk, sizeof chunk);
+      if (k < 0 && errno == EINTR) continue;
+      if (k < 0) throw Error(fmt::format("{} (os error {})", std::strerror(errno), errno));
+      if (k == 0) return false;
+      buf_.append(chunk, static_cast<std::size_t>(k));
+      return true;
+    }
+  }
+
+  std::string buf_;
+  std::size_t pos_ = 0;
+};
+
+}  // namespace
+
+Output& process_stdout() {
+  static FdOutput out(1);
+  return out;
+}
+Output& process_stderr() {
+  static FdOutput err(2);
+  return err;
+}
+Input& process_stdin() {
+  static FdInput in;
+  return in;
+}
+
+std::string StringOutput::text() {
+  flush();
+  std::lock_guard lock(mu_);
+  return text_;
+}
+
+void StringOutput::write_through(std::string_view bytes) {
+  std::lock_guard lock(mu_);
+  text_.append(bytes);
+}
+
+std::optional<std::string> StringInput::read_line() {
+  if (pos_ >= text_.size()) return std::nullopt;
+  auto nl = text_.find('\n', pos_);
+  std::string line = text_.substr(pos_, nl == std::string::npos ? std::string::npos : nl - pos_);
+  pos_ = nl == std::string::npos ? text_.size() : nl + 1;
+  return line;
+}
+
+std::string StringInput::read_all() {
+  std::string rest = text_.substr(pos_);
+  pos_ = text_.size();
+  return rest;
+}
+
+}  // namespace quarn::util

@@ -1,0 +1,17 @@
+// Every test of this binary starts with retry waits that cost no time; the
+// few that check the schedule record it, and one times it for real.
+#include <gtest/gtest.h>
+
+#include "test_client.h"
+
+namespace {
+
+class InstantRetries : public ::testing::Environment {
+ public:
+  void SetUp() override { quarn::api::set_retry_wait(quarn::api::testing::skip_retry_wait); }
+  void TearDown() override { quarn::api::set_retry_wait({}); }
+};
+
+[[maybe_unused]] const auto* const kInstantRetries = ::testing::AddGlobalTestEnvironment(new InstantRetries);
+
+}  // namespace

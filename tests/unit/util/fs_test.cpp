@@ -1,0 +1,197 @@
+// Atomic replacement through links, read-only targets, leftovers of killed
+// runs, reads that refuse anything but a regular file, and the file lock.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <latch>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/run_cli.h"
+#include "util/error.h"
+#include "util/fs.h"
+
+namespace quarn::util {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::set<std::string> names_in(const fs::path& dir) {
+  std::set<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
+  return out;
+}
+
+std::string error_text(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const Error& e) {
+    return e.chain();
+  }
+  ADD_FAILURE() << "no error";
+  return {};
+}
+
+TEST(WriteAtomic, ReplacesTheFileALinkLeadsToAndKeepsTheLink) {
+  TempDir t;
+  fs::create_directories(t.path() / "dotfiles" / "quarn");
+  fs::create_directories(t.path() / "home" / ".quarn");
+  t.write("dotfiles/quarn/config.toml", "old\n");
+  // A relative link, reached through a second, absolute one.
+  fs::create_symlink("../../dotfiles/quarn/config.toml", t.path() / "home/.quarn/real-link");
+  fs::create_symlink(t.path() / "home/.quarn/real-link", t.path() / "home/.quarn/config.toml");
+
+  write_atomic(t.path() / "home/.quarn/config.toml", "new\n", 0600);
+  EXPECT_TRUE(fs::is_symlink(t.path() / "home/.quarn/config.toml"));
+  EXPECT_TRUE(fs::is_symlink(t.path() / "home/.quarn/real-link"));
+  EXPECT_EQ(slurp(t.path() / "dotfiles/quarn/config.toml"), "new\n");
+  EXPECT_EQ(fs::status(t.path() / "dotfiles/quarn/config.toml").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  // The temporary file lived beside the target, and is gone.
+  EXPECT_EQ(names_in(t.path() / "dotfiles/quarn"), std::set<std::string>{"config.toml"});
+  EXPECT_EQ(names_in(t.path() / "home/.quarn"), (std::set<std::string>{"config.toml", "real-link"}));
+
+  // A dangling link is where the file is made.
+  fs::create_symlink("made.toml", t.path() / "dangling");
+  write_atomic(t.path() / "dangling", "x", 0644);
+  EXPECT_TRUE(fs::is_symlink(t.path() / "dangling"));
+  EXPECT_EQ(slurp(t.path() / "made.toml"), "x");
+
+  fs::create_symlink("loop-b", t.path() / "loop-a");
+  fs::create_symlink("loop-a", t.path() / "loop-b");
+  EXPECT_THROW(write_atomic(t.path() / "loop-a", "x"), Error);
+}
+
+// A target the user made read-only, or one in a folder that cannot take a
+// new file, is refused and keeps its content; nothing is left beside it.
+TEST(WriteAtomic, UnwritableTargetIsRefusedAndKept) {
+  TempDir t;
+  auto file = t.write("ro/config.toml", "keep\n");
+  fs::permissions(file, fs::perms::owner_read | fs::perms::group_read);
+  EXPECT_NE(error_text([&] { write_atomic(file, "lost\n", 0600); }).find("Permission denied"), std::string::npos);
+  EXPECT_EQ(slurp(file), "keep\n");
+  EXPECT_EQ(names_in(t.path() / "ro"), std::set<std::string>{"config.toml"});
+
+  fs::create_symlink(file, t.path() / "link.toml");
+  EXPECT_THROW(write_atomic(t.path() / "link.toml", "lost\n", 0600), Error);
+  EXPECT_EQ(slurp(file), "keep\n");
+  EXPECT_TRUE(fs::is_symlink(t.path() / "link.toml"));
+
+  fs::create_directory(t.path() / "fifo-dir");
+  ASSERT_EQ(::mkfifo((t.path() / "fifo-dir/config.toml").c_str(), 0600), 0);
+  EXPECT_NE(error_text([&] { write_atomic(t.path() / "fifo-dir/config.toml", "x"); }).find("不是普通文件"),
+            std::string::npos);
+}
+
+// Leftovers of killed runs go on the next write of the same file; anything
+// this program did not name, or whose writer may still be at work, stays.
+TEST(WriteAtomic, RemovesStaleTemporariesOfThisProgramOnly) {
+  TempDir t;
+  auto old_time = [&](const std::string& name) {
+    struct timespec times[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+    ::utimensat(AT_FDCWD, (t.path() / name).c_str(), times, AT_SYMLINK_NOFOLLOW);
+  };
+  const std::string gone = "999999999";  // above any process id the kernel hands out
+  t.write("config.toml.tmp-" + gone + "-a1b2c3", "token = \"half");         // writer gone
+  t.write("config.toml.tmp-1-00ff00", "old, writer id reused");              // pid 1 lives, but old
+  old_time("config.toml.tmp-1-00ff00");
+  t.write("config.toml.tmp-1-123abc", "fresh, writer alive");                // may still be written
+  t.write("config.toml.tmp-notes", "not ours");
+  t.write("config.toml.tmp-" + gone + "-XYZ", "not our pattern");
+  t.write("other.toml.tmp-" + gone + "-a1b2c3", "another file's");
+  fs::create_symlink("elsewhere", t.path() / ("config.toml.tmp-" + gone + "-dddddd"));
+
+  write_atomic(t.path() / "config.toml", "ok\n", 0600);
+  EXPECT_EQ(names_in(t.path()), (std::set<std::string>{
+                                    "config.toml",
+                                    "config.toml.tmp-1-123abc",
+                                    "config.toml.tmp-notes",
+                                    "config.toml.tmp-" + gone + "-XYZ",
+                                    "other.toml.tmp-" + gone + "-a1b2c3",
+                                    "config.toml.tmp-" + gone + "-dddddd",
+                                }));
+  EXPECT_EQ(slurp(t.path() / "config.toml"), "ok\n");
+}
+
+TEST(ReadRegularFile, OnlyARegularFileWithinTheLimitIsRead) {
+  TempDir t;
+  auto file = t.write("a.toml", "abc");
+  EXPECT_EQ(read_regular_file(file, 3), "abc");
+  EXPECT_EQ(read_regular_file(t.path() / "missing", 3), std::nullopt);
+  EXPECT_NE(error_text([&] { read_regular_file(file, 2); }).find("文件超过 2 字节"), std::string::npos);
+
+  // None of these may block or run forever: a FIFO without a writer, a device
+  // reached through a link, a folder.
+  ASSERT_EQ(::mkfifo((t.path() / "fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", t.path() / "zero");
+  fs::create_directory(t.path() / "dir");
+  for (const char* name : {"fifo", "zero", "dir"})
+    EXPECT_NE(error_text([&] { read_regular_file(t.path() / name, 1 << 20); }).find("不是普通文件"), std::string::npos)
+        << name;
+}
+
+// Twenty threads each add one line under the lock: none is lost.
+TEST(FileLock, SerialisesReadChangeWriteAcrossThreads) {
+  TempDir t;
+  auto target = t.path() / "sub" / "list.txt";
+  constexpr int kWriters = 20;
+  std::latch start(kWriters);
+  std::vector<std::jthread> writers;
+  std::atomic<int> failures{0};
+  for (int i = 0; i < kWriters; ++i) {
+    writers.emplace_back([&, i] {
+      start.arrive_and_wait();
+      try {
+        with_locked_file(target, [&] {
+          std::string text = read_file(target).value_or("");
+          std::this_thread::yield();  // widen the window a lost update needs
+          write_atomic(target, text + std::to_string(i) + "\n", 0600);
+        });
+      } catch (...) {
+        ++failures;
+      }
+    });
+  }
+  writers.clear();
+  EXPECT_EQ(failures.load(), 0);
+  std::set<std::string> lines;
+  std::string text = slurp(target), line;
+  for (std::istringstream in(text); std::getline(in, line);) lines.insert(line);
+  EXPECT_EQ(lines.size(), static_cast<std::size_t>(kWriters)) << text;
+  EXPECT_TRUE(fs::exists(t.path() / "sub" / "list.txt.lock"));
+}
+
+TEST(FileLock, GivesUpAfterItsWaitWhileAnotherHoldsIt) {
+  TempDir t;
+  auto target = t.path() / "f";
+  FileLock held(target);
+  std::string err;
+  std::thread other([&] { err = error_text([&] { FileLock again(target, std::chrono::milliseconds(50)); }); });
+  other.join();
+  EXPECT_NE(err.find("无法锁定文件 " + target.string()), std::string::npos) << err;
+
+  // A lock file that is a link or a FIFO is refused, not followed.
+  fs::create_symlink("/dev/null", t.path() / "g.lock");
+  EXPECT_THROW(FileLock(t.path() / "g"), Error);
+}
+
+}  // namespace
+}  // namespace quarn::util
