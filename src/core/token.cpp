@@ -221,22 +221,25 @@ std::string keyring_backend_name() { return credentials::backend().name(); }
 
 StoreOutcome store_login(std::string_view domain, const std::string& account, const std::string& secret,
                          bool insecure_storage) {
-  Config cfg = config_load();
+  // Each change is made on the file as it is now, under its lock, so logins
+  // of parallel runs do not undo each other.
+  auto in_file = [&] {
+    update_config([&](Config& cfg) { set_config_account(cfg, domain, account, secret); });
+  };
   if (insecure_storage) {
-    set_config_account(cfg, domain, account, secret);
-    config_save(cfg);
+    in_file();
     return {true, false};
   }
   auto service = keyring_service_name(domain);
   if (auto w = keyring_set_with_timeout(service, account, secret); !w) {
     // The store is unavailable: keep the login in the file instead.
-    set_config_account(cfg, domain, account, secret);
-    config_save(cfg);
+    in_file();
     return {true, true};
   }
-  set_account(host_auth_entry(cfg, domain), account, UserAuth{TokenStorage::Keyring, std::nullopt});
   try {
-    config_save(cfg);
+    update_config([&](Config& cfg) {
+      set_account(host_auth_entry(cfg, domain), account, UserAuth{TokenStorage::Keyring, std::nullopt});
+    });
   } catch (const std::exception& save_error) {
     auto wrapped = Error::wrap("写入认证配置失败", save_error);
     auto del = keyring_delete_with_timeout(service, account);
@@ -265,22 +268,25 @@ std::optional<RemovedLogin> remove_login(Config& cfg, std::string_view domain, c
     if (!del && del.error().kind != KeyringError::Kind::NotFound)
       throw Error(fmt::format("删除 keyring 中的登录信息失败：{}", del.error().text()));
   }
-  HostAuth* host = find_host_auth(cfg, domain);
-  if (!host) return std::nullopt;
-  migrate_legacy_login(*host);
-  if (host->users.erase(account) == 0) return std::nullopt;
-  if (host->user && *host->user == account) {
-    if (host->users.empty()) host->user.reset();
-    else host->user = host->users.begin()->first;
-  }
-  std::optional<std::string> new_active;
-  if (host_account_names(*host).empty()) {
-    cfg.auth.erase(std::string(domain));
-  } else {
-    new_active = active_account(*host);
-  }
-  config_save(cfg);
-  return RemovedLogin{account, new_active};
+  std::optional<RemovedLogin> removed;
+  cfg = update_config([&](Config& fresh) {
+    HostAuth* host = find_host_auth(fresh, domain);
+    if (!host) return;
+    migrate_legacy_login(*host);
+    if (host->users.erase(account) == 0) return;
+    if (host->user && *host->user == account) {
+      if (host->users.empty()) host->user.reset();
+      else host->user = host->users.begin()->first;
+    }
+    std::optional<std::string> new_active;
+    if (host_account_names(*host).empty()) {
+      fresh.auth.erase(std::string(domain));
+    } else {
+      new_active = active_account(*host);
+    }
+    removed = RemovedLogin{account, new_active};
+  });
+  return removed;
 }
 
 std::int64_t now_unix_secs() {

@@ -155,8 +155,9 @@ StoreOutcome store_login(std::string_view domain, const std::string& account, co
                          bool insecure_storage);
 StoreOutcome store_oauth_login(std::string_view domain, const OAuthSecretBlob& blob, const std::string& account,
                                bool insecure_storage);
-// Deletes the account's secret and record; saves `cfg`. None when the account
-// is not recorded. Throws quarn::Error.
+// Deletes the account's secret, then its record from the file as it is now
+// (under its lock); `cfg` becomes what was saved. None when the account is not
+// recorded. Throws quarn::Error.
 std::optional<RemovedLogin> remove_login(Config& cfg, std::string_view domain, const std::string& account,
                                          bool secret_in_config);
 

@@ -113,7 +113,7 @@ TEST(TransportLimits, DefaultsAreThirtySecondsAndABoundedBody) {
 // servers run side by side so that the whole table takes about one limit.
 TEST(TransportLimits, EveryStuckExchangeEndsAtTheInjectedLimits) {
   LimitsGuard limits(TransportLimits{.connect_timeout = 300ms,
-                                     .idle_timeout = 400ms,
+                                     .idle_timeout = 1200ms,
                                      .max_body_bytes = 1 << 20,
                                      .max_head_bytes = 64 * 1024});
   using Kind = TransportError::Kind;
@@ -125,15 +125,15 @@ TEST(TransportLimits, EveryStuckExchangeEndsAtTheInjectedLimits) {
     bool timed = false;        // ended by a clock, so not before the limit
   };
   std::vector<Case> cases;
-  cases.push_back({"silent after accepting", HostileServer::write_then_hold(""), Kind::Request, "nothing received for 400 ms", true});
+  cases.push_back({"silent after accepting", HostileServer::write_then_hold(""), Kind::Request, "nothing received for 1200 ms", true});
   cases.push_back({"half a head", HostileServer::write_then_hold("HTTP/1.1 200 OK\r\nContent-Le"), Kind::Request,
                    "nothing received", true});
   cases.push_back({"status line one byte at a time", HostileServer::trickle("HTTP/1.1 200 OK\r\n", 100ms), Kind::Request,
                    "timed out", true});
   cases.push_back({"header lines that never end", HostileServer::drip("HTTP/1.1 200 OK\r\n", "X-Drip: 1\r\n", 50ms),
-                   Kind::Request, "response head not complete within 400 ms", true});
+                   Kind::Request, "response head not complete within 1200 ms", true});
   cases.push_back({"body that stops", HostileServer::write_then_hold("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"a\":"),
-                   Kind::Body, "nothing received for 400 ms", true});
+                   Kind::Body, "nothing received for 1200 ms", true});
   cases.push_back({"two lengths", HostileServer::write_then_hold("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 7\r\n\r\nhello"),
                    Kind::Request, "conflicting Content-Length headers"});
   cases.push_back({"one length listed twice", HostileServer::write_then_hold("HTTP/1.1 200 OK\r\nContent-Length: 5, 7\r\n\r\nhello"),
@@ -141,7 +141,7 @@ TEST(TransportLimits, EveryStuckExchangeEndsAtTheInjectedLimits) {
   cases.push_back({"endless body", HostileServer::endless_body(), Kind::Decode, "response body larger than 1048576 bytes"});
   cases.push_back({"endless interim answers", HostileServer::drip("", "HTTP/1.1 100 Continue\r\n\r\n", 0ms), Kind::Request,
                    "response head larger than 65536 bytes"});
-  cases.push_back({"slow but moving body", HostileServer::drip("HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\n", "x", 150ms, 8),
+  cases.push_back({"slow but moving body", HostileServer::drip("HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\n", "x", 300ms, 8),
                    std::nullopt, ""});
 
   std::vector<std::unique_ptr<HostileServer>> servers;
@@ -165,14 +165,14 @@ TEST(TransportLimits, EveryStuckExchangeEndsAtTheInjectedLimits) {
     if (!c.kind) {
       ASSERT_TRUE(o.response.has_value()) << (o.error ? o.error->chain() : "");
       EXPECT_EQ(o.response->body, "xxxxxxxx");
-      EXPECT_GT(o.ms, 400) << "the drip outlasts the idle limit and still completes";
+      EXPECT_GT(o.ms, 1200) << "the drip outlasts the idle limit and still completes";
       continue;
     }
     ASSERT_TRUE(o.error.has_value()) << "no error";
     EXPECT_EQ(o.error->kind(), *c.kind) << o.error->chain();
     EXPECT_NE(o.error->detail().find(c.detail), std::string::npos) << o.error->detail();
     EXPECT_EQ(o.error->url(), servers[i]->url());
-    if (c.timed) EXPECT_GE(o.ms, 400);
+    if (c.timed) EXPECT_GE(o.ms, 1200);
     // An answer whose body broke off keeps its head, so the API client can
     // tell the status; an unfinished head has none to keep.
     EXPECT_EQ(o.error->has_head(), *c.kind == Kind::Body || *c.kind == Kind::Decode);

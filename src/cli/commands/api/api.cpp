@@ -32,7 +32,6 @@
 namespace quarn::cli {
 namespace {
 
-namespace qapi = ::quarn::api;
 using namespace defs;
 
 struct ApiArgs {
@@ -186,27 +185,28 @@ std::optional<std::string> request_body(Context& ctx, const ApiArgs& a) {
 // One send, no retry and no status check. The bearer token goes only to the
 // API's own origin: a URL on another origin is sent through the plain client,
 // with the media type but without the Authorization header.
-qapi::Response send(const qapi::ApiClient& client, const std::string& method, const std::string& url,
-                    const qapi::Headers& headers, const std::optional<std::string>& body) {
-  if (qapi::same_origin(url, client.base_url)) return qapi::send_raw_request(client, method, url, headers, body);
-  qapi::Request req;
+api::Response send(const api::ApiClient& client, const std::string& method, const std::string& url,
+                    const api::Headers& headers, const std::optional<std::string>& body) {
+  if (api::same_origin(url, client.base_url)) return api::send_raw_request(client, method, url, headers, body);
+  api::Request req;
   req.method = method;
   req.url = url;
   req.headers = headers;
-  if (!qapi::find_header(req.headers, "Accept")) req.headers.emplace_back("Accept", std::string(qapi::kMediaType));
+  if (!api::find_header(req.headers, "Accept")) req.headers.emplace_back("Accept", std::string(api::kMediaType));
   if (body) {
     req.headers.emplace_back("Content-Type", "application/json");
     req.body = *body;
   }
-  return qapi::send_request(client.raw_client, req);
+  return api::send_request(client.raw_client, req);
 }
 
-json::Value paginate(const qapi::ApiClient& client, const std::string& url, const qapi::Headers& headers,
+json::Value paginate(const api::ApiClient& client, const std::string& url, const api::Headers& headers,
                      const std::optional<std::string>& body) {
-  json::Array all;
-  for (std::uint32_t page = 1;; ++page) {
-    auto resp = send(client, "GET", qapi::page_url(url, page, qapi::kPageSize), headers, body);
-    auto trace = qapi::extract_trace_id(resp);
+  // The shared walk stops at a short page and at a page that repeats the one
+  // before it.
+  return json::Value(api::paginate([&](std::int64_t page, std::int64_t size) {
+    auto resp = send(client, "GET", api::page_url(url, page, size), headers, body);
+    auto trace = api::extract_trace_id(resp);
     if (resp.status < 200 || resp.status > 299)
       throw Error(fmt::format("--paginate 在 page={} 收到 HTTP {}：{}{}", page, resp.status, resp.text(),
                               trace ? "\ntrace_id: " + *trace : std::string()));
@@ -218,17 +218,12 @@ json::Value paginate(const qapi::ApiClient& client, const std::string& url, cons
     }
     if (!v.is_array())
       throw Error(fmt::format("--paginate 仅支持 JSON array 响应；page={} 收到非 array（{}）", page, kind_name(v)));
-    auto& items = v.as_array();
-    std::size_t n = items.size();
-    for (auto& item : items) all.push_back(std::move(item));
-    if (n < static_cast<std::size_t>(qapi::kPageSize)) break;
-    if (page == std::numeric_limits<std::uint32_t>::max()) throw Error("page 计数器溢出（请减少 --paginate 范围）");
-  }
-  return json::Value(std::move(all));
+    return std::move(v.as_array());
+  }));
 }
 
 void run(Context& ctx, const ApiArgs& a) {
-  const qapi::ApiClient& client = ctx.client();
+  const api::ApiClient& client = ctx.client();
 
   if (is_drive_path(a.path))
     throw Error(fmt::format(
@@ -239,7 +234,7 @@ void run(Context& ctx, const ApiArgs& a) {
   std::string url = build_url(client.base_url, substitute_placeholders(a.path, client.repo));
   std::optional<std::string> body = request_body(ctx, a);
   std::string method = a.method ? parse_method(*a.method) : (body ? "POST" : "GET");
-  qapi::Headers headers;
+  api::Headers headers;
   for (auto& h : a.header) headers.push_back(parse_api_header(h));
   std::optional<std::string> jq = a.jq ? a.jq : ctx.jq();
 
@@ -252,7 +247,7 @@ void run(Context& ctx, const ApiArgs& a) {
     if (!jq) out_bytes = json::write_compact(*value);
   } else {
     auto resp = send(client, method, url, headers, body);
-    auto trace = qapi::extract_trace_id(resp);
+    auto trace = api::extract_trace_id(resp);
     success = resp.status >= 200 && resp.status <= 299;
     if (!success && trace) ctx.err().print("trace_id: {}\n", *trace);
     if (jq) {

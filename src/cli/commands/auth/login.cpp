@@ -13,7 +13,6 @@
 namespace quarn::cli::auth {
 namespace {
 
-namespace qapi = ::quarn::api;
 using namespace defs;
 
 struct LoginArgs {
@@ -44,8 +43,8 @@ void login_with_token(const Context& ctx, const std::string& raw, const std::str
   } else {
     ctx.err().print("正在验证 Token...\n");
     try {
-      account = qapi::get_current_user(client).username;
-    } catch (const qapi::ApiError& e) {
+      account = api::get_current_user(client).username;
+    } catch (const api::ApiError& e) {
       throw Error(fmt::format("Token 验证失败：{}", e.message()));
     }
   }
@@ -66,8 +65,8 @@ void run(Context& ctx, const LoginArgs& a) {
     auto client = client_for_domain(domain, token.access_token);
     std::string account;
     try {
-      account = qapi::get_current_user(client).username;
-    } catch (const qapi::ApiError& e) {
+      account = api::get_current_user(client).username;
+    } catch (const api::ApiError& e) {
       throw Error(fmt::format("Token 校验失败：{}", e.message()));
     }
     core::OAuthSecretBlob blob;

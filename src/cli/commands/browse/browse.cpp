@@ -23,7 +23,6 @@
 namespace quarn::cli {
 namespace {
 
-namespace qapi = ::quarn::api;
 using namespace defs;
 
 struct BrowseArgs {
@@ -132,8 +131,8 @@ std::string normalize_path(std::string_view p) {
 bool not_found(const std::exception_ptr& e) {
   try {
     std::rethrow_exception(e);
-  } catch (const qapi::ApiError& a) {
-    return a.is(qapi::ApiError::Kind::NotFound);
+  } catch (const api::ApiError& a) {
+    return a.is(api::ApiError::Kind::NotFound);
   } catch (...) {
     return false;
   }
@@ -143,8 +142,8 @@ std::string resolve_number(const Context& ctx, std::int64_t number) {
   auto& client = ctx.client();
   std::string repo = ctx.repo();
   // Both lookups run to completion before either answer is judged.
-  auto issue = std::async(std::launch::async, [&] { qapi::probe_issue(client, repo, number); });
-  auto pull = std::async(std::launch::async, [&] { qapi::probe_pull(client, repo, number); });
+  auto issue = std::async(std::launch::async, [&] { api::probe_issue(client, repo, number); });
+  auto pull = std::async(std::launch::async, [&] { api::probe_pull(client, repo, number); });
   std::exception_ptr issue_err, pull_err;
   try { issue.get(); } catch (...) { issue_err = std::current_exception(); }
   try { pull.get(); } catch (...) { pull_err = std::current_exception(); }
@@ -172,8 +171,8 @@ std::string resolve_ref(const Context& ctx, const BrowseArgs& args) {
   auto& client = ctx.client();
   std::string repo = ctx.repo();
   try {
-    if (auto name = qapi::get_head(client, repo).name) return *name;
-  } catch (const qapi::ApiError&) {
+    if (auto name = api::get_head(client, repo).name) return *name;
+  } catch (const api::ApiError&) {
   }
   return "HEAD";
 }
@@ -190,9 +189,9 @@ std::string resolve_path(const Context& ctx, const BrowseArgs& args, std::string
   if (split.path.ends_with("/")) return fmt::format("-/tree/{}/{}", eref, epath);
   std::string kind = "blob";
   try {
-    qapi::GetContentQuery q;
+    api::GetContentQuery q;
     q.ref = ref;
-    if (qapi::get_content(ctx.client(), ctx.repo(), path, q).type == "tree") kind = "tree";
+    if (api::get_content(ctx.client(), ctx.repo(), path, q).type == "tree") kind = "tree";
   } catch (const std::exception&) {
     // Lookup failures only mean "not a directory".
   }

@@ -35,7 +35,6 @@
 namespace quarn::cli {
 namespace {
 
-namespace qapi = ::quarn::api;
 using namespace defs;
 
 struct DoctorArgs {
@@ -145,8 +144,8 @@ int probe_get(const std::string& url, std::chrono::seconds limit) {
     int status = 0;
     std::exception_ptr error;
     try {
-      qapi::HttpClient plain;
-      qapi::Request req;
+      api::HttpClient plain;
+      api::Request req;
       req.url = url;
       status = plain.send(req).status;
     } catch (...) {
@@ -166,7 +165,7 @@ int probe_get(const std::string& url, std::chrono::seconds limit) {
 }
 
 std::string error_text(const std::exception& e) {
-  if (auto* a = dynamic_cast<const qapi::ApiError*>(&e)) return a->message();
+  if (auto* a = dynamic_cast<const api::ApiError*>(&e)) return a->message();
   if (auto* q = dynamic_cast<const Error*>(&e)) return q->chain();
   return e.what();
 }
@@ -262,7 +261,7 @@ struct Runner {
         add("API reachable", CheckStatus::Ok, fmt::format("{} ({}ms, HTTP {})", url, ms, status_with_reason(status)));
       else
         add("API reachable", CheckStatus::Warn, fmt::format("HTTP {} from {}", status_with_reason(status), url));
-    } catch (const qapi::TransportError& e) {
+    } catch (const api::TransportError& e) {
       if (e.is_builder())
         add("API reachable", CheckStatus::Fail, fmt::format("HTTP 客户端初始化失败：{}", error_text(e)));
       else
@@ -339,7 +338,7 @@ struct Runner {
       add("GET /user", CheckStatus::Skip, "--offline");
       return;
     }
-    const qapi::ApiClient* client = nullptr;
+    const api::ApiClient* client = nullptr;
     try {
       client = &ctx.client();
     } catch (const std::exception& e) {
@@ -347,7 +346,7 @@ struct Runner {
       return;
     }
     try {
-      auto user = qapi::get_current_user(*client);
+      auto user = api::get_current_user(*client);
       add("GET /user", CheckStatus::Ok, fmt::format("logged in as {}", user.username));
     } catch (const std::exception& e) {
       add("GET /user", CheckStatus::Fail, error_text(e));
@@ -360,7 +359,7 @@ struct Runner {
       return;
     }
     try {
-      qapi::get_repo(*client, repo);
+      api::get_repo(*client, repo);
       add("GET /{repo}", CheckStatus::Ok, repo);
     } catch (const std::exception& e) {
       add("GET /{repo}", CheckStatus::Fail, fmt::format("{}: {}", repo, error_text(e)));
@@ -392,7 +391,7 @@ struct Runner {
       add("Latest version", CheckStatus::Skip, "--offline");
       return;
     }
-    const qapi::ApiClient* client = nullptr;
+    const api::ApiClient* client = nullptr;
     try {
       client = &ctx.client();
     } catch (const std::exception&) {
@@ -400,7 +399,7 @@ struct Runner {
       return;
     }
     try {
-      auto rel = qapi::get_latest_release(*client, "halm/quarnctl/quarnctl");
+      auto rel = api::get_latest_release(*client, "halm/quarnctl/quarnctl");
       if (!rel.tag_name) {
         add("Latest version", CheckStatus::Skip, "release 无 tag_name");
         return;

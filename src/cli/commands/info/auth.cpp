@@ -13,14 +13,13 @@
 namespace quarn::cli::info {
 namespace {
 
-namespace qapi = ::quarn::api;
 
 void run(Context& ctx, const NoArgs&) {
-  const qapi::ApiClient& client = ctx.client();
+  const api::ApiClient& client = ctx.client();
   std::string domain = ctx.domain();
   std::optional<std::string> username;
   try {
-    username = qapi::get_current_user(client).username;
+    username = api::get_current_user(client).username;
   } catch (const std::exception&) {
     // A token the platform refuses still has a summary: no user name.
   }

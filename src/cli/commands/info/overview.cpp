@@ -20,7 +20,6 @@
 namespace quarn::cli::info {
 namespace {
 
-namespace qapi = ::quarn::api;
 
 std::pair<std::string, std::size_t> center_in_logo_column(std::string_view text) {
   std::size_t n = util::char_count(text);
@@ -61,18 +60,18 @@ std::string branch_text(const std::optional<std::string>& current, const std::op
 }
 
 void overview_text(const Context& ctx) {
-  const qapi::ApiClient& client = ctx.client();
+  const api::ApiClient& client = ctx.client();
   auto started = std::chrono::steady_clock::now();
-  auto user_f = start([&] { return qapi::get_current_user(client); });
-  auto repo_f = start([&] { return qapi::get_repo(client, client.repo); });
-  auto head_f = start([&] { return qapi::get_head(client, client.repo); });
+  auto user_f = start([&] { return api::get_current_user(client); });
+  auto repo_f = start([&] { return api::get_repo(client, client.repo); });
+  auto head_f = start([&] { return api::get_head(client, client.repo); });
   auto user_o = user_f.get();
   auto repo_o = repo_f.get();
   auto head_o = head_f.get();
   auto elapsed =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
-  qapi::User& user = user_o.get();
-  qapi::Repos4User& repo = repo_o.get();
+  api::User& user = user_o.get();
+  api::Repos4User& repo = repo_o.get();
   std::optional<std::string> default_branch;
   if (!head_o.error) default_branch = head_o.value->name;
   auto current = current_branch();
@@ -135,13 +134,13 @@ void overview_text(const Context& ctx) {
 }
 
 void overview_json(const Context& ctx) {
-  const qapi::ApiClient& client = ctx.client();
-  auto user_f = start([&] { return qapi::get_current_user(client); });
-  auto repo_f = start([&] { return qapi::get_repo(client, client.repo); });
+  const api::ApiClient& client = ctx.client();
+  auto user_f = start([&] { return api::get_current_user(client); });
+  auto repo_f = start([&] { return api::get_repo(client, client.repo); });
   auto user_o = user_f.get();
   auto repo_o = repo_f.get();
-  qapi::User& user = user_o.get();
-  qapi::Repos4User& repo = repo_o.get();
+  api::User& user = user_o.get();
+  api::Repos4User& repo = repo_o.get();
   json::Object doc;
   doc["cli"] = json::Value(json::Object{{"version", json::Value(::quarn::build::version)}});
   doc["user"] = json::Value(json::Object{{"id", json::Value(user.id)},

@@ -15,15 +15,14 @@
 namespace quarn::cli::info {
 namespace {
 
-namespace qapi = ::quarn::api;
 
 void run(Context& ctx, const NoArgs&) {
-  const qapi::ApiClient& client = ctx.client();
-  auto repo_f = start([&] { return qapi::get_repo(client, client.repo); });
-  auto head_f = start([&] { return qapi::get_head(client, client.repo); });
+  const api::ApiClient& client = ctx.client();
+  auto repo_f = start([&] { return api::get_repo(client, client.repo); });
+  auto head_f = start([&] { return api::get_head(client, client.repo); });
   auto repo_o = repo_f.get();
   auto head_o = head_f.get();
-  qapi::Repos4User& repo = repo_o.get();
+  api::Repos4User& repo = repo_o.get();
   std::optional<std::string> default_branch;
   if (!head_o.error) default_branch = head_o.value->name;
   auto current = current_branch();

@@ -7,13 +7,12 @@
 namespace quarn::cli::info {
 namespace {
 
-namespace qapi = ::quarn::api;
 using namespace defs;
 
 void run(Context& ctx, const NoArgs&) {
-  qapi::UsersResult u = qapi::get_user_info(ctx.client());
+  api::UsersResult u = api::get_user_info(ctx.client());
   if (ctx.json()) {
-    core::print_json(ctx, qapi::serialize_users_result(u));
+    core::print_json(ctx, api::serialize_users_result(u));
     return;
   }
   constexpr long kWidth = 60;
