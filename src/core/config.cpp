@@ -108,7 +108,9 @@ bool is_bare_key(std::string_view k) {
   });
 }
 
-std::string quote(std::string_view s) {
+}  // namespace
+
+std::string toml_quote(std::string_view s) {
   std::string out = "\"";
   for (char ch : s) {
     auto c = static_cast<unsigned char>(ch);
@@ -129,21 +131,23 @@ std::string quote(std::string_view s) {
   return out;
 }
 
-std::string key_text(std::string_view k) { return is_bare_key(k) ? std::string(k) : quote(k); }
+std::string toml_key(std::string_view k) { return is_bare_key(k) ? std::string(k) : toml_quote(k); }
+
+namespace {
 
 // Collects the blocks of the document: the header-less top-level values,
 // then every table in the order it is opened.
 class Writer {
  public:
   void top_value(std::string_view key, const std::string& value) {
-    top_ += fmt::format("{} = {}\n", key_text(key), quote(value));
+    top_ += fmt::format("{} = {}\n", toml_key(key), toml_quote(value));
   }
   // A table with its plain values; `has_subtables` suppresses an empty header.
   void table(const std::string& path, const std::vector<std::pair<std::string, std::string>>& values,
              bool has_subtables) {
     if (values.empty() && has_subtables) return;
     std::string block = fmt::format("[{}]\n", path);
-    for (auto& [k, v] : values) block += fmt::format("{} = {}\n", key_text(k), quote(v));
+    for (auto& [k, v] : values) block += fmt::format("{} = {}\n", toml_key(k), toml_quote(v));
     blocks_.push_back(std::move(block));
   }
   std::string finish() const {
@@ -334,7 +338,7 @@ std::string config_to_toml(const Config& cfg) {
   if (cfg.auth_table || !cfg.auth.empty()) {
     w.table("auth", {}, !cfg.auth.empty());
     for (const auto& [host, h] : cfg.auth) {
-      std::string hp = "auth." + key_text(host);
+      std::string hp = "auth." + toml_key(host);
       std::vector<std::pair<std::string, std::string>> vals;
       if (h.user) vals.emplace_back("user", *h.user);
       if (h.token) vals.emplace_back("token", *h.token);
@@ -347,7 +351,7 @@ std::string config_to_toml(const Config& cfg) {
         std::vector<std::pair<std::string, std::string>> uv;
         uv.emplace_back("storage", std::string(token_storage_name(u.storage)));
         if (u.token) uv.emplace_back("token", *u.token);
-        w.table(up + "." + key_text(name), uv, false);
+        w.table(up + "." + toml_key(name), uv, false);
       }
     }
   }

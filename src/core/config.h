@@ -88,6 +88,11 @@ std::string config_to_toml(const Config& cfg);
 void config_write_toml(const std::filesystem::path& path, const Config& cfg);
 void config_save(const Config& cfg);
 
+// A TOML basic string in double quotes with its escapes, and a key: bare
+// when it may be, else quoted. For every TOML file this program writes.
+std::string toml_quote(std::string_view s);
+std::string toml_key(std::string_view k);
+
 // The one way to change the configuration: under the lock of config_path(),
 // loads the file afresh, applies `change` and saves the result; returns what
 // was saved. An error from loading or from `change` saves nothing. `change`

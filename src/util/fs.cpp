@@ -143,27 +143,40 @@ void write_atomic(const fs::path& path, std::string_view data, unsigned mode, bo
   }
 }
 
-std::optional<std::string> read_file(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return std::nullopt;
-    throw Error("无法读取文件 " + path.string(), {std::strerror(errno)});
-  }
+namespace {
+
+// Reads an open file to its end and closes it; more than `max_bytes` (a file
+// that grows while it is read too) is refused with `too_big`.
+std::string read_to_end(int fd, const fs::path& path, std::size_t max_bytes, const std::string& too_big) {
+  auto fail = [&](std::string why) {
+    ::close(fd);
+    throw Error("无法读取文件 " + path.string(), {std::move(why)});
+  };
   std::string out;
   char buf[65536];
   while (true) {
     ssize_t k = ::read(fd, buf, sizeof buf);
     if (k < 0) {
       if (errno == EINTR) continue;
-      int e = errno;
-      ::close(fd);
-      throw Error("无法读取文件 " + path.string(), {std::strerror(e)});
+      fail(std::strerror(errno));
     }
     if (k == 0) break;
     out.append(buf, static_cast<size_t>(k));
+    if (out.size() > max_bytes) fail(too_big);
   }
   ::close(fd);
   return out;
+}
+
+}  // namespace
+
+std::optional<std::string> read_file(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    throw Error("无法读取文件 " + path.string(), {std::strerror(errno)});
+  }
+  return read_to_end(fd, path, std::string().max_size(), {});
 }
 
 std::optional<std::string> read_regular_file(const fs::path& path, std::size_t max_bytes) {
@@ -184,21 +197,7 @@ std::optional<std::string> read_regular_file(const fs::path& path, std::size_t m
   std::string too_big = fmt::format("文件超过 {} 字节", max_bytes);
   if (static_cast<std::uint64_t>(st.st_size) > max_bytes) fail(too_big);
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  std::string out;
-  char buf[65536];
-  while (true) {
-    ssize_t k = ::read(fd, buf, sizeof buf);
-    if (k < 0) {
-      if (errno == EINTR) continue;
-      fail(std::strerror(errno));
-    }
-    if (k == 0) break;
-    out.append(buf, static_cast<size_t>(k));
-    // A file that grows while it is read is still held to the limit.
-    if (out.size() > max_bytes) fail(too_big);
-  }
-  ::close(fd);
-  return out;
+  return read_to_end(fd, path, max_bytes, too_big);
 }
 
 std::optional<fs::path> home_dir() {

@@ -1,5 +1,7 @@
 #include "cli/extension/state.h"
 
+#include "core/config.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,37 +20,6 @@ namespace {
 
 std::string shown(const std::filesystem::path& p) { return utf8_lossy(p.string()); }
 
-std::string toml_string(std::string_view s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      default:
-        if (c < 0x20 || c == 0x7f) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04X", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  out += '"';
-  return out;
-}
-
-std::string toml_key(std::string_view k) {
-  bool bare = !k.empty();
-  for (char c : k)
-    bare = bare && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_');
-  return bare ? std::string(k) : toml_string(k);
-}
 
 [[noreturn]] void bad(const std::string& what) { throw std::runtime_error(what); }
 
@@ -117,19 +88,19 @@ ExtensionStateFile read_extension_state() {
 
 std::string serialize_extension_state(const ExtensionStateFile& state) {
   std::string out = "[updates]\n";
-  if (state.updates.last_check_at) out += "last_check_at = " + toml_string(*state.updates.last_check_at) + "\n";
+  if (state.updates.last_check_at) out += "last_check_at = " + core::toml_quote(*state.updates.last_check_at) + "\n";
   const auto& notices = state.updates.pending_notices;
   if (notices.size() == 1) {
-    out += "pending_notices = [" + toml_string(notices.front()) + "]\n";
+    out += "pending_notices = [" + core::toml_quote(notices.front()) + "]\n";
   } else if (!notices.empty()) {
     out += "pending_notices = [\n";
-    for (const auto& n : notices) out += "    " + toml_string(n) + ",\n";
+    for (const auto& n : notices) out += "    " + core::toml_quote(n) + ",\n";
     out += "]\n";
   }
   for (const auto& [key, s] : state.extensions) {
-    out += "\n[extensions." + toml_key(key) + "]\n";
-    if (s.last_latest_tag) out += "last_latest_tag = " + toml_string(*s.last_latest_tag) + "\n";
-    if (s.last_check_at) out += "last_check_at = " + toml_string(*s.last_check_at) + "\n";
+    out += "\n[extensions." + core::toml_key(key) + "]\n";
+    if (s.last_latest_tag) out += "last_latest_tag = " + core::toml_quote(*s.last_latest_tag) + "\n";
+    if (s.last_check_at) out += "last_check_at = " + core::toml_quote(*s.last_check_at) + "\n";
   }
   return out;
 }
