@@ -1,28 +1,15 @@
 #pragma once
 // The "JSON 字段" help block of a command from the record it prints, so the
-// list cannot drift from the record's declaration.
-#include <algorithm>
+// list cannot drift from the record's declaration. A command file names the
+// record with a forward declaration only; the blocks are made in
+// record_fields.cpp, the one file that includes the record headers.
 #include <string>
-#include <tuple>
-#include <vector>
-
-#include "cli/tree/json_fields.h"
-#include "json/record.h"
 
 namespace quarn::cli::defs {
 
-// The record's JSON keys, sorted (the order --json prints them in).
+// The record's JSON keys, sorted (the order --json prints them in), as the
+// help block. Instantiated for each record in record_fields.cpp.
 template <class R>
-std::vector<std::string> record_keys() {
-  std::vector<std::string> keys;
-  std::apply([&](const auto&... f) { (keys.emplace_back(f.key), ...); }, R::quarn_json_fields());
-  std::sort(keys.begin(), keys.end());
-  return keys;
-}
-
-template <class R>
-std::string fields_of() {
-  return append_json_fields_help_flat(record_keys<R>());
-}
+std::string fields_of();
 
 }  // namespace quarn::cli::defs

@@ -1,10 +1,13 @@
 // quarnctl asset list
 #include <string>
 
-#include "api/records/git.h"
 #include "cli/commands/asset/common.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/record_fields.h"
+
+namespace quarn::api {
+struct CommitAsset;
+}  // namespace quarn::api
 
 namespace quarn::cli::asset {
 namespace {

@@ -1,7 +1,10 @@
 // quarnctl badge list
-#include "api/records/badges.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/record_fields.h"
+
+namespace quarn::api {
+struct Badge;
+}  // namespace quarn::api
 
 namespace quarn::cli::badge {
 

@@ -3,9 +3,12 @@
 #include <optional>
 #include <string>
 
-#include "api/records/badges.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/record_fields.h"
+
+namespace quarn::api {
+struct UploadBadgeResult;
+}  // namespace quarn::api
 
 namespace quarn::cli::badge {
 namespace {

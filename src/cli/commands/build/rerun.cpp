@@ -1,10 +1,13 @@
 // quarnctl build rerun
 #include <string>
 
-#include "api/records/builds.h"
 #include "cli/commands/build/common.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/record_fields.h"
+
+namespace quarn::api {
+struct BuildResult;
+}  // namespace quarn::api
 
 namespace quarn::cli::build {
 namespace {

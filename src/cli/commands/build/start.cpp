@@ -3,9 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "api/records/builds.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/record_fields.h"
+
+namespace quarn::api {
+struct BuildResult;
+}  // namespace quarn::api
 
 namespace quarn::cli::build {
 namespace {

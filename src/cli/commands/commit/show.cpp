@@ -1,9 +1,12 @@
 // quarnctl commit show
 #include <string>
 
-#include "api/records/git.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/record_fields.h"
+
+namespace quarn::api {
+struct Commit;
+}  // namespace quarn::api
 
 namespace quarn::cli::commit {
 namespace {

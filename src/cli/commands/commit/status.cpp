@@ -1,9 +1,12 @@
 // quarnctl commit status
 #include <string>
 
-#include "api/records/commit_status.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/record_fields.h"
+
+namespace quarn::api {
+struct BffApiCommitStatus;
+}  // namespace quarn::api
 
 namespace quarn::cli::commit {
 namespace {

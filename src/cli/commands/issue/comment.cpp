@@ -4,10 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "api/records/issues.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/issue/common.h"
 #include "cli/commands/record_fields.h"
+
+namespace quarn::api {
+struct IssueComment;
+}  // namespace quarn::api
 
 namespace quarn::cli::issue {
 namespace {

@@ -3,10 +3,13 @@
 #include <optional>
 #include <string>
 
-#include "api/records/issues.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/issue/common.h"
 #include "cli/commands/record_fields.h"
+
+namespace quarn::api {
+struct Issue;
+}  // namespace quarn::api
 
 namespace quarn::cli::issue {
 namespace {

@@ -2,9 +2,12 @@
 #include <optional>
 #include <string>
 
-#include "api/records/issues.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/record_fields.h"
+
+namespace quarn::api {
+struct Label;
+}  // namespace quarn::api
 
 namespace quarn::cli::label {
 namespace {

@@ -3,10 +3,13 @@
 #include <optional>
 #include <string>
 
-#include "api/records/issues.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/record_fields.h"
 #include "cli/value_enums.h"
+
+namespace quarn::api {
+struct Label;
+}  // namespace quarn::api
 
 namespace quarn::cli::label {
 namespace {

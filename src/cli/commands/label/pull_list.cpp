@@ -1,10 +1,13 @@
 // quarnctl label pull-list
 #include <cstdint>
 
-#include "api/records/issues.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/label/common.h"
 #include "cli/commands/record_fields.h"
+
+namespace quarn::api {
+struct Label;
+}  // namespace quarn::api
 
 namespace quarn::cli::label {
 namespace {

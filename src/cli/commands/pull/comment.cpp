@@ -3,10 +3,13 @@
 #include <optional>
 #include <string>
 
-#include "api/records/pulls.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/pull/common.h"
 #include "cli/commands/record_fields.h"
+
+namespace quarn::api {
+struct PullRequestComment;
+}  // namespace quarn::api
 
 namespace quarn::cli::pull {
 namespace {

@@ -2,10 +2,13 @@
 #include <cstdint>
 #include <string>
 
-#include "api/records/git.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/pull/common.h"
 #include "cli/commands/record_fields.h"
+
+namespace quarn::api {
+struct Commit;
+}  // namespace quarn::api
 
 namespace quarn::cli::pull {
 namespace {

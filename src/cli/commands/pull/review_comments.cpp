@@ -2,10 +2,13 @@
 #include <cstdint>
 #include <string>
 
-#include "api/records/pulls.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/pull/common.h"
 #include "cli/commands/record_fields.h"
+
+namespace quarn::api {
+struct PullReviewComment;
+}  // namespace quarn::api
 
 namespace quarn::cli::pull {
 namespace {

@@ -1,7 +1,10 @@
 // quarnctl release latest
-#include "api/records/releases.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/record_fields.h"
+
+namespace quarn::api {
+struct Release;
+}  // namespace quarn::api
 
 namespace quarn::cli::release {
 

@@ -1,10 +1,13 @@
 // quarnctl release list
 #include <cstdint>
 
-#include "api/records/releases.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/record_fields.h"
 #include "cli/value_enums.h"
+
+namespace quarn::api {
+struct Release;
+}  // namespace quarn::api
 
 namespace quarn::cli::release {
 namespace {

@@ -2,9 +2,12 @@
 #include <optional>
 #include <string>
 
-#include "api/records/releases.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/record_fields.h"
+
+namespace quarn::api {
+struct Release;
+}  // namespace quarn::api
 
 namespace quarn::cli::release {
 namespace {

@@ -2,10 +2,13 @@
 #include <optional>
 #include <string>
 
-#include "api/records/repos.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/record_fields.h"
 #include "cli/commands/repo/common.h"
+
+namespace quarn::api {
+struct Repos4User;
+}  // namespace quarn::api
 
 namespace quarn::cli::repo {
 namespace {

@@ -3,10 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "api/records/git.h"
 #include "cli/commands/commit/common.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/record_fields.h"
+
+namespace quarn::api {
+struct CommitAnnotation;
+}  // namespace quarn::api
 
 namespace quarn::cli::commit::annotation {
 namespace {

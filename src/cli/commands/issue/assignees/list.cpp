@@ -1,10 +1,13 @@
 // quarnctl issue assignees list
 #include <string>
 
-#include "api/records/users.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/issue/common.h"
 #include "cli/commands/record_fields.h"
+
+namespace quarn::api {
+struct UserInfo;
+}  // namespace quarn::api
 
 namespace quarn::cli::issue::assignees {
 namespace {

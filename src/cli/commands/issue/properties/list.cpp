@@ -1,7 +1,10 @@
 // quarnctl issue properties list
-#include "api/records/repo_details.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/record_fields.h"
+
+namespace quarn::api {
+struct RepoProperty;
+}  // namespace quarn::api
 
 namespace quarn::cli::issue::properties {
 namespace {

@@ -1,10 +1,13 @@
 // quarnctl pr labels list
 #include <string>
 
-#include "api/records/issues.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/pull/common.h"
 #include "cli/commands/record_fields.h"
+
+namespace quarn::api {
+struct Label;
+}  // namespace quarn::api
 
 namespace quarn::cli::pull::labels {
 namespace {

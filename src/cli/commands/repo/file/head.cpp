@@ -1,7 +1,10 @@
 // quarnctl repo file head
-#include "api/records/git.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/record_fields.h"
+
+namespace quarn::api {
+struct HeadRef;
+}  // namespace quarn::api
 
 namespace quarn::cli::repo::file {
 

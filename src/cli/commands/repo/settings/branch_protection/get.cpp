@@ -2,10 +2,13 @@
 #include <optional>
 #include <string>
 
-#include "api/records/settings.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/record_fields.h"
 #include "cli/commands/repo/common.h"
+
+namespace quarn::api {
+struct BranchProtection;
+}  // namespace quarn::api
 
 namespace quarn::cli::repo::settings::branch_protection {
 namespace {

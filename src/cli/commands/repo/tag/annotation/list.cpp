@@ -1,10 +1,13 @@
 // quarnctl repo tag annotation list
 #include <string>
 
-#include "api/records/git.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/record_fields.h"
 #include "cli/commands/repo/common.h"
+
+namespace quarn::api {
+struct TagAnnotation;
+}  // namespace quarn::api
 
 namespace quarn::cli::repo::tag::annotation {
 namespace {
