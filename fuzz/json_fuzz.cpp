@@ -18,12 +18,8 @@ namespace {
 
 using namespace quarn;
 
-QUARN_RECORD(FuzzLenient, "FuzzLenient",
-             (i, "i", json::LenientInt),
-             (b, "b", json::LenientBool),
-             (l, "l", json::LenientTextList),
-             (t, "t", json::NullableTime),
-             (d, "d", double));
+QUARN_RECORD(FuzzLenient, "FuzzLenient", (i, "i", json::LenientInt), (b, "b", json::LenientBool),
+             (l, "l", json::LenientTextList), (t, "t", json::NullableTime), (d, "d", double));
 
 template <class T>
 void round_trip(std::string_view text) {
@@ -48,15 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!(json::parse(compact) == v)) std::abort();
     if (!(json::parse(json::write_pretty(v)) == v)) std::abort();
     (void)json::describe(v);
-  } catch (const json::JsonError&) {
-  }
+  } catch (const json::JsonError&) {}
   {
     json::Reader r(text);
     try {
       r.skip_value();
       r.finish();
-    } catch (const json::JsonError&) {
-    }
+    } catch (const json::JsonError&) {}
   }
   round_trip<api::Repos4User>(text);
   round_trip<std::vector<api::Release>>(text);

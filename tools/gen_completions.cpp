@@ -66,8 +66,8 @@ int main(int argc, char** argv) {
     for (const auto& entry : value_enum_table(static_cast<const Shell*>(nullptr)))
       known += std::string(entry.second) + " ";
     if (listed != known) {
-      std::fprintf(stderr, "gen_completions: the build lists the shells \"%s\" but there are \"%s\"\n",
-                   listed.c_str(), known.c_str());
+      std::fprintf(stderr, "gen_completions: the build lists the shells \"%s\" but there are \"%s\"\n", listed.c_str(),
+                   known.c_str());
       return 2;
     }
     const fs::path dir = fs::absolute(argv[1]);
@@ -85,8 +85,8 @@ int main(int argc, char** argv) {
           begin, end, escaped(escaped(file.string())));
       declarations += fmt::format("extern \"C\" const char {}[] __attribute__((visibility(\"hidden\")));\n", begin);
       declarations += fmt::format("extern \"C\" const char {}[] __attribute__((visibility(\"hidden\")));\n", end);
-      cases += fmt::format("    case {}: return {{{}, static_cast<std::size_t>({} - {})}};\n",
-                           static_cast<int>(shell), begin, end, begin);
+      cases += fmt::format("    case {}: return {{{}, static_cast<std::size_t>({} - {})}};\n", static_cast<int>(shell),
+                           begin, end, begin);
     }
 
     std::string source = fmt::format(

@@ -32,25 +32,30 @@ std::string make_repos(std::size_t target) {
   for (std::size_t i = 0; out.size() < target; ++i) {
     if (i) out += ',';
     std::string n = std::to_string(i);
-    out += R"({"access":"Developer","created_at":"2023-04-0)" + std::to_string(i % 9 + 1) +
-           R"(T10:20:30Z","description":"Repository number )" + n +
-           R"( \u2014 a \"tool\" for builds, 中文描述","display_module":{"activity":true,"contributors":false,"release":true},)"
-           R"("extra_unknown":{"flag":true,"nested":[1,2,3]},"flags":"","fork_count":)" + std::to_string(i % 97) +
-           R"(,"forked_from_repo":{"created_at":"2022-01-01T00:00:00Z","freeze":false,"path":"origin/repo)" + n +
-           R"(","resource_id":)" + std::to_string(100000 + i) +
-           R"(,"resource_type":1,"root_freeze":false,"root_id":7,"updated_at":"2022-02-02T00:00:00Z"},)"
-           R"("freeze":false,"id":")" + std::to_string(9000000 + i) +
-           R"(","language":"C++","languages":{"color":"#f34b7d","language":"C++"},"last_update_nickname":"dev)" + n +
-           R"(","last_update_username":"dev)" + n + R"(","last_updated_at":)" +
-           (i % 3 ? std::string(R"("2024-06-01T08:00:00Z")") : std::string(R"({"time":"0001-01-01T00:00:00Z","valid":false})")) +
-           R"(,"license":"MIT","mark_count":)" + std::to_string(i % 13) +
-           R"(,"name":"repo)" + n + R"(","npc_builded_count":0,"npc_created_pull_count":1,"npc_merged_pull_count":2,)"
-           R"("open_issue_count":)" + std::to_string(i % 50) + R"(,"open_pull_request_count":3,"path":"group/sub/repo)" + n +
-           R"(","pinned":false,"pinned_time":"","second_languages":null,"site":"https://example.test/)" + n +
-           R"(","skill_scan_status":"done","star_count":)" + std::to_string(i * 7 % 1000) +
-           R"(,"star_time":"","stared":true,"status":0,"tags":["cli",1,{"k":"v"},null],"topics":"build,ci",)"
-           R"("updated_at":"2024-06-01T08:00:00Z","visibility_level":"Public","web_url":"https://example.test/group/sub/repo)" +
-           n + R"("})";
+    out +=
+        R"({"access":"Developer","created_at":"2023-04-0)" + std::to_string(i % 9 + 1) +
+        R"(T10:20:30Z","description":"Repository number )" + n +
+        R"( \u2014 a \"tool\" for builds, 中文描述","display_module":{"activity":true,"contributors":false,"release":true},)"
+        R"("extra_unknown":{"flag":true,"nested":[1,2,3]},"flags":"","fork_count":)" +
+        std::to_string(i % 97) +
+        R"(,"forked_from_repo":{"created_at":"2022-01-01T00:00:00Z","freeze":false,"path":"origin/repo)" + n +
+        R"(","resource_id":)" + std::to_string(100000 + i) +
+        R"(,"resource_type":1,"root_freeze":false,"root_id":7,"updated_at":"2022-02-02T00:00:00Z"},)"
+        R"("freeze":false,"id":")" +
+        std::to_string(9000000 + i) +
+        R"(","language":"C++","languages":{"color":"#f34b7d","language":"C++"},"last_update_nickname":"dev)" + n +
+        R"(","last_update_username":"dev)" + n + R"(","last_updated_at":)" +
+        (i % 3 ? std::string(R"("2024-06-01T08:00:00Z")")
+               : std::string(R"({"time":"0001-01-01T00:00:00Z","valid":false})")) +
+        R"(,"license":"MIT","mark_count":)" + std::to_string(i % 13) + R"(,"name":"repo)" + n +
+        R"(","npc_builded_count":0,"npc_created_pull_count":1,"npc_merged_pull_count":2,)"
+        R"("open_issue_count":)" +
+        std::to_string(i % 50) + R"(,"open_pull_request_count":3,"path":"group/sub/repo)" + n +
+        R"(","pinned":false,"pinned_time":"","second_languages":null,"site":"https://example.test/)" + n +
+        R"(","skill_scan_status":"done","star_count":)" + std::to_string(i * 7 % 1000) +
+        R"(,"star_time":"","stared":true,"status":0,"tags":["cli",1,{"k":"v"},null],"topics":"build,ci",)"
+        R"("updated_at":"2024-06-01T08:00:00Z","visibility_level":"Public","web_url":"https://example.test/group/sub/repo)" +
+        n + R"("})";
   }
   out += "]";
   return out;
@@ -174,10 +179,8 @@ int main(int argc, char** argv) {
   bool big = std::getenv("QUARN_BENCH_BIG") != nullptr;
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--big") == 0)
-      big = true;
-    else
-      args.push_back(argv[i]);
+    if (std::strcmp(argv[i], "--big") == 0) big = true;
+    else args.push_back(argv[i]);
   }
   int n = static_cast<int>(args.size());
   benchmark::Initialize(&n, args.data());
@@ -206,11 +209,13 @@ int main(int argc, char** argv) {
   }
   if (t("DecodeRecords/1") > 0 && t("DecodeRecords/10") > 0) {
     std::printf("growth 1 MB -> 10 MB: decode records %.1fx, write %.1fx (linear is about 10x)\n",
-                t("DecodeRecords/10") / t("DecodeRecords/1"), t("WritePrettyFromValue/10") / t("WritePrettyFromValue/1"));
+                t("DecodeRecords/10") / t("DecodeRecords/1"),
+                t("WritePrettyFromValue/10") / t("WritePrettyFromValue/1"));
   }
   if (big && t("DecodeRecords/100") > 0) {
     std::printf("growth 10 MB -> 100 MB: decode records %.1fx, write %.1fx (linear is about 10x)\n",
-                t("DecodeRecords/100") / t("DecodeRecords/10"), t("WritePrettyFromValue/100") / t("WritePrettyFromValue/10"));
+                t("DecodeRecords/100") / t("DecodeRecords/10"),
+                t("WritePrettyFromValue/100") / t("WritePrettyFromValue/10"));
   }
   benchmark::Shutdown();
   return 0;

@@ -51,8 +51,8 @@ std::string make_document(std::size_t megabytes) {
     if (i) doc += ',';
     doc += fmt::format(
         R"({{"id":{},"name":"repo-{}","path":"group-{}/repo-{}","description":"示例仓库 {} with some text \"quoted\" and more","stars":{},"forks":{},"private":{},"created_at":"2024-01-{:02}T03:04:05Z","owner":{{"id":{},"username":"user{}","nickname":"用户{}"}},"topics":["cli","rust","go","tooling"],"score":{}.5}})",
-        i, i, i % 97, i, i, i * 7 % 1000, i % 13, i % 2 ? "true" : "false", i % 28 + 1, i % 5000, i % 5000,
-        i % 5000, i % 100);
+        i, i, i % 97, i, i, i * 7 % 1000, i % 13, i % 2 ? "true" : "false", i % 28 + 1, i % 5000, i % 5000, i % 5000,
+        i % 100);
   }
   doc += "]";
   return doc;
@@ -139,8 +139,8 @@ void bench_jq(std::size_t megabytes) {
                 t_write);
     double theirs = run_jq(file, c.theirs);
     double ratio_tree = theirs / tree, ratio_stream = theirs / stream;
-    std::printf("  %-32s parsed value %7.3f s  over text %7.3f s  jq %7.3f s  ratio %5.1fx / %5.1fx %s\n",
-                c.ours, tree, stream, theirs, ratio_tree, ratio_stream, ratio_stream >= 10 ? "ok" : "BELOW GOAL");
+    std::printf("  %-32s parsed value %7.3f s  over text %7.3f s  jq %7.3f s  ratio %5.1fx / %5.1fx %s\n", c.ours, tree,
+                stream, theirs, ratio_tree, ratio_stream, ratio_stream >= 10 ? "ok" : "BELOW GOAL");
     all_ok = all_ok && ratio_stream >= 10;
   }
   std::filesystem::remove_all(dir);

@@ -146,8 +146,8 @@ int main(int argc, char** argv) {
     all_ok = all_ok && ok;
     std::string name = "quarnctl";
     for (std::size_t i = 1; i < c.size(); ++i) name += " " + c[i];
-    std::printf("%-34s %10.0f %8.2f %9.1f MiB %s%s\n", name.c_str(), s.median_us, ratio, rss_mib,
-                ok ? "ok" : "MISSED", s.status == 0 ? "" : " (non-zero exit)");
+    std::printf("%-34s %10.0f %8.2f %9.1f MiB %s%s\n", name.c_str(), s.median_us, ratio, rss_mib, ok ? "ok" : "MISSED",
+                s.status == 0 ? "" : " (non-zero exit)");
     auto libs = loaded_libraries(c, tmp);
     bool heavy = libs.find("libcurl") != std::string::npos || libs.find("libsecret") != std::string::npos;
     if (heavy) {

@@ -1,20 +1,18 @@
 #include "cli/aliases.h"
 
 #include "cli/main.h"
+#include "core/config.h"
 #include "util/error.h"
 #include "util/process.h"
-#include "core/config.h"
 #include "util/text.h"
 
 namespace quarn::cli {
 namespace {
 
-
 // Unicode white space: a full-width space between words splits them too.
 bool is_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 bool has_space(std::string_view s) {
@@ -38,7 +36,6 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
 }
 
 }  // namespace
-
 
 bool alias_contains_placeholder(std::string_view text, int n) {
   std::string ph = "$" + std::to_string(n);
@@ -86,8 +83,7 @@ std::vector<std::string> split_alias_words(std::string_view text) {
   return words;
 }
 
-AliasOutcome resolve_aliases(const std::map<std::string, std::string>& aliases,
-                             const std::vector<std::string>& args) {
+AliasOutcome resolve_aliases(const std::map<std::string, std::string>& aliases, const std::vector<std::string>& args) {
   AliasOutcome out;
   // A first word beginning with "-" is an option (--version, -h): a name of
   // that form in a hand-written table must not take it over.

@@ -24,8 +24,7 @@ struct AliasOutcome {
 };
 // Pure form of the step, with the aliases given. Only the first word is
 // looked up, and never when it begins with "-".
-AliasOutcome resolve_aliases(const std::map<std::string, std::string>& aliases,
-                             const std::vector<std::string>& args);
+AliasOutcome resolve_aliases(const std::map<std::string, std::string>& aliases, const std::vector<std::string>& args);
 
 // Runs `sh -c command` with inherited streams: its exit code, 1 when killed by
 // a signal or when the shell cannot be started (error line printed).

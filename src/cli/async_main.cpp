@@ -75,10 +75,8 @@ void run_command_line(std::vector<std::string> args, util::Streams streams, std:
   opts.jq = cli->jq;
   opts.json = cli->json || cli->jq.has_value();
   std::optional<core::Context> ctx;
-  if (client)
-    ctx.emplace(std::move(opts), streams, std::move(*client));
-  else
-    ctx.emplace(std::move(opts), streams);
+  if (client) ctx.emplace(std::move(opts), streams, std::move(*client));
+  else ctx.emplace(std::move(opts), streams);
 
   // Notices queued by the background upgrade check.
   extension::print_pending_notices(*streams.err);

@@ -20,8 +20,8 @@
 // without a run function ends with "该命令尚未实现". dispatch() finds the chosen
 // command's action through the tree, at any depth.
 #include <concepts>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -48,10 +48,10 @@ using core::Context;
 struct MemberShape {
   enum class Holder { Value, Optional, List, OptionalList } holder = Holder::Value;
   enum class Kind { Text, Path, Bool, Integer, Enum } kind = Kind::Text;
-  std::int64_t min = 0;    // integer members: the type's range
+  std::int64_t min = 0;  // integer members: the type's range
   std::uint64_t max = 0;
   bool (*accepts)(const std::string&) = nullptr;  // enum members: converts a word
-  const char* type_name = "";                      // for messages
+  const char* type_name = "";                     // for messages
 };
 
 struct ArgBinding {
@@ -206,6 +206,8 @@ class Cmd {
     return std::move(*this);
   }
 
+  // One line per builder reads as a table.
+  // clang-format off
   Cmd&& about_(std::string a) && { cmd_.about = std::move(a); return std::move(*this); }
   Cmd&& long_about_(std::string a) && { cmd_.long_about = std::move(a); return std::move(*this); }
   Cmd&& before_help_(std::string a) && { cmd_.before_help = std::move(a); return std::move(*this); }
@@ -226,6 +228,7 @@ class Cmd {
   }
   Cmd&& disable_help_subcommand_(bool d = true) && { cmd_.disable_help_subcommand = d; return std::move(*this); }
 
+  // clang-format on
   operator Command() && {
     cmd_.action = std::move(action_);
     return std::move(cmd_);

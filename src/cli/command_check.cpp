@@ -21,10 +21,8 @@ bool is_integer(ValueType t) {
     case ValueType::I32:
     case ValueType::I64:
     case ValueType::U64:
-    case ValueType::USize:
-      return true;
-    default:
-      return false;
+    case ValueType::USize: return true;
+    default: return false;
   }
 }
 
@@ -37,8 +35,14 @@ std::pair<std::int64_t, std::uint64_t> delivered_range(const Arg& a) {
     case ValueType::U8: hi = UINT8_MAX; break;
     case ValueType::U16: hi = UINT16_MAX; break;
     case ValueType::U32: hi = UINT32_MAX; break;
-    case ValueType::I32: lo = INT32_MIN; hi = INT32_MAX; break;
-    case ValueType::I64: lo = INT64_MIN; hi = INT64_MAX; break;
+    case ValueType::I32:
+      lo = INT32_MIN;
+      hi = INT32_MAX;
+      break;
+    case ValueType::I64:
+      lo = INT64_MIN;
+      hi = INT64_MAX;
+      break;
     case ValueType::U64:
     case ValueType::USize: hi = UINT64_MAX; break;
     default: break;
@@ -71,7 +75,8 @@ struct Checker {
     if (!list && many_values(a)) add(path, a.id, "takes several values but its member holds one");
 
     if (s.kind == K::Bool) {
-      if (!is_switch && a.type != ValueType::Bool) add(path, a.id, "is neither a switch nor a boolean option but its member is bool");
+      if (!is_switch && a.type != ValueType::Bool)
+        add(path, a.id, "is neither a switch nor a boolean option but its member is bool");
       return;
     }
     if (is_switch) {

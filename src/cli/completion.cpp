@@ -69,8 +69,8 @@ void run_completion(Shell shell, const Command& root, util::Output& out) {
 int completion_front_end(const std::vector<std::string>& args) {
   util::Output& out = util::process_stdout();
   try {
-    if (args.size() == 2 && ((args[0] == "completion" && is_help_flag(args[1])) ||
-                             (args[0] == "help" && args[1] == "completion"))) {
+    if (args.size() == 2 &&
+        ((args[0] == "completion" && is_help_flag(args[1])) || (args[0] == "help" && args[1] == "completion"))) {
       write_script(out, completion_help_text());
       return 0;
     }

@@ -56,7 +56,8 @@ void print_list(const Context& ctx, const std::vector<R>& items, const ListView<
 // first, pages of min(limit, 100); stops at a short page, at the limit, or
 // when a page repeats the one before it.
 template <class Fetch>
-auto collect_pages(std::int64_t limit, Fetch&& fetch) -> std::decay_t<decltype(fetch(std::int64_t{1}, std::int64_t{1}))> {
+auto collect_pages(std::int64_t limit, Fetch&& fetch)
+    -> std::decay_t<decltype(fetch(std::int64_t{1}, std::int64_t{1}))> {
   using List = std::decay_t<decltype(fetch(std::int64_t{1}, std::int64_t{1}))>;
   List all;
   if (limit <= 0) return all;

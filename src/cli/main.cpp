@@ -12,13 +12,13 @@
 
 #include "cli/aliases.h"
 #include "cli/async_main.h"
+#include "cli/completion.h"
 #include "cli/extension/paths.h"
 #include "cli/root_help.h"
 #include "cli/subcommand_help.h"
 #include "util/error.h"
 #include "util/io.h"
 #include "util/pool.h"
-#include "cli/completion.h"
 
 namespace quarn::cli {
 namespace {

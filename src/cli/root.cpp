@@ -79,11 +79,17 @@ Command build_root_command() {
                    .value_name_("DOMAIN")
                    .help_(fmt::format("指定 QUARN 域名，默认 `{}`", ::quarn::build::default_domain))
                    .global_());
-  root.add_arg(
-      Arg::option("repo").long_("repo").value_name_("REPO").help_("指定仓库路径，如 `halm/quarnctl/quarnctl`").global_());
+  root.add_arg(Arg::option("repo")
+                   .long_("repo")
+                   .value_name_("REPO")
+                   .help_("指定仓库路径，如 `halm/quarnctl/quarnctl`")
+                   .global_());
   root.add_arg(Arg::flag("json").long_("json").help_("以 JSON 输出，适合脚本调用").global_());
-  root.add_arg(
-      Arg::option("jq").long_("jq").value_name_("expr").help_("使用 mini-jq 表达式筛选 JSON 字段（隐含 --json）").global_());
+  root.add_arg(Arg::option("jq")
+                   .long_("jq")
+                   .value_name_("expr")
+                   .help_("使用 mini-jq 表达式筛选 JSON 字段（隐含 --json）")
+                   .global_());
   root = add_top_level_subcommands(std::move(root));
   root.subcommand_required = true;
   root.arg_required_else_help = true;

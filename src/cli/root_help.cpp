@@ -14,21 +14,36 @@ namespace {
 enum class Category { Core, Repository, Platform, Extension, Utility };
 
 constexpr std::array<std::pair<std::string_view, Category>, 30> kRootHelpCommands{{
-    {"auth", Category::Core},           {"issue", Category::Core},
-    {"pr", Category::Core},             {"repo", Category::Core},
-    {"release", Category::Core},        {"build", Category::Core},
-    {"npc", Category::Core},            {"browse", Category::Core},
-    {"info", Category::Core},           {"badge", Category::Repository},
-    {"label", Category::Repository},    {"commit", Category::Repository},
-    {"download", Category::Repository}, {"asset", Category::Repository},
-    {"group", Category::Platform},      {"registry", Category::Platform},
-    {"knowledge", Category::Platform},  {"mission", Category::Platform},
-    {"workspace", Category::Platform},  {"user", Category::Platform},
-    {"gpg-key", Category::Platform},    {"extension", Category::Extension},
-    {"skill", Category::Extension},     {"alias", Category::Utility},
-    {"api", Category::Utility},         {"config", Category::Utility},
-    {"completion", Category::Utility},  {"doctor", Category::Utility},
-    {"licenses", Category::Utility},    {"version", Category::Utility},
+    {"auth", Category::Core},
+    {"issue", Category::Core},
+    {"pr", Category::Core},
+    {"repo", Category::Core},
+    {"release", Category::Core},
+    {"build", Category::Core},
+    {"npc", Category::Core},
+    {"browse", Category::Core},
+    {"info", Category::Core},
+    {"badge", Category::Repository},
+    {"label", Category::Repository},
+    {"commit", Category::Repository},
+    {"download", Category::Repository},
+    {"asset", Category::Repository},
+    {"group", Category::Platform},
+    {"registry", Category::Platform},
+    {"knowledge", Category::Platform},
+    {"mission", Category::Platform},
+    {"workspace", Category::Platform},
+    {"user", Category::Platform},
+    {"gpg-key", Category::Platform},
+    {"extension", Category::Extension},
+    {"skill", Category::Extension},
+    {"alias", Category::Utility},
+    {"api", Category::Utility},
+    {"config", Category::Utility},
+    {"completion", Category::Utility},
+    {"doctor", Category::Utility},
+    {"licenses", Category::Utility},
+    {"version", Category::Utility},
 }};
 
 constexpr std::array<std::pair<Category, std::string_view>, 5> kRootHelpCategories{{
@@ -68,9 +83,7 @@ std::vector<const Command*> listed_subcommands(const Command& cmd) {
 }
 
 std::string docs_root_url() { return std::string("https://docs.") + ::quarn::build::default_domain + "/"; }
-std::string docs_group_url(std::string_view group) {
-  return docs_root_url() + "commands/" + std::string(group) + "/";
-}
+std::string docs_group_url(std::string_view group) { return docs_root_url() + "commands/" + std::string(group) + "/"; }
 
 void print_help_section(std::string& page, std::string_view title, const std::vector<HelpRow>& rows) {
   std::size_t width = 0;

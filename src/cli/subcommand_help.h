@@ -25,8 +25,7 @@ const std::vector<GroupHelp>& group_helps();
 // `bare_word`: the name was the only argument; a command whose sub-commands
 // are optional (it runs without one) then gets no page and goes on to run.
 std::optional<std::string> render_group_help(std::string_view name, bool bare_word = false);
-std::optional<std::string> render_group_help(const Command& root, std::string_view name,
-                                             bool bare_word = false);
+std::optional<std::string> render_group_help(const Command& root, std::string_view name, bool bare_word = false);
 
 // The definition of one top-level entry, built alone (none for other words).
 std::optional<Command> top_level_entry(std::string_view word);

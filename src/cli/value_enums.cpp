@@ -9,7 +9,9 @@ namespace quarn::cli {
 
 namespace {
 
-PossibleValue pv(std::string name, std::string help = {}) { return PossibleValue{std::move(name), std::move(help), false, {}}; }
+PossibleValue pv(std::string name, std::string help = {}) {
+  return PossibleValue{std::move(name), std::move(help), false, {}};
+}
 
 std::string make_text(DefaultConst c) {
   switch (c) {
@@ -58,7 +60,9 @@ std::vector<PossibleValue> badge_format_values() {
   };
 }
 
-std::vector<PossibleValue> close_reason_values() { return {pv("completed", "已完成"), pv("not-planned", "不计划处理")}; }
+std::vector<PossibleValue> close_reason_values() {
+  return {pv("completed", "已完成"), pv("not-planned", "不计划处理")};
+}
 
 const std::string& default_text(DefaultConst c) {
   static std::array<std::once_flag, kConstCount> once;

@@ -169,9 +169,7 @@ class Writer {
 // comments skipped. Fails at the first place over the bound.
 void check_nesting(std::string_view text) {
   std::size_t depth = 0, dots = 0, line = 1;
-  auto over = [&] {
-    throw Error(fmt::format("配置文件嵌套过深（第 {} 行超过 {} 层）", line, kConfigMaxNesting));
-  };
+  auto over = [&] { throw Error(fmt::format("配置文件嵌套过深（第 {} 行超过 {} 层）", line, kConfigMaxNesting)); };
   for (std::size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
     switch (c) {
@@ -215,14 +213,11 @@ void check_nesting(std::string_view text) {
         dots = 0;
         break;
       case '=':
-      case ',':
-        dots = 0;
-        break;
+      case ',': dots = 0; break;
       case '.':
         if (++dots >= kConfigMaxNesting) over();
         break;
-      default:
-        break;
+      default: break;
     }
   }
 }
@@ -263,8 +258,8 @@ Config config_from_toml(std::string_view text) {
         excerpt = fmt::format("{} |\n{} | {}\n{} | {}^\n", pad, num, line_text, pad,
                               std::string(b.column > 0 ? b.column - 1 : 0, ' '));
       }
-      throw Error(fmt::format("TOML parse error at line {}, column {}\n{}{}", b.line, b.column, excerpt,
-                              e.description()));
+      throw Error(
+          fmt::format("TOML parse error at line {}, column {}\n{}{}", b.line, b.column, excerpt, e.description()));
     }
     throw Error(std::string(e.description()));
   }
@@ -505,8 +500,7 @@ void migrate_legacy_login(HostAuth& host) {
         u.storage = TokenStorage::Keyring;
       }
       host.users.emplace(*name, std::move(u));
-    } else if (it->second.storage == TokenStorage::Config && !it->second.token && host.token &&
-               !host.token->empty()) {
+    } else if (it->second.storage == TokenStorage::Config && !it->second.token && host.token && !host.token->empty()) {
       it->second.token = std::exchange(host.token, std::nullopt);
     }
     if (!host.user) host.user = *name;

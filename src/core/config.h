@@ -30,10 +30,10 @@ struct UserAuth {
 };
 
 struct HostAuth {
-  std::optional<std::string> user;         // the active account
-  std::map<std::string, UserAuth> users;   // ascending byte order
-  std::optional<std::string> token;        // older single-account form
-  std::optional<std::string> username;     // older single-account form
+  std::optional<std::string> user;        // the active account
+  std::map<std::string, UserAuth> users;  // ascending byte order
+  std::optional<std::string> token;       // older single-account form
+  std::optional<std::string> username;    // older single-account form
 
   bool operator==(const HostAuth&) const = default;
 };
@@ -48,18 +48,18 @@ struct TemplatesConfig {
 struct Config {
   std::optional<std::string> domain;
   std::optional<std::string> git_protocol;
-  std::map<std::string, HostAuth> auth;   // host name → logins
-  bool auth_table = false;                // `[auth]` present even when empty
+  std::map<std::string, HostAuth> auth;  // host name → logins
+  bool auth_table = false;               // `[auth]` present even when empty
   std::optional<TemplatesConfig> templates;
   std::map<std::string, std::string> aliases;  // alias name → expansion
-  bool aliases_table = false;             // `[aliases]` present even when empty
+  bool aliases_table = false;                  // `[aliases]` present even when empty
 
   bool operator==(const Config&) const = default;
 };
 
 // The four keys the config command group works on, in display order.
-inline constexpr std::array<std::string_view, 4> CONFIG_KEYS = {
-    "domain", "git_protocol", "templates.gitignore_repo", "templates.license_repo"};
+inline constexpr std::array<std::string_view, 4> CONFIG_KEYS = {"domain", "git_protocol", "templates.gitignore_repo",
+                                                                "templates.license_repo"};
 
 inline constexpr std::string_view DEFAULT_GITIGNORE_REPO = "halm/quarnctl/gitignore-templates";
 inline constexpr std::string_view DEFAULT_LICENSE_REPO = "halm/quarnctl/license-templates";

@@ -13,7 +13,8 @@ Context::Context(ContextOptions opts, util::Streams streams) : opts_(std::move(o
   json_ = opts_.json || opts_.jq.has_value();
 }
 
-Context::Context(ContextOptions opts, util::Streams streams, api::ApiClient client) : Context(std::move(opts), streams) {
+Context::Context(ContextOptions opts, util::Streams streams, api::ApiClient client)
+    : Context(std::move(opts), streams) {
   client_ = std::make_unique<api::ApiClient>(std::move(client));
 }
 
@@ -77,8 +78,7 @@ const api::ApiClient& Context::client() const {
   std::string repository;
   try {
     repository = repo();
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
   auto built = std::make_unique<api::ApiClient>(api::create_api_client(api_base, web_base, token, repository));
   std::lock_guard lk(client_mu_);
   if (!client_) client_ = std::move(built);
@@ -95,10 +95,8 @@ std::string Context::web_url(std::optional<std::string_view> sub_path) const {
 }
 
 void Context::open_in_browser(const std::string& url) const {
-  if (opener_)
-    opener_(url);
-  else
-    core::open_in_browser(url);
+  if (opener_) opener_(url);
+  else core::open_in_browser(url);
 }
 
 void open_in_browser(const std::string& url) {

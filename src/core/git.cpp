@@ -174,8 +174,7 @@ RemoteInfo git_detect_remote() {
   std::string branch;
   try {
     branch = git_current_branch();
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
   if (!branch.empty() && branch != "HEAD") {
     try {
       auto c = run_git({"config", "--get", fmt::format("branch.{}.remote", branch)});
@@ -186,8 +185,7 @@ RemoteInfo git_detect_remote() {
             chosen = &f;
             break;
           }
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
   }
   for (std::string_view preferred : {"upstream", "quarn", "origin"}) {
     if (chosen) break;

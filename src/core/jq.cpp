@@ -147,16 +147,12 @@ Value stream_path(Reader& r, JqSegments segs) {
       Value result;  // a missing member gives null, and so does all that follows it
       std::string_view key;
       while (r.object_next(key)) {
-        if (key == *s.name)
-          result = stream_selected(r, s, segs.subspan(1));  // a repeated key: the later wins
-        else
-          r.skip_value();
+        if (key == *s.name) result = stream_selected(r, s, segs.subspan(1));  // a repeated key: the later wins
+        else r.skip_value();
       }
       return result;
     }
-    default:
-      r.skip_value();
-      return Value();
+    default: r.skip_value(); return Value();
   }
 }
 
@@ -207,8 +203,7 @@ Value stream_node(Reader& r, const Node& n) {
       while (r.array_next()) a.push_back(stream_node(r, *n.element));
       return Value(std::move(a));
     }
-    default:
-      return r.read_value();
+    default: return r.read_value();
   }
 }
 
@@ -226,8 +221,8 @@ JqSegment parse_jq_segment(std::string_view piece, std::string_view step) {
   if (name.empty() && !seg.iterate) throw Error(fmt::format("非法 mini-jq 路径 `{}`：字段名不能为空", piece));
   for (char c : name)
     if (!name_char_ok(c))
-      throw Error(fmt::format("非法 mini-jq 路径 `{}`：字段 `{}` 含非法字符；复杂查询请 pipe 到外部 `jq`", piece,
-                              name));
+      throw Error(
+          fmt::format("非法 mini-jq 路径 `{}`：字段 `{}` 含非法字符；复杂查询请 pipe 到外部 `jq`", piece, name));
   if (!name.empty()) seg.name = std::string(name);
   return seg;
 }
@@ -235,10 +230,10 @@ JqSegment parse_jq_segment(std::string_view piece, std::string_view step) {
 JqPath parse_jq_path(std::string_view raw_piece) {
   std::string_view piece = util::trim_unicode_space(raw_piece);
   if (piece.empty() || piece.front() != '.')
-    throw Error(fmt::format(
-        "mini-jq 表达式 `{}` 缺少前导 `.`；仅支持 `.field` / `.a.b` / `.x,.y` / `.items[]` / `.[].field`，"
-        "复杂查询请 pipe 到外部 `jq`",
-        piece));
+    throw Error(
+        fmt::format("mini-jq 表达式 `{}` 缺少前导 `.`；仅支持 `.field` / `.a.b` / `.x,.y` / `.items[]` / `.[].field`，"
+                    "复杂查询请 pipe 到外部 `jq`",
+                    piece));
   if (piece == ".") return {};
   std::string_view rest = piece.substr(1);
   if (rest.empty() || rest.back() == '.' || rest.find("..") != std::string_view::npos)
@@ -267,8 +262,8 @@ std::vector<JqPath> parse_jq(std::string_view expression) {
   std::size_t start = 0;
   for (;;) {
     std::size_t comma = text.find(',', start);
-    paths.push_back(parse_jq_path(
-        text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start)));
+    paths.push_back(
+        parse_jq_path(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start)));
     if (comma == std::string_view::npos) break;
     start = comma + 1;
   }
@@ -300,9 +295,7 @@ Value eval_jq_path(const Value& value, JqSegments segs) {
   return eval_jq_path(*selected, rest);
 }
 
-Value eval_jq_paths(const Value& value, std::span<const JqSegments> paths) {
-  return eval_node(value, *compile(paths));
-}
+Value eval_jq_paths(const Value& value, std::span<const JqSegments> paths) { return eval_node(value, *compile(paths)); }
 
 Value eval_jq_paths(const Value& value, const std::vector<JqPath>& paths) {
   std::vector<JqSegments> spans(paths.begin(), paths.end());

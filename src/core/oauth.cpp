@@ -151,7 +151,8 @@ OAuthToken poll_device_token(std::string_view base, const DeviceCodeResponse& co
   constexpr auto kMaxSecs = static_cast<std::uint64_t>(std::numeric_limits<Secs::rep>::max() / 2);
   auto lifetime = std::min<std::uint64_t>(code.expires_in.value, static_cast<std::uint64_t>(kMaxDeviceWait.count()));
   auto deadline = now() + Secs(static_cast<Secs::rep>(lifetime));
-  std::uint64_t interval = code.interval ? code.interval->value : static_cast<std::uint64_t>(kDefaultPollInterval.count());
+  std::uint64_t interval =
+      code.interval ? code.interval->value : static_cast<std::uint64_t>(kDefaultPollInterval.count());
   // An interval of 0 would poll the server in a tight loop.
   interval = std::clamp(interval, static_cast<std::uint64_t>(kMinPollInterval.count()), kMaxSecs);
   oauth_http_client();  // fail before the first wait when no client can be built

@@ -26,7 +26,9 @@ template <>
 struct quarn::json::Codec<quarn::core::WireSeconds> {
   static quarn::core::WireSeconds read(Reader& r);
   static void write(std::string& out, const quarn::core::WireSeconds& v);
-  static Value to_value(const quarn::core::WireSeconds& v, bool) { return Value(static_cast<unsigned long long>(v.value)); }
+  static Value to_value(const quarn::core::WireSeconds& v, bool) {
+    return Value(static_cast<unsigned long long>(v.value));
+  }
 };
 
 namespace quarn::core {
@@ -36,18 +38,13 @@ QUARN_RECORD(DeviceCodeResponse, "DeviceCodeResponse",
              (user_code, "user_code", ::quarn::json::Required<std::string>),
              (verification_uri, "verification_uri", ::quarn::json::Required<std::string>),
              (verification_uri_complete, "verification_uri_complete", std::string),
-             (expires_in, "expires_in", ::quarn::json::Required<WireSeconds>),
-             (interval, "interval", WireSeconds));
+             (expires_in, "expires_in", ::quarn::json::Required<WireSeconds>), (interval, "interval", WireSeconds));
 
-QUARN_RECORD(OAuthToken, "OAuthToken",
-             (access_token, "access_token", ::quarn::json::Required<std::string>),
-             (token_type, "token_type", std::string),
-             (expires_in, "expires_in", ::quarn::json::Required<WireSeconds>),
-             (refresh_token, "refresh_token", std::string),
-             (scope, "scope", std::string));
+QUARN_RECORD(OAuthToken, "OAuthToken", (access_token, "access_token", ::quarn::json::Required<std::string>),
+             (token_type, "token_type", std::string), (expires_in, "expires_in", ::quarn::json::Required<WireSeconds>),
+             (refresh_token, "refresh_token", std::string), (scope, "scope", std::string));
 
-QUARN_RECORD(OAuthErrorResponse, "OAuthErrorResponse",
-             (error, "error", ::quarn::json::Required<std::string>),
+QUARN_RECORD(OAuthErrorResponse, "OAuthErrorResponse", (error, "error", ::quarn::json::Required<std::string>),
              (error_description, "error_description", std::string));
 
 // The error of both grants; its message is the display text.
@@ -55,13 +52,13 @@ class OAuthError : public quarn::Error {
  public:
   enum class Kind { Http, Parse, BadStatus, AccessDenied, ExpiredToken, Timeout, OAuth };
 
-  static OAuthError http(const std::string& client_error);    // "OAuth HTTP 请求失败：{}"
-  static OAuthError parse(const std::string& reader_message); // "OAuth 响应解析失败：{}"
+  static OAuthError http(const std::string& client_error);               // "OAuth HTTP 请求失败：{}"
+  static OAuthError parse(const std::string& reader_message);            // "OAuth 响应解析失败：{}"
   static OAuthError bad_status(std::uint16_t status, std::string body);  // "OAuth 服务端返回 HTTP {}：{}"
-  static OAuthError access_denied(std::string description);   // "用户拒绝了授权：{}"
-  static OAuthError expired_token(std::string description);   // "device_code 已过期：{}"
-  static OAuthError timeout();                                 // "等待授权超时"
-  static OAuthError oauth(std::string code, std::string description);  // "OAuth 错误：{} - {}"
+  static OAuthError access_denied(std::string description);              // "用户拒绝了授权：{}"
+  static OAuthError expired_token(std::string description);              // "device_code 已过期：{}"
+  static OAuthError timeout();                                           // "等待授权超时"
+  static OAuthError oauth(std::string code, std::string description);    // "OAuth 错误：{} - {}"
 
   Kind kind() const noexcept { return kind_; }
   std::uint16_t status() const noexcept { return status_; }

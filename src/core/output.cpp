@@ -53,8 +53,7 @@ std::string render_json(const json::Value& value, const std::optional<std::strin
   return render_result(apply_jq(value, *jq), order);
 }
 
-std::string render_json_text(std::string_view json_text, const std::optional<std::string>& jq,
-                             JsonKeyOrder order) {
+std::string render_json_text(std::string_view json_text, const std::optional<std::string>& jq, JsonKeyOrder order) {
   if (!jq || jq_is_identity(*jq)) return render_json(json::parse(json_text), jq, order);
   return render_result(apply_jq_text(json_text, *jq), order);
 }

@@ -42,8 +42,7 @@ void print_json_text(const Context& ctx, std::string_view json_text, JsonKeyOrde
 // (Anything that converts to json::Value, such as json::Object, takes the
 // overload above.)
 template <class T>
-  requires(!std::is_convertible_v<const T&, json::Value>)
-void print_json(const Context& ctx, const T& value) {
+requires(!std::is_convertible_v<const T&, json::Value>) void print_json(const Context& ctx, const T& value) {
   print_json(ctx, json::to_value(value));
 }
 

@@ -212,8 +212,7 @@ std::expected<void, KeyringError> keyring_set_with_timeout(const std::string& se
       [service, account, secret] { return credentials::backend().set(service, account, secret); });
 }
 
-std::expected<void, KeyringError> keyring_delete_with_timeout(const std::string& service,
-                                                              const std::string& account) {
+std::expected<void, KeyringError> keyring_delete_with_timeout(const std::string& service, const std::string& account) {
   return with_timeout<void>([service, account] { return credentials::backend().remove(service, account); });
 }
 
@@ -223,9 +222,7 @@ StoreOutcome store_login(std::string_view domain, const std::string& account, co
                          bool insecure_storage) {
   // Each change is made on the file as it is now, under its lock, so logins
   // of parallel runs do not undo each other.
-  auto in_file = [&] {
-    update_config([&](Config& cfg) { set_config_account(cfg, domain, account, secret); });
-  };
+  auto in_file = [&] { update_config([&](Config& cfg) { set_config_account(cfg, domain, account, secret); }); };
   if (insecure_storage) {
     in_file();
     return {true, false};

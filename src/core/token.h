@@ -84,10 +84,8 @@ struct KeyringError {
 std::string keyring_error_text(const KeyringError& e);
 
 // The JSON text kept for an OAuth login (compact; refresh_token only when present).
-QUARN_RECORD(OAuthSecretBlob, "OAuthSecretBlob",
-             (access_token, "access_token", ::quarn::json::Required<std::string>),
-             (refresh_token, "refresh_token", std::string),
-             (expires_at, "expires_at", std::int64_t));
+QUARN_RECORD(OAuthSecretBlob, "OAuthSecretBlob", (access_token, "access_token", ::quarn::json::Required<std::string>),
+             (refresh_token, "refresh_token", std::string), (expires_at, "expires_at", std::int64_t));
 
 // Compact JSON, `expires_at` always written (0 when unknown).
 std::string oauth_blob_to_json(const OAuthSecretBlob& blob);
@@ -143,8 +141,7 @@ std::expected<std::string, KeyringError> keyring_get_with_timeout(const std::str
                                                                   const std::string& account);
 std::expected<void, KeyringError> keyring_set_with_timeout(const std::string& service, const std::string& account,
                                                            const std::string& secret);
-std::expected<void, KeyringError> keyring_delete_with_timeout(const std::string& service,
-                                                              const std::string& account);
+std::expected<void, KeyringError> keyring_delete_with_timeout(const std::string& service, const std::string& account);
 // Name of the credential-store backend in use ("Secret Service", ...).
 std::string keyring_backend_name();
 

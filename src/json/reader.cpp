@@ -90,8 +90,12 @@ constexpr std::array<Peek, 256> kTable = make_peek_table();
 
 const Peek Reader::kPeekTable[256] = {
 #define QUARN_P(i) kTable[i]
-#define QUARN_P8(i) QUARN_P(i), QUARN_P(i + 1), QUARN_P(i + 2), QUARN_P(i + 3), QUARN_P(i + 4), QUARN_P(i + 5), QUARN_P(i + 6), QUARN_P(i + 7)
-#define QUARN_P64(i) QUARN_P8(i), QUARN_P8(i + 8), QUARN_P8(i + 16), QUARN_P8(i + 24), QUARN_P8(i + 32), QUARN_P8(i + 40), QUARN_P8(i + 48), QUARN_P8(i + 56)
+#define QUARN_P8(i)                                                                                           \
+  QUARN_P(i), QUARN_P(i + 1), QUARN_P(i + 2), QUARN_P(i + 3), QUARN_P(i + 4), QUARN_P(i + 5), QUARN_P(i + 6), \
+      QUARN_P(i + 7)
+#define QUARN_P64(i)                                                                                    \
+  QUARN_P8(i), QUARN_P8(i + 8), QUARN_P8(i + 16), QUARN_P8(i + 24), QUARN_P8(i + 32), QUARN_P8(i + 40), \
+      QUARN_P8(i + 48), QUARN_P8(i + 56)
     QUARN_P64(0), QUARN_P64(64), QUARN_P64(128), QUARN_P64(192)
 #undef QUARN_P64
 #undef QUARN_P8
@@ -179,10 +183,8 @@ Number Reader::parse_number_body() {
     while (i_ < n && is_digit(s_[i_])) {
       unsigned d = static_cast<unsigned>(s_[i_] - '0');
       if (!overflow) {
-        if (sig > (UINT64_MAX - d) / 10)
-          overflow = true;
-        else
-          sig = sig * 10 + d;
+        if (sig > (UINT64_MAX - d) / 10) overflow = true;
+        else sig = sig * 10 + d;
       }
       ++i_;
     }
@@ -269,7 +271,8 @@ std::string_view Reader::parse_string_body() {
     while (i + 8 <= n) {
       std::uint64_t special = detail::special_bytes(data + i);
       if (special) {
-        if constexpr (std::endian::native == std::endian::little) i += static_cast<std::size_t>(__builtin_ctzll(special)) / 8;
+        if constexpr (std::endian::native == std::endian::little)
+          i += static_cast<std::size_t>(__builtin_ctzll(special)) / 8;
         break;
       }
       i += 8;

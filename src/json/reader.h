@@ -109,10 +109,8 @@ class Reader {
     const std::size_t n = s_.size();
     while (i_ < n) {
       char c = s_[i_];
-      if (c == ' ' || c == '\n' || c == '\t' || c == '\r')
-        ++i_;
-      else
-        break;
+      if (c == ' ' || c == '\n' || c == '\t' || c == '\r') ++i_;
+      else break;
     }
   }
   static const Peek kPeekTable[256];

@@ -83,7 +83,8 @@ bool parse_i64(std::string_view s, std::int64_t& out, std::string& reason) {
       return false;
     }
     int d = c - '0';
-    if (__builtin_mul_overflow(v, 10, &v) || (neg ? __builtin_sub_overflow(v, d, &v) : __builtin_add_overflow(v, d, &v))) {
+    if (__builtin_mul_overflow(v, 10, &v) ||
+        (neg ? __builtin_sub_overflow(v, d, &v) : __builtin_add_overflow(v, d, &v))) {
       reason = neg ? "number too small to fit in target type" : "number too large to fit in target type";
       return false;
     }
@@ -225,10 +226,8 @@ std::optional<std::vector<std::string>> read_lenient_text_list(Reader& r) {
   std::vector<std::string> out;
   r.begin_array();
   while (r.array_next()) {
-    if (r.peek() == Peek::String)
-      out.push_back(r.read_string());
-    else
-      out.push_back(value_to_text(r.read_value()));
+    if (r.peek() == Peek::String) out.push_back(r.read_string());
+    else out.push_back(value_to_text(r.read_value()));
   }
   return out;
 }

@@ -96,11 +96,19 @@ struct KeyTable {
 };
 
 template <class T>
-concept IsRecord = requires { T::quarn_json_fields(); T::quarn_json_name; };
+concept IsRecord = requires {
+  T::quarn_json_fields();
+  T::quarn_json_name;
+};
 template <class T>
-concept IsTextEnum = std::is_enum_v<T> && requires { quarn_json_enum_texts(static_cast<T*>(nullptr)); };
+concept IsTextEnum = std::is_enum_v<T> && requires {
+  quarn_json_enum_texts(static_cast<T*>(nullptr));
+};
 template <class T>
-concept IsCodeEnum = requires { T::quarn_json_codes; T{}.code; };
+concept IsCodeEnum = requires {
+  T::quarn_json_codes;
+  T{}.code;
+};
 
 inline void newline_indent(std::string& out, int indent) {
   out += '\n';
@@ -116,15 +124,15 @@ struct Codec;
 
 namespace detail {
 template <class T>
-concept HasPretty = requires(std::string& o, const T& v) { Codec<T>::pretty(o, v, 0); };
+concept HasPretty = requires(std::string& o, const T& v) {
+  Codec<T>::pretty(o, v, 0);
+};
 // Pretty text of one value at nesting level `indent`; scalars read the same
 // compact or pretty.
 template <class T>
 void pretty_any(std::string& out, const T& v, int indent) {
-  if constexpr (HasPretty<T>)
-    Codec<T>::pretty(out, v, indent);
-  else
-    Codec<T>::write(out, v);
+  if constexpr (HasPretty<T>) Codec<T>::pretty(out, v, indent);
+  else Codec<T>::write(out, v);
 }
 }  // namespace detail
 
@@ -218,20 +226,14 @@ struct Codec<std::optional<T>> {
     return Codec<T>::read(r);
   }
   static void write(std::string& out, const std::optional<T>& v) {
-    if (v)
-      Codec<T>::write(out, *v);
-    else
-      out += "null";
+    if (v) Codec<T>::write(out, *v);
+    else out += "null";
   }
   static void pretty(std::string& out, const std::optional<T>& v, int indent) {
-    if (v)
-      detail::pretty_any(out, *v, indent);
-    else
-      out += "null";
+    if (v) detail::pretty_any(out, *v, indent);
+    else out += "null";
   }
-  static Value to_value(const std::optional<T>& v, bool sorted) {
-    return v ? Codec<T>::to_value(*v, sorted) : Value();
-  }
+  static Value to_value(const std::optional<T>& v, bool sorted) { return v ? Codec<T>::to_value(*v, sorted) : Value(); }
 };
 
 template <class T>
@@ -358,7 +360,7 @@ struct Codec<std::map<std::string, T>> {
 // Text enumerations: a string equal to one of the texts, or an object holding
 // exactly one member, a text with the value null ({"Text": null}).
 template <class E>
-  requires detail::IsTextEnum<E>
+requires detail::IsTextEnum<E>
 struct Codec<E> {
   static constexpr auto texts() { return quarn_json_enum_texts(static_cast<E*>(nullptr)); }
   static E from_index(std::size_t i) { return static_cast<E>(i); }
@@ -401,7 +403,7 @@ struct Codec<E> {
 
 // Integer-coded enumerations: a whole number among the declared codes.
 template <class E>
-  requires detail::IsCodeEnum<E>
+requires detail::IsCodeEnum<E>
 struct Codec<E> {
   static E read(Reader& r) {
     std::int64_t v = detail::read_i64(r);
@@ -478,9 +480,7 @@ struct Member<LenientTextList> {
   static void pretty(std::string& out, const storage& s, int indent) {
     Codec<std::vector<std::string>>::pretty(out, *s, indent);
   }
-  static Value to_value(const storage& s, bool sorted) {
-    return Codec<std::vector<std::string>>::to_value(*s, sorted);
-  }
+  static Value to_value(const storage& s, bool sorted) { return Codec<std::vector<std::string>>::to_value(*s, sorted); }
 };
 
 template <class Spec>
@@ -566,8 +566,8 @@ struct RecordInfo {
   bool has_required = false;
   std::size_t required_count = 0;
   KeyTable table;
-  std::string expected;        // "struct Name"
-  std::string expected_len;    // "struct Name with N elements"
+  std::string expected;      // "struct Name"
+  std::string expected_len;  // "struct Name with N elements"
 
   RecordInfo() {
     fill(std::make_index_sequence<N>{});
@@ -588,8 +588,7 @@ struct RecordInfo {
   template <std::size_t... I>
   void fill(std::index_sequence<I...>) {
     ((readers[I] = &read_member<T, I>, values[I] = &value_member<T, I>, pretties[I] = &pretty_member<T, I>,
-      keys[I] = std::get<I>(fields_v<T>).key,
-      required[I] = Member<field_spec_t<T, I>>::required),
+      keys[I] = std::get<I>(fields_v<T>).key, required[I] = Member<field_spec_t<T, I>>::required),
      ...);
     for (bool b : required)
       if (b) {
@@ -606,7 +605,7 @@ struct RecordInfo {
 }  // namespace detail
 
 template <class T>
-  requires detail::IsRecord<T>
+requires detail::IsRecord<T>
 struct Codec<T> {
   using Info = detail::RecordInfo<T>;
   static constexpr std::size_t N = Info::N;
@@ -653,8 +652,7 @@ struct Codec<T> {
         for (std::size_t i = 0; i < N; ++i) {
           if (!r.array_next()) {
             for (std::size_t j = i; j < N; ++j)
-              if (info.required[j])
-                r.fail("invalid length " + std::to_string(i) + ", expected " + info.expected_len);
+              if (info.required[j]) r.fail("invalid length " + std::to_string(i) + ", expected " + info.expected_len);
             return;
           }
           info.readers[i](r, out);
@@ -764,20 +762,13 @@ std::string encode_compact(const T& v) {
 
 // "struct Name" as decode errors write it.
 template <class T>
-  requires detail::IsRecord<T>
-std::string_view type_name() {
-  return T::quarn_json_name;
-}
+requires detail::IsRecord<T> std::string_view type_name() { return T::quarn_json_name; }
 
 // The wire text of a text enumeration member, and the reverse look-up.
 template <class E>
-  requires detail::IsTextEnum<E>
-std::string_view enum_text(E e) {
-  return Codec<E>::text(e);
-}
+requires detail::IsTextEnum<E> std::string_view enum_text(E e) { return Codec<E>::text(e); }
 template <class E>
-  requires detail::IsTextEnum<E>
-std::optional<E> enum_from_text(std::string_view s) {
+requires detail::IsTextEnum<E> std::optional<E> enum_from_text(std::string_view s) {
   constexpr auto t = Codec<E>::texts();
   for (std::size_t i = 0; i < t.size(); ++i)
     if (t[i] == s) return static_cast<E>(i);
@@ -798,14 +789,14 @@ std::optional<E> enum_from_text(std::string_view s) {
   ::quarn::json::FieldDesc<T, __VA_ARGS__> { k, &T::n }
 
 // QUARN_RECORD(Type, "TypeName", (member, "key", Spec), ...)
-#define QUARN_RECORD(Type, Name, ...)                                                          \
-  struct Type {                                                                                \
-    QUARN_JSON_PP_FOR_EACH(QUARN_JSON_MEMBER_, Type, __VA_ARGS__)                              \
-    static constexpr ::std::string_view quarn_json_name = Name;                                \
-    static constexpr auto quarn_json_fields() {                                                \
+#define QUARN_RECORD(Type, Name, ...)                                                               \
+  struct Type {                                                                                     \
+    QUARN_JSON_PP_FOR_EACH(QUARN_JSON_MEMBER_, Type, __VA_ARGS__)                                   \
+    static constexpr ::std::string_view quarn_json_name = Name;                                     \
+    static constexpr auto quarn_json_fields() {                                                     \
       return ::std::make_tuple(QUARN_JSON_PP_FOR_EACH_COMMA(QUARN_JSON_FIELD_, Type, __VA_ARGS__)); \
-    }                                                                                          \
-    bool operator==(const Type&) const = default;                                              \
+    }                                                                                               \
+    bool operator==(const Type&) const = default;                                                   \
   }
 
 #define QUARN_JSON_ENUM_NAME_(c, f) QUARN_JSON_ENUM_NAME_X_((QUARN_JSON_STRIP_ f))
@@ -817,17 +808,16 @@ std::optional<E> enum_from_text(std::string_view s) {
 
 // QUARN_TEXT_ENUM(Type, (Variant, "wire text"), ...): an enum class read and
 // written as its texts, in variant order.
-#define QUARN_TEXT_ENUM(Type, ...)                                                     \
-  enum class Type { QUARN_JSON_PP_FOR_EACH_COMMA(QUARN_JSON_ENUM_NAME_, Type, __VA_ARGS__) }; \
-  [[maybe_unused]] constexpr auto quarn_json_enum_texts(Type*) {                        \
+#define QUARN_TEXT_ENUM(Type, ...)                                                               \
+  enum class Type { QUARN_JSON_PP_FOR_EACH_COMMA(QUARN_JSON_ENUM_NAME_, Type, __VA_ARGS__) };    \
+  [[maybe_unused]] constexpr auto quarn_json_enum_texts(Type*) {                                 \
     return ::std::array{QUARN_JSON_PP_FOR_EACH_COMMA(QUARN_JSON_ENUM_TEXT_, Type, __VA_ARGS__)}; \
   }
 
 // QUARN_CODE_ENUM(Type, 0, 1, 2): an integer code restricted to the listed values.
-#define QUARN_CODE_ENUM(Type, ...)                                                 \
-  struct Type {                                                                    \
-    ::std::int64_t code = 0;                                                       \
-    static constexpr ::std::array<::std::int64_t, QUARN_JSON_PP_NARG(__VA_ARGS__)> \
-        quarn_json_codes{__VA_ARGS__};                                             \
-    bool operator==(const Type&) const = default;                                  \
+#define QUARN_CODE_ENUM(Type, ...)                                                                                \
+  struct Type {                                                                                                   \
+    ::std::int64_t code = 0;                                                                                      \
+    static constexpr ::std::array<::std::int64_t, QUARN_JSON_PP_NARG(__VA_ARGS__)> quarn_json_codes{__VA_ARGS__}; \
+    bool operator==(const Type&) const = default;                                                                 \
   }

@@ -53,7 +53,8 @@ void Object::sort_keys() {
     return;
   }
   sorted_ = 1;
-  std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return key_less(a.first, b.first); });
+  std::stable_sort(entries_.begin(), entries_.end(),
+                   [](const Entry& a, const Entry& b) { return key_less(a.first, b.first); });
 }
 
 bool Object::keys_sorted() const noexcept {

@@ -142,10 +142,8 @@ class Value {
 
  private:
   void set_unsigned(unsigned long long u) noexcept {
-    if (u <= static_cast<unsigned long long>(INT64_MAX))
-      v_ = static_cast<std::int64_t>(u);
-    else
-      v_ = static_cast<std::uint64_t>(u);
+    if (u <= static_cast<unsigned long long>(INT64_MAX)) v_ = static_cast<std::int64_t>(u);
+    else v_ = static_cast<std::uint64_t>(u);
   }
   std::variant<std::nullptr_t, bool, std::int64_t, std::uint64_t, double, std::string, Array, Object> v_;
 };

@@ -143,10 +143,8 @@ void scalar(Sink& out, const Value& v) {
   switch (v.kind()) {
     case Kind::Null: out.put("null", 4); return;
     case Kind::Bool:
-      if (v.as_bool())
-        out.put("true", 4);
-      else
-        out.put("false", 5);
+      if (v.as_bool()) out.put("true", 4);
+      else out.put("false", 5);
       return;
     case Kind::Int: {
       out.reserve(24);

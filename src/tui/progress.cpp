@@ -194,16 +194,17 @@ bool ProgressBar::is_finished() const {
 std::string ProgressBar::render(std::size_t width) const {
   std::lock_guard lk(mu_);
   std::uint64_t pos = position_ < length_ ? position_ : length_;
-  std::size_t fill = length_ == 0 ? kBarWidth
-                                  : static_cast<std::size_t>(static_cast<long double>(pos) * kBarWidth /
-                                                             static_cast<long double>(length_));
+  std::size_t fill =
+      length_ == 0
+          ? kBarWidth
+          : static_cast<std::size_t>(static_cast<long double>(pos) * kBarWidth / static_cast<long double>(length_));
   std::string bar(fill, '=');
   if (fill < kBarWidth) {
     bar += '>';
     bar.append(kBarWidth - fill - 1, ' ');
   }
   std::string line = "\x1b[36m" + prefix_ + "\x1b[0m [" + bar + "] " + format_binary_bytes(position_) + "/" +
-         format_binary_bytes(length_);
+                     format_binary_bytes(length_);
   if (show_eta_) line += " (" + format_eta(std::chrono::steady_clock::now() - started_, pos, length_) + ")";
   line += ' ';
   line += message_;
@@ -233,8 +234,8 @@ MultiProgress::~MultiProgress() {
 }
 
 std::shared_ptr<ProgressBar> MultiProgress::add(std::uint64_t length, std::string prefix, bool show_eta) {
-  auto bar = std::shared_ptr<ProgressBar>(new ProgressBar(visible_ ? dirty_ : nullptr, length,
-                                                          std::move(prefix), show_eta));
+  auto bar =
+      std::shared_ptr<ProgressBar>(new ProgressBar(visible_ ? dirty_ : nullptr, length, std::move(prefix), show_eta));
   if (visible_) {
     std::lock_guard lk(mu_);
     bars_.push_back(bar);

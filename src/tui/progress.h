@@ -95,9 +95,9 @@ class ProgressBar {
 // "({eta})" when `show_eta` is off), drawn with "=", ">" and " ".
 class MultiProgress {
  public:
-  MultiProgress();              // visible when standard error is a terminal
+  MultiProgress();  // visible when standard error is a terminal
   explicit MultiProgress(bool visible);
-  ~MultiProgress();             // draws the final state and stops
+  ~MultiProgress();  // draws the final state and stops
   MultiProgress(const MultiProgress&) = delete;
   MultiProgress& operator=(const MultiProgress&) = delete;
 

@@ -63,8 +63,8 @@ std::string paint_dim(std::string_view text) { return paint(8, text); }
 std::string colorize_status(std::string_view word) {
   const std::string w = util::ascii_lower(word);
   if (w == "success" || w == "ok") return paint_green(word);
-  if (w == "failure" || w == "error" || w == "failed" || w == "fail" || w == "cancel" ||
-      w == "cancelled" || w == "canceled")
+  if (w == "failure" || w == "error" || w == "failed" || w == "fail" || w == "cancel" || w == "cancelled" ||
+      w == "canceled")
     return paint_red(word);
   if (w == "skipped" || w == "skip") return paint_dim(word);
   if (w == "running" || w == "pending" || w == "waiting") return paint_cyan(word);

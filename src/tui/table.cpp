@@ -137,5 +137,4 @@ std::string table_render(const Table& table, std::size_t width) {
   return render(table, m, fit(table, m, width));
 }
 
-
 }  // namespace quarn::tui

@@ -87,7 +87,7 @@ std::size_t terminal_width() {
     if (auto v = parse_columns(*columns)) return *v;
   SizeAnswer first = window_size();
   if (first) return choose_terminal_width(columns, first, std::nullopt, nullptr);
-  return choose_terminal_width(columns, first, ioctl_size(STDOUT_FILENO), [] () -> SizeAnswer {
+  return choose_terminal_width(columns, first, ioctl_size(STDOUT_FILENO), []() -> SizeAnswer {
     auto cols = tput_number("cols");
     auto lines = tput_number("lines");
     if (!cols || !lines) return std::nullopt;

@@ -102,7 +102,8 @@ void write_atomic(const fs::path& path, std::string_view data, unsigned mode, bo
   remove_stale_temps(dir, target.filename().string());
 
   std::random_device rd;
-  std::string tmp = target.string() + ".tmp-" + std::to_string(::getpid()) + "-" + fmt::format("{:06x}", rd() & 0xffffff);
+  std::string tmp =
+      target.string() + ".tmp-" + std::to_string(::getpid()) + "-" + fmt::format("{:06x}", rd() & 0xffffff);
   // Owner-only from creation: the content may hold tokens, and the final
   // mode applies only once it is complete.
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);

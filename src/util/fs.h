@@ -50,8 +50,7 @@ std::filesystem::path resolve_write_target(const std::filesystem::path& path);
 // quarn::Error; creates the parent folder when missing.
 class FileLock {
  public:
-  explicit FileLock(const std::filesystem::path& target,
-                    std::chrono::milliseconds wait = std::chrono::seconds(30));
+  explicit FileLock(const std::filesystem::path& target, std::chrono::milliseconds wait = std::chrono::seconds(30));
   ~FileLock();
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;

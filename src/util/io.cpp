@@ -52,10 +52,8 @@ std::string terminal_safe(std::string_view text) {
         i += 2;
       } else if (len == 0) {
         // A lone byte some terminals read as a C1 control.
-        if (c < 0xA0)
-          out += fmt::format("<{:02X}>", static_cast<unsigned>(c));
-        else
-          out += static_cast<char>(c);
+        if (c < 0xA0) out += fmt::format("<{:02X}>", static_cast<unsigned>(c));
+        else out += static_cast<char>(c);
         ++i;
       } else {
         out.append(text.substr(i, len));
@@ -67,10 +65,8 @@ std::string terminal_safe(std::string_view text) {
 }
 
 void Output::print(std::string_view text) {
-  if (is_terminal())
-    append(terminal_safe(text));
-  else
-    append(text);
+  if (is_terminal()) append(terminal_safe(text));
+  else append(text);
 }
 
 void Output::raw(std::string_view bytes) { append(bytes); }

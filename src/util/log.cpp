@@ -2,13 +2,13 @@
 
 #include "util/io.h"
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
 #include <optional>
-#include <cctype>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -81,9 +81,9 @@ bool enabled(Level level, std::string_view target) {
   // The most specific (longest) matching target prefix decides.
   const Directive* best = nullptr;
   for (const auto& d : directives()) {
-    bool match = d.target.empty() ||
-                 (target.starts_with(d.target) &&
-                  (target.size() == d.target.size() || target.substr(d.target.size()).starts_with("::")));
+    bool match =
+        d.target.empty() || (target.starts_with(d.target) &&
+                             (target.size() == d.target.size() || target.substr(d.target.size()).starts_with("::")));
     if (match && (!best || d.target.size() >= best->target.size())) best = &d;
   }
   return best && static_cast<int>(level) <= static_cast<int>(best->level);

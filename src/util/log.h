@@ -22,10 +22,25 @@ template <class... A>
 void event(Level level, std::string_view target, fmt::format_string<A...> f, A&&... a) {
   if (enabled(level, target)) write(level, target, fmt::format(f, std::forward<A>(a)...));
 }
-template <class... A> void error(std::string_view t, fmt::format_string<A...> f, A&&... a) { event(Level::Error, t, f, std::forward<A>(a)...); }
-template <class... A> void warn(std::string_view t, fmt::format_string<A...> f, A&&... a) { event(Level::Warn, t, f, std::forward<A>(a)...); }
-template <class... A> void info(std::string_view t, fmt::format_string<A...> f, A&&... a) { event(Level::Info, t, f, std::forward<A>(a)...); }
-template <class... A> void debug(std::string_view t, fmt::format_string<A...> f, A&&... a) { event(Level::Debug, t, f, std::forward<A>(a)...); }
-template <class... A> void trace(std::string_view t, fmt::format_string<A...> f, A&&... a) { event(Level::Trace, t, f, std::forward<A>(a)...); }
+template <class... A>
+void error(std::string_view t, fmt::format_string<A...> f, A&&... a) {
+  event(Level::Error, t, f, std::forward<A>(a)...);
+}
+template <class... A>
+void warn(std::string_view t, fmt::format_string<A...> f, A&&... a) {
+  event(Level::Warn, t, f, std::forward<A>(a)...);
+}
+template <class... A>
+void info(std::string_view t, fmt::format_string<A...> f, A&&... a) {
+  event(Level::Info, t, f, std::forward<A>(a)...);
+}
+template <class... A>
+void debug(std::string_view t, fmt::format_string<A...> f, A&&... a) {
+  event(Level::Debug, t, f, std::forward<A>(a)...);
+}
+template <class... A>
+void trace(std::string_view t, fmt::format_string<A...> f, A&&... a) {
+  event(Level::Trace, t, f, std::forward<A>(a)...);
+}
 
 }  // namespace quarn::log

@@ -80,9 +80,7 @@ bool ThreadPool::run_one() {
     queue_.pop_front();
   }
   job();
-  {
-    std::lock_guard lk(mu_);
-  }
+  { std::lock_guard lk(mu_); }
   done_cv_.notify_all();
   return true;
 }

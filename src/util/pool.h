@@ -50,8 +50,7 @@ class ThreadPool {
   }
   template <class T>
   void wait_all(std::vector<std::future<T>>& futs) {
-    for (auto& f : futs)
-      help_until([&] { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    for (auto& f : futs) help_until([&] { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
   }
 
   void post(std::function<void()> job);

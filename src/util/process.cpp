@@ -122,7 +122,12 @@ std::optional<std::string> find_on_path(const std::string& name) {
 ProcessResult run_process(const SpawnOptions& o) {
   int in_pipe[2] = {-1, -1}, out_pipe[2] = {-1, -1}, err_pipe[2] = {-1, -1};
   int null_fd = -1;
-  auto close_fd = [](int& fd) { if (fd >= 0) { ::close(fd); fd = -1; } };
+  auto close_fd = [](int& fd) {
+    if (fd >= 0) {
+      ::close(fd);
+      fd = -1;
+    }
+  };
   if (o.stdin_data) {
     if (pipe2(in_pipe, O_CLOEXEC) != 0) throw Error("启动 '" + o.argv.at(0) + "' 失败", {std::strerror(errno)});
   } else if (o.stdin_null) {
@@ -139,7 +144,8 @@ ProcessResult run_process(const SpawnOptions& o) {
   try {
     sp = do_spawn(o, o.stdin_data ? in_pipe[0] : null_fd, out_fd, err_fd, false);
   } catch (...) {
-    for (int* fd : {&in_pipe[0], &in_pipe[1], &out_pipe[0], &out_pipe[1], &err_pipe[0], &err_pipe[1], &null_fd, &null_out})
+    for (int* fd :
+         {&in_pipe[0], &in_pipe[1], &out_pipe[0], &out_pipe[1], &err_pipe[0], &err_pipe[1], &null_fd, &null_out})
       close_fd(*fd);
     throw;
   }
@@ -158,9 +164,18 @@ ProcessResult run_process(const SpawnOptions& o) {
     pollfd fds[3];
     int n = 0;
     int io = -1, ie = -1, ii = -1;
-    if (out_pipe[0] >= 0) { io = n; fds[n++] = {out_pipe[0], POLLIN, 0}; }
-    if (err_pipe[0] >= 0) { ie = n; fds[n++] = {err_pipe[0], POLLIN, 0}; }
-    if (in_pipe[1] >= 0) { ii = n; fds[n++] = {in_pipe[1], POLLOUT, 0}; }
+    if (out_pipe[0] >= 0) {
+      io = n;
+      fds[n++] = {out_pipe[0], POLLIN, 0};
+    }
+    if (err_pipe[0] >= 0) {
+      ie = n;
+      fds[n++] = {err_pipe[0], POLLIN, 0};
+    }
+    if (in_pipe[1] >= 0) {
+      ii = n;
+      fds[n++] = {in_pipe[1], POLLOUT, 0};
+    }
     if (::poll(fds, n, -1) < 0) {
       if (errno == EINTR) continue;
       break;

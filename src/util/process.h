@@ -24,7 +24,7 @@ struct SpawnOptions {
 };
 
 struct ProcessResult {
-  int status = -1;          // exit status; 128+signal when killed by a signal
+  int status = -1;  // exit status; 128+signal when killed by a signal
   bool signaled = false;
   std::string out;
   std::string err;

@@ -107,10 +107,8 @@ std::string repair_utf8(std::string_view s) {
   while (i < s.size()) {
     std::size_t start = i;
     char32_t cp = next_code_point(s, i);
-    if (cp == kReplacementChar)
-      append_utf8(out, cp);
-    else
-      out.append(s.substr(start, i - start));
+    if (cp == kReplacementChar) append_utf8(out, cp);
+    else out.append(s.substr(start, i - start));
   }
   return out;
 }
@@ -160,9 +158,9 @@ namespace {
 std::size_t measure_plain(std::string_view s) {
   if (all_plain_ascii(s)) return s.size();
   std::size_t total = 0;
-  char32_t prev = 0;            // last character that took part in the width
+  char32_t prev = 0;  // last character that took part in the width
   std::size_t prev_width = 0;
-  bool joining = false;         // a ZWJ followed a picture
+  bool joining = false;  // a ZWJ followed a picture
   std::size_t i = 0;
   while (i < s.size()) {
     char32_t cp = next_code_point(s, i);
@@ -224,10 +222,8 @@ std::string cut_to(std::string_view s, std::size_t room, std::size_t& used, bool
     prev_narrow_symbol = cp != kVs16 && cp >= 0x80 && w == 1;
     if (used + w > room) break;
     used += w;
-    if (cp == kReplacementChar && i - start != 3)
-      append_utf8(out, cp);
-    else
-      out.append(s.substr(start, i - start));
+    if (cp == kReplacementChar && i - start != 3) append_utf8(out, cp);
+    else out.append(s.substr(start, i - start));
   }
   return out;
 }
@@ -270,8 +266,7 @@ std::string fit_cell(std::string_view s, std::size_t width) {
 
 bool is_unicode_space(char32_t cp) {
   return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
-         (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F ||
-         cp == 0x205F || cp == 0x3000;
+         (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F || cp == 0x3000;
 }
 
 std::string_view trim_unicode_space(std::string_view s) {

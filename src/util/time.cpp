@@ -59,16 +59,16 @@ std::int64_t DateTime::unix_seconds() const {
 
 std::optional<DateTime> parse_rfc3339(std::string_view s) {
   DateTime t;
-  if (!digits(s, 0, 4, t.year) || s.size() < 19 || s[4] != '-' || !digits(s, 5, 2, t.month) ||
-      s[7] != '-' || !digits(s, 8, 2, t.day))
+  if (!digits(s, 0, 4, t.year) || s.size() < 19 || s[4] != '-' || !digits(s, 5, 2, t.month) || s[7] != '-' ||
+      !digits(s, 8, 2, t.day))
     return std::nullopt;
   char sep = s[10];
   if (sep != 'T' && sep != 't' && sep != ' ') return std::nullopt;
   if (!digits(s, 11, 2, t.hour) || s[13] != ':' || !digits(s, 14, 2, t.minute) || s[16] != ':' ||
       !digits(s, 17, 2, t.second))
     return std::nullopt;
-  if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > days_in_month(t.year, t.month) ||
-      t.hour > 23 || t.minute > 59 || t.second > 60)
+  if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > days_in_month(t.year, t.month) || t.hour > 23 ||
+      t.minute > 59 || t.second > 60)
     return std::nullopt;
   std::size_t i = 19;
   if (i < s.size() && s[i] == '.') {
@@ -102,8 +102,7 @@ std::optional<DateTime> parse_rfc3339(std::string_view s) {
 }
 
 std::string format_table_time(const DateTime& t) {
-  return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", t.year, t.month, t.day, t.hour, t.minute,
-                     t.second);
+  return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", t.year, t.month, t.day, t.hour, t.minute, t.second);
 }
 
 DateTime utc_from_unix(std::int64_t seconds, std::uint32_t nanosecond) {
@@ -120,14 +119,12 @@ DateTime utc_from_unix(std::int64_t seconds, std::uint32_t nanosecond) {
 
 std::string format_rfc3339_utc(std::int64_t seconds) {
   DateTime t = utc_from_unix(seconds);
-  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}Z", t.year, t.month, t.day, t.hour, t.minute,
-                     t.second);
+  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}Z", t.year, t.month, t.day, t.hour, t.minute, t.second);
 }
 
 UnixTime unix_now() {
-  auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                std::chrono::system_clock::now().time_since_epoch())
-                .count();
+  auto ns =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   std::int64_t secs = ns / 1'000'000'000;
   std::int64_t frac = ns % 1'000'000'000;
   if (frac < 0) {

@@ -9,14 +9,14 @@ namespace quarn::util {
 
 // A date and time as written in its text, with the offset it was written in.
 struct DateTime {
-  int year = 1970;          // 0 ..= 9999
-  int month = 1;            // 1 ..= 12
-  int day = 1;              // 1 ..= days of the month
-  int hour = 0;             // 0 ..= 23
-  int minute = 0;           // 0 ..= 59
-  int second = 0;           // 0 ..= 60 (a leap second)
+  int year = 1970;  // 0 ..= 9999
+  int month = 1;    // 1 ..= 12
+  int day = 1;      // 1 ..= days of the month
+  int hour = 0;     // 0 ..= 23
+  int minute = 0;   // 0 ..= 59
+  int second = 0;   // 0 ..= 60 (a leap second)
   std::uint32_t nanosecond = 0;
-  int offset_seconds = 0;   // east of UTC
+  int offset_seconds = 0;  // east of UTC
 
   // Seconds since 1970-01-01T00:00:00Z of the instant it names (a leap second
   // counts as the second before it).

@@ -39,8 +39,8 @@ TEST_F(CmdApi, PlaceholdersTakeTheRepositoryAndItsOwner) {
 
 TEST_F(CmdApi, TypedAndRawFieldsMakeASortedCompactBody) {
   fake.on("POST", "/things", Reply{.status = 201, .body = "{}"});
-  auto r = cli({"api", "/things", "-f", "n=1", "-F", "n=2", "-F", "z=01", "-F", "f=1.5", "-F", "big=1e400", "-F",
-                "x=", "-F", "t=True", "-F", "b=true", "-F", "nul=null", "-f", "s=false", "-F", "e=a=b"});
+  auto r = cli({"api", "/things", "-f", "n=1",    "-F", "n=2",    "-F", "z=01",     "-F", "f=1.5",   "-F", "big=1e400",
+                "-F",  "x=",      "-F", "t=True", "-F", "b=true", "-F", "nul=null", "-f", "s=false", "-F", "e=a=b"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   auto req = fake.requests().at(0);
   EXPECT_EQ(req.method, "POST");
@@ -95,8 +95,9 @@ TEST_F(CmdApi, HeadersAreTrimmedAndKeptInOrder) {
 }
 
 TEST_F(CmdApi, UnsuccessfulStatusPrintsTraceIdAndBodyThenExitsWithOne) {
-  fake.on("GET", "/missing",
-          Reply{.status = 404, .body = "not here", .headers = {{"x-trace-id", "trace-42"}}, .content_type = "text/plain"});
+  fake.on(
+      "GET", "/missing",
+      Reply{.status = 404, .body = "not here", .headers = {{"x-trace-id", "trace-42"}}, .content_type = "text/plain"});
   auto r = cli({"api", "/missing"});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out, "not here");
@@ -197,8 +198,8 @@ TEST_F(CmdApi, AbsoluteUrlCarriesTheTokenOnlyToTheOwnOrigin) {
 
   // A user-info trick in the authority cannot fool the origin check: such a
   // URL names its host ambiguously and goes nowhere at all.
-  auto tricky = cli({"api", "http://api.localhost:" + std::to_string(fake.port()) + "@127.0.0.1:" +
-                                std::to_string(other.port()) + "/elsewhere"});
+  auto tricky = cli({"api", "http://api.localhost:" + std::to_string(fake.port()) +
+                                "@127.0.0.1:" + std::to_string(other.port()) + "/elsewhere"});
   EXPECT_EQ(tricky.exit_code, 1);
   EXPECT_NE(tricky.err.find("URL 含有用户信息（user@host），无法确定请求的主机"), std::string::npos) << tricky.err;
   EXPECT_EQ(other.request_count(), 1u);
@@ -215,8 +216,8 @@ TEST_F(CmdApi, TokensNeverReachTheTraceLog) {
 
   auto login = cli({"--domain", "localhost:1", "auth", "login", "--token", secret}, {{"QUARN_LOG", "trace"}});
   EXPECT_EQ(login.err.find(secret), std::string::npos) << login.err;
-  auto skipped = cli({"--domain", "d.example", "auth", "login", "--token", secret, "--skip-verify"},
-                     {{"QUARN_LOG", "trace"}});
+  auto skipped =
+      cli({"--domain", "d.example", "auth", "login", "--token", secret, "--skip-verify"}, {{"QUARN_LOG", "trace"}});
   EXPECT_EQ(skipped.exit_code, 0) << skipped.err;
   EXPECT_EQ(skipped.err.find(secret), std::string::npos) << skipped.err;
   auto status = cli({"--domain", "localhost:1", "auth", "status"}, {{"QUARN_LOG", "trace"}, {"QUARN_TOKEN", secret}});

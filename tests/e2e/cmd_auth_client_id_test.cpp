@@ -52,9 +52,10 @@ TEST_F(CmdAuthClientId, RefreshSendsTheOptionThenTheVariableThenTheDefault) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.variable ? "OAUTH2_CLIENT_ID='" + *c.variable + "'" : std::string("OAUTH2_CLIENT_ID unset"));
-    std::map<std::string, std::string> env{{"HOME", home.str()},
-                                           {"QUARN_TEST_CREDENTIAL_BACKEND", "fake:" + (home.path() / "store").string()},
-                                           {"SSL_CERT_FILE", certs.ca_cert.string()}};
+    std::map<std::string, std::string> env{
+        {"HOME", home.str()},
+        {"QUARN_TEST_CREDENTIAL_BACKEND", "fake:" + (home.path() / "store").string()},
+        {"SSL_CERT_FILE", certs.ca_cert.string()}};
     if (c.variable) env["OAUTH2_CLIENT_ID"] = *c.variable;
     std::vector<std::string> args{"--domain", domain(), "auth", "refresh"};
     args.insert(args.end(), c.option.begin(), c.option.end());

@@ -55,7 +55,8 @@ TEST_F(CmdAuth, LoginWithSkippedVerificationStoresInTheCredentialStore) {
 }
 
 TEST_F(CmdAuth, LoginStorageNoticesForFileAndFallback) {
-  auto insecure = cli({"--domain", "d.example", "auth", "login", "--token", "t1", "--skip-verify", "--insecure-storage"});
+  auto insecure =
+      cli({"--domain", "d.example", "auth", "login", "--token", "t1", "--skip-verify", "--insecure-storage"});
   EXPECT_EQ(insecure.exit_code, 0) << insecure.err;
   EXPECT_NE(insecure.err.find("⚠ 认证信息已明文保存到 ~/.quarn/config.toml\n"), std::string::npos) << insecure.err;
   EXPECT_NE(config().find("token = \"t1\""), std::string::npos);
@@ -215,7 +216,9 @@ TEST_F(CmdAuth, StatusReportsEveryFailedTokenMaskedAndFails) {
       "token = \"abcdefghijklm\"\n\n[auth.\"localhost:1\".users.bob]\nstorage = \"keyring\"\n");
   auto r = cli({"auth", "status"}, {{"QUARN_LOG", "error"}});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err.rfind("localhost:1\n  ✗ 无法登录到 localhost:1 账号 alice (config file)\n  - Active account: true\n", 0), 0u)
+  EXPECT_EQ(
+      r.err.rfind("localhost:1\n  ✗ 无法登录到 localhost:1 账号 alice (config file)\n  - Active account: true\n", 0),
+      0u)
       << r.err;
   EXPECT_NE(r.err.find("  - Token: abcd****jklm\n"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("abcdefghijklm"), std::string::npos) << "the token is masked";
@@ -233,13 +236,12 @@ TEST_F(CmdAuth, StatusReportsEveryFailedTokenMaskedAndFails) {
 // ---- git credential helper -------------------------------------------------
 
 TEST_F(CmdAuth, GitcredentialAnswersOnlyHttpsWithAToken) {
-  auto env_tok = cli({"auth", "gitcredential", "get"}, {{"QUARN_TOKEN", "sekret"}},
-                     "protocol=https\r\nhost=code.example\r\n\r\n");
+  auto env_tok =
+      cli({"auth", "gitcredential", "get"}, {{"QUARN_TOKEN", "sekret"}}, "protocol=https\r\nhost=code.example\r\n\r\n");
   EXPECT_EQ(env_tok.exit_code, 0) << env_tok.err;
   EXPECT_EQ(env_tok.out, "protocol=https\nhost=code.example\nusername=oauth2\npassword=sekret\n");
   // Input ending without an empty line is the same.
-  EXPECT_EQ(cli({"auth", "gitcredential", "get"}, {{"QUARN_TOKEN", "sekret"}}, "protocol=https\nhost=code.example")
-                .out,
+  EXPECT_EQ(cli({"auth", "gitcredential", "get"}, {{"QUARN_TOKEN", "sekret"}}, "protocol=https\nhost=code.example").out,
             env_tok.out);
   EXPECT_EQ(cli({"auth", "gitcredential", "get"}, {{"QUARN_TOKEN", "sekret"}}, "protocol=http\nhost=h\n\n").out, "");
   EXPECT_EQ(cli({"auth", "gitcredential", "get"}, {}, "protocol=https\nhost=h\n\n").out, "");
@@ -249,8 +251,9 @@ TEST_F(CmdAuth, GitcredentialAnswersOnlyHttpsWithAToken) {
 }
 
 TEST_F(CmdAuth, GitcredentialUsesTheStoredAccountName) {
-  home.config("[auth.\"code.example\"]\nuser = \"alice\"\n\n[auth.\"code.example\".users.alice]\nstorage = \"config\"\n"
-              "token = \"file-tok\"\n");
+  home.config(
+      "[auth.\"code.example\"]\nuser = \"alice\"\n\n[auth.\"code.example\".users.alice]\nstorage = \"config\"\n"
+      "token = \"file-tok\"\n");
   auto r = cli({"auth", "gitcredential", "get"}, {}, "protocol=https\nhost=code.example\n\n");
   EXPECT_EQ(r.out, "protocol=https\nhost=code.example\nusername=alice\npassword=file-tok\n");
 }
@@ -271,11 +274,13 @@ TEST_F(CmdAuth, SetupGitRegistersAHelperThatGitUses) {
             "✓ 已配置 git credential helper：credential.https://code.example.helper\n"
             "现在 git clone / push code.example 上的仓库时会自动使用 quarnctl 的 token\n"
             "如需撤销：git config --global --unset-all credential.https://code.example.helper\n");
-  auto entries = run_program({quarn::test::git_bin(), "config", "--global", "--get-all", "credential.https://code.example.helper"},
-                             env(), {}, work.str());
+  auto entries =
+      run_program({quarn::test::git_bin(), "config", "--global", "--get-all", "credential.https://code.example.helper"},
+                  env(), {}, work.str());
   EXPECT_EQ(entries.out, "\n!" + quarn::test::quarn_test_bin() + " auth gitcredential\n");
 
-  auto fill = run_program({quarn::test::git_bin(), "credential", "fill"}, env({{"QUARN_TOKEN", "git-tok"}, {"GIT_TERMINAL_PROMPT", "0"}}),
+  auto fill = run_program({quarn::test::git_bin(), "credential", "fill"},
+                          env({{"QUARN_TOKEN", "git-tok"}, {"GIT_TERMINAL_PROMPT", "0"}}),
                           "protocol=https\nhost=code.example\n\n", work.str());
   EXPECT_EQ(fill.exit_code, 0) << fill.err;
   EXPECT_EQ(fill.out, "protocol=https\nhost=code.example\nusername=oauth2\npassword=git-tok\n");
@@ -287,8 +292,9 @@ TEST_F(CmdAuth, SetupGitRegistersAHelperThatGitUses) {
   EXPECT_TRUE(again.err.ends_with(
       "错误: 加 -f/--force 覆盖，或先手动 git config --global --unset credential.https://code.example.helper\n\n"));
   EXPECT_EQ(cli({"auth", "setup-git", "--hostname", "code.example", "--force"}).exit_code, 0);
-  auto after = run_program({quarn::test::git_bin(), "config", "--global", "--get-all", "credential.https://code.example.helper"},
-                           env(), {}, work.str());
+  auto after =
+      run_program({quarn::test::git_bin(), "config", "--global", "--get-all", "credential.https://code.example.helper"},
+                  env(), {}, work.str());
   EXPECT_EQ(after.out, entries.out);
 }
 
@@ -301,7 +307,8 @@ TEST_F(CmdAuth, SetupGitQuotesAnUnusualInstallPath) {
   std::filesystem::permissions(odd, std::filesystem::perms::owner_all);
   auto setup = run_program({odd.string(), "auth", "setup-git", "--hostname", "code.example"}, env(), {}, work.str());
   ASSERT_EQ(setup.exit_code, 0) << setup.err;
-  auto fill = run_program({quarn::test::git_bin(), "credential", "fill"}, env({{"QUARN_TOKEN", "odd-tok"}, {"GIT_TERMINAL_PROMPT", "0"}}),
+  auto fill = run_program({quarn::test::git_bin(), "credential", "fill"},
+                          env({{"QUARN_TOKEN", "odd-tok"}, {"GIT_TERMINAL_PROMPT", "0"}}),
                           "protocol=https\nhost=code.example\n\n", work.str());
   EXPECT_EQ(fill.exit_code, 0) << fill.err;
   EXPECT_EQ(fill.out, "protocol=https\nhost=code.example\nusername=oauth2\npassword=odd-tok\n");

@@ -25,8 +25,7 @@ using quarn::test::TempDir;
 using quarn::test::TempHome;
 using quarn::test::TestCertificates;
 
-constexpr const char* kUserAlice =
-    R"({"id":"u1","username":"alice","nickname":"Alice","email":"alice@example.com"})";
+constexpr const char* kUserAlice = R"({"id":"u1","username":"alice","nickname":"Alice","email":"alice@example.com"})";
 
 // The tokens are long enough to be masked and distinct enough that a leak of
 // any of them shows up in a search of the output.
@@ -160,10 +159,9 @@ TEST_F(CmdAuthTls, RefreshRenewsAnOAuthLoginWhereItIsStored) {
   home.write("fake-store.txt", service() + "\tbob\t{\"access_token\":\"" + kAccess + "\",\"refresh_token\":\"" +
                                    kRefresh + "\",\"expires_at\":5}\n");
   fake.on("POST", "/oauth2/token",
-          std::vector<Reply>{
-              Reply{.body = std::string(R"({"access_token":")") + kNewAccess + R"(","refresh_token":")" + kNewRefresh +
-                            R"(","token_type":"bearer","expires_in":3600})"},
-              Reply{.body = R"({"access_token":"new-carol-access","expires_in":7200})"}});
+          std::vector<Reply>{Reply{.body = std::string(R"({"access_token":")") + kNewAccess + R"(","refresh_token":")" +
+                                           kNewRefresh + R"(","token_type":"bearer","expires_in":3600})"},
+                             Reply{.body = R"({"access_token":"new-carol-access","expires_in":7200})"}});
 
   auto before = now_secs();
   auto bob = cli({"auth", "refresh"}, {{"QUARN_LOG", "trace"}});
@@ -252,8 +250,8 @@ TEST_F(CmdAuthTls, DeviceFlowLoginPollsPastPendingThenStoresTheOAuthLogin) {
   ASSERT_EQ(users.size(), 1u);
   EXPECT_EQ(users[0].header("Authorization"), std::string("Bearer ") + kAccess);
 
-  std::string prefix =
-      service() + "\talice\t{\"access_token\":\"" + kAccess + "\",\"refresh_token\":\"" + kRefresh + "\",\"expires_at\":";
+  std::string prefix = service() + "\talice\t{\"access_token\":\"" + kAccess + "\",\"refresh_token\":\"" + kRefresh +
+                       "\",\"expires_at\":";
   auto at = store().find(prefix);
   ASSERT_NE(at, std::string::npos) << store();
   long long expires_at = std::stoll(store().substr(at + prefix.size()));
@@ -300,10 +298,11 @@ TEST_F(CmdAuthTls, TrustComesFromTheCaVariablesAndAnythingElseIsRefused) {
       continue;
     }
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.err.rfind("正在验证 Token...\n错误: Token 验证失败：网络错误：error sending request for url (https://api." +
-                              domain() + "/user)",
-                          0),
-              0u)
+    EXPECT_EQ(
+        r.err.rfind("正在验证 Token...\n错误: Token 验证失败：网络错误：error sending request for url (https://api." +
+                        domain() + "/user)",
+                    0),
+        0u)
         << r.err;
     EXPECT_TRUE(r.err.ends_with("\n\n")) << r.err;
     EXPECT_EQ(fake.request_count(), served) << "no request passes an unverified handshake";
@@ -315,12 +314,14 @@ TEST_F(CmdAuthTls, TrustComesFromTheCaVariablesAndAnythingElseIsRefused) {
 
 // The device flow's own client checks the web host just the same.
 TEST_F(CmdAuthTls, DeviceFlowRefusesAnUntrustedWebHost) {
-  fake.on("POST", "/oauth2/device/auth", Reply{.body = R"({"device_code":"d","user_code":"u",)"
-                                                       R"("verification_uri":"https://x/","expires_in":60})"});
+  fake.on("POST", "/oauth2/device/auth",
+          Reply{.body = R"({"device_code":"d","user_code":"u",)"
+                        R"("verification_uri":"https://x/","expires_in":60})"});
   auto r = cli({"auth", "login"}, {{"SSL_CERT_FILE", ""}, {"PATH", path_with_recording_opener()}});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, "正在请求设备码...\n错误: 请求设备码失败：OAuth HTTP 请求失败：error sending request for url (https://" +
-                       domain() + "/oauth2/device/auth): SSL certificate problem: unable to get local issuer certificate\n\n");
+  EXPECT_EQ(r.err,
+            "正在请求设备码...\n错误: 请求设备码失败：OAuth HTTP 请求失败：error sending request for url (https://" +
+                domain() + "/oauth2/device/auth): SSL certificate problem: unable to get local issuer certificate\n\n");
   EXPECT_EQ(fake.request_count(), 0u);
   EXPECT_FALSE(home.read("opened.txt").has_value());
   EXPECT_EQ(store(), "");

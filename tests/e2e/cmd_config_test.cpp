@@ -60,9 +60,9 @@ TEST(CmdConfig, UnknownKeyListsTheKnownOnes) {
   const std::string expected =
       "错误: 未知配置项：Domain\n可用配置项：domain, git_protocol, templates.gitignore_repo, "
       "templates.license_repo\n\n";
-  for (auto args : {std::vector<std::string>{"config", "set", "Domain", "x"},
-                    std::vector<std::string>{"config", "get", "Domain"},
-                    std::vector<std::string>{"config", "unset", "Domain"}}) {
+  for (auto args :
+       {std::vector<std::string>{"config", "set", "Domain", "x"}, std::vector<std::string>{"config", "get", "Domain"},
+        std::vector<std::string>{"config", "unset", "Domain"}}) {
     auto r = run_cli(args, home.env());
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.err, expected);

@@ -151,8 +151,9 @@ TEST_F(CmdDoctor, AFailedCheckExitsWithOneAfterTheReport) {
 TEST_F(CmdDoctor, OfflineSkipsTheNetwork) {
   auto r = cli({"doctor", "--offline", "--json"});
   EXPECT_EQ(r.exit_code, 0) << r.out;
-  EXPECT_NE(r.out.find("\"detail\": \"--offline\",\n      \"group\": \"Network\",\n      \"name\": \"API connectivity\""),
-            std::string::npos)
+  EXPECT_NE(
+      r.out.find("\"detail\": \"--offline\",\n      \"group\": \"Network\",\n      \"name\": \"API connectivity\""),
+      std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("\"name\": \"GET /user\",\n      \"status\": \"skip\""), std::string::npos);
   EXPECT_EQ(fake.request_count(), 0u);

@@ -58,8 +58,8 @@ TEST(CmdLicenses, JsonRecordsCarryAllSixKeys) {
   auto r = run_cli({"licenses", "curl", "--json"}, home.env());
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out.rfind("[\n  {\n    \"authors\": ", 0), 0u) << r.out;
-  for (const char* key : {"\"description\": ", "\"license\": \"curl\"", "\"name\": \"curl\"", "\"repository\": ",
-                          "\"version\": "})
+  for (const char* key :
+       {"\"description\": ", "\"license\": \"curl\"", "\"name\": \"curl\"", "\"repository\": ", "\"version\": "})
     EXPECT_NE(r.out.find(key), std::string::npos) << key;
 }
 

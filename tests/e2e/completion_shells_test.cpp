@@ -157,7 +157,8 @@ TEST_F(RealScriptCompletion, Elvish) {
   std::string input = "eval (slurp < " + write("asks.elv", asks) + ")\rexit\r";
   auto r = run({"script", "-qec", "elvish -rc " + script, "/dev/null"}, input);
   std::vector<Words> a;
-  for (std::size_t i = 0; i < lines.size(); ++i) a.push_back(split_answers(read("out" + std::to_string(i)) + "@@", "@@")[0]);
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    a.push_back(split_answers(read("out" + std::to_string(i)) + "@@", "@@")[0]);
   if (a[0].empty() && a[1].empty() && a[2].empty())
     GTEST_SKIP() << "elvish did not load interactively: " << r.out << r.err;
   EXPECT_TRUE(a[0].contains("issue")) << join(a[0]);

@@ -46,8 +46,8 @@ class GitProcessCount : public CmdFixture, public ::testing::WithParamInterface<
     auto real = git_bin();
     ASSERT_TRUE(std::filesystem::path(real).is_absolute());
     log_ = (tools.path() / "git.log").string();
-    auto script = tools.write("bin/git", "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + log_ + "'\nexec '" + real +
-                                             "' \"$@\"\n");
+    auto script =
+        tools.write("bin/git", "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + log_ + "'\nexec '" + real + "' \"$@\"\n");
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     const char* path = std::getenv("PATH");
     path_ = (tools.path() / "bin").string() + ":" + (path ? path : "/usr/local/bin:/usr/bin:/bin");
@@ -61,8 +61,8 @@ class GitProcessCount : public CmdFixture, public ::testing::WithParamInterface<
   // Runs quarnctl with the wrapper on PATH; returns the logged invocations.
   std::vector<std::string> run_logged(const Case& c, CliResult& result) {
     std::string cwd = repo.str();
-    if (c.where == Where::Committed) git({"-c", "user.name=t", "-c", "user.email=t@e", "commit", "-q",
-                                          "--allow-empty", "-m", "init"});
+    if (c.where == Where::Committed)
+      git({"-c", "user.name=t", "-c", "user.email=t@e", "commit", "-q", "--allow-empty", "-m", "init"});
     if (c.where == Where::NoRemote) git({"remote", "remove", "origin"});
     if (c.where == Where::Outside) cwd = outside.str();
     std::filesystem::remove(log_);

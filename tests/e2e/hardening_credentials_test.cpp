@@ -43,9 +43,10 @@ TEST(ShippedBinary, LoginUnderTheTestVariableNeverWritesTheNamedFile) {
   const std::string token = "pat-0123456789abcdef";
 
   auto login = [&](const std::string& bin, const TempHome& home) {
-    std::map<std::string, std::string> env{{"HOME", home.str()},
-                                           {"QUARN_TEST_CREDENTIAL_BACKEND", "fake:" + (home.path() / "store").string()},
-                                           {"SSL_CERT_FILE", certs.ca_cert.string()}};
+    std::map<std::string, std::string> env{
+        {"HOME", home.str()},
+        {"QUARN_TEST_CREDENTIAL_BACKEND", "fake:" + (home.path() / "store").string()},
+        {"SSL_CERT_FILE", certs.ca_cert.string()}};
     return quarn::test::run_program({bin, "--domain", domain, "auth", "login", "--with-token"}, env, token + "\n",
                                     home.str());
   };

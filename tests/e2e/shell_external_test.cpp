@@ -79,8 +79,9 @@ TEST_F(ShellExternal, UnstartableProgramIsReported) {
 }
 
 TEST_F(ShellExternal, PendingNoticesPrintedOnceBeforeTheCommand) {
-  home.write("ext/state.toml",
-             "[updates]\nlast_check_at = \"2026-01-01T00:00:00+00:00\"\npending_notices = [\"notice one\", \"notice two\"]\n");
+  home.write(
+      "ext/state.toml",
+      "[updates]\nlast_check_at = \"2026-01-01T00:00:00+00:00\"\npending_notices = [\"notice one\", \"notice two\"]\n");
   auto ci = env();
   ci["CI"] = "true";
   auto quiet = run_cli({"nosuch"}, ci);

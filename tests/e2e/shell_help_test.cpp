@@ -15,13 +15,14 @@ TEST(ShellRootHelp, EveryFormPrintsTheSamePage) {
   auto plain = run_cli({});
   EXPECT_EQ(plain.exit_code, 0);
   EXPECT_EQ(plain.err, "");
-  EXPECT_TRUE(plain.out.starts_with("在命令行中高效管理你的 QUARN 仓库、Issue、PR、Release 等资源。\n\n用法\n"
-                                    "  quarnctl <命令> [<子命令>] [选项]\n\n核心命令\n  auth "))
+  EXPECT_TRUE(
+      plain.out.starts_with("在命令行中高效管理你的 QUARN 仓库、Issue、PR、Release 等资源。\n\n用法\n"
+                            "  quarnctl <命令> [<子命令>] [选项]\n\n核心命令\n  auth "))
       << plain.out;
   EXPECT_NE(plain.out.find("\n全局选项\n  --repo <REPO>      指定仓库路径\n"), std::string::npos);
   EXPECT_TRUE(plain.out.ends_with("\n\n"));
-  for (std::vector<std::string> args : {std::vector<std::string>{"-h"}, {"--help"}, {"help"}, {"help", "-h"},
-                                        {"help", "--help"}}) {
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"-h"}, {"--help"}, {"help"}, {"help", "-h"}, {"help", "--help"}}) {
     auto r = run_cli(args);
     EXPECT_EQ(r.exit_code, 0) << args[0];
     EXPECT_EQ(r.out, plain.out) << args[0];
@@ -52,8 +53,8 @@ TEST(ShellGroupHelp, GenericPageForAliasGroupByteForByte) {
       "\n"
       "了解更多\n"
       "  使用 `quarnctl alias <子命令> --help` 查看子命令参数。\n";
-  for (std::vector<std::string> args : {std::vector<std::string>{"alias"}, {"alias", "--help"}, {"alias", "-h"},
-                                        {"help", "alias"}}) {
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"alias"}, {"alias", "--help"}, {"alias", "-h"}, {"help", "alias"}}) {
     auto r = run_cli(args);
     EXPECT_EQ(r.exit_code, 0) << args.back();
     EXPECT_EQ(r.err, "");
@@ -186,9 +187,9 @@ TEST(ShellRootHelp, WholePageByteForByte) {
 TEST(ShellGroupHelp, TabledIssuePageSections) {
   auto r = run_cli({"issue"});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_TRUE(r.out.starts_with(
-      "管理 Issue\n\n用法\n  quarnctl issue <子命令> [选项]\n\n"
-      "常用命令\n  list    "))
+  EXPECT_TRUE(
+      r.out.starts_with("管理 Issue\n\n用法\n  quarnctl issue <子命令> [选项]\n\n"
+                        "常用命令\n  list    "))
       << r.out;
   auto core = r.out.find("\n常用命令\n"), collab = r.out.find("\n协作\n"), tool = r.out.find("\n工具\n"),
        inherited = r.out.find("\n继承选项\n");

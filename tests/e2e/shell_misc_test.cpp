@@ -13,8 +13,11 @@ using quarn::test::run_cli;
 using quarn::test::run_cli_closed_stdout;
 
 TEST(ShellPipe, ClosedStandardOutputEndsQuietly) {
-  for (std::vector<std::string> args : {std::vector<std::string>{"--help"}, {"alias"}, {"version"},
-                                        {"alias", "list", "--help"}, {"completion", "-s", "bash"},
+  for (std::vector<std::string> args : {std::vector<std::string>{"--help"},
+                                        {"alias"},
+                                        {"version"},
+                                        {"alias", "list", "--help"},
+                                        {"completion", "-s", "bash"},
                                         {"completion", "--help"}}) {
     auto r = run_cli_closed_stdout(args);
     EXPECT_FALSE(r.signaled) << args[0];
@@ -25,15 +28,20 @@ TEST(ShellPipe, ClosedStandardOutputEndsQuietly) {
 
 TEST(ShellPipe, FailedWriteIsAnErrorNotSuccess) {
   for (const char* args : {"version", "--help", "alias"}) {
-    auto r = quarn::test::run_program({"sh", "-c", std::string("\"$0\" ") + args + " >/dev/full", quarn::test::quarn_bin()});
+    auto r =
+        quarn::test::run_program({"sh", "-c", std::string("\"$0\" ") + args + " >/dev/full", quarn::test::quarn_bin()});
     EXPECT_EQ(r.exit_code, 1) << args;
     EXPECT_EQ(r.err, "错误: 写入标准输出失败: No space left on device\n\n") << args;
   }
 }
 
 TEST(ShellArgs, InvalidUtf8IsReportedNotCrashedOn) {
-  for (std::vector<std::string> args : {std::vector<std::string>{"\xff"}, {"\xff", "--help"}, {"help", "\xff"},
-                                        {"alias", "\xfe\xff"}, {"--repo", "\xff", "version"}, {"pul\xff"}}) {
+  for (std::vector<std::string> args : {std::vector<std::string>{"\xff"},
+                                        {"\xff", "--help"},
+                                        {"help", "\xff"},
+                                        {"alias", "\xfe\xff"},
+                                        {"--repo", "\xff", "version"},
+                                        {"pul\xff"}}) {
     auto r = run_cli(args);
     EXPECT_FALSE(r.signaled);
     EXPECT_TRUE(r.exit_code == 1 || r.exit_code == 2) << r.exit_code << " " << r.err;

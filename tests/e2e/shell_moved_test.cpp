@@ -24,16 +24,16 @@ const std::string kChat = hint("chat",
                                " 该命令已迁出为独立 extension。\n"
                                "        • 过渡期：使用 'quarnctl api' 直接调 QUARN OpenAPI 替代\n"
                                "        • Phase 3 后：使用 'quarnctl ext install quarn-chat' 安装独立 extension");
-const std::string kStats = hint("stats", " 该命令已迁出为独立 extension，Phase 3 后可用 'quarnctl ext install quarn-stats' 安装");
+const std::string kStats =
+    hint("stats", " 该命令已迁出为独立 extension，Phase 3 后可用 'quarnctl ext install quarn-stats' 安装");
 
 TEST(ShellMoved, HintsOnStandardErrorWithStatus2) {
   struct Case {
     std::vector<std::string> args;
     const std::string* text;
   } cases[] = {
-      {{"pull"}, &kPull},          {{"help", "pull"}, &kPull},  {{"pull", "--web"}, &kPull},
-      {{"pull", "list", "-h"}, &kPull}, {{"chat"}, &kChat},     {{"help", "chat"}, &kChat},
-      {{"stats", "x"}, &kStats},
+      {{"pull"}, &kPull}, {{"help", "pull"}, &kPull}, {{"pull", "--web"}, &kPull}, {{"pull", "list", "-h"}, &kPull},
+      {{"chat"}, &kChat}, {{"help", "chat"}, &kChat}, {{"stats", "x"}, &kStats},
   };
   for (const auto& c : cases) {
     auto r = run_cli(c.args);

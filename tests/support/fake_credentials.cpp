@@ -94,7 +94,9 @@ class FakeBackend : public Backend {
       std::lock_guard lk(mu_);
       s = load();
     }
-    auto failure = [] { return std::unexpected(StoreError{StoreError::Kind::Failed, "fake credential store failure"}); };
+    auto failure = [] {
+      return std::unexpected(StoreError{StoreError::Kind::Failed, "fake credential store failure"});
+    };
     if (s.mode == "fail") return failure();
     if (s.mode == "fail-set" && op == "set") return failure();
     if (s.mode == "fail-delete" && op == "delete") return failure();
@@ -111,8 +113,7 @@ class FakeBackend : public Backend {
     std::optional<std::string> text;
     try {
       text = util::read_file(file_);
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     if (!text) return s;
     std::istringstream in(*text);
     std::string line;

@@ -20,11 +20,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <map>
 #include <mutex>
 #include <set>
 #include <stdexcept>
-#include <future>
 #include <thread>
 
 namespace quarn::test {
@@ -67,7 +67,8 @@ struct FakePlatform::Impl {
     r.path = req.target.substr(0, q);
     if (q != std::string::npos) r.query = req.target.substr(q + 1);
     for (const auto& [k, v] : req.headers)
-      if (k != "REMOTE_ADDR" && k != "REMOTE_PORT" && k != "LOCAL_ADDR" && k != "LOCAL_PORT") r.headers.emplace_back(k, v);
+      if (k != "REMOTE_ADDR" && k != "REMOTE_PORT" && k != "LOCAL_ADDR" && k != "LOCAL_PORT")
+        r.headers.emplace_back(k, v);
     r.body = req.body;
     r.remote_port = req.remote_port;
 
@@ -259,8 +260,7 @@ TestCertificates TestCertificates::generate(const std::filesystem::path& dir) {
   add_ext(leaf.get(), ca.get(), NID_ext_key_usage, "serverAuth");
   add_ext(leaf.get(), ca.get(), NID_subject_key_identifier, "hash");
   add_ext(leaf.get(), ca.get(), NID_authority_key_identifier, "keyid:always");
-  add_ext(leaf.get(), ca.get(), NID_subject_alt_name,
-          "DNS:localhost,DNS:*.localhost,DNS:api.localhost,IP:127.0.0.1");
+  add_ext(leaf.get(), ca.get(), NID_subject_alt_name, "DNS:localhost,DNS:*.localhost,DNS:api.localhost,IP:127.0.0.1");
   if (X509_sign(leaf.get(), ca_key.get(), EVP_sha256()) <= 0) tls_fail("cannot sign the server certificate");
 
   TestCertificates out;

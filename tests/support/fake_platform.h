@@ -10,10 +10,9 @@
 // base_url() is "http://api.localhost:PORT" (libcurl resolves *.localhost to
 // loopback). Given a TestCertificates, the fake speaks HTTPS instead and its
 // URLs start with "https://"; a client trusts it through the authority's
-// certificate (SSL_CERT_FILE) or folder (SSL_CERT_DIR). Routes match the method and the raw request path exactly as sent
-// (percent escapes included, query excluded). A route answers with its replies
-// in order and repeats the last one; an unscripted request gets 404 with the
-// body "no route: METHOD PATH". Every request is recorded.
+// certificate (SSL_CERT_FILE) or folder (SSL_CERT_DIR). Routes match the method and the raw request path exactly as
+// sent (percent escapes included, query excluded). A route answers with its replies in order and repeats the last one;
+// an unscripted request gets 404 with the body "no route: METHOD PATH". Every request is recorded.
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
@@ -82,7 +81,7 @@ class FakePlatform {
  public:
   using Handler = std::function<Reply(const RecordedRequest&)>;
 
-  FakePlatform();               // a free port
+  FakePlatform();                   // a free port
   explicit FakePlatform(int port);  // a given port (say, a ReservedPort a client already tried)
   // HTTPS with the certificate and key of `tls` (port 0: a free one).
   explicit FakePlatform(const TestCertificates& tls, int port = 0);

@@ -85,8 +85,7 @@ void HostileServer::handle(int conn) {
 HostileServer::Script HostileServer::write_then_hold(std::string bytes) {
   return [bytes](int fd, const Pause& pause) {
     send_all(fd, bytes);
-    while (pause(1s)) {
-    }
+    while (pause(1s)) {}
   };
 }
 
@@ -96,8 +95,7 @@ HostileServer::Script HostileServer::drip(std::string first, std::string piece, 
     if (!send_all(fd, first)) return;
     for (int i = 0; count < 0 || i < count; ++i)
       if (!pause(every) || !send_all(fd, piece)) return;
-    while (pause(1s)) {
-    }
+    while (pause(1s)) {}
   };
 }
 
@@ -105,8 +103,7 @@ HostileServer::Script HostileServer::trickle(std::string text, std::chrono::mill
   return [=](int fd, const Pause& pause) {
     for (char c : text)
       if (!pause(every) || !send_all(fd, std::string(1, c))) return;
-    while (pause(1s)) {
-    }
+    while (pause(1s)) {}
   };
 }
 

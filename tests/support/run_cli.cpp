@@ -40,8 +40,7 @@ std::vector<char*> cstrs(std::vector<std::string>& v) {
 }
 
 CliResult spawn_and_collect(std::vector<std::string> argv, const std::map<std::string, std::string>& env_in,
-                            const std::string& stdin_data, const std::optional<std::string>& cwd,
-                            bool closed_stdout) {
+                            const std::string& stdin_data, const std::optional<std::string>& cwd, bool closed_stdout) {
   std::optional<TempDir> own_home;
   std::optional<std::string> home;
   if (!env_in.count("HOME")) {
@@ -86,16 +85,27 @@ CliResult spawn_and_collect(std::vector<std::string> argv, const std::map<std::s
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
   char buf[65536];
   // The test process must survive writing into a child that stopped reading.
-  struct sigaction old {}, ign {};
+  struct sigaction old {
+  }, ign{};
   ign.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ign, &old);
   while (out_fd >= 0 || err_fd >= 0 || in_fd >= 0) {
     pollfd fds[3];
     int n = 0, io = -1, ie = -1, ii = -1;
-    if (out_fd >= 0) { io = n; fds[n++] = {out_fd, POLLIN, 0}; }
-    if (err_fd >= 0) { ie = n; fds[n++] = {err_fd, POLLIN, 0}; }
-    if (in_fd >= 0) { ii = n; fds[n++] = {in_fd, POLLOUT, 0}; }
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (out_fd >= 0) {
+      io = n;
+      fds[n++] = {out_fd, POLLIN, 0};
+    }
+    if (err_fd >= 0) {
+      ie = n;
+      fds[n++] = {err_fd, POLLIN, 0};
+    }
+    if (in_fd >= 0) {
+      ii = n;
+      fds[n++] = {in_fd, POLLOUT, 0};
+    }
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
     if (left <= 0) {
       ::kill(pid, SIGKILL);
       break;
@@ -107,14 +117,20 @@ CliResult spawn_and_collect(std::vector<std::string> argv, const std::map<std::s
       if (idx < 0 || !(fds[idx].revents & (POLLIN | POLLHUP | POLLERR))) return;
       ssize_t k = ::read(fd, buf, sizeof buf);
       if (k > 0) into.append(buf, static_cast<size_t>(k));
-      else if (k == 0 || errno != EINTR) { ::close(fd); fd = -1; }
+      else if (k == 0 || errno != EINTR) {
+        ::close(fd);
+        fd = -1;
+      }
     };
     drain(io, out_fd, r.out);
     drain(ie, err_fd, r.err);
     if (ii >= 0 && (fds[ii].revents & (POLLOUT | POLLERR | POLLHUP))) {
       ssize_t k = ::write(in_fd, pending.data(), pending.size());
       if (k > 0) pending.remove_prefix(static_cast<size_t>(k));
-      if (pending.empty() || (k < 0 && errno != EAGAIN && errno != EINTR)) { ::close(in_fd); in_fd = -1; }
+      if (pending.empty() || (k < 0 && errno != EAGAIN && errno != EINTR)) {
+        ::close(in_fd);
+        in_fd = -1;
+      }
     }
   }
   sigaction(SIGPIPE, &old, nullptr);
@@ -123,7 +139,10 @@ CliResult spawn_and_collect(std::vector<std::string> argv, const std::map<std::s
   int st = 0;
   while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {}
   if (WIFEXITED(st)) r.exit_code = WEXITSTATUS(st);
-  else if (WIFSIGNALED(st)) { r.signaled = true; r.exit_code = 128 + WTERMSIG(st); }
+  else if (WIFSIGNALED(st)) {
+    r.signaled = true;
+    r.exit_code = 128 + WTERMSIG(st);
+  }
   return r;
 }
 

@@ -10,8 +10,8 @@
 namespace quarn::test {
 
 struct ZshAsk {
-  std::string line;         // typed after clearing the line; no single quotes
-  std::string keys = "\\t"; // pressed after it, in zsh $'...' notation
+  std::string line;          // typed after clearing the line; no single quotes
+  std::string keys = "\\t";  // pressed after it, in zsh $'...' notation
 };
 
 // A zsh script that loads completions from `fpath`, types each line, presses

@@ -4,8 +4,8 @@
 //
 // GETs go through send_with_retry (up to four sends, waiting 100, 500 and
 // 1000 ms after a transport failure or a 5xx answer, each wait announced by one
-// WARN event of target quarn_api::client); every other method is sent once. A 2xx body is decoded into the result type by decode_response;
-// any other status becomes an ApiError through map_http_error.
+// WARN event of target quarn_api::client); every other method is sent once. A 2xx body is decoded into the result type
+// by decode_response; any other status becomes an ApiError through map_http_error.
 //
 // One ApiClient serves every task of a run: it is read-only after creation
 // and its HTTP clients share one connection cache.
@@ -30,12 +30,12 @@ namespace quarn::api {
 inline constexpr std::string_view kMediaType = "application/vnd.quarn.api+json";
 
 struct ApiClient {
-  std::string base_url;  // API origin, no trailing "/"
-  std::string web_url;   // web origin as given (trailing "/" kept)
-  std::string token;     // empty: none
-  std::string repo;      // default repository path; empty: none
-  HttpClient client;     // Accept + bearer token by default
-  HttpClient raw_client; // no platform headers
+  std::string base_url;   // API origin, no trailing "/"
+  std::string web_url;    // web origin as given (trailing "/" kept)
+  std::string token;      // empty: none
+  std::string repo;       // default repository path; empty: none
+  HttpClient client;      // Accept + bearer token by default
+  HttpClient raw_client;  // no platform headers
 };
 
 // Throws ApiError Auth "failed to parse header value" for a token that cannot
@@ -125,12 +125,10 @@ T decode_body(std::string_view body) {
     if (detail::trimmed_if_utf8(body) == "null") {
       try {
         return json::decode<T>("null");
-      } catch (const json::JsonError&) {
-      }
+      } catch (const json::JsonError&) {}
       try {
         return json::decode<T>("[]");
-      } catch (const json::JsonError&) {
-      }
+      } catch (const json::JsonError&) {}
       return json::decode<T>("{}");
     }
     return json::decode<T>(body);
@@ -148,10 +146,8 @@ T decode_response(Response resp) {
 
 template <class B>
 std::string encode_body(const B& body) {
-  if constexpr (std::is_same_v<B, json::Value>)
-    return json::write_compact(body);
-  else
-    return json::encode_compact(body);
+  if constexpr (std::is_same_v<B, json::Value>) return json::write_compact(body);
+  else return json::encode_compact(body);
 }
 
 // ---- request functions ---------------------------------------------------------
@@ -196,13 +192,10 @@ T delete_json_with_body(const ApiClient& c, const std::string& url, const B& bod
 }
 
 // The body of repository and group transfers.
-QUARN_RECORD(TransferBody, "TransferBody",
-             (source, "source", std::string),
-             (target, "target", std::string));
+QUARN_RECORD(TransferBody, "TransferBody", (source, "source", std::string), (target, "target", std::string));
 
 // The body that grants a member a role (registry member add and the like).
-QUARN_RECORD(MemberAccessBody, "MemberAccessBody",
-             (access_level, "access_level", std::string),
+QUARN_RECORD(MemberAccessBody, "MemberAccessBody", (access_level, "access_level", std::string),
              (is_outside_collaborator, "is_outside_collaborator", bool));
 
 }  // namespace quarn::api

@@ -24,11 +24,18 @@ void append_escaped(std::string& out, unsigned char c) {
 bool segment_safe(unsigned char c) {
   if (c <= 0x20 || c >= 0x7F) return false;
   switch (c) {
-    case '%': case '?': case '#': case '\\': case '"': case '<': case '>': case '`': case '{': case '}':
-    case '/':
-      return false;
-    default:
-      return true;
+    case '%':
+    case '?':
+    case '#':
+    case '\\':
+    case '"':
+    case '<':
+    case '>':
+    case '`':
+    case '{':
+    case '}':
+    case '/': return false;
+    default: return true;
   }
 }
 
@@ -36,10 +43,8 @@ void append_segment(std::string& out, std::string_view seg, std::string_view wha
   if (seg == "." || seg == "..")
     throw ApiError::api(fmt::format("{} \"{}\" 含有 \".\" 或 \"..\" 路径段，不能用于请求地址", what, whole));
   for (unsigned char c : seg) {
-    if (segment_safe(c))
-      out += static_cast<char>(c);
-    else
-      append_escaped(out, c);
+    if (segment_safe(c)) out += static_cast<char>(c);
+    else append_escaped(out, c);
   }
 }
 
@@ -57,7 +62,8 @@ std::string encode_path_param(std::string_view value, SegmentKind kind, std::str
     // routing would still see dot segments, so those are refused here too.
     for (std::size_t start = 0;;) {
       std::size_t slash = value.find('/', start);
-      std::string_view piece = value.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+      std::string_view piece =
+          value.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
       if (piece == "." || piece == "..")
         throw ApiError::api(fmt::format("{} \"{}\" 含有 \".\" 或 \"..\" 路径段，不能用于请求地址", what, value));
       if (slash == std::string_view::npos) break;
@@ -69,7 +75,8 @@ std::string encode_path_param(std::string_view value, SegmentKind kind, std::str
   std::size_t start = 0;
   while (true) {
     std::size_t slash = value.find('/', start);
-    std::string_view seg = value.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    std::string_view seg =
+        value.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
     append_segment(out, seg, what, value);
     if (slash == std::string_view::npos) break;
     out += '/';
@@ -80,12 +87,9 @@ std::string encode_path_param(std::string_view value, SegmentKind kind, std::str
 
 void append_form_component(std::string& out, std::string_view s) {
   for (unsigned char c : s) {
-    if (std::isalnum(c) || c == '*' || c == '-' || c == '.' || c == '_')
-      out += static_cast<char>(c);
-    else if (c == ' ')
-      out += '+';
-    else
-      append_escaped(out, c);
+    if (std::isalnum(c) || c == '*' || c == '-' || c == '.' || c == '_') out += static_cast<char>(c);
+    else if (c == ' ') out += '+';
+    else append_escaped(out, c);
   }
 }
 
@@ -103,10 +107,8 @@ std::string form_encode(const std::vector<std::pair<std::string, std::string>>& 
 std::string percent_encode_rfc3986(std::string_view s) {
   std::string out;
   for (unsigned char c : s) {
-    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~')
-      out += static_cast<char>(c);
-    else
-      append_escaped(out, c);
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') out += static_cast<char>(c);
+    else append_escaped(out, c);
   }
   return out;
 }

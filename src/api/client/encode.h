@@ -15,9 +15,9 @@
 namespace quarn::api {
 
 enum class SegmentKind {
-  Single,     // one segment: "/" is escaped too (label name, user name, id)
-  Multi,      // slash-separated segments kept as such (repository, branch, tag)
-  MultiOpt,   // like Multi, but may be empty (a path below a repository root)
+  Single,    // one segment: "/" is escaped too (label name, user name, id)
+  Multi,     // slash-separated segments kept as such (repository, branch, tag)
+  MultiOpt,  // like Multi, but may be empty (a path below a repository root)
 };
 
 // The escaped form of one path parameter. `what` names the parameter in the

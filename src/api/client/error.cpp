@@ -95,8 +95,7 @@ std::string ApiError::debug() const {
     case Kind::HttpStatus:
       return fmt::format("HttpStatus {{ status: {}, body: {}, trace_id: {} }}", status_, quoted(body_),
                          opt_quoted(trace_id_));
-    case Kind::Auth:
-      return fmt::format("Auth {{ message: {}, trace_id: {} }}", quoted(detail_), opt_quoted(trace_id_));
+    case Kind::Auth: return fmt::format("Auth {{ message: {}, trace_id: {} }}", quoted(detail_), opt_quoted(trace_id_));
     case Kind::NotFound:
       return fmt::format("NotFound {{ body: {}, trace_id: {} }}", quoted(body_), opt_quoted(trace_id_));
     case Kind::Network: {

@@ -65,9 +65,8 @@ std::string get_badge(const ApiClient& c, std::string_view repo, std::string_vie
   return get_text(c, url);
 }
 
-Response send_raw_request(const ApiClient& c, std::string_view method, std::string_view url,
-                          const Headers& headers, std::optional<std::string> body,
-                          std::optional<std::string> content_type) {
+Response send_raw_request(const ApiClient& c, std::string_view method, std::string_view url, const Headers& headers,
+                          std::optional<std::string> body, std::optional<std::string> content_type) {
   Request req;
   req.method = std::string(method);
   req.url = std::string(url);

@@ -84,8 +84,8 @@ std::string get_badge(const ApiClient& c, std::string_view repo, std::string_vie
 // headers (a header pair of the same name replaces a default). With a body,
 // Content-Type `content_type` (default application/json) follows the pairs.
 // Not retried; any status is returned. Transport failures are ApiError Network.
-Response send_raw_request(const ApiClient& c, std::string_view method, std::string_view url,
-                          const Headers& headers, std::optional<std::string> body = std::nullopt,
+Response send_raw_request(const ApiClient& c, std::string_view method, std::string_view url, const Headers& headers,
+                          std::optional<std::string> body = std::nullopt,
                           std::optional<std::string> content_type = std::nullopt);
 
 // Any request on a chosen HTTP client (raw_client for downloads, uploads),

@@ -23,8 +23,7 @@ namespace quarn::api {
 bool header_name_equal(std::string_view a, std::string_view b) noexcept {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
   return true;
 }
 
@@ -149,9 +148,8 @@ const Curl& curl() {
               load_sym(lib, "curl_slist_append", c.slist_append, err) &&
               load_sym(lib, "curl_slist_free_all", c.slist_free_all, err) &&
               load_sym(lib, "curl_share_init", c.share_init, err) &&
-              load_sym(lib, "curl_share_setopt", c.share_setopt, err) &&
-              load_sym(lib, "curl_url", c.url_new, err) && load_sym(lib, "curl_url_set", c.url_set, err) &&
-              load_sym(lib, "curl_url_get", c.url_get, err) &&
+              load_sym(lib, "curl_share_setopt", c.share_setopt, err) && load_sym(lib, "curl_url", c.url_new, err) &&
+              load_sym(lib, "curl_url_set", c.url_set, err) && load_sym(lib, "curl_url_get", c.url_get, err) &&
               load_sym(lib, "curl_url_cleanup", c.url_cleanup, err) && load_sym(lib, "curl_free", c.free, err);
     if (!ok) {
       c.error = err;
@@ -310,8 +308,10 @@ std::string ambiguity(std::string_view url, const ParsedUrl& p) {
 // one whose host every parser reads alike.
 void check_url(const Curl& c, const std::string& url) {
   ParsedUrl p = parse_url(c, url);
-  if (!p.ok) throw TransportError(TransportError::Kind::Builder, "", "relative URL without a base or malformed URL: " + url);
-  if (!web_scheme(p.scheme)) throw TransportError(TransportError::Kind::Builder, "", "URL scheme is not allowed: " + url);
+  if (!p.ok)
+    throw TransportError(TransportError::Kind::Builder, "", "relative URL without a base or malformed URL: " + url);
+  if (!web_scheme(p.scheme))
+    throw TransportError(TransportError::Kind::Builder, "", "URL scheme is not allowed: " + url);
   if (std::string why = ambiguity(url, p); !why.empty()) throw TransportError(TransportError::Kind::Builder, "", why);
 }
 
@@ -323,7 +323,7 @@ bool redirect_status(std::uint16_t st) { return st == 301 || st == 302 || st == 
 struct Hop {
   std::string method;
   std::string url;
-  Headers headers;  // request headers and the defaults, in sending order
+  Headers headers;                    // request headers and the defaults, in sending order
   const std::string* body = nullptr;  // in-memory body
   bool reader = false;                // Request::body_reader supplies the body
 };
@@ -338,13 +338,13 @@ struct Transfer {
   Response resp;
   BodySink* sink = nullptr;
   const Request* req = nullptr;
-  std::string url;            // this hop's URL
-  bool head_seen = false;     // some status line has arrived
-  bool head_complete = false; // a non-interim header block has ended
+  std::string url;             // this hop's URL
+  bool head_seen = false;      // some status line has arrived
+  bool head_complete = false;  // a non-interim header block has ended
   // The header block of the answer that will not be redirected is complete:
   // from here on a failure concerns the body.
   bool final_head = false;
-  bool decided = false;       // the sink was asked
+  bool decided = false;  // the sink was asked
   bool to_sink = false;
   std::exception_ptr failure;  // thrown by a reader or sink
   std::size_t reads = 0;       // body_reader calls that returned bytes
@@ -352,7 +352,7 @@ struct Transfer {
   // Redirect to follow: the resolved Location (empty: none).
   std::optional<ParsedUrl> next;
   std::size_t discarded = 0;
-  bool abandoned = false;      // the redirect body was cut short on purpose
+  bool abandoned = false;  // the redirect body was cut short on purpose
 
   // Refusals decided inside a callback.
   std::optional<TransportError> refusal;
@@ -409,7 +409,8 @@ std::size_t on_header(char* data, std::size_t size, std::size_t n, void* user) {
     std::size_t sp = line.find(' ');
     int status = 0;
     if (sp != std::string_view::npos)
-      for (std::size_t i = sp + 1; i < line.size() && i < sp + 4 && std::isdigit(static_cast<unsigned char>(line[i])); ++i)
+      for (std::size_t i = sp + 1; i < line.size() && i < sp + 4 && std::isdigit(static_cast<unsigned char>(line[i]));
+           ++i)
         status = status * 10 + (line[i] - '0');
     t->resp.status = static_cast<std::uint16_t>(status);
     t->head_seen = true;
@@ -555,7 +556,8 @@ void perform_hop(const Curl& c, const Hop& hop, Transfer& t) {
   bool has_ct = false, has_expect = false;
   for (const auto& [name, value] : hop.headers) {
     if (!valid_header_name(name)) throw TransportError(TransportError::Kind::Builder, "", "invalid HTTP header name");
-    if (!valid_header_value(value)) throw TransportError(TransportError::Kind::Builder, "", "failed to parse header value");
+    if (!valid_header_value(value))
+      throw TransportError(TransportError::Kind::Builder, "", "failed to parse header value");
     // "Name;" is curl's way of sending a header with an empty value.
     std::string line = value.empty() ? name + ";" : name + ": " + value;
     curl_slist* next = c.slist_append(hdrs.list, line.c_str());

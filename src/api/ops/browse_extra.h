@@ -7,6 +7,6 @@
 namespace quarn::api {
 
 QUARN_OP(probe_issue, GET, "{}/{}/-/issues/{}", (Repo, IntNumber), NoQuery, NoBody, json::Value);
-QUARN_OP(probe_pull,  GET, "{}/{}/-/pulls/{}",  (Repo, IntNumber), NoQuery, NoBody, json::Value);
+QUARN_OP(probe_pull, GET, "{}/{}/-/pulls/{}", (Repo, IntNumber), NoQuery, NoBody, json::Value);
 
 }  // namespace quarn::api

@@ -87,29 +87,21 @@ struct Endpoint<M, Result, Query, Body, Params<Ps...>> {
     return fill_template(path, parts, 1 + sizeof...(Ps));
   }
 
-  Result operator()(const ApiClient& c, typename Ps::type... ps) const
-    requires(!has_query && !has_body)
-  {
+  Result operator()(const ApiClient& c, typename Ps::type... ps) const requires(!has_query && !has_body) {
     return send(c, url(c, ps...), static_cast<const Query*>(nullptr), static_cast<const Body*>(nullptr));
   }
-  Result operator()(const ApiClient& c, typename Ps::type... ps, const Query& q) const
-    requires(has_query)
-  {
+  Result operator()(const ApiClient& c, typename Ps::type... ps, const Query& q) const requires(has_query) {
     return send(c, url(c, ps...), &q, static_cast<const Body*>(nullptr));
   }
-  Result operator()(const ApiClient& c, typename Ps::type... ps, const Body& b) const
-    requires(has_body)
-  {
+  Result operator()(const ApiClient& c, typename Ps::type... ps, const Body& b) const requires(has_body) {
     return send(c, url(c, ps...), static_cast<const Query*>(nullptr), &b);
   }
 
  private:
   static Result send(const ApiClient& c, const std::string& u, const Query* q, const Body* b) {
     if constexpr (std::is_void_v<Result>) {
-      if constexpr (M == Method::DELETE && !has_body)
-        delete_no_content(c, u);
-      else
-        (void)send_decoded<json::Value>(c, u, q, b);
+      if constexpr (M == Method::DELETE && !has_body) delete_no_content(c, u);
+      else (void)send_decoded<json::Value>(c, u, q, b);
     } else {
       return send_decoded<Result>(c, u, q, b);
     }
@@ -118,10 +110,8 @@ struct Endpoint<M, Result, Query, Body, Params<Ps...>> {
   template <class T>
   static T send_decoded(const ApiClient& c, const std::string& u, const Query* q, const Body* b) {
     if constexpr (M == Method::GET) {
-      if constexpr (has_query)
-        return get_json_with_query<T>(c, u, *q);
-      else
-        return get_json<T>(c, u);
+      if constexpr (has_query) return get_json_with_query<T>(c, u, *q);
+      else return get_json<T>(c, u);
     } else if constexpr (M == Method::POST) {
       return post_json<T>(c, u, *b);
     } else if constexpr (M == Method::PUT) {
@@ -129,10 +119,8 @@ struct Endpoint<M, Result, Query, Body, Params<Ps...>> {
     } else if constexpr (M == Method::PATCH) {
       return patch_json<T>(c, u, *b);
     } else {
-      if constexpr (has_body)
-        return delete_json_with_body<T>(c, u, *b);
-      else
-        return delete_json<T>(c, u);
+      if constexpr (has_body) return delete_json_with_body<T>(c, u, *b);
+      else return delete_json<T>(c, u);
     }
   }
 };
@@ -160,7 +148,9 @@ using CommentId = IntParam;
 #define QUARN_OP_PARAMS_(...) __VA_OPT__(QUARN_JSON_PP_FOR_EACH_COMMA(QUARN_OP_QUALIFY_, _, __VA_ARGS__))
 // QUARN_OP(name, METHOD, "template", (params...), Query, Body, Result), inside
 // namespace quarn::api; the parameter types are those of quarn::api::ops.
-#define QUARN_OP(name, method, tmpl, params, query, body, ...)                                         \
+#define QUARN_OP(name, method, tmpl, params, query, body, ...)                                              \
   inline constexpr ::quarn::api::ops::Endpoint<::quarn::api::ops::Method::method, __VA_ARGS__, query, body, \
                                                ::quarn::api::ops::Params<QUARN_OP_PARAMS_ params>>          \
-      name { tmpl }
+      name {                                                                                                \
+    tmpl                                                                                                    \
+  }

@@ -13,14 +13,11 @@ namespace ops {
 using GpgKeyId = TextParam<SegmentKind::Single, "key_id">;
 }  // namespace ops
 
-QUARN_RECORD(GpgKeysQuery, "GpgKeysQuery",
-             (page, "page", std::int64_t),
-             (page_size, "page_size", std::int64_t),
+QUARN_RECORD(GpgKeysQuery, "GpgKeysQuery", (page, "page", std::int64_t), (page_size, "page_size", std::int64_t),
              (keyword, "keyword", std::string));
 
 // Compact, in this order; the key name is the platform's own.
-QUARN_RECORD(AddGpgKeyBody, "AddGpgKeyBody",
-             (armoredPublicKey, "armoredPublicKey", json::Required<std::string>),
+QUARN_RECORD(AddGpgKeyBody, "AddGpgKeyBody", (armoredPublicKey, "armoredPublicKey", json::Required<std::string>),
              (name, "name", json::Required<std::string>));
 
 QUARN_OP(list_gpg_keys, GET, "{}/user/gpg-keys", (), GpgKeysQuery, NoBody, std::vector<GPGPublicKey>);

@@ -9,11 +9,10 @@
 
 namespace quarn::api {
 
-QUARN_RECORD(ListSubGroupsQuery, "ListSubGroupsQuery",
-             (search, "search", std::string),
-             (page, "page", std::int64_t),
+QUARN_RECORD(ListSubGroupsQuery, "ListSubGroupsQuery", (search, "search", std::string), (page, "page", std::int64_t),
              (page_size, "page_size", std::int64_t));
 
-QUARN_OP(list_sub_groups, GET, "{}/{}/-/sub-groups", (Group), ListSubGroupsQuery, NoBody, std::vector<OrganizationUnion>);
+QUARN_OP(list_sub_groups, GET, "{}/{}/-/sub-groups", (Group), ListSubGroupsQuery, NoBody,
+         std::vector<OrganizationUnion>);
 
 }  // namespace quarn::api

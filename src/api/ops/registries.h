@@ -24,8 +24,7 @@ template <FixedText What>
 struct SegmentsParam {
   using type = std::string_view;
   static std::string encode(std::string_view v) {
-    if (v.find_first_not_of('/') == std::string_view::npos)
-      throw ApiError::api(fmt::format("{}不能为空", What.view()));
+    if (v.find_first_not_of('/') == std::string_view::npos) throw ApiError::api(fmt::format("{}不能为空", What.view()));
     for (std::size_t start = 0;;) {
       std::size_t slash = v.find('/', start);
       if (slash == start || start == v.size())
@@ -43,13 +42,9 @@ using RegistryGroup = SegmentsParam<"组织路径">;
 }  // namespace ops
 
 // Query of the registry listing, sent in this order; `desc` always.
-QUARN_RECORD(ListRegistriesQuery, "ListRegistriesQuery",
-             (page, "page", std::int64_t),
-             (page_size, "page_size", std::int64_t),
-             (registry_type, "registry_type", std::string),
-             (order_by, "order_by", std::string),
-             (desc, "desc", bool),
-             (search, "search", std::string));
+QUARN_RECORD(ListRegistriesQuery, "ListRegistriesQuery", (page, "page", std::int64_t),
+             (page_size, "page_size", std::int64_t), (registry_type, "registry_type", std::string),
+             (order_by, "order_by", std::string), (desc, "desc", bool), (search, "search", std::string));
 
 QUARN_OP(list_registries, GET, "{}/{}/-/registries", (RegistryGroup), ListRegistriesQuery, NoBody,
          std::vector<Registry4User>);

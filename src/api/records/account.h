@@ -12,18 +12,10 @@
 
 namespace quarn::api {
 
-QUARN_RECORD(Users, "Users",
-             (appearance, "appearance", std::string),
-             (avatar, "avatar", std::string),
-             (created_at, "created_at", std::string),
-             (email, "email", std::string),
-             (freeze, "freeze", bool),
-             (id, "id", std::string),
-             (locked, "locked", bool),
-             (nickname, "nickname", std::string),
-             (type, "type", UserType),
-             (username, "username", std::string),
-             (verified, "verified", std::int64_t),
+QUARN_RECORD(Users, "Users", (appearance, "appearance", std::string), (avatar, "avatar", std::string),
+             (created_at, "created_at", std::string), (email, "email", std::string), (freeze, "freeze", bool),
+             (id, "id", std::string), (locked, "locked", bool), (nickname, "nickname", std::string),
+             (type, "type", UserType), (username, "username", std::string), (verified, "verified", std::int64_t),
              (verified_expire_in, "verified_expire_in", std::string));
 
 // Role names as labelled output shows them; the JSON text of the first role is

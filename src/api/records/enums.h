@@ -10,13 +10,12 @@ namespace quarn::api {
 
 QUARN_TEXT_ENUM(Visibility, (Private, "Private"), (Public, "Public"), (Secret, "Secret"));
 
-QUARN_TEXT_ENUM(AssetRecordType,
-                (SlugImg, "slug_img"), (SlugFile, "slug_file"), (RepoRelease, "repo_release"),
-                (RepoCommit, "repo_commit"), (IssueImg, "issue_img"), (IssueFile, "issue_file"),
-                (PullImg, "pull_img"), (PullFile, "pull_file"), (Unknown, "unknown"));
+QUARN_TEXT_ENUM(AssetRecordType, (SlugImg, "slug_img"), (SlugFile, "slug_file"), (RepoRelease, "repo_release"),
+                (RepoCommit, "repo_commit"), (IssueImg, "issue_img"), (IssueFile, "issue_file"), (PullImg, "pull_img"),
+                (PullFile, "pull_file"), (Unknown, "unknown"));
 
-QUARN_TEXT_ENUM(AccessRole, (Unknown, "Unknown"), (Guest, "Guest"), (Reporter, "Reporter"),
-                (Developer, "Developer"), (Master, "Master"), (Owner, "Owner"));
+QUARN_TEXT_ENUM(AccessRole, (Unknown, "Unknown"), (Guest, "Guest"), (Reporter, "Reporter"), (Developer, "Developer"),
+                (Master, "Master"), (Owner, "Owner"));
 
 QUARN_TEXT_ENUM(MemberChannel, (Invite, "invite"), (DirectAdd, "direct_add"), (Transfer, "transfer"),
                 (AdminAdd, "admin_add"));
@@ -58,9 +57,7 @@ constexpr std::string_view display_name(AssetRecordType t) {
 
 // The wire text of a text enumeration ("Private", "slug_img", "Owner", ...).
 template <class E>
-  requires json::detail::IsTextEnum<E>
-constexpr std::string_view to_text(E e) {
-  return json::enum_text(e);
-}
+requires json::detail::IsTextEnum<E>
+constexpr std::string_view to_text(E e) { return json::enum_text(e); }
 
 }  // namespace quarn::api

@@ -2,9 +2,9 @@
 // Small shorthands shared by the command declarations.
 #include <initializer_list>
 #include <optional>
-#include <utility>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/tree/model.h"
@@ -50,7 +50,8 @@ inline std::string fields(std::initializer_list<const char*> names) {
 }
 inline std::string sections(std::initializer_list<std::pair<const char*, std::initializer_list<const char*>>> secs) {
   std::vector<JsonFieldSection> v;
-  for (auto& [title, names] : secs) v.push_back(JsonFieldSection{std::string(title), std::vector<std::string>(names.begin(), names.end())});
+  for (auto& [title, names] : secs)
+    v.push_back(JsonFieldSection{std::string(title), std::vector<std::string>(names.begin(), names.end())});
   return append_json_fields_help(v);
 }
 

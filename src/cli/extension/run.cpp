@@ -58,7 +58,8 @@ int run_extension(std::string_view name, const std::vector<std::string>& args, c
   try {
     r = util::run_process(o);
   } catch (const Error& e) {
-    throw Error("启动 extension '" + std::string(name) + "' 失败", {e.causes().empty() ? e.message() : e.causes().back()});
+    throw Error("启动 extension '" + std::string(name) + "' 失败",
+                {e.causes().empty() ? e.message() : e.causes().back()});
   }
   if (r.signaled || r.status < 0) return 1;
   return r.status;

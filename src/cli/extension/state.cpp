@@ -20,7 +20,6 @@ namespace {
 
 std::string shown(const std::filesystem::path& p) { return utf8_lossy(p.string()); }
 
-
 [[noreturn]] void bad(const std::string& what) { throw std::runtime_error(what); }
 
 std::optional<std::string> opt_string(const toml::table& t, std::string_view key) {

@@ -156,7 +156,8 @@ std::string bash_label(std::string_view bin, const std::vector<std::string>& wor
 std::string bash_dq(std::string_view s) {
   std::string out;
   out.reserve(s.size() + 8);
-  append_escaped(out, s, [](char c) { return c == '"' || c == '\\' || c == '$' || c == '`'; }, put_backslashed);
+  append_escaped(
+      out, s, [](char c) { return c == '"' || c == '\\' || c == '$' || c == '`'; }, put_backslashed);
   return out;
 }
 
@@ -170,14 +171,10 @@ std::string bash_value_arm(const Arg& a) {
   switch (value_kind(a)) {
     case ValueKind::Words:
       return "COMPREPLY=($(compgen -W \"" + bash_dq(join(possible_words(a), " ")) + "\" -- \"${cur}\"))";
-    case ValueKind::File:
-      return "compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -f -- \"${cur}\"))";
-    case ValueKind::Dir:
-      return "compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -d -- \"${cur}\"))";
-    case ValueKind::Command:
-      return "COMPREPLY=($(compgen -c -- \"${cur}\"))";
-    default:
-      return "COMPREPLY=($(compgen -f -- \"${cur}\"))";
+    case ValueKind::File: return "compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -f -- \"${cur}\"))";
+    case ValueKind::Dir: return "compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -d -- \"${cur}\"))";
+    case ValueKind::Command: return "COMPREPLY=($(compgen -c -- \"${cur}\"))";
+    default: return "COMPREPLY=($(compgen -f -- \"${cur}\"))";
   }
 }
 
@@ -188,7 +185,8 @@ void put_zsh_quote(std::string& out, char) { out += "'\\''"; }
 std::string zsh_sq(std::string_view s) {
   std::string out;
   out.reserve(s.size() + 8);
-  append_escaped(out, s, [](char c) { return c == '\''; }, put_zsh_quote);
+  append_escaped(
+      out, s, [](char c) { return c == '\''; }, put_zsh_quote);
   return out;
 }
 // Text inside an _arguments description: brackets and colons escaped, then
@@ -277,7 +275,8 @@ void zsh_specs(std::string& out, const Node& n) {
   }
 }
 
-void zsh_node(std::string& out, const Node& n, std::string_view bin, const std::function<const Node*(const Command*)>& node_of) {
+void zsh_node(std::string& out, const Node& n, std::string_view bin,
+              const std::function<const Node*(const Command*)>& node_of) {
   out += "_arguments \"${_arguments_options[@]}\" : \\\n";
   zsh_specs(out, n);
   const Command& c = n.cmd();
@@ -294,7 +293,8 @@ void zsh_node(std::string& out, const Node& n, std::string_view bin, const std::
   out += "case $line[1] in\n";
   for (auto& s : subs) {
     if (!s.cmd) {
-      out += "(help)\n_arguments \"${_arguments_options[@]}\" : \\\n\":: :" + zsh_fn(bin, n.words) + "\" \\\n&& ret=0\n;;\n";
+      out += "(help)\n_arguments \"${_arguments_options[@]}\" : \\\n\":: :" + zsh_fn(bin, n.words) +
+             "\" \\\n&& ret=0\n;;\n";
       continue;
     }
     std::vector<std::string> names{s.cmd->name};
@@ -318,7 +318,8 @@ std::string fish_sq(std::string_view s) {
   std::string out;
   out.reserve(s.size() + 8);
   out += '\'';
-  append_escaped(out, s, [](char c) { return c == '\'' || c == '\\'; }, put_backslashed);
+  append_escaped(
+      out, s, [](char c) { return c == '\'' || c == '\\'; }, put_backslashed);
   out += '\'';
   return out;
 }
@@ -329,7 +330,8 @@ std::string ps_sq(std::string_view s) {
   std::string out;
   out.reserve(s.size() + 8);
   out += '\'';
-  append_escaped(out, s, [](char c) { return c == '\''; }, [](std::string& o, char) { o += "''"; });
+  append_escaped(
+      out, s, [](char c) { return c == '\''; }, [](std::string& o, char) { o += "''"; });
   out += '\'';
   return out;
 }
@@ -362,7 +364,8 @@ std::vector<Cand> candidates(const Node& n) {
   if (n.builtin.version_short) v.push_back({"-V", "Print version", true});
   if (n.builtin.version_long) v.push_back({"--version", "Print version", true});
   for (auto& s : sub_words(n.cmd(), true))
-    v.push_back({s.word, s.cmd ? cmd_about(*s.cmd) : "Print this message or the help of the given subcommand(s)", false});
+    v.push_back(
+        {s.word, s.cmd ? cmd_about(*s.cmd) : "Print this message or the help of the given subcommand(s)", false});
   return v;
 }
 
@@ -381,7 +384,6 @@ std::vector<std::pair<std::string, std::string>> transitions(const Command& root
   });
   return v;
 }
-
 
 // (path;option -> value words) for options with possible values, and the
 // option forms whose value is a path, per command.
@@ -490,7 +492,8 @@ std::string generate_bash(const Command& root, std::string_view bin) {
       auto words = n.words;
       words.push_back(s.name);
       std::string to = bash_label(bin, words);
-      for (auto& nm : names) out += "            " + here + "," + nm + ")\n                cmd=\"" + to + "\"\n                ;;\n";
+      for (auto& nm : names)
+        out += "            " + here + "," + nm + ")\n                cmd=\"" + to + "\"\n                ;;\n";
     }
   });
   out += "            *)\n                ;;\n        esac\n    done\n\n";
@@ -502,10 +505,12 @@ std::string generate_bash(const Command& root, std::string_view bin) {
     out += "            opts=\"" + bash_dq(join(opts, " ")) + "\"\n";
     bool group = !n.cmd().subcommands.empty();
     if (group)
-      out += "            if [[ ${cur} == -* || ${COMP_CWORD} -eq " + std::to_string(n.words.size() + 1) + " ]] ; then\n";
-    else
-      out += "            if [[ ${cur} == -* ]] ; then\n";
-    out += "                COMPREPLY=( $(compgen -W \"${opts}\" -- \"${cur}\") )\n                return 0\n            fi\n";
+      out +=
+          "            if [[ ${cur} == -* || ${COMP_CWORD} -eq " + std::to_string(n.words.size() + 1) + " ]] ; then\n";
+    else out += "            if [[ ${cur} == -* ]] ; then\n";
+    out +=
+        "                COMPREPLY=( $(compgen -W \"${opts}\" -- \"${cur}\") )\n                return 0\n            "
+        "fi\n";
     out += "            case \"${prev}\" in\n";
     for (auto* a : n.args) {
       if (a->kind != ArgKind::Option) continue;
@@ -535,7 +540,9 @@ std::string generate_bash(const Command& root, std::string_view bin) {
     out += "            " + fallback + "\n            return 0\n            ;;\n";
   });
   out += "    esac\n}\n\n";
-  out += "if [[ \"${BASH_VERSINFO[0]}\" -eq 4 && \"${BASH_VERSINFO[1]}\" -ge 4 || \"${BASH_VERSINFO[0]}\" -gt 4 ]]; then\n";
+  out +=
+      "if [[ \"${BASH_VERSINFO[0]}\" -eq 4 && \"${BASH_VERSINFO[1]}\" -ge 4 || \"${BASH_VERSINFO[0]}\" -gt 4 ]]; "
+      "then\n";
   out += "    complete -F " + fn + " -o nosort -o bashdefault -o default " + std::string(bin) + "\n";
   out += "else\n    complete -F " + fn + " -o bashdefault -o default " + std::string(bin) + "\nfi\n";
   return out;
@@ -555,7 +562,9 @@ std::string generate_zsh(const Command& root, std::string_view bin) {
   out.reserve(1 << 16);
   out += "#compdef " + b + "\n\nautoload -U is-at-least\n\n";
   out += fn + "() {\n    typeset -A opt_args\n    typeset -a _arguments_options\n    local ret=1\n\n";
-  out += "    if is-at-least 5.2; then\n        _arguments_options=(-s -S -C)\n    else\n        _arguments_options=(-s -C)\n    fi\n\n";
+  out +=
+      "    if is-at-least 5.2; then\n        _arguments_options=(-s -S -C)\n    else\n        _arguments_options=(-s "
+      "-C)\n    fi\n\n";
   out += "    local context curcontext=\"$curcontext\" state line\n";
   // Lookups by command are linear in the node list; index them once.
   std::vector<std::pair<const Command*, const Node*>> index;
@@ -585,9 +594,11 @@ std::string generate_zsh(const Command& root, std::string_view bin) {
       out += zsh_sq(entry);
       out += "' \\\n";
     }
-    out += "    )\n    _describe -t commands '" + zsh_sq(command_bin_name(n.chain, bin)) + " commands' commands \"$@\"\n}\n";
+    out += "    )\n    _describe -t commands '" + zsh_sq(command_bin_name(n.chain, bin)) +
+           " commands' commands \"$@\"\n}\n";
   }
-  out += "\nif [ \"$funcstack[1]\" = \"" + fn + "\" ]; then\n    " + fn + " \"$@\"\nelse\n    compdef " + fn + " " + b + "\nfi\n";
+  out += "\nif [ \"$funcstack[1]\" = \"" + fn + "\" ]; then\n    " + fn + " \"$@\"\nelse\n    compdef " + fn + " " + b +
+         "\nfi\n";
   return out;
 }
 
@@ -601,7 +612,9 @@ std::string generate_fish(const Command& root, std::string_view bin) {
   // The command path of the line so far: sub-command words (aliases mapped
   // to their names), skipping options and the values of value options.
   out += "function " + pathfn + "\n    set -l words (commandline -opc)\n    set -e words[1]\n    set -l path ''\n";
-  out += "    set -l skip 0\n    for w in $words\n        if test $skip -eq 1\n            set skip 0\n            continue\n        end\n";
+  out +=
+      "    set -l skip 0\n    for w in $words\n        if test $skip -eq 1\n            set skip 0\n            "
+      "continue\n        end\n";
   out += "        switch \"$path:$w\"\n";
   for_each_node(root, [&](const Node& n) {
     std::string here = join(n.words, " ");
@@ -662,7 +675,8 @@ std::string generate_fish(const Command& root, std::string_view bin) {
       out += line + " -d " + fish_sq(arg_help(*a)) + "\n";
     }
     if (n.builtin.help_short || n.builtin.help_long)
-      out += head + (n.builtin.help_short ? " -s h" : "") + (n.builtin.help_long ? " -l help" : "") + " -d 'Print help'\n";
+      out +=
+          head + (n.builtin.help_short ? " -s h" : "") + (n.builtin.help_long ? " -l help" : "") + " -d 'Print help'\n";
     if (n.builtin.version_short || n.builtin.version_long)
       out += head + (n.builtin.version_short ? " -s V" : "") + (n.builtin.version_long ? " -l version" : "") +
              " -d 'Print version'\n";
@@ -701,24 +715,30 @@ std::string generate_powershell(const Command& root, std::string_view bin) {
   out += "            $element.StringConstantType -ne [StringConstantType]::BareWord -or\n";
   out += "            $element.Value.StartsWith('-')) {\n            continue\n        }\n";
   out += "        $next = $command + ';' + $element.Value\n";
-  out += "        if ($transitions.ContainsKey($next)) {\n            $command = $transitions[$next]\n        }\n    }\n\n";
+  out +=
+      "        if ($transitions.ContainsKey($next)) {\n            $command = $transitions[$next]\n        }\n    "
+      "}\n\n";
   out += "    $valueKey = $command + ';' + $prevWord\n";
   out += "    if ($paths.ContainsKey($valueKey)) {\n        return\n    }\n";
   out += "    if ($values.ContainsKey($valueKey)) {\n";
   out += "        $values[$valueKey] | Where-Object { $_ -like \"$wordToComplete*\" } | ForEach-Object {\n";
-  out += "            [CompletionResult]::new($_, $_, [CompletionResultType]::ParameterValue, $_)\n        }\n        return\n    }\n\n";
+  out +=
+      "            [CompletionResult]::new($_, $_, [CompletionResultType]::ParameterValue, $_)\n        }\n        "
+      "return\n    }\n\n";
   out += "    $completions = @(switch ($command) {\n";
   for_each_node(root, [&](const Node& n) {
     out += "        " + ps_sq(semi_path(bin, n.words)) + " {\n";
     for (auto& c : candidates(n)) {
       std::string tip = c.help.empty() ? c.word : c.help;
-      out += "            [CompletionResult]::new(" + ps_sq(c.word) + ", " + ps_sq(c.word) + ", [CompletionResultType]::" +
-             (c.option ? "ParameterName" : "ParameterValue") + ", " + ps_sq(tip) + ")\n";
+      out += "            [CompletionResult]::new(" + ps_sq(c.word) + ", " + ps_sq(c.word) +
+             ", [CompletionResultType]::" + (c.option ? "ParameterName" : "ParameterValue") + ", " + ps_sq(tip) + ")\n";
     }
     out += "            break\n        }\n";
   });
   out += "    })\n\n";
-  out += "    $completions.Where{ $_.CompletionText -like \"$wordToComplete*\" } |\n        Sort-Object -Property ListItemText\n}\n";
+  out +=
+      "    $completions.Where{ $_.CompletionText -like \"$wordToComplete*\" } |\n        Sort-Object -Property "
+      "ListItemText\n}\n";
   return out;
 }
 
@@ -747,8 +767,12 @@ std::string generate_elvish(const Command& root, std::string_view bin) {
   out += "        var next = $command';'$word\n        if (has-key $transitions $next) {\n";
   out += "            set command = $transitions[$next]\n        }\n    }\n";
   out += "    if (> (count $words) 2) {\n        var key = $command';'$words[-2]\n";
-  out += "        if (has-key $paths $key) {\n            edit:complete-filename $words[-1]\n            return\n        }\n";
-  out += "        if (has-key $values $key) {\n            for v $values[$key] {\n                edit:complex-candidate $v\n            }\n            return\n        }\n    }\n";
+  out +=
+      "        if (has-key $paths $key) {\n            edit:complete-filename $words[-1]\n            return\n        "
+      "}\n";
+  out +=
+      "        if (has-key $values $key) {\n            for v $values[$key] {\n                edit:complex-candidate "
+      "$v\n            }\n            return\n        }\n    }\n";
   out += "    var completions = [\n";
   for_each_node(root, [&](const Node& n) {
     out += "        &" + elv_sq(semi_path(bin, n.words)) + "= {\n";
@@ -887,7 +911,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kInstall{
     {"bash (Linux，可能需要 sudo)", "quarnctl completion -s bash > /etc/bash_completion.d/quarnctl"},
     {"zsh (用户级，fpath 内任意目录)", "quarnctl completion -s zsh > \"${fpath[1]}/_quarnctl\""},
     {"fish", "quarnctl completion -s fish > ~/.config/fish/completions/quarnctl.fish"},
-    {"PowerShell (写入当前会话；持久化加入 $PROFILE)", "quarnctl completion -s powershell | Out-String | Invoke-Expression"},
+    {"PowerShell (写入当前会话；持久化加入 $PROFILE)",
+     "quarnctl completion -s powershell | Out-String | Invoke-Expression"},
     {"elvish", "quarnctl completion -s elvish > ~/.config/elvish/lib/quarnctl.elv"},
 }};
 

@@ -28,15 +28,25 @@ class ExtractError : public UsageError {
 
 namespace detail {
 
-template <class T> struct is_optional : std::false_type {};
-template <class T> struct is_optional<std::optional<T>> : std::true_type { using type = T; };
-template <class T> struct is_vector : std::false_type {};
-template <class T, class A> struct is_vector<std::vector<T, A>> : std::true_type { using type = T; };
+template <class T>
+struct is_optional : std::false_type {};
+template <class T>
+struct is_optional<std::optional<T>> : std::true_type {
+  using type = T;
+};
+template <class T>
+struct is_vector : std::false_type {};
+template <class T, class A>
+struct is_vector<std::vector<T, A>> : std::true_type {
+  using type = T;
+};
 
 // Value enumerations declare `value_enum_from_word` through QUARN_VALUE_ENUM
 // (cli/tree/value_enum.h).
 template <class T>
-concept ValueEnum = requires(std::string_view w) { { value_enum_from_word(w, static_cast<T*>(nullptr)) }; };
+concept ValueEnum = requires(std::string_view w) {
+  {value_enum_from_word(w, static_cast<T*>(nullptr))};
+};
 
 template <class T>
 T convert(const std::string& s, std::string_view id) {
@@ -57,7 +67,8 @@ T convert(const std::string& s, std::string_view id) {
     return v;
   } else if constexpr (ValueEnum<T>) {
     auto v = value_enum_from_word(s, static_cast<T*>(nullptr));
-    if (!v) throw ExtractError(ExtractErrorKind::ValueValidation, "invalid value '" + s + "' for '" + std::string(id) + "'");
+    if (!v)
+      throw ExtractError(ExtractErrorKind::ValueValidation, "invalid value '" + s + "' for '" + std::string(id) + "'");
     return *v;
   } else {
     static_assert(sizeof(T) == 0, "no conversion for this member type");
@@ -76,14 +87,18 @@ void take(Matches& m, std::string_view id, T& out) {
     if (!e) return;
     for (auto& v : e->values) out.push_back(detail::convert<typename detail::is_vector<T>::type>(v, id));
     e->values.clear();
-  } else if constexpr (detail::is_optional<T>::value && detail::is_vector<typename detail::is_optional<T>::type>::value) {
+  } else if constexpr (detail::is_optional<T>::value &&
+                       detail::is_vector<typename detail::is_optional<T>::type>::value) {
     out.reset();
     if (!e || (e->occurrences == 0 && e->values.empty())) return;
     typename detail::is_optional<T>::type v;
     take(m, id, v);
     out = std::move(v);
   } else if constexpr (detail::is_optional<T>::value) {
-    if (!e || e->values.empty()) { out.reset(); return; }
+    if (!e || e->values.empty()) {
+      out.reset();
+      return;
+    }
     out = detail::convert<typename detail::is_optional<T>::type>(e->values.front(), id);
   } else if constexpr (std::is_same_v<T, bool>) {
     out = e && !e->values.empty() && e->values.front() == "true";

@@ -22,16 +22,20 @@ std::string value_name_of(const Arg& a) { return a.value_name.empty() ? upper_id
 bool defines_short(const std::vector<const Arg*>& args, char c) {
   for (auto* a : args) {
     if (a->short_name == c) return true;
-    for (char s : a->visible_short_aliases) if (s == c) return true;
-    for (char s : a->hidden_short_aliases) if (s == c) return true;
+    for (char s : a->visible_short_aliases)
+      if (s == c) return true;
+    for (char s : a->hidden_short_aliases)
+      if (s == c) return true;
   }
   return false;
 }
 bool defines_long(const std::vector<const Arg*>& args, std::string_view l) {
   for (auto* a : args) {
     if (a->long_name == l) return true;
-    for (auto& s : a->visible_long_aliases) if (s == l) return true;
-    for (auto& s : a->hidden_long_aliases) if (s == l) return true;
+    for (auto& s : a->visible_long_aliases)
+      if (s == l) return true;
+    for (auto& s : a->hidden_long_aliases)
+      if (s == l) return true;
   }
   return false;
 }
@@ -114,7 +118,8 @@ std::string arg_help_text(const Arg& a, bool long_help) {
   if (!a.hide_possible_values && a.takes_value()) {
     std::vector<std::string> v;
     if (a.type == ValueType::Enum) {
-      for (auto& p : a.possible_values) if (!p.hidden) v.push_back(p.name);
+      for (auto& p : a.possible_values)
+        if (!p.hidden) v.push_back(p.name);
     } else if (a.type == ValueType::Bool) {
       v = {"true", "false"};
     }
@@ -149,9 +154,7 @@ std::string positional_usage(const Arg& a) {
   return s;
 }
 
-std::string command_names_row(const Command& c) {
-  return c.name;
-}
+std::string command_names_row(const Command& c) { return c.name; }
 
 struct Sections {
   std::vector<Row> commands, positionals, options;
@@ -257,8 +260,10 @@ std::string render_template(const std::string& tpl, const std::vector<const Comm
     } else if (key == "all-args") {
       std::string all;
       if (!s.positionals.empty()) all += "Arguments:\n" + rows_text(s.positionals) + "\n";
-      if (!s.options.empty()) all += (all.empty() ? "" : "\n") + std::string("Options:\n") + rows_text(s.options) + "\n";
-      if (!s.commands.empty()) all += (all.empty() ? "" : "\n") + std::string("Commands:\n") + rows_text(s.commands) + "\n";
+      if (!s.options.empty())
+        all += (all.empty() ? "" : "\n") + std::string("Options:\n") + rows_text(s.options) + "\n";
+      if (!s.commands.empty())
+        all += (all.empty() ? "" : "\n") + std::string("Commands:\n") + rows_text(s.commands) + "\n";
       if (!all.empty()) all.pop_back();
       out += all;
     } else {
@@ -342,7 +347,8 @@ std::string arg_display(const Arg& a) {
     if (a.multiple) s += "...";
     return s;
   }
-  std::string s = !a.long_name.empty() ? "--" + a.long_name : (a.short_name ? std::string("-") + a.short_name : "--" + a.id);
+  std::string s =
+      !a.long_name.empty() ? "--" + a.long_name : (a.short_name ? std::string("-") + a.short_name : "--" + a.id);
   if (a.kind == ArgKind::Option) s += " " + value_placeholder(a);
   return s;
 }

@@ -21,10 +21,10 @@ std::vector<const Arg*> effective_args(const std::vector<const Command*>& chain)
 
 // Whether the parser adds -h/--help, -V/--version at the last command of `chain`.
 struct BuiltinFlags {
-  bool help_short = false;    // -h
-  bool help_long = false;     // --help
-  bool version_short = false; // -V
-  bool version_long = false;  // --version
+  bool help_short = false;     // -h
+  bool help_long = false;      // --help
+  bool version_short = false;  // -V
+  bool version_long = false;   // --version
 };
 BuiltinFlags builtin_flags(const std::vector<const Command*>& chain);
 // Whether `cmd` answers the word "help" with its own help sub-command.

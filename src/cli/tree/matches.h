@@ -18,8 +18,8 @@ struct Matches {
     int occurrences = 0;  // times given on the command line
   };
   std::map<std::string, Entry, std::less<>> args;
-  std::string sub_name;          // canonical name of the chosen sub-command; empty: none
-  std::unique_ptr<Matches> sub;  // its own results
+  std::string sub_name;               // canonical name of the chosen sub-command; empty: none
+  std::unique_ptr<Matches> sub;       // its own results
   std::vector<std::string> external;  // words of an external sub-command (after its name)
 
   const Entry* find(std::string_view id) const {

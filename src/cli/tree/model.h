@@ -24,7 +24,7 @@ enum class ArgKind {
 enum class ValueType {
   Text,
   Path,
-  Bool,   // "true" / "false" as a value (an option whose value is a boolean)
+  Bool,  // "true" / "false" as a value (an option whose value is a boolean)
   U8,
   U16,
   U32,
@@ -32,7 +32,7 @@ enum class ValueType {
   I64,
   U64,
   USize,
-  Enum,   // one of possible_values (exact, case-sensitive)
+  Enum,  // one of possible_values (exact, case-sensitive)
 };
 
 // What completion scripts offer for a value.
@@ -89,8 +89,8 @@ struct Arg {
   std::optional<uint64_t> max;  // inclusive range upper bound
   ValueCheck check;
   ValueHint hint = ValueHint::None;
-  std::vector<std::string> conflicts_with;  // argument ids
-  std::vector<std::string> requires_args;   // argument ids
+  std::vector<std::string> conflicts_with;           // argument ids
+  std::vector<std::string> requires_args;            // argument ids
   std::vector<std::string> required_unless_present;  // ids: required unless any is given
   int display_order = -1;
 
@@ -102,6 +102,8 @@ struct Arg {
   static Arg option(std::string id) { return made(std::move(id), ArgKind::Option); }
   static Arg positional(std::string id) { return made(std::move(id), ArgKind::Positional); }
 
+  // One line per builder reads as a table.
+  // clang-format off
   Arg&& short_(char c) && { short_name = c; return std::move(*this); }
   Arg&& long_(std::string l) && { long_name = std::move(l); return std::move(*this); }
   Arg&& alias(std::string l) && { visible_long_aliases.push_back(std::move(l)); return std::move(*this); }
@@ -143,6 +145,7 @@ struct Arg {
   Arg&& requires_(std::vector<std::string> ids) && { for (auto& i : ids) requires_args.push_back(std::move(i)); return std::move(*this); }
   Arg&& required_unless(std::vector<std::string> ids) && { for (auto& i : ids) required_unless_present.push_back(std::move(i)); return std::move(*this); }
 
+  // clang-format on
   bool takes_value() const { return kind == ArgKind::Option || kind == ArgKind::Positional; }
 
  private:
@@ -150,7 +153,10 @@ struct Arg {
     Arg a;
     a.id = std::move(i);
     a.kind = k;
-    if (k == ArgKind::Flag || k == ArgKind::Count) { a.min_values = 0; a.max_values = 0; }
+    if (k == ArgKind::Flag || k == ArgKind::Count) {
+      a.min_values = 0;
+      a.max_values = 0;
+    }
     return a;
   }
 };
@@ -202,6 +208,8 @@ struct Command {
   Command() = default;
   explicit Command(std::string n) : name(std::move(n)) {}
 
+  // One line per builder reads as a table.
+  // clang-format off
   Command&& about_(std::string a) && { about = std::move(a); return std::move(*this); }
   Command&& long_about_(std::string a) && { long_about = std::move(a); return std::move(*this); }
   Command&& before_help_(std::string a) && { before_help = std::move(a); return std::move(*this); }
@@ -223,9 +231,14 @@ struct Command {
   // Lvalue forms for builders that add to a command step by step.
   Command& add_arg(Arg a) { push_arg(std::move(a)); return *this; }
   Command& add_sub(Command c) { subcommands.push_back(std::move(c)); return *this; }
+  // clang-format on
 
   // A group of sub-commands: requires one and answers a bare group with its help.
-  Command&& as_group() && { subcommand_required = true; arg_required_else_help = true; return std::move(*this); }
+  Command&& as_group() && {
+    subcommand_required = true;
+    arg_required_else_help = true;
+    return std::move(*this);
+  }
 
   // Most commands have a handful of arguments: room for four up front saves
   // moving the large Arg records on each early regrowth.
@@ -237,8 +250,10 @@ struct Command {
   const Command* find_sub(std::string_view word) const {
     for (const auto& c : subcommands) {
       if (c.name == word) return &c;
-      for (const auto& a : c.visible_aliases) if (a == word) return &c;
-      for (const auto& a : c.hidden_aliases) if (a == word) return &c;
+      for (const auto& a : c.visible_aliases)
+        if (a == word) return &c;
+      for (const auto& a : c.hidden_aliases)
+        if (a == word) return &c;
     }
     return nullptr;
   }

@@ -75,13 +75,34 @@ std::optional<std::string> integer_error(const Arg& a, const std::string& v) {
   bool wide_unsigned = a.type == ValueType::U64 || a.type == ValueType::USize;
   __int128 lo = 0, hi = 0;
   switch (a.type) {
-    case ValueType::U8: lo = 0; hi = UINT8_MAX; break;
-    case ValueType::U16: lo = 0; hi = UINT16_MAX; break;
-    case ValueType::U32: lo = 0; hi = UINT32_MAX; break;
-    case ValueType::I32: lo = INT32_MIN; hi = INT32_MAX; break;
-    case ValueType::I64: lo = INT64_MIN; hi = INT64_MAX; break;
-    case ValueType::U64: lo = 0; hi = UINT64_MAX; break;
-    case ValueType::USize: lo = 0; hi = SIZE_MAX; break;
+    case ValueType::U8:
+      lo = 0;
+      hi = UINT8_MAX;
+      break;
+    case ValueType::U16:
+      lo = 0;
+      hi = UINT16_MAX;
+      break;
+    case ValueType::U32:
+      lo = 0;
+      hi = UINT32_MAX;
+      break;
+    case ValueType::I32:
+      lo = INT32_MIN;
+      hi = INT32_MAX;
+      break;
+    case ValueType::I64:
+      lo = INT64_MIN;
+      hi = INT64_MAX;
+      break;
+    case ValueType::U64:
+      lo = 0;
+      hi = UINT64_MAX;
+      break;
+    case ValueType::USize:
+      lo = 0;
+      hi = SIZE_MAX;
+      break;
     default: return std::nullopt;
   }
   if (v.empty()) return "cannot parse integer from empty string";
@@ -124,7 +145,8 @@ std::optional<std::string> integer_error(const Arg& a, const std::string& v) {
 std::vector<std::string> visible_possible(const Arg& a) {
   std::vector<std::string> v;
   if (!a.possible_values.empty()) {
-    for (auto& p : a.possible_values) if (!p.hidden) v.push_back(p.name);
+    for (auto& p : a.possible_values)
+      if (!p.hidden) v.push_back(p.name);
   } else if (a.type == ValueType::Bool) {
     v = {"true", "false"};
   }
@@ -212,7 +234,8 @@ class Parser {
   }
 
   void check_utf8(const std::string& w) {
-    if (!util::is_valid_utf8(w)) fail(ParseErrorKind::InvalidUtf8, "invalid UTF-8 was detected in one or more arguments");
+    if (!util::is_valid_utf8(w))
+      fail(ParseErrorKind::InvalidUtf8, "invalid UTF-8 was detected in one or more arguments");
   }
 
   void step() {
@@ -255,8 +278,10 @@ class Parser {
     for (auto* a : L.args) {
       if (a->kind == ArgKind::Positional) continue;
       if (a->long_name == name) return a;
-      for (auto& s : a->visible_long_aliases) if (s == name) return a;
-      for (auto& s : a->hidden_long_aliases) if (s == name) return a;
+      for (auto& s : a->visible_long_aliases)
+        if (s == name) return a;
+      for (auto& s : a->hidden_long_aliases)
+        if (s == name) return a;
     }
     return nullptr;
   }
@@ -264,8 +289,10 @@ class Parser {
     for (auto* a : L.args) {
       if (a->kind == ArgKind::Positional) continue;
       if (a->short_name == c) return a;
-      for (char s : a->visible_short_aliases) if (s == c) return a;
-      for (char s : a->hidden_short_aliases) if (s == c) return a;
+      for (char s : a->visible_short_aliases)
+        if (s == c) return a;
+      for (char s : a->hidden_short_aliases)
+        if (s == c) return a;
     }
     return nullptr;
   }
@@ -303,7 +330,10 @@ class Parser {
       std::vector<std::string> tips;
       if (auto* best = best_match(body, names)) tips.push_back("a similar argument exists: '--" + *best + "'");
       else if (!L.positionals.empty()) tips.push_back("to pass '" + w + "' as a value, use '-- " + w + "'");
-      fail(ParseErrorKind::UnknownArgument, "unexpected argument '" + std::string(w.substr(0, eq == std::string_view::npos ? w.size() : eq + 2)) + "' found", tips);
+      fail(ParseErrorKind::UnknownArgument,
+           "unexpected argument '" + std::string(w.substr(0, eq == std::string_view::npos ? w.size() : eq + 2)) +
+               "' found",
+           tips);
     }
     take_option(L, *a, std::move(inline_value));
   }
@@ -444,15 +474,16 @@ class Parser {
       const PossibleValue* hit = nullptr;
       for (auto& p : a.possible_values) {
         if (p.name == v) hit = &p;
-        for (auto& al : p.aliases) if (al == v) hit = &p;
+        for (auto& al : p.aliases)
+          if (al == v) hit = &p;
         if (hit) break;
       }
       if (!hit) {
         auto pv = visible_possible(a);
         std::vector<std::string> tips;
         if (auto* best = best_match(v, pv)) tips.push_back("a similar value exists: '" + *best + "'");
-        fail(ParseErrorKind::InvalidValue, "invalid value '" + v + "' for '" + arg_display(a) + "'\n  [possible values: " +
-                                               join(pv, ", ") + "]",
+        fail(ParseErrorKind::InvalidValue,
+             "invalid value '" + v + "' for '" + arg_display(a) + "'\n  [possible values: " + join(pv, ", ") + "]",
              tips);
       }
       value = hit->name;
@@ -467,13 +498,17 @@ class Parser {
         if (v.empty())
           fail(ParseErrorKind::MissingValue, "a value is required for '" + arg_display(a) + "' but none was supplied");
         break;
-      case ValueType::U8: case ValueType::U16: case ValueType::U32: case ValueType::I32:
-      case ValueType::I64: case ValueType::U64: case ValueType::USize:
+      case ValueType::U8:
+      case ValueType::U16:
+      case ValueType::U32:
+      case ValueType::I32:
+      case ValueType::I64:
+      case ValueType::U64:
+      case ValueType::USize:
         if (auto err = integer_error(a, v))
           fail(ParseErrorKind::InvalidValue, "invalid value '" + v + "' for '" + arg_display(a) + "': " + *err);
         break;
-      default:
-        break;
+      default: break;
     }
     if (a.check) {
       if (auto err = a.check(v))
@@ -648,9 +683,9 @@ class Parser {
       for (auto& s : c.subcommands)
         if (!s.hidden) names.push_back(s.name);
       if (has_help_subcommand(c)) names.push_back("help");
-      fail(ParseErrorKind::MissingSubcommand, "'" + command_bin_name(L.chain, bin_) +
-                                                  "' requires a subcommand but one was not provided\n  [subcommands: " +
-                                                  join(names, ", ") + "]");
+      fail(ParseErrorKind::MissingSubcommand,
+           "'" + command_bin_name(L.chain, bin_) +
+               "' requires a subcommand but one was not provided\n  [subcommands: " + join(names, ", ") + "]");
     }
     (void)deepest;
     // Conflicts, in the order the arguments were given, in both directions.
@@ -664,11 +699,13 @@ class Parser {
         bool clash = false;
         for (auto& id : a->conflicts_with) {
           if (id == b->id) clash = true;
-          if (auto* g = find_group(L, id); g && std::find(g->args.begin(), g->args.end(), b->id) != g->args.end()) clash = true;
+          if (auto* g = find_group(L, id); g && std::find(g->args.begin(), g->args.end(), b->id) != g->args.end())
+            clash = true;
         }
         for (auto& id : b->conflicts_with) {
           if (id == a->id) clash = true;
-          if (auto* g = find_group(L, id); g && std::find(g->args.begin(), g->args.end(), a->id) != g->args.end()) clash = true;
+          if (auto* g = find_group(L, id); g && std::find(g->args.begin(), g->args.end(), a->id) != g->args.end())
+            clash = true;
         }
         for (auto& g : c.groups) {
           if (g.multiple) continue;
@@ -716,7 +753,8 @@ class Parser {
       if (!any) add_missing(group_display(L, g));
     }
     if (!missing.empty())
-      fail(ParseErrorKind::MissingRequired, "the following required arguments were not provided:\n  " + join(missing, "\n  "));
+      fail(ParseErrorKind::MissingRequired,
+           "the following required arguments were not provided:\n  " + join(missing, "\n  "));
   }
 
   struct Special {};

@@ -14,25 +14,25 @@ enum class ParseStatus { Matched, Help, Version, Error };
 
 enum class ParseErrorKind {
   None,
-  UnknownArgument,        // an option or word the command does not define
-  InvalidSubcommand,      // a word that names no sub-command
-  InvalidValue,           // a value that does not convert, lies out of range or is no possible value
-  MissingValue,           // an option given without its value
-  UnexpectedValue,        // a value given to a switch
-  ArgumentRepeated,       // a single-valued argument given twice
-  MissingRequired,        // required arguments or groups absent
-  Conflict,               // two arguments that exclude each other
-  MissingSubcommand,      // a sub-command is required
-  HelpOnMissing,          // bare command that answers with its help (as an error)
-  InvalidUtf8,            // a word that is not valid UTF-8
+  UnknownArgument,    // an option or word the command does not define
+  InvalidSubcommand,  // a word that names no sub-command
+  InvalidValue,       // a value that does not convert, lies out of range or is no possible value
+  MissingValue,       // an option given without its value
+  UnexpectedValue,    // a value given to a switch
+  ArgumentRepeated,   // a single-valued argument given twice
+  MissingRequired,    // required arguments or groups absent
+  Conflict,           // two arguments that exclude each other
+  MissingSubcommand,  // a sub-command is required
+  HelpOnMissing,      // bare command that answers with its help (as an error)
+  InvalidUtf8,        // a word that is not valid UTF-8
 };
 
 struct ParseOutcome {
   ParseStatus status = ParseStatus::Matched;
   ParseErrorKind error = ParseErrorKind::None;
-  Matches matches;               // Matched only
-  std::string text;              // Help / Version: for stdout; Error: for stderr (ends with a line feed)
-  std::vector<std::string> path; // canonical sub-command names reached
+  Matches matches;                // Matched only
+  std::string text;               // Help / Version: for stdout; Error: for stderr (ends with a line feed)
+  std::vector<std::string> path;  // canonical sub-command names reached
 
   bool ok() const { return status == ParseStatus::Matched; }
   // 0 for help and version, 2 for errors (and for a successful parse, 0).

@@ -11,10 +11,10 @@
 namespace quarn::api {
 namespace {
 
-using testing::client_for;
-using testing::expect_api_error;
 using test::FakePlatform;
 using test::Reply;
+using testing::client_for;
+using testing::expect_api_error;
 
 TEST(CreateApiClient, StoresFieldsAndStripsEveryTrailingSlash) {
   ApiClient c = create_api_client("https://api.example.com///", "https://example.com/", "t", "g/sub/r");
@@ -116,8 +116,13 @@ TEST(Decode, UndecodableBodyIsJsonErrorWithReaderTextAsCause) {
 
 TEST(Decode, TextBodyReplacesInvalidUtf8) {
   FakePlatform fake;
-  fake.on("GET", "/t", Reply{.body = "a\xff" "b", .content_type = "text/plain"});
-  EXPECT_EQ(get_text(client_for(fake), fake.base_url() + "/t"), "a\xef\xbf\xbd" "b");
+  fake.on("GET", "/t",
+          Reply{.body = "a\xff"
+                        "b",
+                .content_type = "text/plain"});
+  EXPECT_EQ(get_text(client_for(fake), fake.base_url() + "/t"),
+            "a\xef\xbf\xbd"
+            "b");
 }
 
 TEST(DeleteNoContent, AnySuccessStatusWithoutReadingTheBody) {
@@ -141,8 +146,7 @@ TEST(UpdateRelease, EmptyOrAnyJsonBodyIsSuccessButTextIsNot) {
   ApiClient c = client_for(fake);
   EXPECT_NO_THROW(update_release(c, "g/r", "1", UpdateReleaseBody{}));
   EXPECT_NO_THROW(update_release(c, "g/r", "2", UpdateReleaseBody{}));
-  EXPECT_EQ(expect_api_error([&] { update_release(c, "g/r", "3", UpdateReleaseBody{}); }).kind(),
-            ApiError::Kind::Json);
+  EXPECT_EQ(expect_api_error([&] { update_release(c, "g/r", "3", UpdateReleaseBody{}); }).kind(), ApiError::Kind::Json);
   EXPECT_EQ(fake.requests().at(0).body, "{}");
 }
 

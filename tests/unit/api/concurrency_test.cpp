@@ -11,9 +11,9 @@
 namespace quarn::api {
 namespace {
 
-using testing::client_for;
 using test::FakePlatform;
 using test::Reply;
+using testing::client_for;
 
 TEST(SharedClient, ConcurrentRequestsAllSucceedOverPooledConnections) {
   FakePlatform fake;
@@ -35,7 +35,8 @@ TEST(SharedClient, ConcurrentRequestsAllSucceedOverPooledConnections) {
   EXPECT_LE(fake.connection_count(), static_cast<std::size_t>(kThreads));
 
   // The query-pair form of get_json_with_query keeps the given order.
-  auto v = get_json_with_query<std::vector<std::int64_t>>(c, fake.base_url() + "/q", QueryPairs{{"z", "1"}, {"a", "x y"}});
+  auto v =
+      get_json_with_query<std::vector<std::int64_t>>(c, fake.base_url() + "/q", QueryPairs{{"z", "1"}, {"a", "x y"}});
   EXPECT_EQ(v, (std::vector<std::int64_t>{1, 2}));
   EXPECT_EQ(fake.requests().back().query, "z=1&a=x+y");
 }

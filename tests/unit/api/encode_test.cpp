@@ -11,10 +11,10 @@
 namespace quarn::api {
 namespace {
 
-using testing::client_for;
-using testing::expect_api_error;
 using test::FakePlatform;
 using test::Reply;
+using testing::client_for;
+using testing::expect_api_error;
 
 TEST(PathParam, EscapesWhatWouldChangeTheTarget) {
   struct Case {
@@ -51,7 +51,8 @@ TEST(PathParam, RefusesDotSegmentsAndEmptyValues) {
       {"../..", SegmentKind::Single, "标签名 \"../..\" 含有 \".\" 或 \"..\" 路径段，不能用于请求地址"},
       {"..", SegmentKind::Single, "标签名 \"..\" 含有 \".\" 或 \"..\" 路径段，不能用于请求地址"},
       {".", SegmentKind::Multi, "标签名 \".\" 含有 \".\" 或 \"..\" 路径段，不能用于请求地址"},
-      {"docs/../../secret", SegmentKind::MultiOpt, "标签名 \"docs/../../secret\" 含有 \".\" 或 \"..\" 路径段，不能用于请求地址"},
+      {"docs/../../secret", SegmentKind::MultiOpt,
+       "标签名 \"docs/../../secret\" 含有 \".\" 或 \"..\" 路径段，不能用于请求地址"},
       {"g/./r", SegmentKind::Multi, "标签名 \"g/./r\" 含有 \".\" 或 \"..\" 路径段，不能用于请求地址"},
       {"", SegmentKind::Single, "标签名不能为空"},
       {"", SegmentKind::Multi, "标签名不能为空"},
@@ -99,9 +100,7 @@ TEST(FormEncode, WhatwgFormRules) {
   EXPECT_EQ(with_query("u", "a=1"), "u?a=1");
 }
 
-TEST(Rfc3986, KeepsOnlyUnreserved) {
-  EXPECT_EQ(percent_encode_rfc3986("feat/x y~-._*"), "feat%2Fx%20y~-._%2A");
-}
+TEST(Rfc3986, KeepsOnlyUnreserved) { EXPECT_EQ(percent_encode_rfc3986("feat/x y~-._*"), "feat%2Fx%20y~-._%2A"); }
 
 }  // namespace
 }  // namespace quarn::api

@@ -10,10 +10,10 @@
 namespace quarn::api {
 namespace {
 
-using testing::client_for;
-using testing::expect_api_error;
 using test::FakePlatform;
 using test::Reply;
+using testing::client_for;
+using testing::expect_api_error;
 
 Response response(std::uint16_t status, Headers headers, std::string body = "") {
   Response r;
@@ -87,7 +87,8 @@ TEST(ApiErrorDebug, VariantNameAndFieldsInOrder) {
   EXPECT_EQ(ApiError::auth("m").debug(), R"(Auth { message: "m", trace_id: None })");
   EXPECT_EQ(ApiError::not_found("a\"b\n", std::nullopt).debug(), R"(NotFound { body: "a\"b\n", trace_id: None })");
   EXPECT_EQ(ApiError::api("重试次数用尽").debug(), R"(Api("重试次数用尽"))");
-  EXPECT_TRUE(ApiError::network(TransportError(TransportError::Kind::Builder, "", "x")).debug().starts_with("Network("));
+  EXPECT_TRUE(
+      ApiError::network(TransportError(TransportError::Kind::Builder, "", "x")).debug().starts_with("Network("));
 }
 
 TEST(TransportErrors, TextsNameTheKindAndUrl) {
@@ -131,8 +132,9 @@ TEST(Redirects, AuthorizationStaysWithItsHost) {
   FakePlatform other;
   other.on("GET", "/landing", Reply{.body = R"({"name":"x"})"});
   FakePlatform fake;
-  fake.on("GET", "/g/r/-/git/head",
-          Reply{.status = 302, .headers = {{"Location", "http://127.0.0.1:" + std::to_string(other.port()) + "/landing"}}});
+  fake.on(
+      "GET", "/g/r/-/git/head",
+      Reply{.status = 302, .headers = {{"Location", "http://127.0.0.1:" + std::to_string(other.port()) + "/landing"}}});
   HeadRef h = get_head(client_for(fake, "secret"), "g/r");
   EXPECT_EQ(h.name, "x");
   auto sent = other.requests().at(0);

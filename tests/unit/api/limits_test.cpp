@@ -112,10 +112,8 @@ TEST(TransportLimits, DefaultsAreThirtySecondsAndABoundedBody) {
 // The one test of the waits in real time, at short injected limits; the
 // servers run side by side so that the whole table takes about one limit.
 TEST(TransportLimits, EveryStuckExchangeEndsAtTheInjectedLimits) {
-  LimitsGuard limits(TransportLimits{.connect_timeout = 300ms,
-                                     .idle_timeout = 1200ms,
-                                     .max_body_bytes = 1 << 20,
-                                     .max_head_bytes = 64 * 1024});
+  LimitsGuard limits(TransportLimits{
+      .connect_timeout = 300ms, .idle_timeout = 1200ms, .max_body_bytes = 1 << 20, .max_head_bytes = 64 * 1024});
   using Kind = TransportError::Kind;
   struct Case {
     std::string name;
@@ -125,24 +123,31 @@ TEST(TransportLimits, EveryStuckExchangeEndsAtTheInjectedLimits) {
     bool timed = false;        // ended by a clock, so not before the limit
   };
   std::vector<Case> cases;
-  cases.push_back({"silent after accepting", HostileServer::write_then_hold(""), Kind::Request, "nothing received for 1200 ms", true});
+  cases.push_back({"silent after accepting", HostileServer::write_then_hold(""), Kind::Request,
+                   "nothing received for 1200 ms", true});
   cases.push_back({"half a head", HostileServer::write_then_hold("HTTP/1.1 200 OK\r\nContent-Le"), Kind::Request,
                    "nothing received", true});
-  cases.push_back({"status line one byte at a time", HostileServer::trickle("HTTP/1.1 200 OK\r\n", 100ms), Kind::Request,
-                   "timed out", true});
+  cases.push_back({"status line one byte at a time", HostileServer::trickle("HTTP/1.1 200 OK\r\n", 100ms),
+                   Kind::Request, "timed out", true});
   cases.push_back({"header lines that never end", HostileServer::drip("HTTP/1.1 200 OK\r\n", "X-Drip: 1\r\n", 50ms),
                    Kind::Request, "response head not complete within 1200 ms", true});
-  cases.push_back({"body that stops", HostileServer::write_then_hold("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"a\":"),
-                   Kind::Body, "nothing received for 1200 ms", true});
-  cases.push_back({"two lengths", HostileServer::write_then_hold("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 7\r\n\r\nhello"),
+  cases.push_back({"body that stops",
+                   HostileServer::write_then_hold("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"a\":"), Kind::Body,
+                   "nothing received for 1200 ms", true});
+  cases.push_back(
+      {"two lengths",
+       HostileServer::write_then_hold("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 7\r\n\r\nhello"),
+       Kind::Request, "conflicting Content-Length headers"});
+  cases.push_back({"one length listed twice",
+                   HostileServer::write_then_hold("HTTP/1.1 200 OK\r\nContent-Length: 5, 7\r\n\r\nhello"),
                    Kind::Request, "conflicting Content-Length headers"});
-  cases.push_back({"one length listed twice", HostileServer::write_then_hold("HTTP/1.1 200 OK\r\nContent-Length: 5, 7\r\n\r\nhello"),
-                   Kind::Request, "conflicting Content-Length headers"});
-  cases.push_back({"endless body", HostileServer::endless_body(), Kind::Decode, "response body larger than 1048576 bytes"});
-  cases.push_back({"endless interim answers", HostileServer::drip("", "HTTP/1.1 100 Continue\r\n\r\n", 0ms), Kind::Request,
-                   "response head larger than 65536 bytes"});
-  cases.push_back({"slow but moving body", HostileServer::drip("HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\n", "x", 300ms, 8),
-                   std::nullopt, ""});
+  cases.push_back(
+      {"endless body", HostileServer::endless_body(), Kind::Decode, "response body larger than 1048576 bytes"});
+  cases.push_back({"endless interim answers", HostileServer::drip("", "HTTP/1.1 100 Continue\r\n\r\n", 0ms),
+                   Kind::Request, "response head larger than 65536 bytes"});
+  cases.push_back({"slow but moving body",
+                   HostileServer::drip("HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\n", "x", 300ms, 8), std::nullopt,
+                   ""});
 
   std::vector<std::unique_ptr<HostileServer>> servers;
   for (auto& c : cases) servers.push_back(std::make_unique<HostileServer>(c.script));

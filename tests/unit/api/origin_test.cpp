@@ -12,9 +12,9 @@
 namespace quarn::api {
 namespace {
 
-using testing::expect_api_error;
 using test::FakePlatform;
 using test::Reply;
+using testing::expect_api_error;
 
 TEST(RequestOrigin, IsSchemeHostAndPortAsTheTransportReadsThem) {
   struct Case {

@@ -14,11 +14,11 @@
 namespace quarn::api {
 namespace {
 
-using testing::client_for;
-using testing::expect_api_error;
 using test::FakePlatform;
 using test::RecordedRequest;
 using test::Reply;
+using testing::client_for;
+using testing::expect_api_error;
 
 // A commit list of `total` entries served 100 (or page_size) at a time.
 std::string commits_page(int total, int page, int size) {
@@ -81,7 +81,8 @@ TEST(Paginate, FiveSequentialPagesShareOneConnection) {
 TEST(Paginate, FailureOnALaterPageDiscardsEverything) {
   FakePlatform fake;
   fake.on("GET", "/g/r/-/git/commits", [](const RecordedRequest& r) {
-    if (parse_query(r.query)["page"] == "2") return Reply{.status = 403, .body = "denied", .headers = {{"x-trace-id", "p2"}}};
+    if (parse_query(r.query)["page"] == "2")
+      return Reply{.status = 403, .body = "denied", .headers = {{"x-trace-id", "p2"}}};
     return Reply{.body = commits_page(1000, 1, 100)};
   });
   ApiError e = expect_api_error([&] { list_all_commits(client_for(fake), "g/r"); });

@@ -35,9 +35,9 @@ TEST(Redirects, MethodAndBodyFollowTheStatus) {
     bool body_kept;
   } cases[] = {
       {"PATCH", 303, "GET", false},  {"DELETE", 303, "GET", false}, {"POST", 303, "GET", false},
-      {"PUT", 303, "GET", false},    {"POST", 302, "GET", false},
-      {"POST", 301, "GET", false},   {"PATCH", 302, "PATCH", true}, {"PUT", 301, "PUT", true},
-      {"DELETE", 307, "DELETE", true}, {"POST", 307, "POST", true}, {"PUT", 308, "PUT", true},
+      {"PUT", 303, "GET", false},    {"POST", 302, "GET", false},   {"POST", 301, "GET", false},
+      {"PATCH", 302, "PATCH", true}, {"PUT", 301, "PUT", true},     {"DELETE", 307, "DELETE", true},
+      {"POST", 307, "POST", true},   {"PUT", 308, "PUT", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.method + " " + std::to_string(c.status));
@@ -67,8 +67,9 @@ TEST(Redirects, CredentialsStayWithTheFirstOrigin) {
   other.on("GET", "/landing", Reply{.body = "{}"});
   FakePlatform fake;
   fake.on("GET", "/same", Reply{.status = 302, .headers = {{"Location", "/there"}}});
-  fake.on("GET", "/there", Reply{.status = 307, .headers = {{"Location", "http://127.0.0.1:" +
-                                                                              std::to_string(other.port()) + "/landing"}}});
+  fake.on(
+      "GET", "/there",
+      Reply{.status = 307, .headers = {{"Location", "http://127.0.0.1:" + std::to_string(other.port()) + "/landing"}}});
   HttpClient client(Headers{{"Authorization", "Bearer secret"}});
   Request req;
   req.url = fake.base_url() + "/same";

@@ -13,14 +13,14 @@
 namespace quarn::api {
 namespace {
 
+using test::FakePlatform;
+using test::Reply;
+using test::ReservedPort;
 using testing::client_for;
 using testing::elapsed_ms;
 using testing::expect_api_error;
 using testing::RealRetryWaits;
 using testing::RetryWaits;
-using test::FakePlatform;
-using test::Reply;
-using test::ReservedPort;
 using Waits = std::vector<long long>;
 
 std::size_t count_of(const std::string& hay, const std::string& needle) {

@@ -10,15 +10,15 @@
 namespace quarn::api {
 namespace {
 
-using testing::client_for;
-using testing::expect_api_error;
 using test::FakePlatform;
 using test::Reply;
+using testing::client_for;
+using testing::expect_api_error;
 
 TEST(CurrentUser, DecodesTheIdentityRecord) {
   FakePlatform fake;
-  fake.on("GET", "/user", std::vector<Reply>{{.status = 502},
-                                             {.body = R"({"id":"1","username":"u","nickname":"n","email":"e"})"}});
+  fake.on("GET", "/user",
+          std::vector<Reply>{{.status = 502}, {.body = R"({"id":"1","username":"u","nickname":"n","email":"e"})"}});
   User u = get_current_user(client_for(fake));
   EXPECT_EQ(u.username, "u");
   EXPECT_EQ(fake.request_count(), 2u);  // retried like every GET
@@ -104,11 +104,11 @@ TEST(RawRequest, HeadersBodyAndContentType) {
 TEST(RawRequest, BadHeaderOrUrlIsARequestBuildingFailure) {
   FakePlatform fake;
   ApiClient c = client_for(fake);
-  for (auto [url, headers] : std::vector<std::pair<std::string, Headers>>{
-           {fake.base_url() + "/x", {{"Bad Name", "v"}}},
-           {fake.base_url() + "/x", {{"X", "line\nbreak"}}},
-           {"relative/path", {}},
-           {"ftp://example.com/x", {}}}) {
+  for (auto [url, headers] :
+       std::vector<std::pair<std::string, Headers>>{{fake.base_url() + "/x", {{"Bad Name", "v"}}},
+                                                    {fake.base_url() + "/x", {{"X", "line\nbreak"}}},
+                                                    {"relative/path", {}},
+                                                    {"ftp://example.com/x", {}}}) {
     ApiError e = expect_api_error([&] { send_raw_request(c, "GET", url, headers); });
     ASSERT_EQ(e.kind(), ApiError::Kind::Network) << url;
     EXPECT_TRUE(e.transport()->is_builder()) << url;

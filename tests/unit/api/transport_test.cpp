@@ -22,10 +22,10 @@
 namespace quarn::api {
 namespace {
 
-using testing::client_for;
-using testing::expect_api_error;
 using test::FakePlatform;
 using test::Reply;
+using testing::client_for;
+using testing::expect_api_error;
 
 // Answers each connection on 127.0.0.1 with raw bytes and closes it, so a test
 // can send what a well-behaved server never would: a body shorter than its
@@ -181,8 +181,7 @@ TEST(RawUrl, EscapedTheWayABrowserSendsIt) {
   FakePlatform fake;
   fake.on("GET", "/p%20a%7Bb%7D%60%22%3C%3E%01ok", Reply{.body = "{}"});
   ApiClient c = client_for(fake);
-  Response r = send_raw_request(
-      c, "GET", "  " + fake.base_url() + "/p a{b}`\"<>\x01o\tk?q='x' y`{}\"#frag \n", {});
+  Response r = send_raw_request(c, "GET", "  " + fake.base_url() + "/p a{b}`\"<>\x01o\tk?q='x' y`{}\"#frag \n", {});
   EXPECT_EQ(r.status, 200) << r.body;
   ASSERT_EQ(fake.request_count(), 1u);
   EXPECT_EQ(fake.requests()[0].query, "q=%27x%27%20y`{}%22");

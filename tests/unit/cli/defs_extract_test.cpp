@@ -39,14 +39,15 @@ Command sample_root() {
   root.add_arg(Arg::option("repo").long_("repo").global_());
   root.add_arg(Arg::flag("json").long_("json").global_());
   root.allow_external_subcommands = true;
-  Command edit = Cmd<EditRec>("edit", run_edit)
-                     .arg(&EditRec::number, Arg::positional("number").required_())
-                     .arg(&EditRec::title, Arg::option("title").long_("title"))
-                     .arg(&EditRec::topics, Arg::option("topics").long_("topics").delimiter(',').num_values(0, 1))
-                     .arg(&EditRec::labels, Arg::option("labels").long_("label").multiple_())
-                     .arg(&EditRec::limit, Arg::option("limit").long_("limit").range(ValueType::U32, 0, 100).default_("30"))
-                     .arg(&EditRec::yes, Arg::flag("yes").short_('y'))
-                     .arg(&EditRec::private_, Arg::flag("private").long_("private"));
+  Command edit =
+      Cmd<EditRec>("edit", run_edit)
+          .arg(&EditRec::number, Arg::positional("number").required_())
+          .arg(&EditRec::title, Arg::option("title").long_("title"))
+          .arg(&EditRec::topics, Arg::option("topics").long_("topics").delimiter(',').num_values(0, 1))
+          .arg(&EditRec::labels, Arg::option("labels").long_("label").multiple_())
+          .arg(&EditRec::limit, Arg::option("limit").long_("limit").range(ValueType::U32, 0, 100).default_("30"))
+          .arg(&EditRec::yes, Arg::flag("yes").short_('y'))
+          .arg(&EditRec::private_, Arg::flag("private").long_("private"));
   Command inner = group_command("inner", "nested").sub(std::move(edit)).sub(Cmd<NoArgs>("todo"));
   root.add_sub(group_command("outer", "group").sub(std::move(inner)));
   return root;

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <stdexcept>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -97,8 +97,8 @@ TEST(DefsParse, CommandsOwningAGlobalId) {
   EXPECT_TRUE(leaf({"doctor", "--json"}).on("json"));
   EXPECT_FALSE(leaf({"doctor"}).on("json"));
   EXPECT_FALSE(run({"doctor", "--json"}).json);
-  auto api = leaf({"api", "/user", "--jq", ".a", "-H", "A: 1", "-f", "x=1", "-H", "B: 2", "-F", "y=2", "-f", "z=3", "-X",
-                   "PUT"});
+  auto api = leaf(
+      {"api", "/user", "--jq", ".a", "-H", "A: 1", "-f", "x=1", "-H", "B: 2", "-F", "y=2", "-f", "z=3", "-X", "PUT"});
   EXPECT_EQ(api.value("jq"), ".a");
   EXPECT_EQ(api.values("header"), (Words{"A: 1", "B: 2"}));
   EXPECT_EQ(api.values("raw_field"), (Words{"x=1", "z=3"}));
@@ -189,7 +189,8 @@ TEST(DefsParse, DefaultsListsAndNumbers) {
   EXPECT_EQ(w.value("max_wait"), "7200");
   EXPECT_FALSE(w.on("exit_status"));
 
-  EXPECT_EQ(leaf({"badge", "upload", "--key", "k", "--sha", "s", "--message", "m", "--value", "-3"}).value("value"), "-3");
+  EXPECT_EQ(leaf({"badge", "upload", "--key", "k", "--sha", "s", "--message", "m", "--value", "-3"}).value("value"),
+            "-3");
 
   EXPECT_EQ(leaf({"badge", "get", "latest", "ci/x", "-f", "json"}).value("format"), "json");
   EXPECT_FALSE(leaf({"badge", "get", "latest", "ci/x"}).value("format"));
@@ -250,7 +251,8 @@ TEST(DefsParse, DefaultsListsAndNumbers) {
   EXPECT_EQ(nq.value("page"), "1");
   EXPECT_EQ(nq.value("limit"), "100");
 
-  auto bp = leaf({"repo", "settings", "branch-protection", "update", "7", "--allow-pushes", "false", "--review-count", "3"});
+  auto bp =
+      leaf({"repo", "settings", "branch-protection", "update", "7", "--allow-pushes", "false", "--review-count", "3"});
   EXPECT_EQ(bp.value("allow_pushes"), "false");
   EXPECT_EQ(bp.value("review_count"), "3");
   EXPECT_FALSE(bp.value("require_pr"));

@@ -3,11 +3,11 @@
 
 #include <algorithm>
 #include <charconv>
-#include <system_error>
 #include <functional>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <type_traits>
 #include <vector>
 
@@ -39,7 +39,11 @@ TEST(DefsTree, TopLevelEntriesInOrderWithTheirTexts) {
   EXPECT_TRUE(root.allow_external_subcommands);
   EXPECT_EQ(root.about, "在命令行中高效管理你的 QUARN 仓库、Issue、PR、Release 等资源");
 
-  struct Case { const char* word; const char* about; std::vector<std::string> aliases; };
+  struct Case {
+    const char* word;
+    const char* about;
+    std::vector<std::string> aliases;
+  };
   const Case cases[] = {
       {"api", "调用 QUARN `OpenAPI`", {}},
       {"build", "查看与触发构建", {"run"}},
@@ -147,8 +151,7 @@ TEST(DefsTree, DefaultsFitTheirOwnValueRules) {
             EXPECT_TRUE(found);
             break;
           }
-          default:
-            break;
+          default: break;
         }
         if (a.check) EXPECT_FALSE(a.check(d));
       }

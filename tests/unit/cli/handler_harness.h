@@ -30,9 +30,9 @@ struct HandlerResult {
 
 struct HandlerOptions {
   std::string stdin_text;
-  bool terminal = false;       // stdout, stderr and stdin answer is_terminal()
+  bool terminal = false;  // stdout, stderr and stdin answer is_terminal()
   std::string token = "tok";
-  std::string repo = "g/r";    // the client's default repository
+  std::string repo = "g/r";  // the client's default repository
 };
 
 // `fake` may be null for commands that send nothing.
@@ -50,10 +50,8 @@ class HandlerTest : public ::testing::Test {
     ::setenv("HOME", home.str().c_str(), 1);
   }
   ~HandlerTest() override {
-    if (old_home_)
-      ::setenv("HOME", old_home_->c_str(), 1);
-    else
-      ::unsetenv("HOME");
+    if (old_home_) ::setenv("HOME", old_home_->c_str(), 1);
+    else ::unsetenv("HOME");
   }
 
   HandlerResult run(std::vector<std::string> args, const HandlerOptions& o = {}) {

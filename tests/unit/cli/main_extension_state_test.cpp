@@ -126,9 +126,9 @@ TEST_F(StateTest, ConcurrentRunsShowNoticesOnce) {
 
 TEST(ExtensionNames, OnlyPlainWordsNameAnExtension) {
   for (const char* ok : {"foo", "quarn-foo", "a.b", "a..b", "x-1_2"}) EXPECT_TRUE(is_extension_name(ok)) << ok;
-  for (std::string bad : {std::string(""), std::string("."), std::string(".."), std::string(".hidden"),
-                          std::string("a/b"), std::string("a/../a"), std::string("/abs"), std::string("a\\b"),
-                          std::string("a\0b", 3)})
+  for (std::string bad :
+       {std::string(""), std::string("."), std::string(".."), std::string(".hidden"), std::string("a/b"),
+        std::string("a/../a"), std::string("/abs"), std::string("a\\b"), std::string("a\0b", 3)})
     EXPECT_FALSE(is_extension_name(bad)) << bad;
 }
 

@@ -106,9 +106,7 @@ TEST(RootHelp, RealTreeListsEveryVisibleCommandOnce) {
 }
 
 // The page answered without building the tree must be the page the tree gives.
-TEST(RootHelp, EntryTablePageEqualsTreePage) {
-  EXPECT_EQ(render_root_help(), render_root_help(build_root_command()));
-}
+TEST(RootHelp, EntryTablePageEqualsTreePage) { EXPECT_EQ(render_root_help(), render_root_help(build_root_command())); }
 
 // Each built top-level command carries exactly its table row's head.
 TEST(RootHelp, EntryTableMatchesBuiltCommands) {
@@ -195,7 +193,8 @@ TEST(GroupHelp, GenericPage) {
   std::string expected =
       "管理仓库标签\n\n用法\n  quarnctl label <子命令> [选项]\n\n"
       "可用命令\n  list    列出标签\n  create  创建标签\n\n" +
-      kInherited + "示例\n  $ quarnctl label list\n\n了解更多\n"
+      kInherited +
+      "示例\n  $ quarnctl label list\n\n了解更多\n"
       "  使用 `quarnctl label <子命令> --help` 查看子命令参数。\n  文档：https://docs." +
       ::quarn::build::default_domain + "/\n\n";
   EXPECT_EQ(*page, expected);

@@ -29,16 +29,19 @@ TEST(MovedCommands, HintsWithoutColour) {
       "更多信息请使用 '--help'。\n\n";
   EXPECT_EQ(moved_command_hint(*find_moved_command("pull"), false),
             "错误: 无法识别子命令 'pull'\n\n"
-            "  提示: 存在相近子命令：'pr'\n\n" + tail);
+            "  提示: 存在相近子命令：'pr'\n\n" +
+                tail);
   EXPECT_EQ(moved_command_hint(*find_moved_command("chat"), false),
             "错误: 无法识别子命令 'chat'\n\n"
             "  提示: 该命令已迁出为独立 extension。\n"
             "        • 过渡期：使用 'quarnctl api' 直接调 QUARN OpenAPI 替代\n"
-            "        • Phase 3 后：使用 'quarnctl ext install quarn-chat' 安装独立 extension\n\n" + tail);
+            "        • Phase 3 后：使用 'quarnctl ext install quarn-chat' 安装独立 extension\n\n" +
+                tail);
   std::string stats = moved_command_hint(*find_moved_command("stats"), false);
   EXPECT_EQ(stats,
             "错误: 无法识别子命令 'stats'\n\n"
-            "  提示: 该命令已迁出为独立 extension，Phase 3 后可用 'quarnctl ext install quarn-stats' 安装\n\n" + tail);
+            "  提示: 该命令已迁出为独立 extension，Phase 3 后可用 'quarnctl ext install quarn-stats' 安装\n\n" +
+                tail);
   EXPECT_EQ(std::count(stats.begin(), stats.end(), '\n'), 8);
 }
 

@@ -51,8 +51,7 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"plain member, optional argument",
-     [] { return Command(Cmd<Rec>("x").arg(&Rec::name, opt("name"))); },
+    {"plain member, optional argument", [] { return Command(Cmd<Rec>("x").arg(&Rec::name, opt("name"))); },
      "quarnctl x: 'name' may be absent but its member (text) has no empty state"},
     {"sub-command under a command with a record",
      [] {
@@ -69,27 +68,24 @@ const Case kCases[] = {
        return c;
      },
      "quarnctl x: 'keyword' is bound to no member"},
-    {"bool member from a text option",
-     [] { return Command(Cmd<Rec>("x").arg(&Rec::yes, opt("yes"))); },
+    {"bool member from a text option", [] { return Command(Cmd<Rec>("x").arg(&Rec::yes, opt("yes"))); },
      "quarnctl x: 'yes' is neither a switch nor a boolean option but its member is bool"},
-    {"list member from a single value",
-     [] { return Command(Cmd<Rec>("x").arg(&Rec::labels, opt("labels"))); },
+    {"list member from a single value", [] { return Command(Cmd<Rec>("x").arg(&Rec::labels, opt("labels"))); },
      "quarnctl x: 'labels' is single-valued but its member is a list"},
-    {"one member from several values",
-     [] { return Command(Cmd<Rec>("x").arg(&Rec::title, opt("title").multiple_())); },
+    {"one member from several values", [] { return Command(Cmd<Rec>("x").arg(&Rec::title, opt("title").multiple_())); },
      "quarnctl x: 'title' takes several values but its member holds one"},
     {"integer range wider than the member",
      [] { return Command(Cmd<Rec>("x").arg(&Rec::small, opt("small").range(ValueType::U32, 0, 1000).default_("1"))); },
      "quarnctl x: 'small' takes 0..1000, more than its member (u8) holds"},
     {"word the enumeration lacks",
-     [] { return Command(Cmd<Rec>("x").arg(&Rec::reason, opt("reason").possible({"completed", "not_planned"}))); },
+     [] {
+       return Command(Cmd<Rec>("x").arg(&Rec::reason, opt("reason").possible({"completed", "not_planned"})));
+     },
      "quarnctl x: 'reason' offers 'not_planned', which its enumeration lacks"},
     {"conflict with an unknown id",
      [] { return Command(Cmd<Rec>("x").arg(&Rec::title, opt("title").conflicts({"titel"}))); },
      "quarnctl x: 'title' refers to 'titel', which names no argument"},
-    {"leaf without a record",
-     [] { return Command("x"); },
-     "quarnctl x: a command without an argument record"},
+    {"leaf without a record", [] { return Command("x"); }, "quarnctl x: a command without an argument record"},
 };
 
 TEST(TreeCheck, EachMismatchIsNamedWithItsCommandAndId) {

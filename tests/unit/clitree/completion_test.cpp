@@ -210,7 +210,8 @@ TEST(CompletionScripts, PreparedTreeMovesCompletionLastAndHidesGlobals) {
   auto bash = generate_bash(root, "quarnctl");
   auto arm = section(bash, "        quarnctl__subcmd__completion)\n", "    esac\n}");
   EXPECT_FALSE(has(arm, "--domain")) << arm;
-  EXPECT_TRUE(has(section(bash, "        quarnctl__subcmd__issue__subcmd__list)\n", "            ;;\n        quarnctl"), "--repo"));
+  EXPECT_TRUE(has(section(bash, "        quarnctl__subcmd__issue__subcmd__list)\n", "            ;;\n        quarnctl"),
+                  "--repo"));
   // Hidden sub-commands stay out of every script; aliases are in.
   for (auto shell : {ShellKind::Bash, ShellKind::Zsh, ShellKind::Fish, ShellKind::PowerShell, ShellKind::Elvish}) {
     auto s = generate_completion(shell, root, "quarnctl");
@@ -252,7 +253,7 @@ TEST(CompletionFrontEnd, Texts) {
   auto help = completion_help_text();
   std::vector<std::string> lines;
   std::size_t start = 0;
-  for (auto nl = help.find('\n'); nl != std::string::npos; nl = help.find('\n', start = nl + 1) ) {
+  for (auto nl = help.find('\n'); nl != std::string::npos; nl = help.find('\n', start = nl + 1)) {
     lines.push_back(help.substr(start, nl - start));
     start = nl + 1;
   }

@@ -14,7 +14,8 @@ Command tool() {
   c.about = "Tool about";
   c.after_help = "after text";
   c.add_arg(Arg::positional("name").required_().help_("the name"));
-  c.add_arg(Arg::option("state").short_('s').long_("state").possible({"open", "closed"}).default_("open").help_("state"));
+  c.add_arg(
+      Arg::option("state").short_('s').long_("state").possible({"open", "closed"}).default_("open").help_("state"));
   c.add_arg(Arg::flag("web").long_("web").help_("web\nsecond line"));
   c.add_arg(Arg::flag("secret").long_("secret").hidden_());
   c.add_sub(Command("run").about_("run it").alias("r").hidden_alias("go"));
@@ -83,7 +84,13 @@ TEST(Help, TemplateAndOverriddenUsage) {
   c.override_usage = "quarnctl completion -s <shell>";
   c.help_template = "{about-with-newline}\n用法\n  {usage}\n\n参数\n{options}{after-help}";
   c.after_help = "\n安装方式\nx\n\n";
-  c.add_arg(Arg::option("shell").short_('s').long_("shell").value_name_("string").help_("Shell").possible({"bash"}).hide_possible_values_());
+  c.add_arg(Arg::option("shell")
+                .short_('s')
+                .long_("shell")
+                .value_name_("string")
+                .help_("Shell")
+                .possible({"bash"})
+                .hide_possible_values_());
   EXPECT_EQ(render_help(c, {}),
             "about line\n\n用法\n  quarnctl completion -s <shell>\n\n参数\n"
             "  -s, --shell <string>  Shell\n"

@@ -44,8 +44,10 @@ class ShellCompletion : public ::testing::Test {
     util::SpawnOptions o;
     o.argv = std::move(argv);
     o.stdin_data = std::move(stdin_data);
-    o.env_set = {{"HOME", dir_.string()}, {"XDG_CONFIG_HOME", (dir_ / "cfg").string()},
-                 {"XDG_DATA_HOME", (dir_ / "data").string()}, {"TERM", "dumb"}};
+    o.env_set = {{"HOME", dir_.string()},
+                 {"XDG_CONFIG_HOME", (dir_ / "cfg").string()},
+                 {"XDG_DATA_HOME", (dir_ / "data").string()},
+                 {"TERM", "dumb"}};
     return util::run_process(o);
   }
   fs::path dir_;
@@ -105,7 +107,8 @@ TEST_F(ShellCompletion, Zsh) {
   fs::create_directories(dir_ / "fpath");
   std::string script = script_file(ShellKind::Zsh, "fpath/_quarnctl");
   std::string driver = quarn::test::zsh_completion_driver(
-      dir_ / "fpath", {{"quarnctl iss"}, {"quarnctl extension ex"}, {"quarnctl issue list --sta"}, {"quarnctl completion --sh"}});
+      dir_ / "fpath",
+      {{"quarnctl iss"}, {"quarnctl extension ex"}, {"quarnctl issue list --sta"}, {"quarnctl completion --sh"}});
   auto r = run({"zsh", "-f", write("driver.zsh", driver)});
   ASSERT_EQ(r.status, 0) << r.err;
   auto answers = quarn::test::split_at_marker(r.out);
@@ -126,12 +129,12 @@ TEST_F(ShellCompletion, Elvish) {
   // shell, which wants a terminal: script(1) provides one. The questions come
   // from a file, so that the typed input stays short: script(1) waits up to
   // two seconds for a long one to be read before it passes the end on.
-  auto asks = write("asks.elv",
-                    "$edit:completion:arg-completer[quarnctl] quarnctl extension e | each {|c| echo $c[stem] } > " + out1 +
-                        "\n$edit:completion:arg-completer[quarnctl] quarnctl completion - | each {|c| echo $c[stem] } > " +
-                        out2 +
-                        "\n$edit:completion:arg-completer[quarnctl] quarnctl issue ls --state '' | each {|c| echo $c[stem] } > " +
-                        out3 + "\n");
+  auto asks = write(
+      "asks.elv",
+      "$edit:completion:arg-completer[quarnctl] quarnctl extension e | each {|c| echo $c[stem] } > " + out1 +
+          "\n$edit:completion:arg-completer[quarnctl] quarnctl completion - | each {|c| echo $c[stem] } > " + out2 +
+          "\n$edit:completion:arg-completer[quarnctl] quarnctl issue ls --state '' | each {|c| echo $c[stem] } > " +
+          out3 + "\n");
   std::string input = "eval (slurp < " + asks + ")\rexit\r";
   auto r = run({"script", "-qec", "elvish -rc " + script, "/dev/null"}, input);
   std::ifstream f1(out1), f2(out2), f3(out3);

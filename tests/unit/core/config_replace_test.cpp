@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "cred_support.h"
 #include "core/config.h"
+#include "cred_support.h"
 #include "support/run_cli.h"
 
 using namespace quarn::core;

@@ -64,35 +64,34 @@ TEST_P(ConfigRoundTrip, CanonicalTextSurvivesReadAndWrite) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, ConfigRoundTrip,
-    ::testing::Values(
-        RoundTrip{"empty", ""},
-        RoundTrip{"top_only", "domain = \"quarn.dev\"\ngit_protocol = \"https\"\n"},
-        RoundTrip{"full",
-                  "domain = \"code.example\"\n"
-                  "git_protocol = \"https\"\n"
-                  "\n"
-                  "[auth.\"code.example\"]\n"
-                  "user = \"bob\"\n"
-                  "\n"
-                  "[auth.\"code.example\".users.alice]\n"
-                  "storage = \"config\"\n"
-                  "token = \"{\\\"access_token\\\":\\\"a\\\",\\\"expires_at\\\":5}\"\n"
-                  "\n"
-                  "[auth.\"code.example\".users.bob]\n"
-                  "storage = \"keyring\"\n"
-                  "\n"
-                  "[auth.localhost.users.\"weird name\"]\n"
-                  "storage = \"keyring\"\n"
-                  "\n"
-                  "[templates]\n"
-                  "gitignore_repo = \"g/r\"\n"
-                  "\n"
-                  "[aliases]\n"
-                  "co = \"pr checkout\"\n"
-                  "sh = \"!echo \\\"hi\\\"\\tthere\"\n"},
-        RoundTrip{"legacy_host", "[auth.\"a.b\"]\ntoken = \"t\"\nusername = \"u\"\n"},
-        RoundTrip{"empty_tables", "[auth]\n\n[templates]\n\n[aliases]\n"},
-        RoundTrip{"empty_host", "[auth.h]\n"}),
+    ::testing::Values(RoundTrip{"empty", ""},
+                      RoundTrip{"top_only", "domain = \"quarn.dev\"\ngit_protocol = \"https\"\n"},
+                      RoundTrip{"full",
+                                "domain = \"code.example\"\n"
+                                "git_protocol = \"https\"\n"
+                                "\n"
+                                "[auth.\"code.example\"]\n"
+                                "user = \"bob\"\n"
+                                "\n"
+                                "[auth.\"code.example\".users.alice]\n"
+                                "storage = \"config\"\n"
+                                "token = \"{\\\"access_token\\\":\\\"a\\\",\\\"expires_at\\\":5}\"\n"
+                                "\n"
+                                "[auth.\"code.example\".users.bob]\n"
+                                "storage = \"keyring\"\n"
+                                "\n"
+                                "[auth.localhost.users.\"weird name\"]\n"
+                                "storage = \"keyring\"\n"
+                                "\n"
+                                "[templates]\n"
+                                "gitignore_repo = \"g/r\"\n"
+                                "\n"
+                                "[aliases]\n"
+                                "co = \"pr checkout\"\n"
+                                "sh = \"!echo \\\"hi\\\"\\tthere\"\n"},
+                      RoundTrip{"legacy_host", "[auth.\"a.b\"]\ntoken = \"t\"\nusername = \"u\"\n"},
+                      RoundTrip{"empty_tables", "[auth]\n\n[templates]\n\n[aliases]\n"},
+                      RoundTrip{"empty_host", "[auth.h]\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConfigWrite, OrdersMembersAndHostsWhateverTheInputOrder) {
@@ -402,7 +401,8 @@ TEST(ConfigBounds, DeepOrHugeTextIsAnErrorBeforeTheReaderSeesIt) {
       {"deep dotted key", "\n" + repeat("a.", 100) + "a = 1\n", "配置文件嵌套过深（第 2 行超过 64 层）"},
       {"deep inline tables", "a = " + repeat("{b = ", 100) + "1" + repeat("}", 100) + "\n",
        "配置文件嵌套过深（第 1 行超过 64 层）"},
-      {"deep arrays", "a = " + repeat("[", 100000) + repeat("]", 100000) + "\n", "配置文件嵌套过深（第 1 行超过 64 层）"},
+      {"deep arrays", "a = " + repeat("[", 100000) + repeat("]", 100000) + "\n",
+       "配置文件嵌套过深（第 1 行超过 64 层）"},
       {"too large", "domain = \"" + std::string(kConfigMaxBytes, 'x') + "\"\n", "配置文件超过 1048576 字节"},
   };
   for (const auto& c : cases) {
@@ -415,9 +415,9 @@ TEST(ConfigBounds, DeepOrHugeTextIsAnErrorBeforeTheReaderSeesIt) {
 // Dots and brackets inside strings and comments are text, not nesting.
 TEST(ConfigBounds, StringsAndCommentsDoNotCount) {
   std::string many = repeat("a.[{", 100);
-  std::string text = "# " + many + "\n" + "[aliases]\n" + "basic = \"" + many + "\\\"" + many + "\"\n" +
-                     "literal = '" + many + "'\n" + "multi = \"\"\"\n" + many + "\n" + many + "\"\"\"\n" +
-                     "lit_multi = '''\n" + many + "\n'''\n" + "\"quoted.key.with.dots." + many + "\" = \"x\"\n" +
+  std::string text = "# " + many + "\n" + "[aliases]\n" + "basic = \"" + many + "\\\"" + many + "\"\n" + "literal = '" +
+                     many + "'\n" + "multi = \"\"\"\n" + many + "\n" + many + "\"\"\"\n" + "lit_multi = '''\n" + many +
+                     "\n'''\n" + "\"quoted.key.with.dots." + many + "\" = \"x\"\n" +
                      "[auth.\"code.example.a.b.c.d.e\".users.\"n.a.m.e\"]\nstorage = \"keyring\"\n";
   Config cfg = config_from_toml(text);
   EXPECT_EQ(cfg.aliases.at("basic"), many + "\"" + many);

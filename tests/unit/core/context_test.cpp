@@ -70,8 +70,9 @@ TEST_F(ContextTest, RepoErrorInsideRepositoryWithoutRemote) {
     ctx.repo();
     FAIL();
   } catch (const quarn::Error& e) {
-    EXPECT_EQ(e.message(),
-              "无法从当前 Git 仓库解析 QUARN 仓库路径。请检查 `git remote -v`，或使用 `--repo <group>/<repo>` 指定仓库。");
+    EXPECT_EQ(
+        e.message(),
+        "无法从当前 Git 仓库解析 QUARN 仓库路径。请检查 `git remote -v`，或使用 `--repo <group>/<repo>` 指定仓库。");
   }
   EXPECT_EQ(ctx.client().repo, "");
 }

@@ -38,9 +38,7 @@ class GitRepoTest : public ::testing::Test {
     EXPECT_TRUE(r.ok()) << "git failed: " << r.err;
     return r.out;
   }
-  void commit(const std::string& message) {
-    git({"commit", "-q", "--allow-empty", "-m", message});
-  }
+  void commit(const std::string& message) { git({"commit", "-q", "--allow-empty", "-m", message}); }
 
   TempDir root_;
   TempDir home_;

@@ -102,7 +102,8 @@ TEST(Jq, InputStaysUntouched) {
 }
 
 TEST(Jq, ErrorsCarryTheTrimmedPiece) {
-  const std::string dot_hint = "；仅支持 `.field` / `.a.b` / `.x,.y` / `.items[]` / `.[].field`，复杂查询请 pipe 到外部 `jq`";
+  const std::string dot_hint =
+      "；仅支持 `.field` / `.a.b` / `.x,.y` / `.items[]` / `.[].field`，复杂查询请 pipe 到外部 `jq`";
   EXPECT_EQ(error_of("a"), "mini-jq 表达式 `a` 缺少前导 `.`" + dot_hint);
   EXPECT_EQ(error_of(".a,"), "mini-jq 表达式 `` 缺少前导 `.`" + dot_hint);
   EXPECT_EQ(error_of(".a, b "), "mini-jq 表达式 `b` 缺少前导 `.`" + dot_hint);

@@ -48,8 +48,11 @@ std::string base(const FakePlatform& f) { return f.web_url(); }  // trailing "/"
 
 TEST(OAuthDeviceCode, SendsFormWithOwnUserAgentOnly) {
   FakePlatform fake;
-  fake.on("POST", "/oauth2/device/auth",
-          json(200, R"({"device_code":"d","user_code":"U","verification_uri":"https://v","expires_in":300,"interval":2,"extra":1})"));
+  fake.on(
+      "POST", "/oauth2/device/auth",
+      json(
+          200,
+          R"({"device_code":"d","user_code":"U","verification_uri":"https://v","expires_in":300,"interval":2,"extra":1})"));
   auto c = request_device_code(base(fake), "my client");
   EXPECT_EQ(c.device_code, "d");
   EXPECT_EQ(c.interval, WireSeconds{2});
@@ -106,7 +109,8 @@ TEST(OAuthPoll, SlowDownRaisesIntervalForGood) {
   EXPECT_EQ(tok.expires_in, WireSeconds{3600});
   EXPECT_EQ(ft.sleeps, (std::vector<long>{5, 5, 10, 15, 20}));
   auto req = fake.requests().at(0);
-  EXPECT_EQ(req.body, "grant_type=urn%3Aietf%3Aparams%3Aoauth%3Agrant-type%3Adevice_code&device_code=dev-1&client_id=cid");
+  EXPECT_EQ(req.body,
+            "grant_type=urn%3Aietf%3Aparams%3Aoauth%3Agrant-type%3Adevice_code&device_code=dev-1&client_id=cid");
 }
 
 TEST(OAuthPoll, DeadlineIsTheShorterOfLifetimeAndThreeMinutes) {
@@ -138,8 +142,8 @@ struct EndCase {
 TEST(OAuthPoll, FinalAnswers) {
   const EndCase cases[] = {
       {"denied", json(400, R"({"error":"access_denied"})"), OAuthError::Kind::AccessDenied, "用户拒绝了授权："},
-      {"expired", json(400, R"({"error":"expired_token","error_description":"late"})"),
-       OAuthError::Kind::ExpiredToken, "device_code 已过期：late"},
+      {"expired", json(400, R"({"error":"expired_token","error_description":"late"})"), OAuthError::Kind::ExpiredToken,
+       "device_code 已过期：late"},
       {"other", json(401, R"({"error":"invalid_client","error_description":"who"})"), OAuthError::Kind::OAuth,
        "OAuth 错误：invalid_client - who"},
       {"html", Reply{.status = 400, .body = "<html>bad</html>", .content_type = "text/html"},
@@ -191,12 +195,16 @@ TEST(OAuthRefresh, SendsRefreshFormAndMapsEveryErrorCode) {
 
 TEST(OAuthFlow, OpensCompleteLinkAndReturnsToken) {
   FakePlatform fake;
-  fake.on("POST", "/oauth2/device/auth",
-          json(200, R"({"device_code":"d","user_code":"U","verification_uri":"https://v","verification_uri_complete":"https://v?c=U","expires_in":30,"interval":1})"));
+  fake.on(
+      "POST", "/oauth2/device/auth",
+      json(
+          200,
+          R"({"device_code":"d","user_code":"U","verification_uri":"https://v","verification_uri_complete":"https://v?c=U","expires_in":30,"interval":1})"));
   fake.on("POST", "/oauth2/token", std::vector<Reply>{pending(), token_reply()});
   std::vector<std::string> opened;
   FakeTiming ft;
-  auto tok = run_device_flow_at(base(fake), "c", [&](const std::string& u) { opened.push_back(u); }, ft.timing());
+  auto tok = run_device_flow_at(
+      base(fake), "c", [&](const std::string& u) { opened.push_back(u); }, ft.timing());
   EXPECT_EQ(tok.access_token, "acc");
   EXPECT_EQ(opened, (std::vector<std::string>{"https://v?c=U"}));
 }
@@ -235,7 +243,8 @@ TEST(OAuthFlow, PhaseErrorsAreWrapped) {
            json(200, R"({"device_code":"d","user_code":"U","verification_uri":"https://v","expires_in":0})"));
   try {
     FakeTiming ft;
-    run_device_flow_at(base(fake2), "c", [](const std::string&) {}, ft.timing());
+    run_device_flow_at(
+        base(fake2), "c", [](const std::string&) {}, ft.timing());
     FAIL();
   } catch (const quarn::Error& e) {
     EXPECT_EQ(e.message(), "授权失败：等待授权超时");

@@ -28,9 +28,11 @@ TEST(OutputJson, PrettySortedWithAndWithoutFilter) {
       "}\n";
   EXPECT_EQ(render_json(v, std::nullopt), pretty);
   EXPECT_EQ(render_json(v, "."), pretty);
-  EXPECT_EQ(render_json(v, ".b,.a"), "{\n  \"a\": {},\n  \"b\": [\n    1,\n    {\n      \"c\": \"中\",\n"
-                                     "      \"d\": null\n    }\n  ]\n}\n");
-  EXPECT_EQ(render_json(J(R"({"z":1,"a":2})"), std::nullopt, JsonKeyOrder::Declared), "{\n  \"z\": 1,\n  \"a\": 2\n}\n");
+  EXPECT_EQ(render_json(v, ".b,.a"),
+            "{\n  \"a\": {},\n  \"b\": [\n    1,\n    {\n      \"c\": \"中\",\n"
+            "      \"d\": null\n    }\n  ]\n}\n");
+  EXPECT_EQ(render_json(J(R"({"z":1,"a":2})"), std::nullopt, JsonKeyOrder::Declared),
+            "{\n  \"z\": 1,\n  \"a\": 2\n}\n");
 }
 
 TEST(OutputJson, StringResultsPrintBareOnlyThroughTheFilter) {
@@ -45,9 +47,9 @@ TEST(OutputJson, StringResultsPrintBareOnlyThroughTheFilter) {
 
 TEST(OutputJson, TextFormMatchesTheValueForm) {
   const char* doc = R"({"items":[{"name":"a","id":2},{"name":"b"}],"title":"t","n":1.5})";
-  for (std::optional<std::string> jq : {std::optional<std::string>{}, std::optional<std::string>{""},
-                                        std::optional<std::string>{".title"}, std::optional<std::string>{".items[].name"},
-                                        std::optional<std::string>{".items.id,.n"}})
+  for (std::optional<std::string> jq :
+       {std::optional<std::string>{}, std::optional<std::string>{""}, std::optional<std::string>{".title"},
+        std::optional<std::string>{".items[].name"}, std::optional<std::string>{".items.id,.n"}})
     EXPECT_EQ(render_json_text(doc, jq), render_json(J(doc), jq)) << jq.value_or("<none>");
   EXPECT_EQ(render_json_text(R"("s")", std::string(".")), "s\n");
   EXPECT_THROW(render_json_text("{", std::nullopt), json::JsonError);
@@ -87,7 +89,9 @@ TEST(OutputJson, JsonIsWrittenExactlyEvenOnATerminal) {
   EXPECT_EQ(out.text(), "{\n  \"t\": \"\\u001b[2J\"\n}\n");
   Context bare({.jq = std::string(".t")}, {&out, &err, &in});
   print_json_text(bare, R"({"t":"a\u001bb"})");
-  EXPECT_NE(out.text().find("a\x1b" "b\n"), std::string::npos);
+  EXPECT_NE(out.text().find("a\x1b"
+                            "b\n"),
+            std::string::npos);
 }
 
 TEST(OutputJson, BadExpressionPrintsNothing) {
@@ -102,9 +106,17 @@ TEST(OutputFormat, Sizes) {
     std::int64_t n;
     const char* text;
   } cases[] = {
-      {0, "0 B"},          {1023, "1023 B"},         {-512, "-512 B"},      {1024, "1.0 KB"},
-      {1536, "1.5 KB"},    {1048575, "1023.9 KB"},   {1048576, "1.0 MB"},   {1LL << 50, "1024.0 TB"},
-      {-1536, "-1.5 KB"},  {INT64_MIN, "-8388608.0 TB"}, {INT64_MAX, "8388607.9 TB"},
+      {0, "0 B"},
+      {1023, "1023 B"},
+      {-512, "-512 B"},
+      {1024, "1.0 KB"},
+      {1536, "1.5 KB"},
+      {1048575, "1023.9 KB"},
+      {1048576, "1.0 MB"},
+      {1LL << 50, "1024.0 TB"},
+      {-1536, "-1.5 KB"},
+      {INT64_MIN, "-8388608.0 TB"},
+      {INT64_MAX, "8388607.9 TB"},
       {(1LL << 30) * 3 / 2, "1.5 GB"},
   };
   for (const auto& c : cases) EXPECT_EQ(format_size(c.n), c.text) << c.n;

@@ -19,7 +19,8 @@ std::string parse_error(std::string_view text) {
 }
 
 TEST(JsonReader, ParsesEveryKindKeepingIntegersApartFromFloats) {
-  Value v = parse(R"( {"n":null,"t":true,"f":false,"i":-5,"u":18446744073709551615,"d":2.0,"e":1e3,"s":"x","a":[],"o":{}} )");
+  Value v =
+      parse(R"( {"n":null,"t":true,"f":false,"i":-5,"u":18446744073709551615,"d":2.0,"e":1e3,"s":"x","a":[],"o":{}} )");
   ASSERT_TRUE(v.is_object());
   EXPECT_TRUE(v["n"].is_null());
   EXPECT_TRUE(v["t"].as_bool());
@@ -87,10 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
         SyntaxCase{"{\"a\":1", "EOF while parsing an object at line 1 column 6"},
         SyntaxCase{"\"abc", "EOF while parsing a string at line 1 column 4"},
         SyntaxCase{"nul", "EOF while parsing a value at line 1 column 3"},
-        SyntaxCase{"nulx", "expected ident at line 1 column 4"},
-        SyntaxCase{"[x]", "expected value at line 1 column 2"},
-        SyntaxCase{"01", "invalid number at line 1 column 2"},
-        SyntaxCase{"-x", "invalid number at line 1 column 2"},
+        SyntaxCase{"nulx", "expected ident at line 1 column 4"}, SyntaxCase{"[x]", "expected value at line 1 column 2"},
+        SyntaxCase{"01", "invalid number at line 1 column 2"}, SyntaxCase{"-x", "invalid number at line 1 column 2"},
         SyntaxCase{"1.", "EOF while parsing a value at line 1 column 2"},
         SyntaxCase{"1.x", "invalid number at line 1 column 3"},
         SyntaxCase{"1e", "EOF while parsing a value at line 1 column 2"},

@@ -12,38 +12,23 @@ namespace quarn::json::test {
 
 QUARN_RECORD(Child, "Child", (a, "a", std::string), (b, "b", std::int64_t));
 
-QUARN_RECORD(Sample, "Sample",
-             (child, "child", Child),
-             (flag, "flag", bool),
-             (free, "free", Value),
-             (id, "id", std::string),
-             (list, "list", std::vector<std::string>),
-             (map, "map", std::map<std::string, std::string>),
-             (n, "n", std::int64_t),
-             (status, "status", api::RepoStatus),
-             (visibility_level, "visibility_level", api::Visibility),
+QUARN_RECORD(Sample, "Sample", (child, "child", Child), (flag, "flag", bool), (free, "free", Value),
+             (id, "id", std::string), (list, "list", std::vector<std::string>),
+             (map, "map", std::map<std::string, std::string>), (n, "n", std::int64_t),
+             (status, "status", api::RepoStatus), (visibility_level, "visibility_level", api::Visibility),
              (x, "x", double));
 
 // Declared out of key order on purpose: bodies follow declaration order,
 // output follows key order.
-QUARN_RECORD(Body, "Body",
-             (zeta, "zeta", bool),
-             (alpha, "alpha", std::int64_t),
-             (mid, "mid", std::string));
+QUARN_RECORD(Body, "Body", (zeta, "zeta", bool), (alpha, "alpha", std::int64_t), (mid, "mid", std::string));
 
-QUARN_RECORD(Lenient, "Lenient",
-             (i, "i", LenientInt),
-             (b, "b", LenientBool),
-             (l, "l", LenientTextList));
+QUARN_RECORD(Lenient, "Lenient", (i, "i", LenientInt), (b, "b", LenientBool), (l, "l", LenientTextList));
 
 QUARN_RECORD(Timed, "Timed", (last_updated_at, "last_updated_at", NullableTime));
 
-QUARN_RECORD(Roles, "Roles",
-             (access, "access", api::AccessRole),
-             (member_channel, "member_channel", api::MemberChannel),
-             (record_type, "record_type", api::AssetRecordType),
-             (type, "type", api::UserType),
-             (resource_type, "resource_type", api::ResourceType));
+QUARN_RECORD(Roles, "Roles", (access, "access", api::AccessRole),
+             (member_channel, "member_channel", api::MemberChannel), (record_type, "record_type", api::AssetRecordType),
+             (type, "type", api::UserType), (resource_type, "resource_type", api::ResourceType));
 
 namespace {
 
@@ -233,13 +218,9 @@ TEST_P(LenientReads, GiveValueOrMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Table, LenientReads,
     ::testing::Values(
-        LenientCase{R"({"i":" 42 "})", R"({"i":42})"},
-        LenientCase{"{\"i\":\"\\u3000 7\\t\"}", R"({"i":7})"},
-        LenientCase{R"({"i":"   "})", "{}"},
-        LenientCase{R"({"i":""})", "{}"},
-        LenientCase{R"({"i":null})", "{}"},
-        LenientCase{R"({"i":-5})", R"({"i":-5})"},
-        LenientCase{R"({"i":"+5"})", R"({"i":5})"},
+        LenientCase{R"({"i":" 42 "})", R"({"i":42})"}, LenientCase{"{\"i\":\"\\u3000 7\\t\"}", R"({"i":7})"},
+        LenientCase{R"({"i":"   "})", "{}"}, LenientCase{R"({"i":""})", "{}"}, LenientCase{R"({"i":null})", "{}"},
+        LenientCase{R"({"i":-5})", R"({"i":-5})"}, LenientCase{R"({"i":"+5"})", R"({"i":5})"},
         LenientCase{R"({"i":"4x"})", "parse 4x as i64: invalid digit found in string at line 1 column 9"},
         LenientCase{R"({"i":"-"})", "parse - as i64: invalid digit found in string at line 1 column 8"},
         LenientCase{R"({"i":"9223372036854775808"})",
@@ -256,16 +237,11 @@ INSTANTIATE_TEST_SUITE_P(
         LenientCase{R"({"i":[1]})",
                     "invalid type: sequence, expected integer, string containing integer, empty string, or null at "
                     "line 1 column 6"},
-        LenientCase{R"({"b":" True "})", R"({"b":true})"},
-        LenientCase{R"({"b":"TRUE"})", R"({"b":true})"},
-        LenientCase{R"({"b":"1"})", R"({"b":true})"},
-        LenientCase{R"({"b":"False"})", R"({"b":false})"},
-        LenientCase{R"({"b":""})", R"({"b":false})"},
-        LenientCase{R"({"b":2})", R"({"b":true})"},
-        LenientCase{R"({"b":0})", R"({"b":false})"},
-        LenientCase{R"({"b":-1})", R"({"b":true})"},
-        LenientCase{R"({"b":18446744073709551615})", R"({"b":true})"},
-        LenientCase{R"({"b":null})", "{}"},
+        LenientCase{R"({"b":" True "})", R"({"b":true})"}, LenientCase{R"({"b":"TRUE"})", R"({"b":true})"},
+        LenientCase{R"({"b":"1"})", R"({"b":true})"}, LenientCase{R"({"b":"False"})", R"({"b":false})"},
+        LenientCase{R"({"b":""})", R"({"b":false})"}, LenientCase{R"({"b":2})", R"({"b":true})"},
+        LenientCase{R"({"b":0})", R"({"b":false})"}, LenientCase{R"({"b":-1})", R"({"b":true})"},
+        LenientCase{R"({"b":18446744073709551615})", R"({"b":true})"}, LenientCase{R"({"b":null})", "{}"},
         LenientCase{R"({"b":"yes"})", "expected bool-like string, got yes at line 1 column 10"},
         LenientCase{R"({"b":0.5})",
                     "invalid type: floating point `0.5`, expected bool, string \"0\"/\"1\"/\"true\"/\"false\"/\"\", "
@@ -279,8 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
         // a repeated key keeping its last value; numbers as the writer writes them.
         LenientCase{R"({"l":[{"b":1,"a":{"d":[{"z":0,"y":1}],"c":2},"b":3},1e20,-0.0]})",
                     R"({"l":["{\"a\":{\"c\":2,\"d\":[{\"y\":1,\"z\":0}]},\"b\":3}","1e20","-0.0"]})"},
-        LenientCase{R"({"l":[]})", R"({"l":[]})"},
-        LenientCase{R"({"l":null})", "{}"},
+        LenientCase{R"({"l":[]})", R"({"l":[]})"}, LenientCase{R"({"l":null})", "{}"},
         LenientCase{R"({"l":"x"})", "invalid type: string \"x\", expected a sequence at line 1 column 8"}));
 
 // ---- nullable time ---------------------------------------------------------
@@ -299,25 +274,25 @@ TEST_P(NullableTimeReads, GiveValueOrMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, NullableTimeReads,
-    ::testing::Values(
-        LenientCase{R"({"last_updated_at":"2024-05-01T10:00:00Z"})",
-                    R"({"last_updated_at":{"time":"2024-05-01T10:00:00Z","valid":true}})"},
-        LenientCase{R"({"last_updated_at":"0001-01-01T00:00:00Z"})", R"({"last_updated_at":{"valid":false}})"},
-        LenientCase{R"({"last_updated_at":" 0001-01-01T00:00:00Z "})",
-                    R"({"last_updated_at":{"time":" 0001-01-01T00:00:00Z ","valid":true}})"},
-        LenientCase{R"({"last_updated_at":{"time":"0001-01-01T00:00:00Z","valid":true}})",
-                    R"({"last_updated_at":{"time":"0001-01-01T00:00:00Z","valid":true}})"},
-        LenientCase{R"({"last_updated_at":{"time":"t"}})", R"({"last_updated_at":{"time":"t"}})"},
-        LenientCase{R"({"last_updated_at":{"valid":null,"other":[1]}})", R"({"last_updated_at":{}})"},
-        LenientCase{R"({"last_updated_at":null})", "{}"},
-        LenientCase{R"({"last_updated_at":5})",
-                    "data did not match any variant of untagged enum Repr at line 1 column 21"},
-        LenientCase{R"({"last_updated_at":["t",true]})",
-                    "data did not match any variant of untagged enum Repr at line 1 column 30"},
-        LenientCase{R"({"last_updated_at":{"time":"a","time":"b"}})",
-                    "data did not match any variant of untagged enum Repr at line 1 column 43"},
-        LenientCase{R"({"last_updated_at":{"valid":"yes"}})",
-                    "data did not match any variant of untagged enum Repr at line 1 column 35"}));
+    ::testing::Values(LenientCase{R"({"last_updated_at":"2024-05-01T10:00:00Z"})",
+                                  R"({"last_updated_at":{"time":"2024-05-01T10:00:00Z","valid":true}})"},
+                      LenientCase{R"({"last_updated_at":"0001-01-01T00:00:00Z"})",
+                                  R"({"last_updated_at":{"valid":false}})"},
+                      LenientCase{R"({"last_updated_at":" 0001-01-01T00:00:00Z "})",
+                                  R"({"last_updated_at":{"time":" 0001-01-01T00:00:00Z ","valid":true}})"},
+                      LenientCase{R"({"last_updated_at":{"time":"0001-01-01T00:00:00Z","valid":true}})",
+                                  R"({"last_updated_at":{"time":"0001-01-01T00:00:00Z","valid":true}})"},
+                      LenientCase{R"({"last_updated_at":{"time":"t"}})", R"({"last_updated_at":{"time":"t"}})"},
+                      LenientCase{R"({"last_updated_at":{"valid":null,"other":[1]}})", R"({"last_updated_at":{}})"},
+                      LenientCase{R"({"last_updated_at":null})", "{}"},
+                      LenientCase{R"({"last_updated_at":5})",
+                                  "data did not match any variant of untagged enum Repr at line 1 column 21"},
+                      LenientCase{R"({"last_updated_at":["t",true]})",
+                                  "data did not match any variant of untagged enum Repr at line 1 column 30"},
+                      LenientCase{R"({"last_updated_at":{"time":"a","time":"b"}})",
+                                  "data did not match any variant of untagged enum Repr at line 1 column 43"},
+                      LenientCase{R"({"last_updated_at":{"valid":"yes"}})",
+                                  "data did not match any variant of untagged enum Repr at line 1 column 35"}));
 
 // ---- enumerations ----------------------------------------------------------
 
@@ -391,9 +366,9 @@ TEST(JsonEnums, EveryVariantHasItsTextAndDisplayName) {
     EXPECT_EQ(enum_from_text<AssetRecordType>(names.first), v);
   }
   const std::vector<std::pair<api::AccessRole, const char*>> roles = {
-      {api::AccessRole::Unknown, "Unknown"},     {api::AccessRole::Guest, "Guest"},
-      {api::AccessRole::Reporter, "Reporter"},   {api::AccessRole::Developer, "Developer"},
-      {api::AccessRole::Master, "Master"},       {api::AccessRole::Owner, "Owner"}};
+      {api::AccessRole::Unknown, "Unknown"},   {api::AccessRole::Guest, "Guest"},
+      {api::AccessRole::Reporter, "Reporter"}, {api::AccessRole::Developer, "Developer"},
+      {api::AccessRole::Master, "Master"},     {api::AccessRole::Owner, "Owner"}};
   for (const auto& [v, text] : roles) {
     EXPECT_EQ(api::to_text(v), text);
     EXPECT_EQ(enum_from_text<api::AccessRole>(text), v);

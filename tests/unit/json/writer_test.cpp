@@ -44,11 +44,13 @@ struct FloatCase {
 };
 
 TEST(JsonWriter, FloatsAreShortestRoundTripWithAPointOrExponent) {
-  const FloatCase cases[] = {
-      {3.0, "3.0"},       {1.5, "1.5"},          {-2.0, "-2.0"},      {0.0, "0.0"},
-      {-0.0, "-0.0"},     {0.1, "0.1"},          {1e16, "1e16"},      {1e15, "1000000000000000.0"},
-      {1.5e20, "1.5e20"}, {1e-7, "1e-7"},        {0.0001, "0.0001"},  {123456.789, "123456.789"},
-      {5e-324, "5e-324"}, {1.7976931348623157e308, "1.7976931348623157e308"}};
+  const FloatCase cases[] = {{3.0, "3.0"},       {1.5, "1.5"},
+                             {-2.0, "-2.0"},     {0.0, "0.0"},
+                             {-0.0, "-0.0"},     {0.1, "0.1"},
+                             {1e16, "1e16"},     {1e15, "1000000000000000.0"},
+                             {1.5e20, "1.5e20"}, {1e-7, "1e-7"},
+                             {0.0001, "0.0001"}, {123456.789, "123456.789"},
+                             {5e-324, "5e-324"}, {1.7976931348623157e308, "1.7976931348623157e308"}};
   for (const auto& c : cases) {
     EXPECT_EQ(format_double(c.value), c.text);
     EXPECT_EQ(parse(c.text).as_double(), c.value) << c.text;
@@ -62,10 +64,16 @@ TEST(JsonWriter, StringsAreEscapedAndInvalidUtf8IsReplaced) {
   append_quoted(out, std::string("q\"b\\n\n\t\x01\x1f\x7f/é", 13));
   EXPECT_EQ(out, "\"q\\\"b\\\\n\\n\\t\\u0001\\u001f\x7f/é\"");
   out.clear();
-  append_quoted(out, "a\xff" "b\xc3");
-  EXPECT_EQ(out, "\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD\"");
+  append_quoted(out,
+                "a\xff"
+                "b\xc3");
+  EXPECT_EQ(out,
+            "\"a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD\"");
   // What the writer emits always reads back.
-  EXPECT_EQ(parse(out).as_string(), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+  EXPECT_EQ(parse(out).as_string(),
+            "a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD");
 }
 
 TEST(JsonWriter, RoundTripsParsedText) {

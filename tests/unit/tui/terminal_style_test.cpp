@@ -13,10 +13,19 @@ TEST(Terminal, ColumnsParsing) {
     const char* text;
     std::optional<std::size_t> value;
   } cases[] = {
-      {"80", 80},       {"+80", 80},         {"0", std::nullopt},  {"-80", std::nullopt},
-      {"80 ", std::nullopt}, {" 80", std::nullopt}, {"abc", std::nullopt}, {"", std::nullopt},
-      {"+", std::nullopt},   {"++80", std::nullopt}, {"0080", 80},
-      {"18446744073709551615", 18446744073709551615ull}, {"18446744073709551616", std::nullopt},
+      {"80", 80},
+      {"+80", 80},
+      {"0", std::nullopt},
+      {"-80", std::nullopt},
+      {"80 ", std::nullopt},
+      {" 80", std::nullopt},
+      {"abc", std::nullopt},
+      {"", std::nullopt},
+      {"+", std::nullopt},
+      {"++80", std::nullopt},
+      {"0080", 80},
+      {"18446744073709551615", 18446744073709551615ull},
+      {"18446744073709551616", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_columns(c.text), c.value) << c.text;
 }

@@ -11,8 +11,8 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <latch>
 #include <functional>
+#include <latch>
 #include <set>
 #include <sstream>
 #include <string>
@@ -109,11 +109,11 @@ TEST(WriteAtomic, RemovesStaleTemporariesOfThisProgramOnly) {
     struct timespec times[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
     ::utimensat(AT_FDCWD, (t.path() / name).c_str(), times, AT_SYMLINK_NOFOLLOW);
   };
-  const std::string gone = "999999999";  // above any process id the kernel hands out
-  t.write("config.toml.tmp-" + gone + "-a1b2c3", "token = \"half");         // writer gone
-  t.write("config.toml.tmp-1-00ff00", "old, writer id reused");              // pid 1 lives, but old
+  const std::string gone = "999999999";                              // above any process id the kernel hands out
+  t.write("config.toml.tmp-" + gone + "-a1b2c3", "token = \"half");  // writer gone
+  t.write("config.toml.tmp-1-00ff00", "old, writer id reused");      // pid 1 lives, but old
   old_time("config.toml.tmp-1-00ff00");
-  t.write("config.toml.tmp-1-123abc", "fresh, writer alive");                // may still be written
+  t.write("config.toml.tmp-1-123abc", "fresh, writer alive");  // may still be written
   t.write("config.toml.tmp-notes", "not ours");
   t.write("config.toml.tmp-" + gone + "-XYZ", "not our pattern");
   t.write("other.toml.tmp-" + gone + "-a1b2c3", "another file's");

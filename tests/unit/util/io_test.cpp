@@ -23,8 +23,14 @@ TEST(TerminalSafe, ControlSequencesBecomeVisible) {
       {"sequence cut by a table", "ab\x1b[38;5", "ab^[[38;5"},
       {"escape at the end", "x\x1b", "x^["},
       {"DEL", "a\x7f", "a^?"},
-      {"C1 control as UTF-8", "a\xc2\x9b" "2J", "a<U+009B>2J"},
-      {"lone C1 byte", "a\x9b" "2J", "a<9B>2J"},
+      {"C1 control as UTF-8",
+       "a\xc2\x9b"
+       "2J",
+       "a<U+009B>2J"},
+      {"lone C1 byte",
+       "a\x9b"
+       "2J",
+       "a<9B>2J"},
       {"other invalid UTF-8 kept", "a\xff", "a\xff"},
       {"NUL", std::string("a\0b", 3), "a^@b"},
   };

@@ -8,14 +8,17 @@ namespace {
 TEST(TextUtf8, ValidationAndRepair) {
   EXPECT_TRUE(is_valid_utf8("plain"));
   EXPECT_TRUE(is_valid_utf8("中文 😀 \xEF\xBF\xBD"));  // a real U+FFFD is valid
-  EXPECT_FALSE(is_valid_utf8("\xC0\xAF"));              // overlong
-  EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80"));          // surrogate
-  EXPECT_FALSE(is_valid_utf8("\xF4\x90\x80\x80"));      // above U+10FFFF
-  EXPECT_FALSE(is_valid_utf8("ab\xE4\xB8"));            // cut short
+  EXPECT_FALSE(is_valid_utf8("\xC0\xAF"));            // overlong
+  EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80"));        // surrogate
+  EXPECT_FALSE(is_valid_utf8("\xF4\x90\x80\x80"));    // above U+10FFFF
+  EXPECT_FALSE(is_valid_utf8("ab\xE4\xB8"));          // cut short
 
   // Each maximal invalid prefix becomes one replacement character; the byte
   // that broke a sequence starts afresh.
-  EXPECT_EQ(repair_utf8("a\xE4\xB8" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(repair_utf8("a\xE4\xB8"
+                        "b"),
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(repair_utf8("\xE4\xB8\xE4\xB8\xAD"), "\xEF\xBF\xBD中");
   EXPECT_EQ(repair_utf8("\xFF\xFE"), "\xEF\xBF\xBD\xEF\xBF\xBD");
   EXPECT_EQ(repair_utf8("中文ok"), "中文ok");
@@ -30,24 +33,27 @@ TEST(TextWidth, CharacterClasses) {
       {"", 0},
       {"hello", 5},
       {"中文", 4},
-      {"ｆｕｌｌ", 8},           // fullwidth forms
+      {"ｆｕｌｌ", 8},  // fullwidth forms
       {"😀", 2},
-      {"e\xCC\x81", 1},         // e + combining acute
-      {"a\tb", 2},              // control characters take no room
+      {"e\xCC\x81", 1},        // e + combining acute
+      {"a\tb", 2},             // control characters take no room
       {"👨\u200D👩\u200D👧", 2},  // a joined family is one picture
-      {"👍🏻", 2},                // skin tone modifier joins its picture
-      {"❤\uFE0F", 2},           // emoji presentation selector widens
+      {"👍🏻", 2},         // skin tone modifier joins its picture
+      {"❤\uFE0F", 2},          // emoji presentation selector widens
       {"\x1b[38;5;10mok\x1b[39m", 2},
       {"\x1b[m中\x1b[m", 2},
-      {"a\x1b[31", 1},          // an unterminated sequence runs to the end
-      {"\x1bXab", 2},           // ESC + other: the ESC stays (0), the next char goes
+      {"a\x1b[31", 1},  // an unterminated sequence runs to the end
+      {"\x1bXab", 2},   // ESC + other: the ESC stays (0), the next char goes
   };
   for (const auto& c : cases) EXPECT_EQ(display_width(c.text), c.width) << c.text;
 }
 
 TEST(TextWidth, StripAnsi) {
   EXPECT_EQ(strip_ansi("\x1b[1;31merr\x1b[0m!"), "err!");
-  EXPECT_EQ(strip_ansi("\x1b" "Zq"), "\x1b" "q");
+  EXPECT_EQ(strip_ansi("\x1b"
+                       "Zq"),
+            "\x1b"
+            "q");
   EXPECT_EQ(strip_ansi("tail\x1b"), "tail\x1b");
 }
 

@@ -50,10 +50,8 @@ void run(Context& ctx, const DeleteArgs& a) {
     case Found::Empty: ctx.err().print("当前未配置任何 alias，无需删除\n"); break;
     case Found::Missing: ctx.err().print("alias `{}` 不存在\n", *a.name); break;
     case Found::Removed:
-      if (a.all)
-        ctx.err().print("✓ 已删除全部 {} 个 alias\n", removed);
-      else
-        ctx.err().print("✓ alias `{}` 已删除\n", *a.name);
+      if (a.all) ctx.err().print("✓ 已删除全部 {} 个 alias\n", removed);
+      else ctx.err().print("✓ alias `{}` 已删除\n", *a.name);
       break;
   }
 }

@@ -18,9 +18,9 @@ namespace {
 using namespace defs;
 
 constexpr std::array<std::string_view, 29> kReserved{
-    "alias",  "auth",    "badge",     "browse",   "build",    "chat",  "commit",   "completion", "config", "download",
-    "gpg-key", "group",  "help",      "info",     "issue",    "knowledge", "label", "licenses",  "member", "mission",
-    "pr",     "registry", "release",  "repo",     "stars",    "stats", "user",     "version",    "workspace"};
+    "alias",   "auth",     "badge",   "browse", "build", "chat",      "commit", "completion", "config",   "download",
+    "gpg-key", "group",    "help",    "info",   "issue", "knowledge", "label",  "licenses",   "member",   "mission",
+    "pr",      "registry", "release", "repo",   "stars", "stats",     "user",   "version",    "workspace"};
 
 struct SetArgs {
   std::string name;
@@ -43,13 +43,13 @@ void run(Context& ctx, const SetArgs& a) {
           "alias name `{}` 与内置子命令冲突；请换一个名字（内置子命令优先级高，同名 alias 永远不会被触发）", a.name));
   // The expansion step would otherwise take over an option such as --version.
   if (a.name.starts_with("-"))
-    throw Error(fmt::format("alias name `{}` 不能以 `-` 开头；请换一个名字（以 `-` 开头的是选项，不会被当作 alias 展开）",
-                            a.name));
+    throw Error(fmt::format(
+        "alias name `{}` 不能以 `-` 开头；请换一个名字（以 `-` 开头的是选项，不会被当作 alias 展开）", a.name));
   if (has_unicode_space(a.name))
     throw Error("alias name 不能含空白字符（如需多词请用引号包住整个 alias，或换用单词名）");
-  std::string expansion =
-      a.expansion == "-" ? std::string(util::trim_unicode_space(read_input(ctx, std::filesystem::path("-"))))
-                         : a.expansion;
+  std::string expansion = a.expansion == "-"
+                              ? std::string(util::trim_unicode_space(read_input(ctx, std::filesystem::path("-"))))
+                              : a.expansion;
   if (expansion.empty()) throw Error("expansion 不能为空");
   if (a.shell && !expansion.starts_with("!")) expansion = "!" + expansion;
 

@@ -16,10 +16,10 @@ Command comment_files_command(const char* name, const char* about, const char* k
   std::string k = kind;
   return Cmd<R>(name)
       .about_(about)
-      .arg(&R::path, defs::pos("path", "PATH",
-                               "资源相对路径（不含 `/{repo}/-/files/" + k +
-                                   "/` 前缀，例如 `abc.png` 或 `2024/12/abc.png`）")
-                         .required_())
+      .arg(&R::path,
+           defs::pos("path", "PATH",
+                     "资源相对路径（不含 `/{repo}/-/files/" + k + "/` 前缀，例如 `abc.png` 或 `2024/12/abc.png`）")
+               .required_())
       .arg(&R::imgs,
            defs::flag("imgs", "imgs", "下载图片（imgs/" + k + "/{path}），默认下载文件（files/" + k + "/{path}）")
                .short_('i'))

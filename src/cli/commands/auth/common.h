@@ -22,7 +22,8 @@ inline std::string unset_hint(std::string_view var) { return fmt::format("请手
 
 // A client for `token` on the domain's API host, before any login exists.
 inline ::quarn::api::ApiClient client_for_domain(const std::string& domain, const std::string& token) {
-  return ::quarn::api::create_api_client(fmt::format("https://api.{}/", domain), fmt::format("https://{}/", domain), token, "");
+  return ::quarn::api::create_api_client(fmt::format("https://api.{}/", domain), fmt::format("https://{}/", domain),
+                                         token, "");
 }
 
 // The account name the platform reports for `token` on `domain`. Throws the API error.

@@ -31,15 +31,16 @@ std::map<std::string, std::string> read_credential_input(const Context& ctx) {
   return kv;
 }
 
-bool has_line_break(std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
+bool has_line_break(std::string_view s) {
+  return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
 
 void run(Context& ctx, const GitcredentialArgs& args) {
   if (args.operation == "store" || args.operation == "erase") {
     // Nothing is kept: the input is read so git can finish writing it.
     try {
       read_credential_input(ctx);
-    } catch (const Error&) {
-    }
+    } catch (const Error&) {}
     return;
   }
   if (args.operation != "get")

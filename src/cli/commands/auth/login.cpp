@@ -25,10 +25,8 @@ struct LoginArgs {
 
 void plaintext_storage_notice(const Context& ctx, const core::StoreOutcome& outcome, bool insecure) {
   if (!outcome.in_config) return;
-  if (insecure || !outcome.fallback)
-    ctx.err().print("⚠ 认证信息已明文保存到 ~/.quarn/config.toml\n");
-  else
-    ctx.err().print("⚠ keyring 不可用，认证信息已回退为明文保存到 ~/.quarn/config.toml\n");
+  if (insecure || !outcome.fallback) ctx.err().print("⚠ 认证信息已明文保存到 ~/.quarn/config.toml\n");
+  else ctx.err().print("⚠ keyring 不可用，认证信息已回退为明文保存到 ~/.quarn/config.toml\n");
 }
 
 void login_with_token(const Context& ctx, const std::string& raw, const std::string& domain, bool insecure,
@@ -78,8 +76,8 @@ void run(Context& ctx, const LoginArgs& a) {
     ctx.err().print("✓ 已登录为 {} ({})\n", account, domain);
   }
   if (env_var) {
-    ctx.err().print(
-        "⚠ 环境变量 {} 仍生效，优先级高于本地 keyring；本次保存的账号在 unset 该环境变量后才会生效。\n", *env_var);
+    ctx.err().print("⚠ 环境变量 {} 仍生效，优先级高于本地 keyring；本次保存的账号在 unset 该环境变量后才会生效。\n",
+                    *env_var);
     ctx.err().print("  {}\n", unset_hint(*env_var));
   }
 }

@@ -38,17 +38,13 @@ void run(Context& ctx, const LogoutArgs& a) {
     if (removed) {
       if (was_active && removed->new_active)
         ctx.err().print("✓ 已退出 {} ({})，当前账号已切换为 {}\n", removed->removed, domain, *removed->new_active);
-      else
-        ctx.err().print("✓ 已退出 {} ({})\n", removed->removed, domain);
+      else ctx.err().print("✓ 已退出 {} ({})\n", removed->removed, domain);
       return;
     }
   }
-  if (a.user)
-    ctx.err().print("未找到账号 {} ({})\n", *a.user, domain);
-  else if (!core::list_accounts(domain, cfg).empty())
-    ctx.err().print("未找到可退出的激活账号 ({})\n", domain);
-  else
-    ctx.err().print("未登录 ({})\n", domain);
+  if (a.user) ctx.err().print("未找到账号 {} ({})\n", *a.user, domain);
+  else if (!core::list_accounts(domain, cfg).empty()) ctx.err().print("未找到可退出的激活账号 ({})\n", domain);
+  else ctx.err().print("未登录 ({})\n", domain);
 }
 
 }  // namespace

@@ -60,10 +60,8 @@ std::string shell_quote_path(std::string_view path) {
   if (plain) return std::string(path);
   std::string out = "'";
   for (char c : path) {
-    if (c == '\'')
-      out += "'\\''";
-    else
-      out += c;
+    if (c == '\'') out += "'\\''";
+    else out += c;
   }
   out += "'";
   return out;
@@ -139,7 +137,8 @@ Command setup_git_command() {
            opt("hostname", "hostname", "HOST",
                fmt::format("指定 hostname（默认当前 `--domain` 值，默认 `{}`）", ::quarn::build::default_domain))
                .short_('H'))
-      .arg(&SetupGitArgs::force, flag("force", "force", "强制覆盖已有 helper 配置（默认有 helper 时拒绝）").short_('f'));
+      .arg(&SetupGitArgs::force,
+           flag("force", "force", "强制覆盖已有 helper 配置（默认有 helper 时拒绝）").short_('f'));
 }
 
 }  // namespace quarn::cli::auth

@@ -182,14 +182,13 @@ void run(Context& ctx, const StatusArgs& args) {
         err.print("  {} 已登录到 {}，账号 {} ({})\n", st.ok(), host, st.em(user), src);
         err.print("  - Active account: {}\n", active);
         err.print("  - Token: {}\n", st.em(mask_token(stored.token, args.show_token)));
-        std::string kind = !stored.is_oauth      ? "PAT"
+        std::string kind = !stored.is_oauth     ? "PAT"
                            : stored.has_refresh ? "OAuth (可静默刷新)"
                                                 : "OAuth (无 refresh_token)";
         err.print("  - 登录方式: {}\n", st.em(kind));
         if (stored.is_oauth)
           if (auto exp = expiry_text(stored.expires_at, now)) err.print("  - Token 过期: {}\n", st.em(*exp));
-        if (var && acc.active)
-          err.print("  {} 该账号的 token 已被环境变量覆盖\n", st.tty ? "\x1b[33m!\x1b[0m" : "!");
+        if (var && acc.active) err.print("  {} 该账号的 token 已被环境变量覆盖\n", st.tty ? "\x1b[33m!\x1b[0m" : "!");
       } catch (const std::exception& e) {
         err.print("  {} 无法登录到 {} 账号 {} ({})\n", st.failed(), host, st.em(acc.name), src);
         err.print("  - Active account: {}\n", active);

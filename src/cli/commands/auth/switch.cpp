@@ -55,15 +55,15 @@ std::string choose_account(const Context& ctx, const std::vector<core::AccountIn
 void run(Context& ctx, const SwitchArgs& a) {
   std::string domain = plain_domain(ctx);
   if (auto var = core::env_token_for_domain(domain))
-    throw Error(fmt::format("当前正在使用环境变量 {} 进行认证。\n若要切换本地保存的账号，请先清除该环境变量。\n{}", *var,
-                            unset_hint(*var)));
+    throw Error(fmt::format("当前正在使用环境变量 {} 进行认证。\n若要切换本地保存的账号，请先清除该环境变量。\n{}",
+                            *var, unset_hint(*var)));
   auto accounts = core::list_accounts(domain, ctx.config());
   if (accounts.empty()) throw Error(fmt::format("当前域名没有已保存的登录账号：{}", domain));
   std::optional<std::string> current;
   for (auto& acc : accounts)
     if (acc.active) current = acc.name;
 
-  std::string target = a.username           ? *a.username
+  std::string target = a.username             ? *a.username
                        : accounts.size() == 1 ? accounts.front().name
                                               : choose_account(ctx, accounts);
   if (current && *current == target) {
@@ -96,8 +96,7 @@ void run(Context& ctx, const SwitchArgs& a) {
     });
     ctx.err().print("✓ 已切换到 {} ({})\n", target, domain);
     return;
-  } catch (const NoSuchAccount&) {
-  }
+  } catch (const NoSuchAccount&) {}
   std::vector<std::string> names;
   for (auto& acc : accounts) names.push_back(acc.name);
   throw Error(fmt::format("未找到账号 {}。可用账号：{}", target, fmt::join(names, ", ")));

@@ -8,8 +8,6 @@ struct Badge;
 
 namespace quarn::cli::badge {
 
-Command list_command() {
-  return Cmd<NoArgs>("list").about_("列出仓库徽章").after_help_(defs::fields_of<api::Badge>());
-}
+Command list_command() { return Cmd<NoArgs>("list").about_("列出仓库徽章").after_help_(defs::fields_of<api::Badge>()); }
 
 }  // namespace quarn::cli::badge

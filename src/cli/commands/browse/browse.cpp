@@ -145,8 +145,16 @@ std::string resolve_number(const Context& ctx, std::int64_t number) {
   auto issue = std::async(std::launch::async, [&] { api::probe_issue(client, repo, number); });
   auto pull = std::async(std::launch::async, [&] { api::probe_pull(client, repo, number); });
   std::exception_ptr issue_err, pull_err;
-  try { issue.get(); } catch (...) { issue_err = std::current_exception(); }
-  try { pull.get(); } catch (...) { pull_err = std::current_exception(); }
+  try {
+    issue.get();
+  } catch (...) {
+    issue_err = std::current_exception();
+  }
+  try {
+    pull.get();
+  } catch (...) {
+    pull_err = std::current_exception();
+  }
 
   if (!issue_err) return fmt::format("-/issues/{}", number);
   if (!not_found(issue_err)) std::rethrow_exception(issue_err);
@@ -172,8 +180,7 @@ std::string resolve_ref(const Context& ctx, const BrowseArgs& args) {
   std::string repo = ctx.repo();
   try {
     if (auto name = api::get_head(client, repo).name) return *name;
-  } catch (const api::ApiError&) {
-  }
+  } catch (const api::ApiError&) {}
   return "HEAD";
 }
 
@@ -235,16 +242,17 @@ void run(Context& ctx, const BrowseArgs& args) {
 
 Command define_browse() {
   return Cmd<BrowseArgs>(top_level_command("browse"), run)
-      .arg(&BrowseArgs::target,
-           pos("target", "TARGET",
-               "浏览目标：Issue/PR 编号、commit SHA、文件或目录路径（可带 `:行号` / `:起-止`），或以 `-/` 开头的 raw 子路径")
-               // A raw sub-path such as "-/wiki" is typed as is; a cluster of
-               // known letters like "-n" still reads as flags.
-               .allow_hyphen_values_())
+      .arg(&BrowseArgs::target, pos("target", "TARGET",
+                                    "浏览目标：Issue/PR 编号、commit SHA、文件或目录路径（可带 `:行号` / "
+                                    "`:起-止`），或以 `-/` 开头的 raw 子路径")
+                                    // A raw sub-path such as "-/wiki" is typed as is; a cluster of
+                                    // known letters like "-n" still reads as flags.
+                                    .allow_hyphen_values_())
       .arg(&BrowseArgs::branch,
            opt("branch", "branch", "BRANCH", "用指定分支解析路径或 commits 列表").short_('b').conflicts({"commit"}))
-      .arg(&BrowseArgs::commit,
-           opt("commit", "commit", "COMMIT", "用指定 commit 解析路径（不与 --branch 同用）").short_('c').conflicts({"branch"}))
+      .arg(&BrowseArgs::commit, opt("commit", "commit", "COMMIT", "用指定 commit 解析路径（不与 --branch 同用）")
+                                    .short_('c')
+                                    .conflicts({"branch"}))
       .arg(&BrowseArgs::no_browser,
            flag("no_browser", "no-browser", "不打开浏览器，仅打印 URL 到 stdout（脚本可消费）").short_('n'))
       .arg(&BrowseArgs::settings, flag("settings", "settings", "打开仓库 Settings 页面")
@@ -253,8 +261,9 @@ Command define_browse() {
       .arg(&BrowseArgs::releases, flag("releases", "releases", "打开 Releases 页面")
                                       .short_('r')
                                       .conflicts({"settings", "wiki", "builds", "blame", "target"}))
-      .arg(&BrowseArgs::wiki,
-           flag("wiki", "wiki", "打开 Wiki 页面").short_('w').conflicts({"settings", "releases", "builds", "blame", "target"}))
+      .arg(&BrowseArgs::wiki, flag("wiki", "wiki", "打开 Wiki 页面")
+                                  .short_('w')
+                                  .conflicts({"settings", "releases", "builds", "blame", "target"}))
       .arg(&BrowseArgs::builds, flag("builds", "builds", "打开仓库 Builds 页面（构建事件与流水线）")
                                     .short_('a')
                                     .conflicts({"settings", "releases", "wiki", "blame", "target"}))

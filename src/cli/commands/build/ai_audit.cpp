@@ -22,9 +22,8 @@ Command ai_audit_command() {
       .after_help_(sections({{"顶层", {"code", "content", "request_log_page_size", "request_log_pages"}},
                              {"content", {"models", "total"}},
                              {"指标",
-                              {"completion_tokens", "milli_credit", "prompt_cache_write_tokens",
-                               "prompt_cached_tokens", "prompt_tokens", "request_count", "thinking_tokens",
-                               "total_tokens"}}}))
+                              {"completion_tokens", "milli_credit", "prompt_cache_write_tokens", "prompt_cached_tokens",
+                               "prompt_tokens", "request_count", "thinking_tokens", "total_tokens"}}}))
       .arg(&AiAuditArgs::sn, sn_pos())
       .arg(&AiAuditArgs::pipeline_id, pipeline_pos());
 }

@@ -29,11 +29,31 @@ Command list_command() {
       .alias("ls")
       .after_help_(sections({{"顶层", {"data", "timestamp", "total"}},
                              {"data[]",
-                              {"buildLogUrl", "commitTitle", "createTime", "duration", "event", "eventUrl", "freeze",
-                               "groupName", "labels", "nickName", "pipelineFailCount", "pipelineSuccessCount",
-                               "pipelineTotalCount", "pipelines", "sha", "slug", "sn", "sourceRef", "sourceSlug",
-                               "status", "targetRef", "title", "userName"}}}))
-      .arg(&ListArgs::status, opt("status", "status", "STATUS", "按状态过滤（pending/success/error/cancel）").short_('s'))
+                              {"buildLogUrl",
+                               "commitTitle",
+                               "createTime",
+                               "duration",
+                               "event",
+                               "eventUrl",
+                               "freeze",
+                               "groupName",
+                               "labels",
+                               "nickName",
+                               "pipelineFailCount",
+                               "pipelineSuccessCount",
+                               "pipelineTotalCount",
+                               "pipelines",
+                               "sha",
+                               "slug",
+                               "sn",
+                               "sourceRef",
+                               "sourceSlug",
+                               "status",
+                               "targetRef",
+                               "title",
+                               "userName"}}}))
+      .arg(&ListArgs::status,
+           opt("status", "status", "STATUS", "按状态过滤（pending/success/error/cancel）").short_('s'))
       .arg(&ListArgs::event, opt("event", "event", "EVENT", "按事件过滤").short_('e'))
       .arg(&ListArgs::branch, opt("branch", "branch", "BRANCH", "按源分支过滤").short_('b'))
       .arg(&ListArgs::user, opt("user", "user", "USER", "按用户过滤").short_('u'))

@@ -30,8 +30,9 @@ Command rerun_command() {
       .arg(&RerunArgs::event,
            opt("event", "event", "EVENT", "触发事件名，默认 `api_trigger`。")
                .short_('e')
-               .long_help_("触发事件名，默认 `api_trigger`。\n\nQUARN 服务端硬性要求是 `api_trigger` 或 `api_trigger_*` "
-                           "前缀， 其他 event（`vscode` / `push` / `pr` / `cron`）都是平台内部通道触发，不能从 API 反向触发。")
+               .long_help_(
+                   "触发事件名，默认 `api_trigger`。\n\nQUARN 服务端硬性要求是 `api_trigger` 或 `api_trigger_*` "
+                   "前缀， 其他 event（`vscode` / `push` / `pr` / `cron`）都是平台内部通道触发，不能从 API 反向触发。")
                .default_("api_trigger"))
       .arg(&RerunArgs::sync, flag("sync", "sync", "等待构建正式触发再返回"));
 }

@@ -43,9 +43,8 @@ Command start_command() {
            opt("env", "env", "ENV", "环境变量（key=value 格式，可多次指定）").multiple_().delimiter(','))
       .arg(&StartArgs::title, opt("title", "title", "TITLE", "构建标题（显示在构建列表中，默认由平台生成）"))
       .arg(&StartArgs::sync, flag("sync", "sync", "等待构建正式触发再返回"))
-      .arg(&StartArgs::npc,
-           opt("npc", "npc", "NAME", "以 NPC 身份触发（上游 StartBuildNpc.name 当前仅接受 QuarnMate）")
-               .possible({"QuarnMate"}))
+      .arg(&StartArgs::npc, opt("npc", "npc", "NAME", "以 NPC 身份触发（上游 StartBuildNpc.name 当前仅接受 QuarnMate）")
+                                .possible({"QuarnMate"}))
       .arg(&StartArgs::work_mode, flag("work_mode", "work-mode", "授予 NPC 写代码权限").requires_({"npc"}));
 }
 

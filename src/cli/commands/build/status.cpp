@@ -19,10 +19,10 @@ Command status_command() {
   return Cmd<StatusArgs>("status")
       .about_("查询构建状态（alias：view）")
       .alias("view")
-      .after_help_(sections({{"顶层", {"pipelinesStatus", "status"}},
-                             {"pipelinesStatus{}",
-                              {"duration", "id", "labels", "metricCoreHours", "metricDuration", "name", "stages",
-                               "status"}}}))
+      .after_help_(
+          sections({{"顶层", {"pipelinesStatus", "status"}},
+                    {"pipelinesStatus{}",
+                     {"duration", "id", "labels", "metricCoreHours", "metricDuration", "name", "stages", "status"}}}))
       .arg(&StatusArgs::sn, sn_pos());
 }
 

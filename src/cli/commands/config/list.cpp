@@ -33,10 +33,8 @@ void run(Context& ctx, const NoArgs&) {
   std::string text;
   for (auto k : core::CONFIG_KEYS) {
     std::string key(k);
-    if (auto v = core::config_get_value(cfg, key))
-      text += fmt::format("{} = {}\n", key, *v);
-    else
-      text += fmt::format("{} = {} (default)\n", key, core::config_key_default(key).value_or(""));
+    if (auto v = core::config_get_value(cfg, key)) text += fmt::format("{} = {}\n", key, *v);
+    else text += fmt::format("{} = {} (default)\n", key, core::config_key_default(key).value_or(""));
   }
   ctx.out().print(text);
 }

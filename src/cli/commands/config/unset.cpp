@@ -29,10 +29,8 @@ void run(Context& ctx, const UnsetArgs& a) {
   }
   std::optional<std::string> old;
   core::update_config_at(path, [&](core::Config& cfg) { old = core::config_unset_value(cfg, a.key); });
-  if (old)
-    ctx.err().print("✓ 已清除 {}\n", a.key);
-  else
-    ctx.err().print("{} 本就未设置，无需清除\n", a.key);
+  if (old) ctx.err().print("✓ 已清除 {}\n", a.key);
+  else ctx.err().print("{} 本就未设置，无需清除\n", a.key);
 }
 
 }  // namespace

@@ -98,27 +98,66 @@ CheckStatus expiry_status(int64_t remaining, std::string& detail) {
 
 std::string_view reason_phrase(int code) {
   switch (code) {
-    case 100: return "Continue"; case 101: return "Switching Protocols"; case 102: return "Processing";
-    case 200: return "OK"; case 201: return "Created"; case 202: return "Accepted";
-    case 203: return "Non Authoritative Information"; case 204: return "No Content"; case 205: return "Reset Content";
-    case 206: return "Partial Content"; case 207: return "Multi-Status"; case 208: return "Already Reported";
-    case 226: return "IM Used"; case 300: return "Multiple Choices"; case 301: return "Moved Permanently";
-    case 302: return "Found"; case 303: return "See Other"; case 304: return "Not Modified"; case 305: return "Use Proxy";
-    case 307: return "Temporary Redirect"; case 308: return "Permanent Redirect"; case 400: return "Bad Request";
-    case 401: return "Unauthorized"; case 402: return "Payment Required"; case 403: return "Forbidden";
-    case 404: return "Not Found"; case 405: return "Method Not Allowed"; case 406: return "Not Acceptable";
-    case 407: return "Proxy Authentication Required"; case 408: return "Request Timeout"; case 409: return "Conflict";
-    case 410: return "Gone"; case 411: return "Length Required"; case 412: return "Precondition Failed";
-    case 413: return "Payload Too Large"; case 414: return "URI Too Long"; case 415: return "Unsupported Media Type";
-    case 416: return "Range Not Satisfiable"; case 417: return "Expectation Failed"; case 418: return "I'm a teapot";
-    case 421: return "Misdirected Request"; case 422: return "Unprocessable Entity"; case 423: return "Locked";
-    case 424: return "Failed Dependency"; case 426: return "Upgrade Required"; case 428: return "Precondition Required";
-    case 429: return "Too Many Requests"; case 431: return "Request Header Fields Too Large";
-    case 451: return "Unavailable For Legal Reasons"; case 500: return "Internal Server Error";
-    case 501: return "Not Implemented"; case 502: return "Bad Gateway"; case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout"; case 505: return "HTTP Version Not Supported";
-    case 506: return "Variant Also Negotiates"; case 507: return "Insufficient Storage"; case 508: return "Loop Detected";
-    case 510: return "Not Extended"; case 511: return "Network Authentication Required";
+    case 100: return "Continue";
+    case 101: return "Switching Protocols";
+    case 102: return "Processing";
+    case 200: return "OK";
+    case 201: return "Created";
+    case 202: return "Accepted";
+    case 203: return "Non Authoritative Information";
+    case 204: return "No Content";
+    case 205: return "Reset Content";
+    case 206: return "Partial Content";
+    case 207: return "Multi-Status";
+    case 208: return "Already Reported";
+    case 226: return "IM Used";
+    case 300: return "Multiple Choices";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 303: return "See Other";
+    case 304: return "Not Modified";
+    case 305: return "Use Proxy";
+    case 307: return "Temporary Redirect";
+    case 308: return "Permanent Redirect";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 402: return "Payment Required";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 406: return "Not Acceptable";
+    case 407: return "Proxy Authentication Required";
+    case 408: return "Request Timeout";
+    case 409: return "Conflict";
+    case 410: return "Gone";
+    case 411: return "Length Required";
+    case 412: return "Precondition Failed";
+    case 413: return "Payload Too Large";
+    case 414: return "URI Too Long";
+    case 415: return "Unsupported Media Type";
+    case 416: return "Range Not Satisfiable";
+    case 417: return "Expectation Failed";
+    case 418: return "I'm a teapot";
+    case 421: return "Misdirected Request";
+    case 422: return "Unprocessable Entity";
+    case 423: return "Locked";
+    case 424: return "Failed Dependency";
+    case 426: return "Upgrade Required";
+    case 428: return "Precondition Required";
+    case 429: return "Too Many Requests";
+    case 431: return "Request Header Fields Too Large";
+    case 451: return "Unavailable For Legal Reasons";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
+    case 505: return "HTTP Version Not Supported";
+    case 506: return "Variant Also Negotiates";
+    case 507: return "Insufficient Storage";
+    case 508: return "Loop Detected";
+    case 510: return "Not Extended";
+    case 511: return "Network Authentication Required";
     default: return "";
   }
 }
@@ -158,8 +197,7 @@ int probe_get(const std::string& url, std::chrono::seconds limit) {
     shared->cv.notify_all();
   }).detach();
   std::unique_lock lock(shared->mu);
-  if (!shared->cv.wait_for(lock, limit, [&] { return shared->done; }))
-    throw Error("operation timed out");
+  if (!shared->cv.wait_for(lock, limit, [&] { return shared->done; })) throw Error("operation timed out");
   if (shared->error) std::rethrow_exception(shared->error);
   return shared->status;
 }
@@ -204,16 +242,12 @@ struct Runner {
     }
     std::string text(util::trim_unicode_space(util::repair_utf8(v.out)));
     auto major = git_major_version(text);
-    if (major && *major >= 2)
-      add("Git installed", CheckStatus::Ok, text);
-    else
-      add("Git installed", CheckStatus::Warn, fmt::format("{}（建议 >= {}.x）", text, 2));
+    if (major && *major >= 2) add("Git installed", CheckStatus::Ok, text);
+    else add("Git installed", CheckStatus::Warn, fmt::format("{}（建议 >= {}.x）", text, 2));
 
     bool in_repo = core::git_in_repo();
-    if (in_repo)
-      add("In git repository", CheckStatus::Ok);
-    else
-      add("In git repository", CheckStatus::Warn, "不在 git 仓库内（--repo 参数仍可用）");
+    if (in_repo) add("In git repository", CheckStatus::Ok);
+    else add("In git repository", CheckStatus::Warn, "不在 git 仓库内（--repo 参数仍可用）");
 
     try {
       auto remote = core::git_detect_remote();
@@ -239,10 +273,8 @@ struct Runner {
       add("Working tree clean", CheckStatus::Warn, fmt::format("{} 个未提交/未跟踪文件", lines));
     }
     auto up = git({"rev-parse", "--abbrev-ref", "@{upstream}"}, started);
-    if (started && up.ok())
-      add("Upstream tracked", CheckStatus::Ok, std::string(util::trim_unicode_space(up.out)));
-    else
-      add("Upstream tracked", CheckStatus::Warn, "当前分支未配置 upstream（无法直接 git pull/push）");
+    if (started && up.ok()) add("Upstream tracked", CheckStatus::Ok, std::string(util::trim_unicode_space(up.out)));
+    else add("Upstream tracked", CheckStatus::Warn, "当前分支未配置 upstream（无法直接 git pull/push）");
   }
 
   void network_group() {
@@ -256,16 +288,15 @@ struct Runner {
     auto started = std::chrono::steady_clock::now();
     try {
       int status = probe_get(url, std::chrono::seconds(5));
-      auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+      auto ms =
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
       if ((status >= 200 && status <= 399) || status == 401 || status == 403)
         add("API reachable", CheckStatus::Ok, fmt::format("{} ({}ms, HTTP {})", url, ms, status_with_reason(status)));
-      else
-        add("API reachable", CheckStatus::Warn, fmt::format("HTTP {} from {}", status_with_reason(status), url));
+      else add("API reachable", CheckStatus::Warn, fmt::format("HTTP {} from {}", status_with_reason(status), url));
     } catch (const api::TransportError& e) {
       if (e.is_builder())
         add("API reachable", CheckStatus::Fail, fmt::format("HTTP 客户端初始化失败：{}", error_text(e)));
-      else
-        add("API reachable", CheckStatus::Fail, fmt::format("{} 不可达：{}", url, error_text(e)));
+      else add("API reachable", CheckStatus::Fail, fmt::format("{} 不可达：{}", url, error_text(e)));
     } catch (const std::exception& e) {
       add("API reachable", CheckStatus::Fail, fmt::format("{} 不可达：{}", url, error_text(e)));
     }
@@ -278,8 +309,7 @@ struct Runner {
       add("Keyring backend", CheckStatus::Ok, fmt::format("可用 ({})", core::keyring_backend_name()));
     else if (probe.error().kind == core::KeyringError::Kind::Timeout)
       add("Keyring backend", CheckStatus::Warn, "访问超时（凭证服务可能未运行；keyring 登录将不可用）");
-    else
-      add("Keyring backend", CheckStatus::Warn, fmt::format("不可用：{}", probe.error().text()));
+    else add("Keyring backend", CheckStatus::Warn, fmt::format("不可用：{}", probe.error().text()));
 
     std::string domain = ctx.domain();
     const core::Config& cfg = ctx.config();
@@ -297,10 +327,8 @@ struct Runner {
       case core::TokenSource::Kind::ConfigFile: src = "config file"; break;
     }
     add("Token found", CheckStatus::Ok, src);
-    if (t.token.empty())
-      add("Token non-empty", CheckStatus::Fail, "token 字符串为空");
-    else
-      add("Token non-empty", CheckStatus::Ok, fmt::format("{} 字符", util::char_count(t.token)));
+    if (t.token.empty()) add("Token non-empty", CheckStatus::Fail, "token 字符串为空");
+    else add("Token non-empty", CheckStatus::Ok, fmt::format("{} 字符", util::char_count(t.token)));
 
     if (t.source.kind != core::TokenSource::Kind::Keyring) {
       add("Token expiry", CheckStatus::Skip, "PAT 或环境变量无过期信息");
@@ -407,10 +435,8 @@ struct Runner {
       std::string published = *rel.tag_name;
       std::string_view tag = published;
       while (tag.starts_with("v")) tag.remove_prefix(1);
-      if (tag == version)
-        add("Latest version", CheckStatus::Ok, fmt::format("当前为最新版 ({})", published));
-      else
-        add("Latest version", CheckStatus::Warn, fmt::format("最新版 {}（当前 v{}），可升级", published, version));
+      if (tag == version) add("Latest version", CheckStatus::Ok, fmt::format("当前为最新版 ({})", published));
+      else add("Latest version", CheckStatus::Warn, fmt::format("最新版 {}（当前 v{}），可升级", published, version));
     } catch (const std::exception& e) {
       add("Latest version", CheckStatus::Skip, fmt::format("查询失败：{}", error_text(e)));
     }
@@ -478,10 +504,8 @@ void run(Context& ctx, const DoctorArgs& args) {
         prev = c.group;
       }
       std::string name = c.name + std::string(width - util::char_count(c.name), ' ');
-      if (c.detail.empty())
-        text += fmt::format("  {} {}\n", mark(c.status), name);
-      else
-        text += fmt::format("  {} {}  {}\n", mark(c.status), name, tui::paint_dim(c.detail));
+      if (c.detail.empty()) text += fmt::format("  {} {}\n", mark(c.status), name);
+      else text += fmt::format("  {} {}  {}\n", mark(c.status), name, tui::paint_dim(c.detail));
     }
     text += "\n" + tui::paint_dim(fmt::format("{}", fmt::join(std::vector<std::string>(40, "─"), ""))) + "\n";
     std::vector<std::string> parts{tui::paint_green(fmt::format("{}/{} ok", ok, r.checks.size()))};

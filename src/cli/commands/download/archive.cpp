@@ -20,8 +20,10 @@ struct ArchiveArgs {
 Command archive_command() {
   return Cmd<ArchiveArgs>("archive")
       .about_("下载仓库 archive（tar.gz 打包）")
-      .arg(&ArchiveArgs::git_ref, pos("git_ref", "REF", "Git ref（分支 / tag / commit，默认仓库默认分支）").default_("HEAD"))
-      .arg(&ArchiveArgs::subpath, opt("subpath", "path", "PATH", "限制到子路径（如 `src/`、`docs/badge.md`）").short_('p'))
+      .arg(&ArchiveArgs::git_ref,
+           pos("git_ref", "REF", "Git ref（分支 / tag / commit，默认仓库默认分支）").default_("HEAD"))
+      .arg(&ArchiveArgs::subpath,
+           opt("subpath", "path", "PATH", "限制到子路径（如 `src/`、`docs/badge.md`）").short_('p'))
       .arg(&ArchiveArgs::output,
            opt("output", "output", "FILE", "保存路径（默认 `<repo-tail>-<ref-short>.tar.gz` 写当前目录）")
                .short_('o')

@@ -22,7 +22,8 @@ Command exec_command() {
       .long_about_("显式执行 extension（绕开命名冲突或调试用）")
       .arg(&ExecArgs::name,
            pos("name", "NAME", "extension 命令名（不含 `quarn-` 前缀，例如 `stats` 表示 `quarn-stats`）").required_())
-      .arg(&ExecArgs::args, pos("args", "ARGS", "透传给 extension 的所有参数与 flag（保留 `-` / `--` 前缀）").trailing_());
+      .arg(&ExecArgs::args,
+           pos("args", "ARGS", "透传给 extension 的所有参数与 flag（保留 `-` / `--` 前缀）").trailing_());
 }
 
 }  // namespace quarn::cli::extension

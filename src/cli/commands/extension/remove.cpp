@@ -22,8 +22,10 @@ Command remove_command() {
       .alias("rm")
       .alias("uninstall")
       .arg(&RemoveArgs::name,
-           pos("name", "NAME", "extension 命令名。可带或不带 `quarn-` 前缀（`stats` 与 `quarn-stats` 等价）").required_())
-      .arg(&RemoveArgs::confirm, flag("confirm", "yes", "确认删除（跳过交互确认）").short_('y').hidden_alias("confirm"));
+           pos("name", "NAME", "extension 命令名。可带或不带 `quarn-` 前缀（`stats` 与 `quarn-stats` 等价）")
+               .required_())
+      .arg(&RemoveArgs::confirm,
+           flag("confirm", "yes", "确认删除（跳过交互确认）").short_('y').hidden_alias("confirm"));
 }
 
 }  // namespace quarn::cli::extension

@@ -24,7 +24,8 @@ Command search_command() {
   return Cmd<SearchArgs>("search")
       .about_("在 registry 中搜索 extension")
       .long_about_("在 registry 中搜索 extension（Phase 5）")
-      .arg(&SearchArgs::query, pos("query", "QUERY", query_help).long_help_(query_help + "\n\n留空时列出 registry 全部 entry"))
+      .arg(&SearchArgs::query,
+           pos("query", "QUERY", query_help).long_help_(query_help + "\n\n留空时列出 registry 全部 entry"))
       .arg(&SearchArgs::json, json_flag())
       .arg(&SearchArgs::refresh, refresh_flag())
       .arg(&SearchArgs::web, web_flag());

@@ -48,10 +48,8 @@ void run(Context& ctx, const AddArgs& a) {
     return;
   }
   std::string key_id = created.key_id.value_or("(unknown)");
-  if (created.name && !created.name->empty())
-    ctx.err().print("✓ 已添加 GPG key {}（{}）\n", key_id, *created.name);
-  else
-    ctx.err().print("✓ 已添加 GPG key {}\n", key_id);
+  if (created.name && !created.name->empty()) ctx.err().print("✓ 已添加 GPG key {}（{}）\n", key_id, *created.name);
+  else ctx.err().print("✓ 已添加 GPG key {}\n", key_id);
   if (created.id) ctx.err().print("id={}（删除时使用：quarnctl gpg-key delete {}）\n", *created.id, *created.id);
 }
 
@@ -62,13 +60,13 @@ Command add_command() {
   return Cmd<AddArgs>("add", run)
       .about_("添加 GPG 公钥（从文件或 stdin 读 ASCII-armored 格式）")
       .after_help_(fields_of<api::GPGPublicKey>())
-      .arg(&AddArgs::key_file,
-           pos("key_file", "KEY_FILE", key_file_help)
-               .long_help_(key_file_help +
-                           "\n\n公钥须为 ASCII-armored 格式，即 `gpg --armor --export <KEY_ID>` 的输出，"
-                           "以 `-----BEGIN PGP PUBLIC KEY BLOCK-----` 开头。")
-               .type_(ValueType::Path)
-               .hint_(ValueHint::FilePath))
+      .arg(
+          &AddArgs::key_file,
+          pos("key_file", "KEY_FILE", key_file_help)
+              .long_help_(key_file_help + "\n\n公钥须为 ASCII-armored 格式，即 `gpg --armor --export <KEY_ID>` 的输出，"
+                                          "以 `-----BEGIN PGP PUBLIC KEY BLOCK-----` 开头。")
+              .type_(ValueType::Path)
+              .hint_(ValueHint::FilePath))
       .arg(&AddArgs::title,
            opt("title", "title", "TITLE",
                "key 标题（用于在 QUARN Web 设置页区分多个 key；不指定时 QUARN 服务端按 key 信息自动生成）")

@@ -82,8 +82,10 @@ void run(Context& ctx, const ListArgs& a) {
                    tui::table_column("SUBKEYS", 8)},
        .row =
            [&](const api::GPGPublicKey& k) {
-             return std::vector<std::string>{k.id.value_or(""),   k.key_id.value_or(""),
-                                             k.name.value_or(""), emails_cell(k.emails),
+             return std::vector<std::string>{k.id.value_or(""),
+                                             k.key_id.value_or(""),
+                                             k.name.value_or(""),
+                                             emails_cell(k.emails),
                                              expiry_cell(k.expired_at, today),
                                              std::to_string(k.subkeys ? k.subkeys->size() : 0)};
            },

@@ -14,11 +14,33 @@ namespace quarn::cli::group {
 
 // The keys of a group record, in the order its help lists them.
 inline const std::vector<std::string>& group_record_fields() {
-  static const std::vector<std::string> f{
-      "all_member_count", "all_sub_group_count", "all_sub_mission_count", "all_sub_registry_count",
-      "all_sub_repo_count", "created_at", "description", "domain", "email", "follow_count", "freeze", "has_sub_group",
-      "id", "member_count", "name", "path", "pinned", "pinned_time", "readme_repo_path", "remark", "site",
-      "sub_group_count", "sub_mission_count", "sub_registry_count", "sub_repo_count", "updated_at", "social_mp"};
+  static const std::vector<std::string> f{"all_member_count",
+                                          "all_sub_group_count",
+                                          "all_sub_mission_count",
+                                          "all_sub_registry_count",
+                                          "all_sub_repo_count",
+                                          "created_at",
+                                          "description",
+                                          "domain",
+                                          "email",
+                                          "follow_count",
+                                          "freeze",
+                                          "has_sub_group",
+                                          "id",
+                                          "member_count",
+                                          "name",
+                                          "path",
+                                          "pinned",
+                                          "pinned_time",
+                                          "readme_repo_path",
+                                          "remark",
+                                          "site",
+                                          "sub_group_count",
+                                          "sub_mission_count",
+                                          "sub_registry_count",
+                                          "sub_repo_count",
+                                          "updated_at",
+                                          "social_mp"};
   return f;
 }
 

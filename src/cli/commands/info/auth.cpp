@@ -13,7 +13,6 @@
 namespace quarn::cli::info {
 namespace {
 
-
 void run(Context& ctx, const NoArgs&) {
   const api::ApiClient& client = ctx.client();
   std::string domain = ctx.domain();
@@ -25,12 +24,12 @@ void run(Context& ctx, const NoArgs&) {
   }
   std::string source = token_from_env(ctx) ? "env QUARN_TOKEN" : "config / keyring";
   if (ctx.json()) {
-    core::print_json(ctx, json::Value(json::Object{
-                              {"domain", json::Value(domain)},
-                              {"endpoint", json::Value(client.base_url)},
-                              {"token_source", json::Value(source)},
-                              {"token_masked", json::Value(mask_token(client.token))},
-                              {"username", username ? json::Value(*username) : json::Value(nullptr)}}));
+    core::print_json(ctx,
+                     json::Value(json::Object{{"domain", json::Value(domain)},
+                                              {"endpoint", json::Value(client.base_url)},
+                                              {"token_source", json::Value(source)},
+                                              {"token_masked", json::Value(mask_token(client.token))},
+                                              {"username", username ? json::Value(*username) : json::Value(nullptr)}}));
     return;
   }
   constexpr long kWidth = 60;

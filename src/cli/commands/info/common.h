@@ -130,8 +130,7 @@ inline std::optional<std::string> current_branch() {
   try {
     std::string b = core::git_current_branch();
     if (!b.empty()) return b;
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
   return std::nullopt;
 }
 

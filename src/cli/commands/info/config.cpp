@@ -19,8 +19,7 @@ void run(Context& ctx, const NoArgs&) {
   std::optional<std::string> repo;
   try {
     repo = ctx.repo();
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
   std::string path = core::config_path().string();
   bool loaded = true;
   try {

@@ -20,7 +20,6 @@
 namespace quarn::cli::info {
 namespace {
 
-
 std::pair<std::string, std::size_t> center_in_logo_column(std::string_view text) {
   std::size_t n = util::char_count(text);
   std::size_t pad = n <= 26 ? (26 - n) / 2 : 0;
@@ -29,12 +28,9 @@ std::pair<std::string, std::size_t> center_in_logo_column(std::string_view text)
 
 // Block letters of the platform's short name, 26 columns per row.
 const char* kLogo[6][3] = {
-    {" ██  █  █ ", " ██  ", "███  █  █  "},
-    {"█  █ █  █ ", "█  █ ", "█  █ ██ █  "},
-    {"█  █ █  █ ", "████ ", "███  █ ██  "},
-    {"█ ██ █  █ ", "█  █ ", "█ █  █  █  "},
-    {" ███  ██  ", "█  █ ", "█  █ █  █  "},
-    {"   █      ", "     ", "           "},
+    {" ██  █  █ ", " ██  ", "███  █  █  "}, {"█  █ █  █ ", "█  █ ", "█  █ ██ █  "},
+    {"█  █ █  █ ", "████ ", "███  █ ██  "}, {"█ ██ █  █ ", "█  █ ", "█ █  █  █  "},
+    {" ███  ██  ", "█  █ ", "█  █ █  █  "}, {"   █      ", "     ", "           "},
 };
 constexpr const char* kTagline = "Quarn in your terminal";
 
@@ -91,8 +87,8 @@ void overview_text(const Context& ctx) {
   if (repo.status && repo.status->code == 2) vis += "  " + color(kYellow, "[Forking]");
   right.push_back(field_line("Visibility", vis, kLabel));
   right.push_back(field_line("License", value_or_dash(repo.license), kLabel));
-  right.push_back(field_line(
-      "Stars/Forks", fmt::format("{} / {}", repo.star_count.value_or(0), repo.fork_count.value_or(0)), kLabel));
+  right.push_back(field_line("Stars/Forks",
+                             fmt::format("{} / {}", repo.star_count.value_or(0), repo.fork_count.value_or(0)), kLabel));
   right.push_back(field_line("Branch", branch_text(current, default_branch), kLabel));
   right.push_back(field_line("Updated", updated_text(repo), kLabel));
   right.push_back(field_line("Description", value_or_dash(repo.description), kLabel));
@@ -119,12 +115,9 @@ void overview_text(const Context& ctx) {
     const std::string* r = i < right.size() ? &right[i] : nullptr;
     std::string cell = i < left.size() ? left[i].first : "";
     std::size_t cw = i < left.size() ? left[i].second : 0;
-    if (r && !r->empty())
-      lines.push_back("  " + cell + std::string(cw < 26 ? 26 - cw : 0, ' ') + "    " + *r);
-    else if (!cell.empty())
-      lines.push_back("  " + cell);
-    else
-      lines.push_back("");
+    if (r && !r->empty()) lines.push_back("  " + cell + std::string(cw < 26 ? 26 - cw : 0, ' ') + "    " + *r);
+    else if (!cell.empty()) lines.push_back("  " + cell);
+    else lines.push_back("");
   }
   std::string mark = elapsed < 500 ? color(kGreen, "●") : elapsed < 2000 ? color(kYellow, "○") : color(kRed, "×");
   lines.push_back("");
@@ -158,10 +151,8 @@ void overview_json(const Context& ctx) {
 }  // namespace
 
 void run_overview(Context& ctx, const NoArgs&) {
-  if (ctx.json())
-    overview_json(ctx);
-  else
-    overview_text(ctx);
+  if (ctx.json()) overview_json(ctx);
+  else overview_text(ctx);
 }
 
 Command overview_command() {

@@ -15,7 +15,6 @@
 namespace quarn::cli::info {
 namespace {
 
-
 void run(Context& ctx, const NoArgs&) {
   const api::ApiClient& client = ctx.client();
   auto repo_f = start([&] { return api::get_repo(client, client.repo); });
@@ -33,8 +32,9 @@ void run(Context& ctx, const NoArgs&) {
     auto& o = v.as_object();
     o["current_branch"] = current ? json::Value(*current) : json::Value(nullptr);
     o["default_branch"] = default_branch ? json::Value(*default_branch) : json::Value(nullptr);
-    o["sync"] = sync ? json::Value(json::Object{{"ahead", json::Value(sync->first)}, {"behind", json::Value(sync->second)}})
-                     : json::Value(nullptr);
+    o["sync"] =
+        sync ? json::Value(json::Object{{"ahead", json::Value(sync->first)}, {"behind", json::Value(sync->second)}})
+             : json::Value(nullptr);
     core::print_json(ctx, v);
     return;
   }
@@ -65,7 +65,7 @@ void run(Context& ctx, const NoArgs&) {
   };
   if (sync) {
     auto [ahead, behind] = *sync;
-    std::string s = !ahead && !behind ? color(kGreen, "✓ up to date")
+    std::string s = !ahead && !behind  ? color(kGreen, "✓ up to date")
                     : ahead && !behind ? color(kYellow, fmt::format("↑ {} ahead", ahead))
                     : !ahead           ? color(kYellow, fmt::format("↓ {} behind", behind))
                                        : bold(kRed, fmt::format("↑ {} ↓ {} diverged", ahead, behind));

@@ -162,7 +162,8 @@ void run(Context& ctx, const LicensesArgs& args) {
     return;
   }
   ctx.err().print("quarnctl 第三方依赖（共 {} 个）\n", working.size());
-  tui::Table table({tui::table_column("Name", 32), tui::table_column("Version", 12), tui::table_column_flex("License", 30)});
+  tui::Table table(
+      {tui::table_column("Name", 32), tui::table_column("Version", 12), tui::table_column_flex("License", 30)});
   for (auto* d : working) table.add_row({d->name, d->version, d->license.value_or("-")});
   print_table(ctx, table);
 }
@@ -173,8 +174,8 @@ Command define_licenses() {
   return Cmd<LicensesArgs>(top_level_command("licenses"), run)
       .arg(&LicensesArgs::name,
            pos("name", "NAME", "查看某个具体依赖的详细信息（含完整 license / authors / repository / description）"))
-      .arg(&LicensesArgs::license,
-           opt("license", "license", "LICENSE", "只列指定 license 类型的依赖（如 MIT / Apache-2.0 / \"MIT OR Apache-2.0\"）"))
+      .arg(&LicensesArgs::license, opt("license", "license", "LICENSE",
+                                       "只列指定 license 类型的依赖（如 MIT / Apache-2.0 / \"MIT OR Apache-2.0\"）"))
       .arg(&LicensesArgs::summary, flag("summary", "summary", "按 license 类型聚合统计依赖数量"));
 }
 

@@ -24,17 +24,23 @@ std::string resources_help() {
       "FILTER JSON（--filter）\n"
       "  selectors 数组，每项字段为 field, operator, value（value 是字符串数组）。\n"
       "  示例：[{\"field\":\"resource_type\",\"operator\":\"contains\",\"value\":[\"issues\"]}]\n\n";
-  return head +
-         sections({{"顶层", {"issues", "next_cursor", "pull_requests", "total"}},
-                   {"issues[]",
-                    {"assignees", "author", "closed_at", "comment_count", "created_at", "ended_at", "id", "invisible",
-                     "labels", "last_acted_at", "number", "priority", "properties", "repo_slug", "started_at", "state",
-                     "state_reason", "title", "updated_at"}},
-                   {"pull_requests[]",
-                    {"assignees", "author", "base_repo_ref", "blocked_on", "comment_count", "commit_count",
-                     "created_at", "file_count", "head_repo_ref", "id", "is_merged", "is_ready_for_merge", "labels",
-                     "last_acted_at", "merge_style", "mergeable_state", "number", "properties", "repo_slug",
-                     "reviewers", "state", "status_check_commit_sha", "title", "updated_at"}}});
+  return head + sections({{"顶层", {"issues", "next_cursor", "pull_requests", "total"}},
+                          {"issues[]",
+                           {"assignees", "author", "closed_at", "comment_count", "created_at", "ended_at", "id",
+                            "invisible", "labels", "last_acted_at", "number", "priority", "properties", "repo_slug",
+                            "started_at", "state", "state_reason", "title", "updated_at"}},
+                          {"pull_requests[]", {"assignees",     "author",
+                                               "base_repo_ref", "blocked_on",
+                                               "comment_count", "commit_count",
+                                               "created_at",    "file_count",
+                                               "head_repo_ref", "id",
+                                               "is_merged",     "is_ready_for_merge",
+                                               "labels",        "last_acted_at",
+                                               "merge_style",   "mergeable_state",
+                                               "number",        "properties",
+                                               "repo_slug",     "reviewers",
+                                               "state",         "status_check_commit_sha",
+                                               "title",         "updated_at"}}});
 }
 
 }  // namespace
@@ -50,10 +56,11 @@ Command resources_command() {
                .possible({"issues", "pulls"})
                .default_("issues")
                .conflicts({"filter"}))
-      .arg(&ResourcesArgs::filter,
-           opt("filter", "filter", "JSON", "selectors 筛选数组 JSON（完整 DSL，替代 --type 的默认 resource_type selector）")
-               .conflicts({"resource_type"}))
-      .arg(&ResourcesArgs::fields, opt("fields", "fields", "FIELDS", "需返回的字段，逗号分隔").multiple_().delimiter(','))
+      .arg(&ResourcesArgs::filter, opt("filter", "filter", "JSON",
+                                       "selectors 筛选数组 JSON（完整 DSL，替代 --type 的默认 resource_type selector）")
+                                       .conflicts({"resource_type"}))
+      .arg(&ResourcesArgs::fields,
+           opt("fields", "fields", "FIELDS", "需返回的字段，逗号分隔").multiple_().delimiter(','))
       .arg(&ResourcesArgs::cursor, opt("cursor", "cursor", "CURSOR", "下一页游标"));
 }
 

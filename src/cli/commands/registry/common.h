@@ -18,8 +18,8 @@ inline Arg tag_pos() { return defs::pos("tag", "TAG", "标签名").required_(); 
 
 // The tag fields most package kinds share.
 inline std::vector<std::string> same_tag_fields() {
-  return {"desc", "digest", "guarded", "has_provenance", "last_pusher", "name", "pull_count", "recent_pull_count",
-          "size", "status"};
+  return {"desc", "digest",     "guarded",           "has_provenance", "last_pusher",
+          "name", "pull_count", "recent_pull_count", "size",           "status"};
 }
 
 }  // namespace quarn::cli::registry

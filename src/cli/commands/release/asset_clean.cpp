@@ -31,8 +31,9 @@ Command asset_clean_command() {
                .hidden_alias("release-name-prefix"))
       .arg(&AssetCleanArgs::keep_days, opt("keep_days", "keep-days", "KEEP_DAYS", "删除 N 天前发布的 Release 附件")
                                            .range(ValueType::U32, 0, UINT32_MAX))
-      .arg(&AssetCleanArgs::keep_num, opt("keep_num", "keep-num", "KEEP_NUM", "保留最近 N 个有附件的 Release")
-                                          .range(ValueType::U32, 0, UINT32_MAX))
+      .arg(
+          &AssetCleanArgs::keep_num,
+          opt("keep_num", "keep-num", "KEEP_NUM", "保留最近 N 个有附件的 Release").range(ValueType::U32, 0, UINT32_MAX))
       .arg(&AssetCleanArgs::yes, yes_flag())
       .arg(&AssetCleanArgs::dry_run, flag("dry_run", "dry-run", "只显示会删什么，不真删"));
 }

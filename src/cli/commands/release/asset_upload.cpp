@@ -25,9 +25,10 @@ Command asset_upload_command() {
   return Cmd<AssetUploadArgs>("asset-upload")
       .about_("上传附件到 Release（alias：upload）")
       .alias("upload")
-      .after_help_("文件参数支持三种形式：\n  文件路径    quarnctl release upload -t v1.0 app.zip\n  Glob pattern  "
-                   "quarnctl release upload -t v1.0 dist/*.tgz\n  目录       quarnctl release upload -t v1.0 "
-                   "release-artifacts/")
+      .after_help_(
+          "文件参数支持三种形式：\n  文件路径    quarnctl release upload -t v1.0 app.zip\n  Glob pattern  "
+          "quarnctl release upload -t v1.0 dist/*.tgz\n  目录       quarnctl release upload -t v1.0 "
+          "release-artifacts/")
       .arg(&AssetUploadArgs::tag_name,
            opt("tag_name", "tag", "TAG_NAME", "Release 的 Tag 名称").short_('t').hidden_alias("tag-name").required_())
       .arg(&AssetUploadArgs::files, pos("files", "FILES", "文件路径、glob pattern 或目录（支持多个）").multiple_())

@@ -38,11 +38,12 @@ Command create_command() {
                                   .short_('b')
                                   .default_("")
                                   .conflicts({"notes_file"}))
-      .arg(&CreateArgs::notes_file, opt("notes_file", "notes-file", "FILE", "从文件读 release notes（与 `-b/--body` 互斥）")
-                                        .short_('F')
-                                        .type_(ValueType::Path)
-                                        .hint_(ValueHint::FilePath)
-                                        .conflicts({"body"}))
+      .arg(&CreateArgs::notes_file,
+           opt("notes_file", "notes-file", "FILE", "从文件读 release notes（与 `-b/--body` 互斥）")
+               .short_('F')
+               .type_(ValueType::Path)
+               .hint_(ValueHint::FilePath)
+               .conflicts({"body"}))
       .arg(&CreateArgs::draft, flag("draft", "draft", "标记为草稿（不发布、仅作者可见）").short_('d'))
       .arg(&CreateArgs::target, opt("target", "target", "BRANCH", "目标 commit / 分支 / tag（默认与 `--tag` 相同）"))
       // The switch defaults to true, so the member is true whether given or not.

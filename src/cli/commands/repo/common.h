@@ -63,15 +63,44 @@ inline Arg template_ref_opt() {
 
 // The JSON field block of the four ranking boards.
 inline std::string rank_fields_help() {
-  return defs::sections(
-      {{"顶层", {"rank_list", "updated_at"}},
-       {"rank_list[]",
-        {"created_at", "description", "display_module", "flags", "fork_count", "forked_from_repo", "freeze", "id",
-         "increase_fork", "increase_star", "language", "languages", "last_update_nickname", "last_update_username",
-         "last_updated_at", "license", "mark_count", "name", "npc_builded_count", "npc_created_pull_count",
-         "npc_merged_pull_count", "open_issue_count", "open_pull_request_count", "path", "second_languages", "site",
-         "skill_scan_status", "star_count", "stared", "status", "tags", "topics", "updated_at", "visibility_level",
-         "web_url", "weight_score"}}});
+  return defs::sections({{"顶层", {"rank_list", "updated_at"}},
+                         {"rank_list[]",
+                          {"created_at",
+                           "description",
+                           "display_module",
+                           "flags",
+                           "fork_count",
+                           "forked_from_repo",
+                           "freeze",
+                           "id",
+                           "increase_fork",
+                           "increase_star",
+                           "language",
+                           "languages",
+                           "last_update_nickname",
+                           "last_update_username",
+                           "last_updated_at",
+                           "license",
+                           "mark_count",
+                           "name",
+                           "npc_builded_count",
+                           "npc_created_pull_count",
+                           "npc_merged_pull_count",
+                           "open_issue_count",
+                           "open_pull_request_count",
+                           "path",
+                           "second_languages",
+                           "site",
+                           "skill_scan_status",
+                           "star_count",
+                           "stared",
+                           "status",
+                           "tags",
+                           "topics",
+                           "updated_at",
+                           "visibility_level",
+                           "web_url",
+                           "weight_score"}}});
 }
 
 // Ranking boards: the period option first, then these three.

@@ -30,7 +30,8 @@ Command install_command() {
   return Cmd<InstallArgs>("install")
       .about_("从 QUARN 仓库安装一个或多个 skill")
       .arg(&InstallArgs::repo, pos("repo", "REPO", kRepoHelp).required_())
-      .arg(&InstallArgs::skills, skills_arg("指定要装的 skill name（多个空格分隔；不指定则装仓库 skills/ 下所有 skill）"))
+      .arg(&InstallArgs::skills,
+           skills_arg("指定要装的 skill name（多个空格分隔；不指定则装仓库 skills/ 下所有 skill）"))
       .arg(&InstallArgs::scope, scope_arg(kScopeHelp))
       .arg(&InstallArgs::dir, dir_arg("自定义目标根目录（覆盖 --scope）"))
       .arg(&InstallArgs::agent, agent_arg())

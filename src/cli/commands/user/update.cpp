@@ -35,7 +35,8 @@ Command update_command() {
       .arg(&UpdateArgs::site, opt("site", "site", "URL", "个人网站"))
       .arg(&UpdateArgs::name, opt("name", "name", "NAME", "真实姓名"))
       .arg(&UpdateArgs::social_mp, opt("social_mp", "social-mp", "SOCIAL_MP", "社交媒体公众号"))
-      .arg(&UpdateArgs::social_mp_qrcode, opt("social_mp_qrcode", "social-mp-qrcode", "URL", "社交媒体公众号二维码（URL）"))
+      .arg(&UpdateArgs::social_mp_qrcode,
+           opt("social_mp_qrcode", "social-mp-qrcode", "URL", "社交媒体公众号二维码（URL）"))
       .arg(&UpdateArgs::readme_repo_path,
            opt("readme_repo_path", "readme-repo", "PATH", "README 仓库路径（格式：`user/repo`）"));
 }

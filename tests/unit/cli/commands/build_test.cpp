@@ -24,8 +24,9 @@ TEST_F(Build, EachCommandReachesTheNotYetError) {
         "2024-02-01", "-n", "4294967295"},
        "build list"},
       {{"build", "start"}, "build start"},
-      {{"build", "start", "-b", "dev", "-t", "v1", "--sha", "abc", "-e", "api_trigger", "--config", "a: 1", "--env",
-        "A=1,B=2", "--env", "C=3", "--title", "T", "--sync", "--npc", "QuarnMate", "--work-mode"},
+      {{"build",   "start",       "-b",       "dev",   "-t",        "v1",         "--sha", "abc",
+        "-e",      "api_trigger", "--config", "a: 1",  "--env",     "A=1,B=2",    "--env", "C=3",
+        "--title", "T",           "--sync",   "--npc", "QuarnMate", "--work-mode"},
        "build start"},
       {{"build", "status", "7"}, "build status"},
       {{"build", "stop", "7"}, "build stop"},
@@ -60,11 +61,8 @@ TEST_F(Build, EachCommandReachesTheNotYetError) {
 
 TEST_F(Build, BadValuesStopAtTheParser) {
   const std::vector<std::vector<std::string>> cases = {
-      {"build", "list", "-n", "4294967296"},
-      {"build", "start", "--npc", "Other"},
-      {"build", "start", "--work-mode"},
-      {"build", "watch", "7", "-i", "-1"},
-      {"build", "stage", "7", "p1"},
+      {"build", "list", "-n", "4294967296"}, {"build", "start", "--npc", "Other"}, {"build", "start", "--work-mode"},
+      {"build", "watch", "7", "-i", "-1"},   {"build", "stage", "7", "p1"},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(args[1] + " " + args.back());

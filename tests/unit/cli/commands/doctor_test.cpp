@@ -30,8 +30,9 @@ class Doctor : public HandlerTest {
 };
 
 TEST_F(Doctor, OfflineReportWithATokenInTheFile) {
-  home.config("[auth.\"d.example\"]\nuser = \"u\"\n\n[auth.\"d.example\".users.u]\nstorage = \"config\"\n"
-              "token = \"令牌abc\"\n");
+  home.config(
+      "[auth.\"d.example\"]\nuser = \"u\"\n\n[auth.\"d.example\".users.u]\nstorage = \"config\"\n"
+      "token = \"令牌abc\"\n");
   auto r = run({"--domain", "d.example", "doctor", "--offline", "--json"});
   ASSERT_EQ(r.exit, 0) << r.out << r.err;
   EXPECT_EQ(r.err, "");

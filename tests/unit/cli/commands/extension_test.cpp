@@ -21,10 +21,8 @@ class Extension : public HandlerTest {
     ::setenv("QUARN_EXTENSIONS_DIR", (home.path() / "ext").c_str(), 1);
   }
   ~Extension() override {
-    if (old_dir_)
-      ::setenv("QUARN_EXTENSIONS_DIR", old_dir_->c_str(), 1);
-    else
-      ::unsetenv("QUARN_EXTENSIONS_DIR");
+    if (old_dir_) ::setenv("QUARN_EXTENSIONS_DIR", old_dir_->c_str(), 1);
+    else ::unsetenv("QUARN_EXTENSIONS_DIR");
   }
 
   // An executable under the extensions folder that leaves `marker` behind

@@ -36,7 +36,8 @@ TEST_F(GpgKey, EmptyListIsANoteOrAnEmptyJsonArray) {
 }
 
 TEST_F(GpgKey, ServerTextCannotDriveTheTerminal) {
-  fake.on("GET", "/user/gpg-keys", Reply{.body = R"([{"id":"1","key_id":"K","name":"\u001b]0;pwned\u0007\u001b[2J"}])"});
+  fake.on("GET", "/user/gpg-keys",
+          Reply{.body = R"([{"id":"1","key_id":"K","name":"\u001b]0;pwned\u0007\u001b[2J"}])"});
   auto tty = run({"gpg-key", "list"}, {.terminal = true});
   EXPECT_EQ(tty.out.find("\x1b]"), std::string::npos) << tty.out;
   EXPECT_EQ(tty.out.find("\x1b[2J"), std::string::npos) << tty.out;
@@ -67,7 +68,9 @@ TEST_F(GpgKey, AddRefusesBadInputBeforeSending) {
   const auto missing = (home.path() / "nope.asc").string();
   const Case cases[] = {
       {{"gpg-key", "add"}, " \n", "错误: 公钥内容为空（请提供 GPG ASCII-armored 公钥）\n\n"},
-      {{"gpg-key", "add"}, "ssh-ed25519 AAAA", "错误: 公钥格式无效：缺少 `-----BEGIN PGP PUBLIC KEY BLOCK-----` 头\n\n"},
+      {{"gpg-key", "add"},
+       "ssh-ed25519 AAAA",
+       "错误: 公钥格式无效：缺少 `-----BEGIN PGP PUBLIC KEY BLOCK-----` 头\n\n"},
       {{"gpg-key", "add"}, "\xff\xfe", "错误: stream did not contain valid UTF-8\n\n"},
       {{"gpg-key", "add", missing}, "", "错误: 读取 " + missing + " 失败：No such file or directory (os error 2)\n\n"},
   };

@@ -10,7 +10,9 @@ namespace {
 
 class Info : public HandlerTest {
  protected:
-  void SetUp() override { fake.on("GET", "/user", Reply{.body = R"({"id":"1","username":"alice","nickname":"A","email":"a@x"})"}); }
+  void SetUp() override {
+    fake.on("GET", "/user", Reply{.body = R"({"id":"1","username":"alice","nickname":"A","email":"a@x"})"});
+  }
 };
 
 // The mask counts characters: a token of multi-byte characters is never cut
@@ -20,11 +22,8 @@ TEST_F(Info, TokenMaskCutsByCharacters) {
     std::string token;
     std::string masked;
   } cases[] = {
-      {"abcdefghi", "abcd…fghi"},
-      {"12345678", "********"},
-      {"日本語", "***"},
-      {"αβγδεζηθικ", "αβγδ…ηθικ"},
-      {"ab令牌cdefg令", "ab令牌…efg令"},
+      {"abcdefghi", "abcd…fghi"},  {"12345678", "********"},          {"日本語", "***"},
+      {"αβγδεζηθικ", "αβγδ…ηθικ"}, {"ab令牌cdefg令", "ab令牌…efg令"},
   };
   for (const auto& c : cases) {
     auto r = run({"info", "auth", "--jq", ".token_masked"}, {.token = c.token});

@@ -43,9 +43,8 @@ TEST_F(Npc, EachCommandReachesTheNotYetError) {
 
 TEST_F(Npc, RangesAndWordsStopAtTheParser) {
   const std::vector<std::vector<std::string>> cases = {
-      {"npc", "search", "bot", "-L", "0"},   {"npc", "search", "bot", "-L", "21"},
-      {"npc", "commits", "--page", "0"},     {"npc", "prs", "--limit", "101"},
-      {"npc", "actions", "--event", "push"}, {"npc", "commits", "--state", "open"},
+      {"npc", "search", "bot", "-L", "0"}, {"npc", "search", "bot", "-L", "21"},  {"npc", "commits", "--page", "0"},
+      {"npc", "prs", "--limit", "101"},    {"npc", "actions", "--event", "push"}, {"npc", "commits", "--state", "open"},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(args[1] + " " + args.back());

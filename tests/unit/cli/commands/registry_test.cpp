@@ -19,10 +19,8 @@ class Registry : public HandlerTest {
     ::setenv("COLUMNS", "200", 1);
   }
   ~Registry() override {
-    if (old_columns_)
-      ::setenv("COLUMNS", old_columns_->c_str(), 1);
-    else
-      ::unsetenv("COLUMNS");
+    if (old_columns_) ::setenv("COLUMNS", old_columns_->c_str(), 1);
+    else ::unsetenv("COLUMNS");
   }
 
  private:
@@ -54,9 +52,10 @@ TEST_F(Registry, ListJsonKeepsTheRecordAndItsNestedUser) {
                         R"("last_push_user":{"username":"bob","type":1}}])"});
   auto json = run({"--json", "registry", "list", "-g", "grp"});
   ASSERT_EQ(json.exit, 0) << json.err;
-  EXPECT_EQ(json.out,
-            "[\n  {\n    \"access\": \"Owner\",\n    \"last_push_user\": {\n      \"type\": 1,\n"
-            "      \"username\": \"bob\"\n    },\n    \"name\": \"r\",\n    \"visibility_level\": \"Public\"\n  }\n]\n");
+  EXPECT_EQ(
+      json.out,
+      "[\n  {\n    \"access\": \"Owner\",\n    \"last_push_user\": {\n      \"type\": 1,\n"
+      "      \"username\": \"bob\"\n    },\n    \"name\": \"r\",\n    \"visibility_level\": \"Public\"\n  }\n]\n");
   EXPECT_EQ(json.err, "");
   auto jq = run({"--jq", ".[].name", "registry", "list", "-g", "grp"});
   EXPECT_EQ(jq.out, "[\n  \"r\"\n]\n");

@@ -22,9 +22,11 @@ struct ListArgs {
 }  // namespace
 
 Command list_command() {
-  return with_list_options(Cmd<ListArgs>("list").about_("列出组织外部贡献者").after_help_(
-      fields({"access_level", "appearance", "avatar", "created_at", "email", "freeze", "id", "inviter", "join_time",
-              "locked", "nickname", "type", "username", "verified", "verified_expire_in"})));
+  return with_list_options(Cmd<ListArgs>("list")
+                               .about_("列出组织外部贡献者")
+                               .after_help_(fields({"access_level", "appearance", "avatar", "created_at", "email",
+                                                    "freeze", "id", "inviter", "join_time", "locked", "nickname",
+                                                    "type", "username", "verified", "verified_expire_in"})));
 }
 
 }  // namespace quarn::cli::group::collaborator

@@ -22,9 +22,10 @@ Command add_command() {
       .about_("添加组织成员")
       .arg(&AddArgs::group, group_pos())
       .arg(&AddArgs::username, username_pos())
-      .arg(&AddArgs::role, opt("role", "role", "ROLE", "权限等级（Guest/Reporter/Developer/Master/Owner，默认 Developer）")
-                               .short_('r')
-                               .default_("Developer"));
+      .arg(&AddArgs::role,
+           opt("role", "role", "ROLE", "权限等级（Guest/Reporter/Developer/Master/Owner，默认 Developer）")
+               .short_('r')
+               .default_("Developer"));
 }
 
 }  // namespace quarn::cli::group::member

@@ -22,9 +22,12 @@ struct ListArgs {
 }  // namespace
 
 Command list_command() {
-  return with_list_options(Cmd<ListArgs>("list").about_("列出组织直接成员").after_help_(fields(
-      {"access_level", "appearance", "avatar", "created_at", "email", "email_verification", "freeze", "id", "inviter",
-       "join_time", "locked", "member_channel", "nickname", "type", "username", "verified", "verified_expire_in"})));
+  return with_list_options(
+      Cmd<ListArgs>("list")
+          .about_("列出组织直接成员")
+          .after_help_(fields({"access_level", "appearance", "avatar", "created_at", "email", "email_verification",
+                               "freeze", "id", "inviter", "join_time", "locked", "member_channel", "nickname", "type",
+                               "username", "verified", "verified_expire_in"})));
 }
 
 }  // namespace quarn::cli::group::member

@@ -30,7 +30,8 @@ Command update_command() {
   return Cmd<UpdateArgs>("update")
       .about_("更新组织配置")
       .arg(&UpdateArgs::group, group_pos())
-      .arg(&UpdateArgs::hide_members, i32_opt("hide_members", "hide-members", "HIDE_MEMBERS", "隐藏成员列表（0=否, 1=是）"))
+      .arg(&UpdateArgs::hide_members,
+           i32_opt("hide_members", "hide-members", "HIDE_MEMBERS", "隐藏成员列表（0=否, 1=是）"))
       .arg(&UpdateArgs::hide_sub_groups,
            i32_opt("hide_sub_groups", "hide-sub-groups", "HIDE_SUB_GROUPS", "隐藏子组织（0=否, 1=是）"))
       .arg(&UpdateArgs::group_protection,

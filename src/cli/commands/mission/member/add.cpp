@@ -22,9 +22,10 @@ Command add_command() {
       .about_("添加任务集成员")
       .arg(&AddArgs::mission, mission_pos("任务集路径（如 `group/mission-slug`）"))
       .arg(&AddArgs::username, pos("username", "USERNAME", "用户名").required_())
-      .arg(&AddArgs::role, opt("role", "role", "ROLE", "权限等级（Guest/Reporter/Developer/Master/Owner，默认 Developer）")
-                               .short_('r')
-                               .default_("Developer"));
+      .arg(&AddArgs::role,
+           opt("role", "role", "ROLE", "权限等级（Guest/Reporter/Developer/Master/Owner，默认 Developer）")
+               .short_('r')
+               .default_("Developer"));
 }
 
 }  // namespace quarn::cli::mission::member

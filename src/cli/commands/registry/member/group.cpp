@@ -6,8 +6,6 @@ namespace member {
 Command add_command();
 }  // namespace member
 
-Command member_group() {
-  return Command("member").about_("管理制品库成员").sub(member::add_command()).as_group();
-}
+Command member_group() { return Command("member").about_("管理制品库成员").sub(member::add_command()).as_group(); }
 
 }  // namespace quarn::cli::registry

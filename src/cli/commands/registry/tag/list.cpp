@@ -23,8 +23,8 @@ struct ListArgs {
 std::string tag_list_help() {
   std::vector<JsonFieldSection> s;
   s.push_back({"顶层",
-               {"cargo", "composer", "conan", "docker", "dockermodel", "generic", "helm", "maven", "npm", "nuget", "ohpm",
-                "package", "pypi"}});
+               {"cargo", "composer", "conan", "docker", "dockermodel", "generic", "helm", "maven", "npm", "nuget",
+                "ohpm", "package", "pypi"}});
   s.push_back({"cargo[]", same_tag_fields()});
   s.push_back({"composer[]", same_tag_fields()});
   s.push_back({"conan[]", same_tag_fields()});
