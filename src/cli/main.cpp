@@ -121,19 +121,19 @@ void exit_process(int code) {
 int process_main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
 
-  // 1. The arguments after the program path.
+  // The arguments after the program path.
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   const std::size_t n = args.size();
 
-  // 2. Root help.
+  // Root help.
   if (n == 0 || (n == 1 && (is_help_flag(args[0]) || args[0] == "help")) ||
       (n == 2 && args[0] == "help" && is_help_flag(args[1]))) {
     write_stdout(render_root_help());
     exit_process(0);
   }
 
-  // 3. Group help. A command whose sub-commands are optional (info, download)
+  // Group help. A command whose sub-commands are optional (info, download)
   // runs when named alone; its page still answers -h/--help and `help NAME`.
   std::optional<std::string> candidate;
   bool bare = false;
@@ -153,7 +153,7 @@ int process_main(int argc, char** argv) {
     }
   }
 
-  // 4. Moved commands.
+  // Commands that moved elsewhere: a hint, unless the extension is installed.
   const std::string& tested = (n >= 2 && args[0] == "help") ? args[1] : args[0];
   if (const MovedCommand* row = find_moved_command(tested)) {
     bool installed = false;
@@ -170,16 +170,16 @@ int process_main(int argc, char** argv) {
     }
   }
 
-  // 5. Completion, answered before any runtime exists.
+  // Completion, answered before any runtime exists.
   if ((n == 2 && args[0] == "completion" && is_help_flag(args[1])) ||
       (n == 2 && args[0] == "help" && args[1] == "completion") || args[0] == "completion") {
     exit_process(completion_front_end(args));
   }
 
-  // 6. Aliases (a shell alias ends the process here).
+  // Aliases (a shell alias ends the process here).
   args = apply_aliases(std::move(args));
 
-  // 7-8. The main body on the worker pool; the main thread waits.
+  // The main body on the worker pool; the main thread waits.
   int code = 0;
   try {
     util::ThreadPool pool;

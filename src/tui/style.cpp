@@ -71,14 +71,4 @@ std::string colorize_status(std::string_view word) {
   return std::string(word);
 }
 
-std::string sgr_if(bool enabled, std::string_view params, std::string_view text) {
-  if (!enabled) return std::string(text);
-  std::string out = "\x1b[";
-  out += params;
-  out += 'm';
-  out += text;
-  out += "\x1b[0m";
-  return out;
-}
-
 }  // namespace quarn::tui

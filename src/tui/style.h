@@ -35,9 +35,4 @@ std::string paint_dim(std::string_view text);
 // skipped/skip dark grey; running/pending/waiting cyan. Other words unchanged.
 std::string colorize_status(std::string_view word);
 
-// For progress displays and status marks that colour only on a terminal:
-// wraps `text` in the given SGR parameters ("36" for cyan, "1;31" for bold red)
-// when `enabled`, else returns it unchanged.
-std::string sgr_if(bool enabled, std::string_view params, std::string_view text);
-
 }  // namespace quarn::tui
