@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <thread>
+
 #include "core/token.h"
 #include "util/error.h"
 #include "util/log.h"
@@ -70,6 +72,9 @@ const api::ApiClient& Context::client() const {
     std::lock_guard lk(client_mu_);
     if (client_) return *client_;
   }
+  // Loading the HTTP library costs about as much as the git queries that
+  // decide domain and repository: do both at once. Joined on every path.
+  std::jthread preload([] { api::transport_available(); });
   auto dom = domain();
   auto sch = scheme();
   auto api_base = fmt::format("{}://api.{}/", sch, dom);
