@@ -4,11 +4,14 @@
 // record with a forward declaration only; the blocks are made in
 // record_fields.cpp, the one file that includes the record headers.
 #include <string>
+#include <vector>
 
 namespace quarn::cli::defs {
 
-// The record's JSON keys, sorted (the order --json prints them in), as the
-// help block. Instantiated for each record in record_fields.cpp.
+// The record's JSON keys in declaration order, and the help block listing
+// them. Instantiated for each record in record_fields.cpp.
+template <class R>
+std::vector<std::string> keys_of();
 template <class R>
 std::string fields_of();
 

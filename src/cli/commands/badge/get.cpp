@@ -3,7 +3,12 @@
 #include <string>
 
 #include "cli/commands/def_helpers.h"
+#include "cli/commands/record_fields.h"
 #include "cli/value_enums.h"
+
+namespace quarn::api {
+struct GetBadgeResult;
+}  // namespace quarn::api
 
 namespace quarn::cli::badge {
 namespace {
@@ -24,7 +29,7 @@ struct GetArgs {
 Command get_command() {
   return Cmd<GetArgs>("get")
       .about_("获取指定徽章")
-      .after_help_(fields({"color", "label", "link", "links", "message", "logo"}))
+      .after_help_(fields_of<api::GetBadgeResult>())
       .arg(&GetArgs::sha, pos("sha", "SHA", "Commit SHA 或 `latest`（默认拿默认分支最新 commit的 badge）").required_())
       .arg(&GetArgs::badge,
            pos("badge", "BADGE", "Badge 名称（如 `ci/pipeline-as-code`，可通过 `quarnctl badge list` 查看可用名）")

@@ -2,7 +2,12 @@
 #include "api/ops/users.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/info/common.h"
+#include "cli/commands/record_fields.h"
 #include "cli/kit.h"
+
+namespace quarn::api {
+struct UsersResult;
+}  // namespace quarn::api
 
 namespace quarn::cli::info {
 namespace {
@@ -43,46 +48,7 @@ void run(Context& ctx, const NoArgs&) {
 }  // namespace
 
 Command user_command() {
-  return Cmd<NoArgs>("user", run)
-      .about_("当前认证用户的完整 profile")
-      .after_help_(fields({"address",
-                           "appearance",
-                           "appreciate_status",
-                           "avatar",
-                           "bio",
-                           "company",
-                           "created_at",
-                           "email",
-                           "follow_count",
-                           "follow_mission_count",
-                           "follow_repo_count",
-                           "follower_count",
-                           "freeze",
-                           "gender",
-                           "group_count",
-                           "id",
-                           "identity_providers",
-                           "is_following",
-                           "location",
-                           "locked",
-                           "mission_count",
-                           "nickname",
-                           "public_mission_count",
-                           "public_registry_count",
-                           "public_repo_count",
-                           "readme_repo_path",
-                           "registry_count",
-                           "repo_count",
-                           "reward_amount",
-                           "reward_count",
-                           "site",
-                           "stars_count",
-                           "type",
-                           "username",
-                           "verified",
-                           "verified_expire_in",
-                           "social_mp",
-                           "social_mp_qrcode"}));
+  return Cmd<NoArgs>("user", run).about_("当前认证用户的完整 profile").after_help_(fields_of<api::UsersResult>());
 }
 
 }  // namespace quarn::cli::info

@@ -6,52 +6,18 @@
 #include <utility>
 
 #include "cli/commands/def_helpers.h"
+#include "cli/commands/record_fields.h"
 #include "cli/value_enums.h"
+
+namespace quarn::api {
+struct UsersResult;
+}  // namespace quarn::api
 
 namespace quarn::cli::user {
 
 inline constexpr const char* kOptionalUser = "用户名（不指定则查看当前用户）";
 
-inline std::string profile_fields() {
-  return defs::fields({"address",
-                       "appearance",
-                       "appreciate_status",
-                       "avatar",
-                       "bio",
-                       "company",
-                       "created_at",
-                       "email",
-                       "follow_count",
-                       "follow_mission_count",
-                       "follow_repo_count",
-                       "follower_count",
-                       "freeze",
-                       "gender",
-                       "group_count",
-                       "id",
-                       "identity_providers",
-                       "is_following",
-                       "location",
-                       "locked",
-                       "mission_count",
-                       "nickname",
-                       "public_mission_count",
-                       "public_registry_count",
-                       "public_repo_count",
-                       "readme_repo_path",
-                       "registry_count",
-                       "repo_count",
-                       "reward_amount",
-                       "reward_count",
-                       "site",
-                       "stars_count",
-                       "type",
-                       "username",
-                       "verified",
-                       "verified_expire_in",
-                       "social_mp",
-                       "social_mp_qrcode"});
-}
+inline std::string profile_fields() { return defs::fields_of<api::UsersResult>(); }
 
 // followers / following: an optional USERNAME and --limit.
 template <class T>

@@ -3,7 +3,12 @@
 #include <string>
 
 #include "cli/commands/def_helpers.h"
+#include "cli/commands/record_fields.h"
 #include "cli/commands/user/common.h"
+
+namespace quarn::api {
+struct Repos4User;
+}  // namespace quarn::api
 
 namespace quarn::cli::user {
 namespace {
@@ -21,43 +26,7 @@ struct StarredReposArgs {
 Command starred_repos_command() {
   return Cmd<StarredReposArgs>("starred-repos")
       .about_("列出 Star 仓库")
-      .after_help_(fields({"access",
-                           "created_at",
-                           "description",
-                           "display_module",
-                           "flags",
-                           "fork_count",
-                           "forked_from_repo",
-                           "freeze",
-                           "id",
-                           "language",
-                           "languages",
-                           "last_update_nickname",
-                           "last_update_username",
-                           "last_updated_at",
-                           "license",
-                           "mark_count",
-                           "name",
-                           "npc_builded_count",
-                           "npc_created_pull_count",
-                           "npc_merged_pull_count",
-                           "open_issue_count",
-                           "open_pull_request_count",
-                           "path",
-                           "pinned",
-                           "pinned_time",
-                           "second_languages",
-                           "site",
-                           "skill_scan_status",
-                           "star_count",
-                           "star_time",
-                           "stared",
-                           "status",
-                           "tags",
-                           "topics",
-                           "updated_at",
-                           "visibility_level",
-                           "web_url"}))
+      .after_help_(fields_of<api::Repos4User>())
       .arg(&StarredReposArgs::username, pos("username", "USER", kOptionalUser))
       .arg(&StarredReposArgs::search, opt("search", "search", "KW", "按关键词搜索仓库"))
       .arg(&StarredReposArgs::order_by,
