@@ -30,8 +30,6 @@ const NotYetCase kNotYet[] = {
     {{"repo", "events", "--hour", "255"}, "repo events"},
     {{"repo", "asset", "list", "-L", "18446744073709551615"}, "repo asset list"},
     {{"repo", "asset", "delete", "+42", "--repo", "g/r", "-y"}, "repo asset delete"},
-    {{"repo", "branch", "ls", "--page", "-1", "-q", "feat"}, "repo branch list"},
-    {{"repo", "branch", "rm", "main", "-y"}, "repo branch delete"},
     {{"repo", "code-issue", "view", "-7"}, "repo code-issue view"},
     {{"repo", "contributors", "trend", "--exclude-external", "-L", "3"}, "repo contributors trend"},
     {{"repo", "file", "raw", "main", "a/b.txt", "--max-bytes", "10"}, "repo file raw"},
