@@ -46,8 +46,6 @@ const NotYetCase kNotYet[] = {
      "repo settings branch-protection update"},
     {{"repo", "settings", "push-limit", "set", "--max-push-number", "9", "--check-push-number", "true"},
      "repo settings push-limit set"},
-    {{"repo", "tag", "annotation", "set", "v1", "a=1", "b=2"}, "repo tag annotation set"},
-    {{"repo", "tag", "annotation", "rm", "v1", "a", "-y"}, "repo tag annotation delete"},
     {{"repo", "transfer", "g/r", "-t", "other", "-y"}, "repo transfer"},
 };
 
