@@ -32,8 +32,6 @@ const NotYetCase kNotYet[] = {
     {{"repo", "asset", "delete", "+42", "--repo", "g/r", "-y"}, "repo asset delete"},
     {{"repo", "code-issue", "view", "-7"}, "repo code-issue view"},
     {{"repo", "contributors", "trend", "--exclude-external", "-L", "3"}, "repo contributors trend"},
-    {{"repo", "file", "raw", "main", "a/b.txt", "--max-bytes", "10"}, "repo file raw"},
-    {{"repo", "file", "head"}, "repo file head"},
     {{"repo", "license", "ls", "--featured", "--ref", "dev"}, "repo license list"},
     {{"repo", "member", "add", "bob"}, "repo member add"},
     {{"repo", "member", "rm", "bob", "-y"}, "repo member remove"},
