@@ -38,12 +38,6 @@ const NotYetCase kNotYet[] = {
     {{"repo", "pin", "set", "g/a", "g/b", "-g", "g"}, "repo pin set"},
     {{"repo", "rank", "weekly", "-s", "20240101", "-n", "3"}, "repo rank weekly"},
     {{"repo", "set-default", "--unset"}, "repo set-default"},
-    {{"repo", "settings", "branch-protection", "create", "-r", "main", "--require-pr", "--review-count", "5"},
-     "repo settings branch-protection create"},
-    {{"repo", "settings", "branch-protection", "update", "7", "--allow-pushes", "false", "--review-ratio", "100"},
-     "repo settings branch-protection update"},
-    {{"repo", "settings", "push-limit", "set", "--max-push-number", "9", "--check-push-number", "true"},
-     "repo settings push-limit set"},
     {{"repo", "transfer", "g/r", "-t", "other", "-y"}, "repo transfer"},
 };
 
