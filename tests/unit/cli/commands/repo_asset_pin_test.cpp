@@ -64,16 +64,17 @@ TEST_F(RepoAsset, ListRowsShowTypeSizeAndPath) {
   EXPECT_NE(json.out.find("\"record_type\": \"repo_release\""), std::string::npos) << json.out;
 }
 
-TEST_F(RepoAsset, EmptyListIsANoteInBothModes) {
+// An empty list in JSON mode is "[]", valid JSON, not nothing.
+TEST_F(RepoAsset, EmptyListIsANoteOrAnEmptyArray) {
   fake.on("GET", "/g/r/-/list-assets", Reply{.body = "[]"});
-  for (bool json : {false, true}) {
-    std::vector<std::string> line = in_repo({"repo", "asset", "list"});
-    if (json) line.push_back("--json");
-    auto r = run(line);
-    EXPECT_EQ(r.exit, 0);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "没有资产记录\n");
-  }
+  auto table = run(in_repo({"repo", "asset", "list"}));
+  EXPECT_EQ(table.exit, 0);
+  EXPECT_EQ(table.out, "");
+  EXPECT_EQ(table.err, "没有资产记录\n");
+  auto json = run(in_repo({"repo", "asset", "list", "--json"}));
+  EXPECT_EQ(json.exit, 0);
+  EXPECT_EQ(json.out, "[]\n");
+  EXPECT_EQ(json.err, "");
 }
 
 TEST_F(RepoAsset, DeleteAsksThenSendsTheNumber) {

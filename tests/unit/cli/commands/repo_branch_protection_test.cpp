@@ -32,16 +32,17 @@ TEST_F(RepoBranchProtection, ListIsATableOfWhoMayDoWhat) {
   EXPECT_EQ(r.out, head + row1 + row2);
 }
 
-TEST_F(RepoBranchProtection, EmptyListIsANoteEvenInJsonMode) {
+// An empty list in JSON mode is "[]", valid JSON, not nothing.
+TEST_F(RepoBranchProtection, EmptyListIsANoteOrAnEmptyArray) {
   fake.on("GET", "/o/p/-/settings/branch-protections", Reply{.body = "[]"});
-  for (bool json : {false, true}) {
-    std::vector<std::string> line{"repo", "settings", "branch-protection", "list", "o/p"};
-    if (json) line.insert(line.begin(), "--json");
-    auto r = run(line);
-    EXPECT_EQ(r.exit, 0);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "没有分支保护规则\n");
-  }
+  auto table = run({"repo", "settings", "branch-protection", "list", "o/p"});
+  EXPECT_EQ(table.exit, 0);
+  EXPECT_EQ(table.out, "");
+  EXPECT_EQ(table.err, "没有分支保护规则\n");
+  auto json = run({"--json", "repo", "settings", "branch-protection", "list", "o/p"});
+  EXPECT_EQ(json.exit, 0);
+  EXPECT_EQ(json.out, "[]\n");
+  EXPECT_EQ(json.err, "");
 }
 
 TEST_F(RepoBranchProtection, ListJsonKeepsResponseOrder) {

@@ -26,8 +26,9 @@ struct ListArgs {
 void run(Context& ctx, const ListArgs& a) {
   const std::string repo = repo_or_context(ctx, a.repo);
   auto assets = api::list_repo_assets(ctx.client(), repo);
-  // Empty is a note in either mode; a limit of 0 still prints the empty list.
-  if (assets.empty()) {
+  // An empty answer is a note in table mode (a limit of 0 on a non-empty one
+  // still prints the header); JSON mode always prints the list, "[]" when empty.
+  if (assets.empty() && !ctx.json()) {
     ctx.err().print("没有资产记录\n");
     return;
   }

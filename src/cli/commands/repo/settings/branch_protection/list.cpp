@@ -31,26 +31,23 @@ std::string who(const std::optional<bool>& everybody, const std::optional<bool>&
 void run(Context& ctx, const ListArgs& a) {
   const std::string repo = repo_or_context(ctx, a.repo);
   auto rules = api::list_branch_protections(ctx.client(), repo);
-  // Empty is a note in either mode.
-  if (rules.empty()) {
-    ctx.err().print("没有分支保护规则\n");
-    return;
-  }
   print_list<api::BranchProtection>(
       ctx, rules,
       {.columns = {tui::table_column("ID", 12), tui::table_column("规则", 15), tui::table_column("推送", 8),
                    tui::table_column("强推", 8), tui::table_column("PR评审", 10), tui::table_column("状态检查", 8)},
-       .row = [](const api::BranchProtection& r) {
-         std::string review = r.required_pull_request_reviews.value_or(false)
-                                  ? fmt::format("{} ({}人)", "✓", r.required_approved_review_count.value_or(0))
-                                  : std::string("✗");
-         return std::vector<std::string>{text_or(r.id),
-                                         text_or(r.rule),
-                                         who(r.allow_pushes, r.allow_master_pushes),
-                                         who(r.allow_force_pushes, r.allow_master_force_pushes),
-                                         review,
-                                         mark(r.required_status_checks)};
-       }});
+       .row =
+           [](const api::BranchProtection& r) {
+             std::string review = r.required_pull_request_reviews.value_or(false)
+                                      ? fmt::format("{} ({}人)", "✓", r.required_approved_review_count.value_or(0))
+                                      : std::string("✗");
+             return std::vector<std::string>{text_or(r.id),
+                                             text_or(r.rule),
+                                             who(r.allow_pushes, r.allow_master_pushes),
+                                             who(r.allow_force_pushes, r.allow_master_force_pushes),
+                                             review,
+                                             mark(r.required_status_checks)};
+           },
+       .empty_note = "没有分支保护规则\n"});
 }
 
 }  // namespace
