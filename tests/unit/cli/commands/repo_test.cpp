@@ -29,11 +29,9 @@ const NotYetCase kNotYet[] = {
     {{"repo", "clone", "g/r", "--depth", "4294967295", "--dir", "/tmp/x"}, "repo clone"},
     {{"repo", "events", "--hour", "255"}, "repo events"},
     {{"repo", "code-issue", "view", "-7"}, "repo code-issue view"},
-    {{"repo", "contributors", "trend", "--exclude-external", "-L", "3"}, "repo contributors trend"},
     {{"repo", "license", "ls", "--featured", "--ref", "dev"}, "repo license list"},
     {{"repo", "member", "add", "bob"}, "repo member add"},
     {{"repo", "member", "rm", "bob", "-y"}, "repo member remove"},
-    {{"repo", "rank", "weekly", "-s", "20240101", "-n", "3"}, "repo rank weekly"},
     {{"repo", "set-default", "--unset"}, "repo set-default"},
     {{"repo", "transfer", "g/r", "-t", "other", "-y"}, "repo transfer"},
 };
