@@ -3,11 +3,16 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
+#include <set>
 
 #include "api/client/error.h"
 #include "api/ops/git.h"
 #include "core/config.h"
+#include "core/context.h"
+#include "core/output.h"
+#include "json/reader.h"
 #include "util/error.h"
 #include "util/process.h"
 #include "util/text.h"
@@ -162,6 +167,168 @@ std::string fetch_repo_template_file(const api::ApiClient& client, std::string_v
   if (content.type == "empty") throw Error(missing);
   if (content.type != "blob") throw Error(fmt::format("路径 `{}` 不是文件（type={}）", path, debug_type(content.type)));
   return decode_template_text(content.content);
+}
+
+namespace {
+
+constexpr const char* kTemplatesDir = "templates";
+constexpr const char* kMetadataPath = "templates/.metadata.json";
+
+bool is_gitignore(TemplateKind k) { return k == TemplateKind::Gitignore; }
+
+void print_repo_hint(const core::Context& ctx, TemplateKind kind, const std::string& repo) {
+  ctx.err().print("如需自定义仓库，在 ~/.quarn/config.toml 加：\n");
+  ctx.err().print("[templates]\n");
+  ctx.err().print("{} = \"{}\"  # 或换成你自己的仓库 path\n", template_kind_info(kind).config_key, repo);
+  if (is_gitignore(kind))
+    ctx.err().print("仓库内 `templates/` 目录放 Name.gitignore 文件即可（如 templates/Node.gitignore）\n");
+  else ctx.err().print("仓库内 `templates/` 目录放 <SPDX-ID>.txt 文件即可（如 templates/MIT.txt）\n");
+}
+
+api::GetContentQuery ref_query(const std::optional<std::string>& ref) {
+  api::GetContentQuery q;
+  q.ref = ref;
+  return q;
+}
+
+std::vector<std::string> template_names(const std::vector<api::TreeEntry>& entries, std::string_view suffix) {
+  std::vector<std::string> names;
+  for (const auto& e : entries) {
+    if (e.type != "blob" || !e.name || !e.name->ends_with(suffix)) continue;
+    names.push_back(e.name->substr(0, e.name->size() - suffix.size()));
+  }
+  return names;
+}
+
+std::set<std::string> read_featured_licenses(const api::ApiClient& client, const std::string& repo,
+                                             const std::optional<std::string>& ref) {
+  auto content = api::get_content(client, repo, kMetadataPath, ref_query(ref));
+  if (content.type != "blob")
+    throw Error(fmt::format("`{}` 路径返回 type={}（非 blob）", kMetadataPath, debug_type(content.type)));
+  std::string bytes = decode_base64_content(content.content.value_or(""));
+  json::Value doc;
+  try {
+    doc = json::parse(bytes);
+  } catch (const std::exception& e) {
+    throw Error(fmt::format("JSON 解析失败：{}", e.what()));
+  }
+  const json::Value* list = doc.is_object() ? doc.find("licenses") : nullptr;
+  if (!list || !list->is_array()) throw Error(fmt::format("`{}` 缺少 `licenses` 数组字段", kMetadataPath));
+  std::set<std::string> featured;
+  for (const auto& item : list->as_array()) {
+    if (!item.is_object()) continue;
+    const auto* id = item.find("spdx_id");
+    const auto* f = item.find("featured");
+    if (id && id->is_string() && f && f->is_bool() && f->as_bool()) featured.insert(id->as_string());
+  }
+  return featured;
+}
+
+}  // namespace
+
+void run_template_list(const core::Context& ctx, TemplateKind kind, const TemplateListArgs& a) {
+  const auto& info = template_kind_info(kind);
+  const std::string repo = resolve_template_repo(kind, a.repo, ctx.config());
+  const auto& client = ctx.client();
+  // JSON mode: a list that ends early is still a list.
+  auto end_empty = [&] {
+    if (ctx.json()) core::print_json(ctx, json::Value(json::Array{}));
+  };
+  api::Content dir;
+  try {
+    dir = api::get_content(client, repo, kTemplatesDir, ref_query(a.git_ref));
+  } catch (const api::ApiError& e) {
+    if (!e.is(api::ApiError::Kind::NotFound)) throw;
+    ctx.err().print("⚠ 模板仓库 {} 尚未 seed 数据（或 `{}/` 目录不存在）\n", repo, kTemplatesDir);
+    print_repo_hint(ctx, kind, repo);
+    return end_empty();
+  }
+  if (dir.type == "empty") {
+    ctx.err().print("⚠ 模板仓库 {} 的 `{}/` 目录为空（或仓库尚未 seed 数据）\n", repo, kTemplatesDir);
+    print_repo_hint(ctx, kind, repo);
+    return end_empty();
+  }
+  auto names = template_names(dir.entries.value_or(std::vector<api::TreeEntry>{}), info.suffix);
+  std::sort(names.begin(), names.end());
+  if (names.empty()) {
+    ctx.err().print("⚠ 模板仓库 {} 内没有找到 `{}` 结尾的文件\n", repo, info.suffix);
+    print_repo_hint(ctx, kind, repo);
+    return end_empty();
+  }
+  const std::size_t before = names.size();
+  if (!is_gitignore(kind) && a.featured) {
+    std::optional<std::set<std::string>> featured;
+    try {
+      featured = read_featured_licenses(client, repo, a.git_ref);
+    } catch (const Error& e) {
+      ctx.err().print("⚠ `{}` 读取失败，--featured 已 fallback 为列出全部：{}\n", kMetadataPath, e.chain());
+    }
+    if (featured) {
+      std::erase_if(names, [&](const std::string& n) { return !featured->contains(n); });
+      if (names.empty()) {
+        ctx.err().print("⚠ `.metadata.json` 内 featured == true 的项与 `{}/` 实际文件无交集\n", kTemplatesDir);
+        return end_empty();
+      }
+    }
+  }
+  if (ctx.json()) {
+    core::print_json(ctx, json::to_value(names));
+    return;
+  }
+  if (is_gitignore(kind)) {
+    ctx.err().print("来源：{}  共 {} 个模板\n", repo, names.size());
+  } else {
+    std::string suffix =
+        names.size() < before ? fmt::format("（featured 过滤后 {}/{}）", names.size(), before) : std::string();
+    ctx.err().print("来源：{}  共 {} 个 license{}\n", repo, names.size(), suffix);
+  }
+  for (const auto& n : names) ctx.out().print("{}\n", n);
+}
+
+void run_template_view(const core::Context& ctx, TemplateKind kind, const TemplateViewArgs& a) {
+  const auto& info = template_kind_info(kind);
+  const bool gi = is_gitignore(kind);
+  const std::string stem = template_stem(a.name, info.suffix);
+  if (stem.empty() && util::trim_unicode_space(a.name).empty())
+    throw Error(gi ? "模板名不能为空" : "license 名不能为空");
+  const std::string repo = resolve_template_repo(kind, a.repo, ctx.config());
+  const std::string path = fmt::format("{}/{}{}", kTemplatesDir, stem, info.suffix);
+  if (a.web) {
+    auto url = fmt::format("https://{}/{}/-/blob/{}/{}", ctx.domain(), repo, a.git_ref.value_or("main"), path);
+    ctx.err().print("正在打开 {}\n", url);
+    ctx.open_in_browser(url);
+    return;
+  }
+  const auto& client = ctx.client();
+  auto list_hint = [&] {
+    ctx.err().print(gi ? "⚠ 用 `quarnctl repo gitignore list` 查看可用模板\n"
+                       : "⚠ 用 `quarnctl repo license list` 查看可用 license\n");
+  };
+  const char* what = gi ? "模板" : "license";
+  api::Content content;
+  try {
+    content = api::get_content(client, repo, path, ref_query(a.git_ref));
+  } catch (const api::ApiError& e) {
+    if (!e.is(api::ApiError::Kind::NotFound)) throw;
+    ctx.err().print("⚠ {} {} 在 {} 中不存在\n", what, stem, repo);
+    return list_hint();
+  }
+  if (content.type == "empty") {
+    ctx.err().print("⚠ {} {} 在 {} 中不存在（或仓库尚未 seed 数据）\n", what, stem, repo);
+    return list_hint();
+  }
+  if (content.type != "blob") throw Error(fmt::format("路径 `{}` 不是文件（type={}）", path, debug_type(content.type)));
+  std::string text = decode_template_text(content.content);
+  if (ctx.json()) {
+    json::Object o;
+    o.insert_or_assign("content", json::Value(text));
+    o.insert_or_assign(gi ? "name" : "spdx_id", json::Value(stem));
+    o.insert_or_assign("path", json::Value(path));
+    o.insert_or_assign("repo", json::Value(repo));
+    core::print_json(ctx, json::Value(std::move(o)));
+    return;
+  }
+  ctx.out().print("{}{}", text, text.ends_with('\n') ? "" : "\n");
 }
 
 }  // namespace quarn::cli::repo

@@ -17,6 +17,7 @@ struct ApiClient;
 }  // namespace quarn::api
 namespace quarn::core {
 struct Config;
+class Context;
 }  // namespace quarn::core
 
 namespace quarn::cli::repo {
@@ -193,6 +194,21 @@ std::string decode_template_text(const std::optional<std::string>& content);
 // One template file from `templates_dir` of `template_repo` on the default
 // branch. Throws "模板 `{stem}` 在 {repo} 中不存在", "路径 `{}` 不是文件（type={}）",
 // the decoding errors, or the request's ApiError.
+// `repo gitignore|license list` and `view`, one body for both kinds.
+struct TemplateListArgs {
+  const std::optional<std::string>& repo;
+  const std::optional<std::string>& git_ref;
+  bool featured = false;  // licences only
+};
+void run_template_list(const core::Context& ctx, TemplateKind kind, const TemplateListArgs& a);
+struct TemplateViewArgs {
+  const std::string& name;
+  bool web = false;
+  const std::optional<std::string>& repo;
+  const std::optional<std::string>& git_ref;
+};
+void run_template_view(const core::Context& ctx, TemplateKind kind, const TemplateViewArgs& a);
+
 std::string fetch_repo_template_file(const api::ApiClient& client, std::string_view template_repo,
                                      std::string_view templates_dir, std::string_view name, std::string_view suffix);
 
