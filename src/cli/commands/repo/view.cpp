@@ -1,4 +1,5 @@
 // quarnctl repo view
+#include <exception>
 #include <optional>
 #include <string>
 
@@ -25,14 +26,25 @@ struct ViewArgs {
 std::string count_cell(const std::optional<std::int64_t>& n) { return n ? std::to_string(*n) : ""; }
 
 void run(Context& ctx, const ViewArgs& a) {
-  const std::string repo = a.repo ? *a.repo : ctx.repo();
   if (a.web) {
+    const std::string repo = a.repo ? *a.repo : ctx.repo();
     auto url = fmt::format("https://{}/{}", ctx.domain(), repo);
     ctx.err().print("正在打开 {}\n", url);
     ctx.open_in_browser(url);
     return;
   }
-  auto r = api::get_repo(ctx.client(), repo);
+  // The client first: it loads the HTTP library while the git queries that
+  // find the repository run. A repository error still comes first.
+  const api::ApiClient* client = nullptr;
+  std::exception_ptr client_error;
+  try {
+    client = &ctx.client();
+  } catch (...) {
+    client_error = std::current_exception();
+  }
+  const std::string repo = a.repo ? *a.repo : ctx.repo();
+  if (client_error) std::rethrow_exception(client_error);
+  auto r = api::get_repo(*client, repo);
   if (ctx.json()) {
     core::print_json(ctx, r);
     return;
