@@ -1,6 +1,4 @@
-// issue: every command is declared but has no handler yet. Each line below
-// parses, fills its record (enums, number lists, optional lists, defaults)
-// and ends with the not-yet error, sending nothing.
+// The issue group's handlers against the fake platform.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,25 +26,6 @@ class Issue : public HandlerTest {
     return run(std::move(args), o);
   }
 };
-
-TEST_F(Issue, CommandsEndWithTheNotYetError) {
-  struct Case {
-    std::vector<std::string> args;
-    std::string words;  // the command as the error names it
-  };
-  const Case cases[] = {
-      {{"issue", "mine", "-g", "-f", "assigned"}, "issue mine"},
-      {{"issue", "comment", "5", "--view", "12"}, "issue comment"},
-      {{"issue", "properties", "set", "5", "-p", "a=1,b=2"}, "issue properties set"},
-  };
-  for (const auto& c : cases) {
-    auto r = run(c.args);
-    EXPECT_EQ(r.exit, 1) << c.words;
-    EXPECT_EQ(r.out, "") << c.words;
-    EXPECT_EQ(r.err, "错误: 该命令尚未实现：quarnctl " + c.words + "\n\n") << c.words;
-  }
-  EXPECT_EQ(fake.request_count(), 0u);
-}
 
 // ---- issue edit ---------------------------------------------------------------
 
@@ -445,6 +424,91 @@ TEST_F(IssueDownload, AllTakesBothListsAndSkipsIssuesThatCannotBeFetched) {
   EXPECT_EQ(r.err, "已下载 Issue #1: One\n下载完成，共下载了 1 个 Issue\n");
   EXPECT_TRUE(std::filesystem::exists(dir.path() / ".issues/1.md"));
   EXPECT_EQ(in_repo({"issue", "download"}).err, "错误: 请指定 Issue 编号 (--number) 或使用 --all 下载全部\n\n");
+}
+
+// ---- issue mine ----------------------------------------------------------------
+
+TEST_F(Issue, MineGlobalMergesCreatedAndAssignedOnce) {
+  fake.on("GET", "/user/issues", FakePlatform::Handler([](const RecordedRequest& q) {
+            if (q.query.find("filter=created") != std::string::npos)
+              return Reply{.body = R"([{"number":"1","repo":{"path":"g/a"}},{"number":"2","repo":{"path":"g/a"}}])"};
+            return Reply{.body = R"([{"number":"2","repo":{"path":"g/a"}},{"number":"2","repo":{"path":"g/b"}}])"};
+          }));
+  auto r = in_repo({"issue", "mine", "--created-after", "2025-01-01", "-L", "500", "--jq", ".[].repo.path"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  ASSERT_EQ(fake.request_count(), 2u);
+  for (const auto& q : fake.requests()) EXPECT_TRUE(q.query.starts_with("page=1&page_size=100&filter=")) << q.query;
+  EXPECT_NE(fake.requests()[0].query.find("state=open&created_time_begin=2025-01-01"), std::string::npos);
+  EXPECT_EQ(r.out, "[\n  \"g/a\",\n  \"g/a\",\n  \"g/b\"\n]\n") << r.err;
+}
+
+TEST_F(Issue, MineLocalMarksRelationsAndAddsTheFeedbackTable) {
+  fake.on("GET", "/user", Reply{.body = R"({"id":"1","username":"me","nickname":"M","email":"m@x"})"});
+  fake.on("GET", "/grp/r/-/issues", FakePlatform::Handler([](const RecordedRequest& q) {
+            if (q.query.find("assignees=me") != std::string::npos)
+              return Reply{.body = R"([{"number":"1","title":"A"},{"number":"2","title":"B"}])"};
+            return Reply{.body = R"([{"number":"2","title":"B"},{"number":"3","title":"C"}])"};
+          }));
+  fake.on("GET", "/grp/feedback/-/issues", Reply{.body = R"([{"number":"9","title":"F"}])"});
+  auto r = run({"--repo", "grp/r", "issue", "mine"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_NE(r.out.find("#1"), std::string::npos);
+  EXPECT_NE(r.out.find("ME->ME"), std::string::npos);
+  EXPECT_NE(r.out.find("feedback#9"), std::string::npos) << r.out;
+  const auto pos2 = r.out.find("#2"), pos3 = r.out.find("#3");
+  EXPECT_LT(pos2, pos3);
+  // JSON: only the current repository, one object per number.
+  r = run({"--repo", "grp/r", "issue", "mine", "--jq", ".[].number"});
+  EXPECT_EQ(r.out, "[\n  \"1\",\n  \"2\",\n  \"3\"\n]\n");
+}
+
+TEST_F(Issue, MineWithNothingPrintsOnlyTheNote) {
+  fake.on("GET", "/user/issues", Reply{.body = "[]"});
+  auto r = in_repo({"issue", "mine", "-g", "-f", "assigned", "--json"});
+  EXPECT_EQ(r.exit, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "没有找到与我相关的 Issue\n");
+  EXPECT_EQ(fake.requests()[0].query, "page=1&page_size=30&filter=assigned&state=open");
+}
+
+// ---- issue properties ------------------------------------------------------------
+
+TEST_F(Issue, PropertiesSetSendsTrimmedPairsAndFailsOnFailedKeys) {
+  fake.on("PATCH", "/g/r/-/issues/12/property",
+          Reply{.body = R"({"success_count":1,"failed_count":2,"failed_keys":["x","y"]})"});
+  auto r = in_repo({"issue", "properties", "set", "+12", "-p", "a = 1", "-p", "b=2=3,c="});
+  EXPECT_EQ(r.exit, 1);
+  ASSERT_EQ(fake.request_count(), 1u);
+  EXPECT_EQ(fake.requests()[0].body,
+            R"({"properties":[{"key":"a","value":"1"},{"key":"b","value":"2=3"},{"key":"c","value":""}]})");
+  EXPECT_EQ(r.err, "✓ Issue #+12 属性已更新 (success=1, failed=2)\n⚠ 失败的属性 key: x, y\n错误: 2 个属性更新失败\n\n");
+  fake.on("PATCH", "/g/r/-/issues/12/property", Reply{.body = "{}"});
+  r = in_repo({"issue", "properties", "set", "12", "-p", "a=1"});
+  EXPECT_EQ(r.exit, 0);
+  EXPECT_EQ(r.err, "✓ Issue #12 属性已更新 (success=0, failed=0)\n");
+}
+
+TEST_F(Issue, PropertiesSetRefusesBadPairsBeforeAnyRequest) {
+  EXPECT_EQ(in_repo({"issue", "properties", "set", "12", "-p", "=x"}).err, "错误: KEY 不能为空: `=x`\n\n");
+  EXPECT_EQ(in_repo({"issue", "properties", "set", "12", "-p", "ab"}).err, "错误: 格式错误: `ab`，应为 `KEY=VAL`\n\n");
+  EXPECT_EQ(in_repo({"issue", "properties", "set", "12"}).err,
+            "错误: 没有有效的属性键值对；至少传一个 `-p KEY=VAL`\n\n");
+  EXPECT_EQ(in_repo({"issue", "properties", "get", "abc"}).err, "错误: invalid digit found in string\n\n");
+  EXPECT_EQ(fake.request_count(), 0u);
+}
+
+TEST_F(Issue, PropertiesGetAndListNotesAndTables) {
+  fake.on("GET", "/g/r/-/issues/5/property", Reply{.body = "[]"});
+  auto r = in_repo({"issue", "properties", "get", "+5"});
+  EXPECT_EQ(r.err, "Issue #+5 没有自定义属性值\n");
+  fake.on("GET", "/g/r/-/property/invisible", Reply{.body = "[]"});
+  r = in_repo({"issue", "properties", "list", "--invisible", "--json"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "g/r 没有不可见的自定义属性\n");
+  fake.on("GET", "/g/r/-/property", Reply{.body = R"([{"key":"k","visible":true}])"});
+  r = in_repo({"issue", "properties", "list"});
+  EXPECT_NE(r.out.find("true"), std::string::npos);
+  EXPECT_NE(r.out.find("KEY"), std::string::npos);
 }
 
 }  // namespace
