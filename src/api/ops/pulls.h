@@ -6,7 +6,6 @@
 
 #include "api/ops/common.h"
 #include "api/ops/endpoint.h"
-#include "api/ops/issues.h"
 #include "api/records/commit_status.h"
 #include "api/records/git.h"
 #include "api/records/issues.h"
@@ -47,11 +46,19 @@ QUARN_RECORD(CreatePullReviewBody, "CreatePullReviewBody", (body, "body", std::s
 QUARN_RECORD(ReplyPullReviewBody, "ReplyPullReviewBody", (body, "body", std::string),
              (reply_to_comment_id, "reply_to_comment_id", std::string), (work_mode, "work_mode", bool));
 
+// The body of a comment edit (same shape as the issue comment's).
+QUARN_RECORD(UpdatePullCommentBody, "UpdatePullCommentBody", (body, "body", std::string));
+
+QUARN_RECORD(ReviewersBody, "ReviewersBody", (reviewers, "reviewers", std::vector<std::string>));
+
 QUARN_OP(list_pulls, GET, "{}/{}/-/pulls", (Repo), ListPullsQuery, NoBody, std::vector<PullRequest>);
 QUARN_OP(create_pull, POST, "{}/{}/-/pulls", (Repo), NoQuery, CreatePullBody, Pull);
 QUARN_OP(get_pull, GET, "{}/{}/-/pulls/{}", (Repo, Number), NoQuery, NoBody, Pull);
 QUARN_OP(update_pull, PATCH, "{}/{}/-/pulls/{}", (Repo, Number), NoQuery, UpdatePullBody, Pull);
 QUARN_OP(merge_pull, PUT, "{}/{}/-/pulls/{}/merge", (Repo, Number), NoQuery, MergePullBody, MergePullResponse);
+QUARN_OP(add_pull_reviewers, POST, "{}/{}/-/pulls/{}/reviewers", (Repo, Number), NoQuery, ReviewersBody, json::Value);
+QUARN_OP(remove_pull_reviewers, DELETE, "{}/{}/-/pulls/{}/reviewers", (Repo, Number), NoQuery, ReviewersBody,
+         json::Value);
 QUARN_OP(list_pull_assignees, GET, "{}/{}/-/pulls/{}/assignees", (Repo, Number), NoQuery, NoBody,
          std::vector<UserInfo>);
 QUARN_OP(add_pull_assignees, POST, "{}/{}/-/pulls/{}/assignees", (Repo, Number), NoQuery, AssigneesBody, Pull);
@@ -65,7 +72,7 @@ QUARN_OP(create_pull_comment, POST, "{}/{}/-/pulls/{}/comments", (Repo, Number),
 QUARN_OP(get_pull_comment, GET, "{}/{}/-/pulls/{}/comments/{}", (Repo, Number, CommentId), NoQuery, NoBody,
          PullRequestComment);
 QUARN_OP(update_pull_comment, PATCH, "{}/{}/-/pulls/{}/comments/{}", (Repo, Number, CommentId), NoQuery,
-         UpdateCommentBody, PullRequestComment);
+         UpdatePullCommentBody, PullRequestComment);
 QUARN_OP(list_pull_reviews, GET, "{}/{}/-/pulls/{}/reviews", (Repo, Number), PageQuery, NoBody,
          std::vector<PullReview>);
 QUARN_OP(create_pull_review, POST, "{}/{}/-/pulls/{}/reviews", (Repo, Number), NoQuery, CreatePullReviewBody,

@@ -15,9 +15,6 @@
 
 namespace quarn::api {
 
-// The commit-status groups carried by pull requests, reviews and comments.
-using StatusMap = std::map<std::string, std::vector<StatusGroup>>;
-
 // A repository as pull requests name it (same members as RepoInfo).
 QUARN_RECORD(ApiRepo, "ApiRepo", (id, "id", std::string), (name, "name", std::string), (path, "path", std::string),
              (web_url, "web_url", std::string));
@@ -37,12 +34,10 @@ QUARN_RECORD(PullRequest, "PullRequest", (assignees, "assignees", std::vector<Us
 
 QUARN_RECORD(PullReviewer, "PullReviewer", (review_state, "review_state", std::string), (user, "user", UserInfo));
 
-// Labels stay free JSON objects here until the applied-label record exists;
-// only their `name` is read.
 QUARN_RECORD(Pull, "Pull", (author, "author", UserInfo), (base, "base", PullRef),
              (blocked_on, "blocked_on", std::string), (body, "body", std::string), (head, "head", PullRef),
              (is_force_merged, "is_force_merged", bool), (is_merged, "is_merged", bool), (is_wip, "is_wip", bool),
-             (labels, "labels", std::vector<json::Value>), (mergeable_state, "mergeable_state", std::string),
+             (labels, "labels", std::vector<LabelInfo>), (mergeable_state, "mergeable_state", std::string),
              (merged_by, "merged_by", UserInfo), (number, "number", std::string),
              (reviewers, "reviewers", std::vector<PullReviewer>), (state, "state", std::string),
              (statuses, "statuses", StatusMap), (title, "title", std::string));

@@ -75,7 +75,7 @@ void run(Context& ctx, const CommentArgs& a) {
     const std::string id_text = chosen->id.value_or("");
     auto id = parse_i64(id_text);
     if (!id) throw Error(fmt::format("评论 ID 不是合法 i64: {}", id_text));
-    api::UpdateCommentBody b;
+    api::UpdatePullCommentBody b;
     b.body = *text;
     api::update_pull_comment(client, repo, a.number, *id, b);
     ctx.err().print(fmt::format("✓ 已编辑 PR #{} 上的评论 (id={})\n", a.number, id_text));

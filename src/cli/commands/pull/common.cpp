@@ -170,16 +170,6 @@ std::string user_display_name(const api::UserInfo& u) {
   return fmt::format("{} ({})", *u.nickname, name);
 }
 
-std::vector<std::string> label_names(const std::vector<json::Value>& labels) {
-  std::vector<std::string> out;
-  for (const auto& l : labels) {
-    if (!l.is_object()) continue;
-    const json::Value* n = l.find("name");
-    if (n && n->is_string() && !n->as_string().empty()) out.push_back(n->as_string());
-  }
-  return out;
-}
-
 bool pull_head_is_branch(std::string_view branch, const api::PullRequest& p) {
   return p.head && p.head->ref && strip_heads_prefix(*p.head->ref) == branch;
 }

@@ -68,8 +68,6 @@ std::string truncate_title(std::string_view title);
 std::string pull_ref_label(const api::PullRef& r);
 // "{nickname} ({username})" or the username ("-" when absent).
 std::string user_display_name(const api::UserInfo& u);
-// The non-empty `name`s of applied labels, in order.
-std::vector<std::string> label_names(const std::vector<json::Value>& labels);
 
 bool pull_head_is_branch(std::string_view branch, const api::PullRequest& p);
 template <class Comment>

@@ -23,11 +23,31 @@ class Pr : public HandlerTest {
   }
 };
 
-TEST_F(Pr, EditIsNotBuiltYet) {
-  auto r = run({"pr", "update", "5", "--set-labels", "x", "--add-reviewer", "a,b"});
+TEST_F(Pr, EditRunsEveryStepAndReportsInStepOrder) {
+  fake.on("PATCH", "/g/r/-/pulls/5", Reply{.body = "{}"});
+  fake.on("POST", "/g/r/-/pulls/5/reviewers", Reply{.status = 500, .body = "r"});
+  fake.on("DELETE", "/g/r/-/pulls/5/labels/a", Reply{.body = "{}"});
+  fake.on("DELETE", "/g/r/-/pulls/5/labels/b", Reply{.status = 404, .body = "no b"});
+  auto r = run({"pr", "update", "5", "-t", "T", "--add-reviewer", "x,y", "--remove-label", "a,b,c"});
   EXPECT_EQ(r.exit, 1);
-  EXPECT_EQ(r.err, "错误: 该命令尚未实现：quarnctl pr edit\n\n");
+  EXPECT_EQ(r.out, fake.web_url() + "g/r/-/pulls/5\n");
+  EXPECT_EQ(r.err.rfind("⚙ 正在并发执行 3 个修改操作...\n✓ 已更新 title/body\n✗ add-reviewer 失败：", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("✗ remove-label 失败：删除 b 失败: no b"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("错误: 2 个修改操作失败（成功 1）\n"), std::string::npos) << r.err;
+  EXPECT_EQ(sent("PATCH", "/g/r/-/pulls/5")[0].body, R"({"title":"T"})");
+  EXPECT_EQ(sent("POST", "/g/r/-/pulls/5/reviewers")[0].body, R"({"reviewers":["x","y"]})");
+  EXPECT_EQ(sent("DELETE", "/g/r/-/pulls/5/labels/c").size(), 0u);
+}
+
+TEST_F(Pr, EditWithoutOptionsSendsNothing) {
+  auto r = run({"pr", "edit", "5"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.err, "错误: 至少要传一个修改选项：-t/-b/--add-X/--remove-X/--set-labels/--clear-labels\n\n");
   EXPECT_EQ(fake.request_count(), 0u);
+  fake.on("DELETE", "/g/r/-/pulls/6/labels", Reply{.status = 204});
+  auto c = run({"pr", "edit", "6", "--clear-labels"});
+  EXPECT_EQ(c.exit, 0) << c.err;
+  EXPECT_EQ(c.err, "⚙ 正在并发执行 1 个修改操作...\n✓ 已更新 clear-labels\n");
 }
 
 TEST_F(Pr, PersonalListMergesBothListsOnce) {
