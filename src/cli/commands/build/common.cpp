@@ -69,3 +69,20 @@ std::string resolve_commit_sha(const api::ApiClient& client, const std::string& 
 }
 
 }  // namespace quarn::cli::build
+
+#include <charconv>
+#include <cstdlib>
+
+namespace quarn::cli::build {
+
+std::chrono::milliseconds pause_length(const char* env, std::chrono::milliseconds normal) {
+  const char* v = std::getenv(env);
+  if (!v || !*v) return normal;
+  std::int64_t ms = 0;
+  std::string_view t(v);
+  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), ms);
+  if (ec != std::errc() || end != t.data() + t.size() || ms < 0) return normal;
+  return std::chrono::milliseconds(ms);
+}
+
+}  // namespace quarn::cli::build

@@ -37,3 +37,14 @@ namespace quarn::cli::build {
 std::string resolve_commit_sha(const api::ApiClient& client, const std::string& ref);
 
 }  // namespace quarn::cli::build
+
+#include <chrono>
+
+namespace quarn::cli::build {
+
+// A pause of the build commands: `normal`, unless the environment variable
+// `env` holds a whole number of milliseconds (tests shorten the pauses so
+// that only one of them runs in real time).
+std::chrono::milliseconds pause_length(const char* env, std::chrono::milliseconds normal);
+
+}  // namespace quarn::cli::build

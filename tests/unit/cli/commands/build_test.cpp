@@ -1,6 +1,10 @@
 // build: listing, start, status, stop and stage against the fake platform.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -260,6 +264,265 @@ TEST_F(Build, NoRepositoryRefusesBeforeSending) {
   EXPECT_EQ(fake.request_count(), 0u);
 }
 
+// Watch and rerun pause for milliseconds here, not seconds.
+class BuildPolling : public Build {
+ protected:
+  BuildPolling() {
+    ::setenv("QUARN_WATCH_POLL_MS", "1", 1);
+    ::setenv("QUARN_RERUN_CHECK_MS", "1", 1);
+  }
+  ~BuildPolling() override {
+    ::unsetenv("QUARN_WATCH_POLL_MS");
+    ::unsetenv("QUARN_RERUN_CHECK_MS");
+  }
+};
+
+std::vector<Reply> statuses(std::vector<std::string> words) {
+  std::vector<Reply> out;
+  for (auto& w : words) out.push_back({.body = R"({"status":")" + w + R"("})"});
+  return out;
+}
+
+TEST_F(BuildPolling, WatchUntilFinalOffATerminal) {
+  fake.on("GET", "/g/r/-/build/status/7", statuses({"pending", "running", "success"}));
+  auto r = run({"build", "watch", "7"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(fake.request_count(), 3u);
+  EXPECT_EQ(plain(r.err),
+            "Watching 7 (interval=5s, max-wait=7200s)\n"
+            "▶ 7 pending (已等 0s)\n"
+            "▶ 7 running (已等 0s)\n"
+            "✓ 7 success (已等 0s)\n");
+  EXPECT_EQ(r.err.find("\x1b[2K"), std::string::npos) << "no cursor control off a terminal";
+  EXPECT_EQ(plain(r.out), "✓ 构建 7 已结束: success (总耗时 0s)\n");
+}
+
+TEST_F(BuildPolling, WatchRedrawsInPlaceOnATerminal) {
+  fake.on("GET", "/g/r/-/build/status/7", statuses({"pending", "failed"}));
+  auto r = run({"build", "watch", "7", "-i", "0"}, {.terminal = true});
+  EXPECT_EQ(r.exit, 0);
+  EXPECT_EQ(plain(r.err),
+            "Watching 7 (interval=0s, max-wait=7200s)\n"
+            "\r▶ 7 pending (已等 0s)"
+            "\r✗ 7 failed (已等 0s)"
+            "\r");
+  // Each poll begins with carriage return and erase-line, written raw.
+  std::size_t n = 0;
+  for (std::size_t p = 0; (p = r.err.find("\r\x1b[2K", p)) != std::string::npos; ++p) ++n;
+  EXPECT_EQ(n, 3u);
+  EXPECT_EQ(plain(r.out), "✗ 构建 7 已结束: failed (总耗时 0s)\n");
+}
+
+TEST_F(BuildPolling, WatchExitStatus) {
+  const std::pair<const char*, int> cases[] = {{"failed", 1}, {"SUCCESS", 0}, {"cancel", 1}, {"Error", 1}};
+  for (auto [word, code] : cases) {
+    fake.on("GET", "/g/r/-/build/status/7", statuses({word}));
+    auto r = run({"build", "watch", "7", "--exit-status"});
+    EXPECT_EQ(r.exit, code) << word;
+    EXPECT_EQ(r.err.find("错误"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("已结束"), std::string::npos);
+    // Without the flag a failed build still ends with 0.
+    EXPECT_EQ(run({"build", "watch", "7"}).exit, 0);
+  }
+}
+
+TEST_F(BuildPolling, WatchJsonLines) {
+  fake.on("GET", "/g/r/-/build/status/7", statuses({"pending", "success"}));
+  auto r = run({"build", "watch", "7", "--json"});
+  EXPECT_EQ(r.exit, 0);
+  EXPECT_EQ(r.err, "");
+  auto first = r.out.substr(0, r.out.find('\n') + 1);
+  EXPECT_TRUE(first.starts_with(R"({"elapsed_ms":)")) << r.out;
+  EXPECT_TRUE(first.ends_with(R"(,"sn":"7","status":"pending"})"
+                              "\n"))
+      << r.out;
+  EXPECT_EQ(first.find(R"("elapsed_ms":0,)"), std::string::npos);
+  EXPECT_NE(r.out.find(R"("status":"success"})"
+                       "\n"),
+            std::string::npos);
+  r = run({"build", "watch", "7", "--jq", ".status"});
+  EXPECT_EQ(r.out, "\"success\"\n") << "a text keeps its quotes";
+}
+
+TEST_F(BuildPolling, WatchTimeoutAndFailedPoll) {
+  auto r = run({"build", "watch", "7", "--max-wait", "0"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.err, "Watching 7 (interval=5s, max-wait=0s)\n错误: 等待超时（已等待 -），构建 7 仍未进入终态\n\n");
+  EXPECT_EQ(fake.request_count(), 0u);
+  fake.on("GET", "/g/r/-/build/status/7", {.status = 404, .body = "gone"});
+  r = run({"build", "watch", "7"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_NE(r.err.find("错误: 查询构建 7 状态失败: gone"), std::string::npos) << r.err;
+}
+
+// The build-log route answers by the sn asked for.
+void serve_logs(FakePlatform& fake, std::string old_build, std::vector<std::string> new_states) {
+  auto calls = std::make_shared<std::size_t>(0);
+  fake.on("GET", "/g/r/-/build/logs", [=](const RecordedRequest& q) -> Reply {
+    if (q.query == "page_size=1&sn=7") return {.body = R"({"data":[)" + old_build + "]}"};
+    std::size_t i = std::min((*calls)++, new_states.size() - 1);
+    return {.body = R"({"data":[)" + new_states[i] + "]}"};
+  });
+}
+
+TEST_F(BuildPolling, RerunCarriesBranchShaAndTheNewEvent) {
+  serve_logs(fake, R"({"sourceRef":"dev","sha":"abc","event":"push"})", {R"({"status":"success"})"});
+  fake.on("POST", "/g/r/-/build/start", {.body = R"({"success":true,"sn":"8","buildLogUrl":"http://l/8"})"});
+  auto r = run({"build", "rerun", "7", "--sync"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "从构建 7 提取参数:\n  分支:   dev\n  Commit: abc\n  原事件: push\n"
+            "  新事件: api_trigger (QUARN API 仅接受 api_trigger∗)\n\n"
+            "✓ 构建已重新触发\n  新构建号: 8\n  日志:     http://l/8\n"
+            "  注意:     QUARN 后端拿到 sha 后会忽略 branch 字段，`build list` 表里新构建 BRANCH 列可能空\n");
+  auto reqs = fake.requests();
+  ASSERT_EQ(reqs.size(), 3u);
+  EXPECT_EQ(reqs[1].body, R"({"branch":"dev","event":"api_trigger","sha":"abc","sync":"true"})");
+  EXPECT_EQ(reqs[2].query, "page_size=1&sn=8");
+}
+
+TEST_F(BuildPolling, RerunSameEventAndNoSha) {
+  serve_logs(fake, R"({"event":"api_trigger_x"})", {R"({"status":"pending"})"});
+  fake.on("POST", "/g/r/-/build/start", {.body = R"({"success":true,"sn":"8"})"});
+  auto r = run({"build", "rerun", "7", "-e", "api_trigger_x"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.err, "从构建 7 提取参数:\n  事件:   api_trigger_x\n\n✓ 构建已重新触发\n  新构建号: 8\n");
+  auto reqs = fake.requests();
+  ASSERT_EQ(reqs.size(), 7u) << "five checks of a build that stays pending";
+  EXPECT_EQ(reqs[1].body, R"({"event":"api_trigger_x"})");
+}
+
+TEST_F(BuildPolling, RerunThatFailsAtOnce) {
+  serve_logs(fake, R"({"sourceRef":"dev"})",
+             {R"({"status":"pending"})",
+              R"({"status":"error","buildLogUrl":"http://l/8","pipelines":[{"id":"a-error"},{"id":"b-error"}]})"});
+  fake.on("POST", "/g/r/-/build/start", {.body = R"({"success":true,"sn":"8"})"});
+  auto r = run({"build", "rerun", "7"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_NE(r.err.find("✗ 新构建 8 立即失败：该 commit 的 .quarn.yml 没有为事件 `api_trigger` 定义流水线"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("；构建日志：http://l/8\n错误: 构建重跑失败\n"), std::string::npos) << r.err;
+
+  // One pipeline that did not fail that way: the rerun stands.
+  serve_logs(fake, R"({"sourceRef":"dev"})", {R"({"status":"error","pipelines":[{"id":"a-error"},{"id":"b"}]})"});
+  r = run({"build", "rerun", "7", "--json"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out, "{\n  \"sn\": \"8\",\n  \"success\": true\n}\n");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(BuildPolling, RerunFailures) {
+  fake.on("GET", "/g/r/-/build/logs", {.body = R"({"data":[]})"});
+  auto r = run({"build", "rerun", "7"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.err, "错误: 未找到构建 7，请确认 SN 正确\n\n");
+
+  serve_logs(fake, "{}", {"{}"});
+  fake.on("POST", "/g/r/-/build/start", {.status = 400, .body = "CONFIG_EVENT_EMPTY"});
+  r = run({"build", "rerun", "7"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_NE(r.err.find("✗ 该 commit 的 .quarn.yml 没有为事件 `api_trigger` 定义流水线。"), std::string::npos);
+  EXPECT_NE(r.err.find("错误: 触发新构建失败: API 请求失败 (HTTP 400): CONFIG_EVENT_EMPTY"), std::string::npos)
+      << r.err;
+
+  // A start answered success false: reported and exit 1 (no check made).
+  fake.on("POST", "/g/r/-/build/start", {.body = R"({"success":false,"message":"quota"})"});
+  auto before = fake.request_count();
+  r = run({"build", "rerun", "7"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_TRUE(r.err.ends_with("\n\n✗ 构建重跑失败: quota\n")) << r.err;
+  EXPECT_EQ(fake.request_count(), before + 2);
+}
+
+TEST_F(Build, DownloadLogToStdoutEndsWithOneLineFeed) {
+  fake.on("GET", "/g/r/-/build/runner/download/log/p1",
+          std::vector<Reply>{{.body = "a\nb", .content_type = "text/plain"},
+                             {.body = "a\n", .content_type = "text/plain"},
+                             {.body = "", .content_type = "text/plain"}});
+  EXPECT_EQ(run({"build", "download-log", "p1"}).out, "a\nb\n");
+  EXPECT_EQ(run({"build", "download-log", "p1", "--json"}).out, "a\n");
+  EXPECT_EQ(run({"build", "download-log", "p1"}).out, "\n");
+  fake.on("GET", "/g/r/-/build/runner/download/log/p2", {.status = 404, .body = "none"});
+  auto r = run({"build", "download-log", "p2"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.err, "错误: 下载流水线 p2 日志失败: none\n\n");
+}
+
+TEST_F(Build, DownloadLogToAFileReplacesItWhole) {
+  fake.on("GET", "/g/r/-/build/runner/download/log/p1", Reply{.body = "new log", .content_type = "text/plain"});
+  auto target = home.path() / "run.log";
+  home.write("run.log", "an older and much longer log\n");
+  auto r = run({"build", "download-log", "p1", "-o", target.string()});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "✓ 日志已保存到 " + target.string() + "\n");
+  EXPECT_EQ(home.read("run.log"), "new log");
+  // Only the log is left beside it: the temporary file was renamed.
+  std::size_t files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(home.path()))
+    if (e.path().filename().string().find("run.log") != std::string::npos) ++files;
+  EXPECT_EQ(files, 1u);
+
+  r = run({"build", "download-log", "p1", "-o", (home.path() / "no-such-dir" / "x.log").string()});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_NE(r.err.find("错误: 写入日志文件 "), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(home.path() / "no-such-dir"));
+}
+
+TEST_F(Build, DeleteLogConfirmsAndChecksTheCode) {
+  fake.on("DELETE", "/g/r/-/build/logs/7",
+          std::vector<Reply>{{.body = R"({"code":0})"}, {.body = R"({"code":3})"}, {.body = R"({"message":"?"})"}});
+  auto r = run({"build", "delete-log", "7"}, {.stdin_text = "y\n"});
+  EXPECT_EQ(r.exit, 0);
+  EXPECT_EQ(r.out, "确认删除构建 7 的日志？ (yes/no): ");
+  EXPECT_EQ(r.err, "已取消\n");
+  EXPECT_EQ(fake.request_count(), 0u);
+  r = run({"build", "delete-log", "7"}, {.stdin_text = "yes\n"});
+  EXPECT_EQ(r.exit, 0);
+  EXPECT_EQ(r.err, "✓ 构建日志已删除\n");
+  r = run({"build", "delete-log", "7", "-y"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "✗ \n");
+  r = run({"build", "delete-log", "7", "--yes"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.err, "✗ ?\n");
+}
+
+TEST_F(Build, CrontabSync) {
+  fake.on("POST", "/g/r/-/build/crontab/sync/main", {.body = R"({"code":0,"message":"ok"})"});
+  fake.on("POST", "/g/r/-/build/crontab/sync/feat/x", {.body = R"({"code":7})"});
+  auto r = run({"build", "crontab-sync"});
+  EXPECT_EQ(r.exit, 0);
+  EXPECT_EQ(r.err, "✓ 分支 main 的定时任务已同步\n");
+  EXPECT_EQ(fake.requests()[0].body, "{}");
+  r = run({"build", "crontab-sync", "feat/x"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.err, "✗ \n");
+  r = run({"build", "crontab-sync", "feat/x", "--json"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.out, "{\n  \"code\": 7\n}\n");
+  EXPECT_EQ(r.err, "");
+  r = run({"build", "crontab-sync", "--jq", ".message"});
+  EXPECT_EQ(r.out, "ok\n");
+}
+
+TEST_F(Build, DestructiveRequestsWithAnEmptyPartAreNeverSent) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"build", "delete-log", "", "-y"},
+      {"build", "crontab-sync", ""},
+      {"build", "stop", ""},
+      {"build", "delete-log", "7", "-y"},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    auto r = run(cases[i], {.repo = i == 3 ? "" : "g/r"});
+    EXPECT_EQ(r.exit, 1) << r.err;
+    EXPECT_NE(r.err.find("不能为空"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(fake.request_count(), 0u);
+}
+
 struct Case {
   std::vector<std::string> args;
   const char* words;  // the command as the error names it
@@ -271,15 +534,6 @@ TEST_F(Build, CommandsNotYetBuilt) {
       {{"build", "ai-requests", "7", "p1"}, "build ai-requests"},
       {{"build", "ai-requests", "7", "p1", "--page", "-1"}, "build ai-requests"},
       {{"build", "ai-request", "7", "p1", "r1"}, "build ai-request"},
-      {{"build", "rerun", "7"}, "build rerun"},
-      {{"build", "rerun", "7", "-e", "api_trigger_x", "--sync"}, "build rerun"},
-      {{"build", "watch", "7"}, "build watch"},
-      {{"build", "watch", "7", "-i", "18446744073709551615", "--max-wait", "0", "--exit-status"}, "build watch"},
-      {{"build", "download-log", "p1"}, "build download-log"},
-      {{"build", "download-log", "p1", "-o", "log.txt"}, "build download-log"},
-      {{"build", "delete-log", "7", "-y"}, "build delete-log"},
-      {{"build", "crontab-sync"}, "build crontab-sync"},
-      {{"build", "crontab-sync", "dev"}, "build crontab-sync"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[1] + " / " + std::to_string(c.args.size()));
