@@ -523,26 +523,109 @@ TEST_F(Build, DestructiveRequestsWithAnEmptyPartAreNeverSent) {
   EXPECT_EQ(fake.request_count(), 0u);
 }
 
-struct Case {
-  std::vector<std::string> args;
-  const char* words;  // the command as the error names it
-};
-
-TEST_F(Build, CommandsNotYetBuilt) {
-  const Case cases[] = {
-      {{"build", "ai-audit", "7", "p1"}, "build ai-audit"},
-      {{"build", "ai-requests", "7", "p1"}, "build ai-requests"},
-      {{"build", "ai-requests", "7", "p1", "--page", "-1"}, "build ai-requests"},
-      {{"build", "ai-request", "7", "p1", "r1"}, "build ai-request"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.args[1] + " / " + std::to_string(c.args.size()));
-    auto r = run(c.args);
-    EXPECT_EQ(r.exit, 1);
-    EXPECT_EQ(r.err, std::string("错误: 该命令尚未实现：quarnctl ") + c.words + "\n\n");
-    EXPECT_EQ(r.out, "");
+// The table's lines, trailing blanks dropped, without colour.
+std::vector<std::string> lines_of(const std::string& out) {
+  std::vector<std::string> lines;
+  std::string text = plain(out);
+  for (std::size_t p = 0, q; (q = text.find('\n', p)) != std::string::npos; p = q + 1) {
+    std::string l = text.substr(p, q - p);
+    while (!l.empty() && l.back() == ' ') l.pop_back();
+    lines.push_back(l);
   }
-  EXPECT_EQ(fake.request_count(), 0u);
+  return lines;
+}
+
+// The cells of a table line, split at runs of two or more blanks.
+std::vector<std::string> cells(const std::string& line) {
+  std::vector<std::string> out;
+  std::string cur;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == ' ' && i + 1 < line.size() && line[i + 1] == ' ') {
+      if (!cur.empty()) out.push_back(cur);
+      cur.clear();
+      while (i + 1 < line.size() && line[i + 1] == ' ') ++i;
+      continue;
+    }
+    cur += line[i];
+  }
+  if (!cur.empty()) out.push_back(cur);
+  return out;
+}
+
+TEST_F(Build, AiAuditRowsInOrderAndModelsByByteOrder) {
+  fake.on("GET", "/g/r/-/build/logs/ai-audit/7/p1",
+          {.body = R"({"code":0,"content":{"total":{"milli_credit":5,"request_count":2,"total_tokens":0},
+                     "models":{"b-model":{"prompt_tokens":3},"A-model":{"thinking_tokens":1},"empty":{}}}})"});
+  auto r = run({"build", "ai-audit", "7", "p1"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  auto lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 6u) << r.out;
+  EXPECT_EQ(cells(lines[0]), (std::vector<std::string>{"SECTION", "METRIC", "VALUE", "UNIT"}));
+  EXPECT_EQ(cells(lines[1]), (std::vector<std::string>{"total", "request_count", "2", "requests"}));
+  EXPECT_EQ(cells(lines[2]), (std::vector<std::string>{"total", "total_tokens", "0", "tokens"}));
+  EXPECT_EQ(cells(lines[3]), (std::vector<std::string>{"total", "milli_credit", "5", "milli-credits"}));
+  EXPECT_EQ(cells(lines[4]), (std::vector<std::string>{"models/A-model", "thinking_tokens", "1", "tokens"}));
+  EXPECT_EQ(cells(lines[5]), (std::vector<std::string>{"models/b-model", "prompt_tokens", "3", "tokens"}));
+
+  fake.on("GET", "/g/r/-/build/logs/ai-audit/7/p2", {.body = R"({"content":{"models":{"x":{}}}})"});
+  r = run({"build", "ai-audit", "7", "p2"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "没有 AI 用量记录\n");
+  r = run({"build", "ai-audit", "7", "p2", "--json"});
+  EXPECT_EQ(r.out, "{\n  \"content\": {\n    \"models\": {\n      \"x\": {}\n    }\n  }\n}\n");
+}
+
+TEST_F(Build, AiCommandsTurnA404IntoTheirOwnMessage) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"build", "ai-audit", "7", "p1"}, {"build", "ai-requests", "7", "p1"}, {"build", "ai-request", "7", "p1", "r"}};
+  for (const auto& args : cases) {
+    auto r = run(args);
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.err, "错误: 该流水线没有 AI 用量记录（或 SN / 流水线 ID 不存在）\n\n");
+  }
+  fake.on("GET", "/g/r/-/build/logs/ai-audit/7/p1", {.status = 403, .body = "no"});
+  auto r = run(cases[0]);
+  EXPECT_EQ(r.err, "错误: API 请求失败 (HTTP 403): no\n\n");
+}
+
+TEST_F(Build, AiRequestsPage) {
+  fake.on("GET", "/g/r/-/build/logs/ai-request/7/p1/-1",
+          {.body = R"({"content":[{"success":false,"status_code":429,"model":"m1","total_tokens":10,
+                     "milli_credit":3,"response_end_duration_ms":250,"has_detail":true,"request_id":"req-1"},
+                     {"success":true},{}]})"});
+  fake.on("GET", "/g/r/-/build/logs/ai-request/7/p1/0", {.body = R"({"code":0,"content":[]})"});
+  auto r = run({"build", "ai-requests", "7", "p1", "--page", "-1"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  auto lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 4u) << r.out;
+  EXPECT_EQ(cells(lines[0]), (std::vector<std::string>{"STATUS", "MODEL", "TOKENS", "CREDIT (mC)", "DURATION (MS)",
+                                                       "DETAIL", "REQUEST ID"}));
+  EXPECT_EQ(cells(lines[1]), (std::vector<std::string>{"FAIL/429", "m1", "10", "3", "250", "yes", "req-1"}));
+  EXPECT_EQ(cells(lines[2]), (std::vector<std::string>{"OK", "-", "-", "-", "-", "-", "-"}));
+  EXPECT_EQ(cells(lines[3]), (std::vector<std::string>{"-", "-", "-", "-", "-", "-", "-"}));
+  r = run({"build", "ai-requests", "7", "p1"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "第 0 页没有 AI 请求记录\n");
+  r = run({"build", "ai-requests", "7", "p1", "--json"});
+  EXPECT_EQ(r.out, "{\n  \"code\": 0,\n  \"content\": []\n}\n");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(Build, AiRequestDetailOnOneLine) {
+  fake.on("GET", "/g/r/-/build/logs/ai-request-detail/7/p1/r1",
+          {.body = R"({"content":{"request_id":"r1","request_body":"a\r\nb","response_body":"ok"}})"});
+  fake.on("GET", "/g/r/-/build/logs/ai-request-detail/7/p1/r2", {.body = R"({"code":0})"});
+  auto r = run({"build", "ai-request", "7", "p1", "r1"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  auto lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 6u) << r.out;
+  EXPECT_EQ(cells(lines[1]), (std::vector<std::string>{"request_id", "r1"}));
+  EXPECT_EQ(cells(lines[2]), (std::vector<std::string>{"request_headers", "-"}));
+  EXPECT_EQ(cells(lines[3]), (std::vector<std::string>{"request_body", "a\\r\\nb"}));
+  EXPECT_EQ(cells(lines[5]), (std::vector<std::string>{"response_body", "ok"}));
+  r = run({"build", "ai-request", "7", "p1", "r2"});
+  EXPECT_EQ(r.err, "没有找到 AI 请求详情\n");
+  EXPECT_EQ(r.out, "");
 }
 
 TEST_F(Build, BadValuesStopAtTheParser) {
