@@ -6,6 +6,7 @@
 
 #include "api/ops/common.h"
 #include "api/ops/endpoint.h"
+#include "api/ops/pulls.h"
 #include "api/records/issues.h"
 
 namespace quarn::api {
@@ -50,6 +51,13 @@ QUARN_OP(set_issue_assignees, PATCH, "{}/{}/-/issues/{}/assignees", (Repo, Numbe
          IssueDetail);
 QUARN_OP(remove_issue_assignees, DELETE, "{}/{}/-/issues/{}/assignees", (Repo, Number), NoQuery, AssigneesBody,
          IssueDetail);
+// Labels of one issue (the names travel in LabelNamesBody).
+QUARN_OP(add_issue_labels, POST, "{}/{}/-/issues/{}/labels", (Repo, IntNumber), NoQuery, LabelNamesBody,
+         std::vector<Label>);
+QUARN_OP(remove_issue_label, DELETE, "{}/{}/-/issues/{}/labels/{}", (Repo, IntNumber, LabelName), NoQuery, NoBody,
+         std::vector<Label>);
+QUARN_OP(set_issue_labels, PUT, "{}/{}/-/issues/{}/labels", (Repo, IntNumber), NoQuery, LabelNamesBody, Label);
+QUARN_OP(clear_issue_labels, DELETE, "{}/{}/-/issues/{}/labels", (Repo, IntNumber), NoQuery, NoBody, void);
 QUARN_OP(list_user_issues, GET, "{}/user/issues", (), ListUserIssuesQuery, NoBody, std::vector<UserIssue>);
 
 }  // namespace quarn::api
