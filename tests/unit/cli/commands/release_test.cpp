@@ -500,6 +500,32 @@ TEST_F(Release, AssetStatsSumsPerRelease) {
   EXPECT_TRUE(r.out.ends_with("Total Size: 1024 (1.0 KB)\n")) << r.out;
 }
 
+TEST_F(Release, AssetCleanSelectsByStrategyAndCountsFailures) {
+  EXPECT_EQ(run({"release", "asset-clean"}).err, "请指定删除策略，使用 -h 查看帮助\n");
+  EXPECT_EQ(fake.request_count(), 0u);
+  fake.on(
+      "GET", "/g/r/-/releases",
+      Reply{.body = R"([{"id":"A","name":"A","tag_name":"v4","assets":[{"id":"a1","name":"x"},{"id":"a2","name":"y"}]},
+                           {"id":"B","name":"B","tag_name":"v3"},
+                           {"id":"C","name":"C","tag_name":"old-2","assets":[{"id":"c1","name":"z"}]},
+                           {"id":"D","name":"D","tag_name":"old-1","assets":[{"id":"d1","name":"p","created_at":"T"},
+                             {"id":"d2","name":"q"},{"id":"d3","name":"r"}]}])"});
+  auto dry = run({"release", "asset-clean", "--keep-num", "2", "--dry-run", "-y"});
+  EXPECT_EQ(dry.exit, 0);
+  EXPECT_EQ(fake.requests()[0].query, "page=1&page_size=1000");
+  EXPECT_EQ(dry.err,
+            "release: D, asset: p, created: T\nrelease: D, asset: q, created: \nrelease: D, asset: r, created: \n\n"
+            "dry-run: 共 3 个附件将被删除（未真删）\n");
+  fake.on("DELETE", "/g/r/-/releases/C/assets/c1", Reply{.status = 500, .body = "x"});
+  // The tag prefix wins over --keep-num.
+  auto r = run({"release", "asset-clean", "--tag-prefix", "old-2", "--keep-num", "0", "-y"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_NE(r.err.find("✗ 删除失败：release: C, asset: z, created: , 错误："), std::string::npos) << r.err;
+  EXPECT_TRUE(r.err.ends_with("错误: Release 附件清理完成，但有 1 个删除失败\n\n")) << r.err;
+  auto none = run({"release", "asset-clean", "--release-prefix", "zzz"});
+  EXPECT_EQ(none.err, "没有需要清理的附件\n");
+}
+
 TEST_F(Release, ConflictsAndRangesStopAtTheParser) {
   const std::vector<std::vector<std::string>> cases = {
       {"release", "create", "-t", "v1", "-n", "N", "-b", "x", "-F", "notes.md"},
