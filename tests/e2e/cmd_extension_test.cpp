@@ -186,6 +186,18 @@ TEST_F(BrowseTmux, NavigatesFiltersAndRestoresTheTerminalOnQuit) {
   EXPECT_TRUE(eventually([&] { return screen().find("quarnctl ext browse ·") == std::string::npos; })) << screen();
 }
 
+TEST_F(BrowseTmux, RemoveActionAsksOnTheRestoredTerminal) {
+  plant("alpha", "#!/bin/sh\n", "v1");
+  start();
+  ASSERT_TRUE(screen_has("> [✓] ★ quarn-alpha")) << screen();
+  keys({"r"});
+  ASSERT_TRUE(screen_has("确认删除 quarn-alpha？此操作不可逆")) << screen();
+  EXPECT_NE(screen().find("→ quarnctl ext remove quarn-alpha"), std::string::npos) << screen();
+  keys({"yes", "Enter"});
+  EXPECT_EQ(result(), "EXIT=0\nicanon\n");
+  EXPECT_FALSE(fs::exists(home.path() / "ext/quarn-alpha"));
+}
+
 TEST_F(BrowseTmux, CtrlCInFilterModeLeavesAndRestores) {
   start();
   ASSERT_TRUE(screen_has(" quarnctl ext browse · 2 entries")) << screen();
