@@ -14,6 +14,7 @@
 #include "cli/async_main.h"
 #include "cli/completion.h"
 #include "cli/extension/paths.h"
+#include "cli/extension/run.h"
 #include "cli/root_help.h"
 #include "cli/subcommand_help.h"
 #include "util/error.h"
@@ -178,6 +179,14 @@ int process_main(int argc, char** argv) {
 
   // Aliases (a shell alias ends the process here).
   args = apply_aliases(std::move(args));
+
+  // An installed extension runs without the command tree or the worker pool.
+  try {
+    if (auto code = extension::run_installed_extension_directly(args)) exit_process(*code);
+  } catch (const Error& e) {
+    write_stderr(format_error_text(e.chain()));
+    exit_process(1);
+  }
 
   // The main body on the worker pool; the main thread waits.
   int code = 0;

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -82,8 +84,14 @@ TEST(DetachedSpawn, NewSessionNullStreamsAndNoZombie) {
 TEST_F(ExtE2E, DailyCheckRunsDetachedAndNeverHoldsTheForegroundUp) {
   plant("hi", "#!/bin/sh\necho hi \"$@\"\nexit 3\n", "v1.0.0");
   home.write("ext/state.toml", "[updates]\nlast_check_at = \"2020-01-01T00:00:00+00:00\"\n");
-  // The platform answers the background check slowly; the foreground must not wait for it.
-  fake.on("GET", "/o/quarn-hi/-/releases/latest", {.body = R"({"tag_name":"v2.0.0"})", .delay = 1500ms});
+  // The platform holds the background check's request until the foreground
+  // run has ended: a foreground that waited for the check would never end.
+  auto release = std::make_shared<std::promise<void>>();
+  auto released = release->get_future().share();
+  fake.on("GET", "/o/quarn-hi/-/releases/latest", [released](const RecordedRequest&) {
+    released.wait_for(120s);
+    return Reply{.body = R"({"tag_name":"v2.0.0"})"};
+  });
   auto env = ext_env();
   auto r = cli({"hi", "a", "--b"}, env);
   EXPECT_EQ(r.exit_code, 3);
@@ -93,6 +101,7 @@ TEST_F(ExtE2E, DailyCheckRunsDetachedAndNeverHoldsTheForegroundUp) {
   auto state = slurp(home.path() / "ext/state.toml");
   EXPECT_EQ(state.find("2020-01-01"), std::string::npos) << state;
   EXPECT_EQ(state.find("pending_notices"), std::string::npos);
+  release->set_value();
 
   ASSERT_TRUE(eventually([&] {
     return slurp(home.path() / "ext/state.toml").find("pending_notices") != std::string::npos;
@@ -184,6 +193,18 @@ TEST_F(BrowseTmux, NavigatesFiltersAndRestoresTheTerminalOnQuit) {
   EXPECT_EQ(result(), "EXIT=0\nicanon\n");
   // Back on the normal screen: the browser's frame is gone.
   EXPECT_TRUE(eventually([&] { return screen().find("quarnctl ext browse ·") == std::string::npos; })) << screen();
+}
+
+TEST_F(BrowseTmux, RemoveActionAsksOnTheRestoredTerminal) {
+  plant("alpha", "#!/bin/sh\n", "v1");
+  start();
+  ASSERT_TRUE(screen_has("> [✓] ★ quarn-alpha")) << screen();
+  keys({"r"});
+  ASSERT_TRUE(screen_has("确认删除 quarn-alpha？此操作不可逆")) << screen();
+  EXPECT_NE(screen().find("→ quarnctl ext remove quarn-alpha"), std::string::npos) << screen();
+  keys({"yes", "Enter"});
+  EXPECT_EQ(result(), "EXIT=0\nicanon\n");
+  EXPECT_FALSE(fs::exists(home.path() / "ext/quarn-alpha"));
 }
 
 TEST_F(BrowseTmux, CtrlCInFilterModeLeavesAndRestores) {

@@ -34,7 +34,7 @@ std::string now_rfc3339() {
 }
 
 void write_then_rename(const std::filesystem::path& tmp, const std::filesystem::path& target, const std::string& data,
-                       const std::string& write_msg, const std::string& rename_msg, unsigned mode) {
+                       const std::string& write_msg, const std::string& rename_msg, unsigned mode, bool durable) {
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   if (fd < 0) throw Error(write_msg, {std::strerror(errno)});
   std::size_t done = 0;
@@ -49,7 +49,7 @@ void write_then_rename(const std::filesystem::path& tmp, const std::filesystem::
     done += static_cast<std::size_t>(k);
   }
   // Complete on disk before it replaces the old file.
-  int synced = ::fsync(fd);
+  int synced = durable ? ::fsync(fd) : 0;
   int err = errno;
   if (::close(fd) != 0 && synced == 0) {
     synced = -1;

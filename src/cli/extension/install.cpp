@@ -52,8 +52,17 @@ class Staging {
     std::string tag = std::to_string(::getpid());
     dir_ = root / ("." + full + ".new-" + tag);
     old_ = root / ("." + full + ".old-" + tag);
+    // The caller holds the extension's lock: what an interrupted run of
+    // ours left behind for this extension is stale.
     std::error_code ec;
-    fs::remove_all(dir_, ec);
+    const std::string mine_new = "." + full + ".new-", mine_old = "." + full + ".old-";
+    for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+      std::string f = it->path().filename().string();
+      if (f.starts_with(mine_new) || f.starts_with(mine_old)) {
+        std::error_code rm;
+        fs::remove_all(it->path(), rm);
+      }
+    }
   }
   ~Staging() {
     if (!committed_) {

@@ -6,15 +6,19 @@
 #include <climits>
 #include <cstring>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "cli/extension/manifest.h"
 #include "cli/extension/paths.h"
 #include "cli/extension/state.h"
+#include "cli/root.h"
 #include "core/context.h"
 #include "util/error.h"
 #include "util/io.h"
+#include "util/log.h"
 #include "util/process.h"
+#include "util/text.h"
 
 namespace quarn::cli::extension {
 namespace {
@@ -49,6 +53,30 @@ std::optional<std::filesystem::path> resolve_extension_binary(std::string_view n
   return installed_extension_binary(name);
 }
 
+std::optional<int> run_installed_extension_directly(const std::vector<std::string>& args) {
+  if (args.empty()) return std::nullopt;
+  const std::string& word = args[0];
+  if (word.empty() || word.front() == '-' || !is_extension_name(word) || !util::is_valid_utf8(word))
+    return std::nullopt;
+  for (const auto& e : top_level_entries()) {
+    if (e.word == word) return std::nullopt;
+    for (auto a : e.visible_aliases)
+      if (!a.empty() && a == word) return std::nullopt;
+  }
+  std::optional<std::filesystem::path> bin;
+  try {
+    bin = resolve_extension_binary(word);
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+  if (!bin) return std::nullopt;
+  log::init_from_env();
+  core::Context ctx(core::ContextOptions{}, util::Streams::process());
+  print_pending_notices(ctx.err());
+  std::vector<std::string> rest(args.begin() + 1, args.end());
+  return run_extension(word, rest, ctx);
+}
+
 int run_extension(std::string_view name, const std::vector<std::string>& args, core::Context& ctx) {
   check_if_needed_detached();
   require_extension_name(name);
@@ -66,12 +94,20 @@ int run_extension(std::string_view name, const std::vector<std::string>& args, c
   o.capture_stderr = false;
   o.env_set.emplace_back("QUARN_BIN", me);
   o.env_set.emplace_back("QUARN_EXTENSION_NAME", std::string(name));
-  o.env_set.emplace_back("QUARN_DOMAIN", ctx.domain());
-  try {
-    o.env_set.emplace_back("QUARN_REPO", ctx.repo());
-  } catch (...) {
-    // No repository in focus: the extension runs without one.
+  // The domain and the repository each cost git processes: ask for both at
+  // once (the context's lookups are once-only and safe across threads).
+  std::optional<std::string> repo;
+  {
+    std::jthread repo_lookup([&] {
+      try {
+        repo = ctx.repo();
+      } catch (...) {
+        // No repository in focus: the extension runs without one.
+      }
+    });
+    o.env_set.emplace_back("QUARN_DOMAIN", ctx.domain());
   }
+  if (repo) o.env_set.emplace_back("QUARN_REPO", *repo);
   // The child writes to the same descriptors: what we buffered goes first.
   ctx.out().flush();
   ctx.err().flush();

@@ -22,6 +22,13 @@ namespace quarn::cli::extension {
 // (target/release, then target/debug), else `<root>/quarn-<name>/quarn-<name>`.
 std::optional<std::filesystem::path> resolve_extension_binary(std::string_view name);
 
+// The start-up's short road for `quarnctl <word> args…`: when `word` is no
+// built-in command (nor alias) and names an installed extension, prints the
+// pending notices and runs it, without building the command tree; returns
+// its exit status. Nothing (and nothing done) otherwise: the ordinary road
+// then decides. Throws quarn::Error like run_extension.
+std::optional<int> run_installed_extension_directly(const std::vector<std::string>& args);
+
 int run_extension(std::string_view name, const std::vector<std::string>& args, core::Context& ctx);
 
 }  // namespace quarn::cli::extension

@@ -114,11 +114,10 @@ void write_extension_state(const ExtensionStateFile& state) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) throw Error("创建 state 父目录失败：" + shown(dir), {ec.message()});
-  try {
-    util::write_atomic(path, text, 0644, false);
-  } catch (const Error& e) {
-    throw Error("写入临时 state 失败：" + shown(path), {e.causes().empty() ? e.message() : e.causes().back()});
-  }
+  auto tmp = path;
+  tmp.replace_extension("toml.tmp");
+  write_then_rename(tmp, path, text, "写入临时 state 失败：" + shown(tmp), "原子重命名 state 失败：" + shown(path),
+                    0644, false);
 }
 
 bool extension_notice_disabled() {
