@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "api/ops/common.h"
 #include "api/ops/endpoint.h"
 #include "api/records/issues.h"
 
@@ -21,6 +22,8 @@ QUARN_RECORD(UpdateLabelBody, "UpdateLabelBody", (color, "color", std::string),
 
 QUARN_OP(create_label, POST, "{}/{}/-/labels", (Repo), NoQuery, CreateLabelBody, Label);
 QUARN_OP(list_labels, GET, "{}/{}/-/labels", (Repo), ListLabelsQuery, NoBody, std::vector<Label>);
+QUARN_OP(delete_label, DELETE, "{}/{}/-/labels/{}", (Repo, LabelName), NoQuery, NoBody, void);
+QUARN_OP(list_issue_labels, GET, "{}/{}/-/issues/{}/labels", (Repo, IntNumber), PageQuery, NoBody, std::vector<Label>);
 QUARN_OP(update_label, PATCH, "{}/{}/-/labels/{}", (Repo, LabelName), NoQuery, UpdateLabelBody, Label);
 
 }  // namespace quarn::api

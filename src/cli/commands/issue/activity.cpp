@@ -8,6 +8,7 @@
 #include "api/ops/issues.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/issue/common.h"
+#include "cli/commands/record_fields.h"
 #include "cli/commands/shared/issue_output.h"
 #include "cli/kit.h"
 
@@ -75,7 +76,7 @@ void run(Context& ctx, const ActivityArgs& a) {
 Command activity_command() {
   return Cmd<ActivityArgs>("activity", run)
       .about_("查看 Issue 的 timeline 活动")
-      .after_help_(fields({"actor", "actor_access_role", "created_at", "id", "payload", "submitted_at", "type"}))
+      .after_help_(fields_of<api::IssueActivity>())
       .arg(&ActivityArgs::number, number_pos())
       .arg(&ActivityArgs::limit,
            u32_opt("limit", "limit", "LIMIT", "最大数量（默认 30，上限 100）", DefaultConst::U32_30).short_('L'));

@@ -12,6 +12,7 @@
 #include "api/ops/issues.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/issue/common.h"
+#include "cli/commands/record_fields.h"
 #include "cli/commands/shared/issue_output.h"
 #include "cli/kit.h"
 #include "tui/concurrent.h"
@@ -29,15 +30,6 @@ struct MineArgs {
   std::optional<std::string> created_after;
   std::optional<std::string> created_before;
 };
-
-// An issue's keys; the cross-repository view adds `repo`.
-std::vector<std::string> issue_fields(bool with_repo) {
-  std::vector<std::string> f{"assignees", "author", "closed_at",     "comment_count", "created_at", "ended_at",
-                             "invisible", "labels", "last_acted_at", "number",        "priority"};
-  if (with_repo) f.push_back("repo");
-  for (const char* s : {"started_at", "state", "state_reason", "title", "updated_at"}) f.push_back(s);
-  return f;
-}
 
 constexpr const char* kNothing = "没有找到与我相关的 Issue\n";
 
@@ -167,8 +159,8 @@ void run(Context& ctx, const MineArgs& a) {
 Command mine_command() {
   return Cmd<MineArgs>("mine", run)
       .about_("列出与我相关的 Issue")
-      .after_help_(append_json_fields_help(
-          {JsonFieldSection{"跨仓库[]", issue_fields(true)}, JsonFieldSection{"当前仓库[]", issue_fields(false)}}))
+      .after_help_(append_json_fields_help({JsonFieldSection{"跨仓库[]", keys_of<api::UserIssue>()},
+                                            JsonFieldSection{"当前仓库[]", keys_of<api::Issue>()}}))
       .arg(&MineArgs::global,
            flag("global", "global", "跨仓库查询：调用 `/user/issues`，列出整个平台上和我相关的 Issue")
                .short_('g')

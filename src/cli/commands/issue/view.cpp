@@ -7,6 +7,7 @@
 #include "api/ops/issues.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/issue/common.h"
+#include "cli/commands/record_fields.h"
 #include "cli/commands/shared/issue_output.h"
 #include "cli/kit.h"
 #include "tui/concurrent.h"
@@ -108,13 +109,8 @@ void run(Context& ctx, const ViewArgs& a) {
 Command view_command() {
   return Cmd<ViewArgs>("view", run)
       .about_("查看 Issue 详情")
-      .after_help_(append_json_fields_help(
-          {JsonFieldSection{"默认 / issue",
-                            {"assignees", "author", "body", "closed_at", "comment_count", "created_at", "ended_at",
-                             "invisible", "labels", "last_acted_at", "number", "priority", "properties", "started_at",
-                             "state", "state_reason", "statuses", "title", "updated_at"}},
-           JsonFieldSection{"comments[]",
-                            {"author", "body", "created_at", "id", "reactions", "statuses", "updated_at"}}}))
+      .after_help_(append_json_fields_help({JsonFieldSection{"默认 / issue", keys_of<api::IssueDetail>()},
+                                            JsonFieldSection{"comments[]", keys_of<api::IssueComment>()}}))
       .arg(&ViewArgs::number, number_pos())
       .arg(&ViewArgs::web, flag("web", "web", "在浏览器中打开")
                                .long_help_("在浏览器中打开\n\n仅支持长参 `--web`；之前的 `-w` 短参已移除，避免与 "

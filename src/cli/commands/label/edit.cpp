@@ -2,8 +2,13 @@
 #include <optional>
 #include <string>
 
+#include <fmt/format.h>
+
+#include "api/ops/repo_labels.h"
 #include "cli/commands/def_helpers.h"
+#include "cli/commands/label/common.h"
 #include "cli/commands/record_fields.h"
+#include "cli/kit.h"
 
 namespace quarn::api {
 struct Label;
@@ -21,10 +26,21 @@ struct EditArgs {
   std::optional<std::string> description;
 };
 
+void run(Context& ctx, const EditArgs& a) {
+  if (!a.new_name && !a.color && !a.description) throw Error("请至少指定一个修改项：--name / --color / --description");
+  const api::ApiClient& c = ctx.client();
+  const std::string repo = ctx.repo();
+  const auto l = api::update_label(
+      c, repo, a.name, api::UpdateLabelBody{.color = a.color, .description = a.description, .new_name = a.new_name});
+  if (ctx.json()) core::print_json(ctx, l);
+  else if (a.new_name) ctx.err().print(fmt::format("✓ 标签 {} 已重命名为 {}\n", a.name, *a.new_name));
+  else ctx.err().print(fmt::format("✓ 标签 {} 已更新\n", l.name.value_or("")));
+}
+
 }  // namespace
 
 Command edit_command() {
-  return Cmd<EditArgs>("edit")
+  return Cmd<EditArgs>("edit", run)
       .about_("编辑标签（重命名 / 改色 / 改描述）")
       .alias("update")
       .after_help_(fields_of<api::Label>())

@@ -157,6 +157,19 @@ TEST_F(Issue, ListWalksPagesOfAtMostAHundredUpToTheLimit) {
   EXPECT_EQ(r.out.find("#350"), std::string::npos);
 }
 
+TEST_F(Issue, ListOfAThousandTakesTenPagesOnOneConnection) {
+  fake.on("GET", "/g/r/-/issues", FakePlatform::Handler([](const RecordedRequest& q) {
+            const auto at = q.query.find("page=");
+            return Reply{.body = issues_json(std::atoi(q.query.c_str() + at + 5) * 100, 100)};
+          }));
+  auto r = in_repo({"issue", "list", "-L", "1000"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.err, "\nShowing 1000 open issues in g/r\n\n");
+  EXPECT_NE(r.out.find("#1099 "), std::string::npos);
+  EXPECT_EQ(fake.request_count(), 10u);
+  EXPECT_EQ(fake.connection_count(), 1u);
+}
+
 TEST_F(Issue, ListStopsAtAShortPageAndSendsTheFilters) {
   fake.on("GET", "/g/r/-/issues", Reply{.body = issues_json(1, 3)});
   auto r = in_repo({"issue", "list", "-L", "5", "-k", "x y", "-a", "-", "--closed-before", "2024-01-02",

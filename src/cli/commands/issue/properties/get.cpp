@@ -7,6 +7,7 @@
 #include "api/ops/issue_properties.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/issue/common.h"
+#include "cli/commands/record_fields.h"
 #include "cli/kit.h"
 #include "util/text.h"
 
@@ -43,7 +44,7 @@ void run(Context& ctx, const GetArgs& a) {
 Command get_command() {
   return Cmd<GetArgs>("get", run)
       .about_("查询指定 Issue 的自定义属性值")
-      .after_help_(fields({"key", "name", "type", "value"}))
+      .after_help_(fields_of<api::IssueProperty>())
       .arg(&GetArgs::number, number_pos());
 }
 
