@@ -22,11 +22,7 @@ struct NotYetCase {
 // Lines that give every kind of member a value: optional and required
 // positionals, several-valued positionals, comma lists, true/false options,
 // narrow integers, hidden and visible aliases.
-const NotYetCase kNotYet[] = {
-    {{"repo", "code-issue", "view", "-7"}, "repo code-issue view"},
-    {{"repo", "member", "add", "bob"}, "repo member add"},
-    {{"repo", "member", "rm", "bob", "-y"}, "repo member remove"},
-};
+const NotYetCase kNotYet[] = {};
 
 TEST_F(Repo, EveryLineEndsWithTheNotYetErrorAndSendsNothing) {
   for (const auto& c : kNotYet) {

@@ -3,8 +3,13 @@
 #include <optional>
 #include <string>
 
+#include <fmt/format.h>
+
+#include "api/ops/repo_members.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/repo/common.h"
+#include "cli/commands/repo/parts_common.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::repo::code_issue {
 namespace {
@@ -18,10 +23,35 @@ struct ListArgs {
   std::int64_t page = 1;
 };
 
+void run(Context& ctx, const ListArgs& a) {
+  const auto& client = ctx.client();
+  const std::string repo = ctx.repo();
+  api::CodeIssuesQuery q;
+  q.issue_rule = a.rule;
+  q.risk_level = a.risk_level;
+  q.page = a.page;
+  q.page_size = a.limit;
+  auto data = api::list_code_issues(client, repo, q);
+  if (ctx.json()) {
+    core::print_json(ctx, data);
+    return;
+  }
+  if (!data.list || data.list->empty()) {
+    ctx.err().print("没有找到扫描问题\n");
+    return;
+  }
+  tui::Table table({tui::table_column("ID", 12), tui::table_column("RISK", 8), tui::table_column("RULE", 24),
+                    tui::table_column("FILE:LINE", 40), tui::table_column("AUTHOR", 16)});
+  for (const auto& f : *data.list)
+    table.add_row({text_or(f.id), text_or(f.risk_level), text_or(f.rule),
+                   fmt::format("{}:{}", text_or(f.file_path), f.line_no.value_or(0)), text_or(f.author_name)});
+  print_table(ctx, table);
+}
+
 }  // namespace
 
 Command list_command() {
-  return Cmd<ListArgs>("list")
+  return Cmd<ListArgs>("list", run)
       .about_("列出扫描问题")
       .alias("ls")
       .after_help_(

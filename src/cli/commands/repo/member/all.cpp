@@ -3,8 +3,11 @@
 #include <optional>
 #include <string>
 
+#include "api/ops/repo_members.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/repo/common.h"
+#include "cli/commands/repo/member/member_view.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::repo::member {
 namespace {
@@ -21,10 +24,24 @@ struct AllArgs {
   std::int64_t page = 1;
 };
 
+void run(Context& ctx, const AllArgs& a) {
+  const auto& client = ctx.client();
+  const std::string repo = ctx.repo();
+  api::ListAllMembersQuery q;
+  q.page = a.page;
+  q.page_size = a.limit;
+  q.role = a.role;
+  q.search = a.search;
+  q.names = a.names;
+  q.order_by = a.order_by;
+  q.desc = a.desc;
+  print_members(ctx, api::list_all_members(client, repo, q));
+}
+
 }  // namespace
 
 Command all_command() {
-  return Cmd<AllArgs>("all")
+  return Cmd<AllArgs>("all", run)
       .about_("列出仓库所有有效成员（含继承 + 外部贡献者）")
       .after_help_(member_fields_help())
       .arg(&AllArgs::role, opt("role", "role", "ROLE", "按角色过滤").short_('r'))

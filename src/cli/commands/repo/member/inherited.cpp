@@ -3,8 +3,13 @@
 #include <optional>
 #include <string>
 
+#include <vector>
+
+#include "api/ops/repo_members.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/repo/common.h"
+#include "cli/commands/repo/member/member_view.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::repo::member {
 namespace {
@@ -18,10 +23,38 @@ struct InheritedArgs {
   std::int64_t page = 1;
 };
 
+void run(Context& ctx, const InheritedArgs& a) {
+  const auto& client = ctx.client();
+  const std::string repo = ctx.repo();
+  api::ListInheritMembersQuery q;
+  q.search = a.search;
+  q.role = a.role;
+  q.page = a.page;
+  q.page_size = a.limit;
+  auto groups = api::list_inherit_members(client, repo, q);
+  if (ctx.json()) {
+    core::print_json(ctx, groups);
+    return;
+  }
+  if (groups.empty()) {
+    ctx.err().print("没有找到继承成员\n");
+    return;
+  }
+  // One row per inherited user; entries without users add none.
+  tui::Table table({tui::table_column("INHERIT FROM", 24), tui::table_column("USERNAME", 18),
+                    tui::table_column("NICKNAME", 16), tui::table_column("ROLE", 12)});
+  for (const auto& g : groups) {
+    if (!g.users) continue;
+    for (const auto& u : *g.users)
+      table.add_row({text_or(g.inherit_path), text_or(u.username), text_or(u.nickname), role_cell(u.access_level)});
+  }
+  print_table(ctx, table);
+}
+
 }  // namespace
 
 Command inherited_command() {
-  return Cmd<InheritedArgs>("inherited")
+  return Cmd<InheritedArgs>("inherited", run)
       .about_("列出仓库继承成员（来自父组织）")
       .after_help_(fields({"inherit_path", "total", "users"}))
       .arg(&InheritedArgs::role, opt("role", "role", "ROLE", "按角色过滤").short_('r'))

@@ -3,8 +3,11 @@
 #include <optional>
 #include <string>
 
+#include "api/ops/repo_members.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/repo/common.h"
+#include "cli/commands/repo/member/member_view.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::repo::member {
 namespace {
@@ -18,10 +21,21 @@ struct ListArgs {
   std::int64_t page = 1;
 };
 
+void run(Context& ctx, const ListArgs& a) {
+  const auto& client = ctx.client();
+  const std::string repo = ctx.repo();
+  api::ListMembersQuery q;
+  q.page = a.page;
+  q.page_size = a.limit;
+  q.role = a.role;
+  q.search = a.search;
+  print_members(ctx, api::list_members(client, repo, q));
+}
+
 }  // namespace
 
 Command list_command() {
-  return Cmd<ListArgs>("list")
+  return Cmd<ListArgs>("list", run)
       .about_("列出仓库直接成员")
       .after_help_(member_fields_help())
       .arg(&ListArgs::role, opt("role", "role", "ROLE", "按角色过滤").short_('r'))
