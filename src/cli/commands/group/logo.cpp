@@ -36,8 +36,17 @@ constexpr const char* kScopeHint =
     "      而非用户仓库路径（如 `<user>/<repo>`）";
 
 // The upload address as errors may show it: scheme, host and path, never the
-// query that carries the signature.
-std::string shown_url(std::string_view url) { return std::string(url.substr(0, url.find_first_of("?#"))); }
+// query that carries the signature (nor credentials before the host).
+std::string shown_url(std::string_view url) {
+  url = url.substr(0, url.find_first_of("?#"));
+  const auto scheme_end = url.find("://");
+  if (scheme_end == std::string_view::npos) return std::string(url);
+  const auto host_start = scheme_end + 3;
+  const auto at = url.find('@', host_start);
+  if (at != std::string_view::npos && at < url.find('/', host_start))
+    return std::string(url.substr(0, host_start)) + std::string(url.substr(at + 1));
+  return std::string(url);
+}
 
 // `text` with every query value of `url` (raw and percent-decoded) blotted
 // out, so that an echo of the signature by the storage server is not shown.
@@ -49,7 +58,7 @@ std::string without_secrets(std::string text, std::string_view url) {
   auto decode = [](std::string_view v) {
     std::string out;
     for (std::size_t i = 0; i < v.size(); ++i) {
-      if (v[i] == '%' && i + 2 < v.size() + 0 && std::isxdigit(static_cast<unsigned char>(v[i + 1])) &&
+      if (v[i] == '%' && i + 2 < v.size() && std::isxdigit(static_cast<unsigned char>(v[i + 1])) &&
           std::isxdigit(static_cast<unsigned char>(v[i + 2]))) {
         out += static_cast<char>(std::stoi(std::string(v.substr(i + 1, 2)), nullptr, 16));
         i += 2;

@@ -141,6 +141,10 @@ TEST_F(Group, MembersListInheritedAddUpdateRemoveAccess) {
   EXPECT_NE(r.out.find("2024-05-01 "), std::string::npos);
   EXPECT_EQ(r.out.find("08:00"), std::string::npos);
   EXPECT_NE(r.out.find("-"), std::string::npos);
+  // A cut inside a character shows no date at all.
+  fake.on("GET", "/w/-/members", Reply{.body = R"([{"username":"w","join_time":"2024-05-0中T"}])"});
+  auto wide = run({"group", "member", "list", "w"});
+  EXPECT_EQ(wide.out.find("2024-05-0"), std::string::npos) << wide.out;
   fake.on("GET", "/e/-/members", Reply{.body = "[]"});
   EXPECT_EQ(run({"group", "member", "list", "e"}).err, "没有找到成员\n");
   EXPECT_EQ(run({"--json", "group", "member", "list", "e"}).out, "[]\n");
@@ -152,6 +156,13 @@ TEST_F(Group, MembersListInheritedAddUpdateRemoveAccess) {
   EXPECT_EQ(fake.requests().back().query, "search=li&page=1&page_size=100");
   EXPECT_NE(inh.out.find("INHERIT FROM"), std::string::npos);
   EXPECT_EQ(inh.out.find("q"), std::string::npos) << inh.out;
+
+  fake.on("GET", "/e/-/inherit-members", Reply{.body = "[]"});
+  EXPECT_EQ(run({"group", "member", "inherited", "e"}).err, "没有找到继承成员\n");
+  EXPECT_EQ(run({"--json", "group", "member", "inherited", "e"}).out, "[]\n");
+  fake.on("GET", "/e/-/members/u/access-level", Reply{.body = "[]"});
+  EXPECT_EQ(run({"group", "member", "access", "e", "u"}).err, "没有找到权限信息\n");
+  EXPECT_EQ(run({"--json", "group", "member", "access", "e", "u"}).out, "[]\n");
 
   fake.on("POST", "/g/-/members/u", Reply{.body = "{}"});
   auto add = run({"group", "member", "add", "g", "u"});
@@ -248,6 +259,10 @@ TEST_F(Group, VolumeUsageAndRepositories) {
   EXPECT_EQ(fake.requests().back().query, "month=202403");
   for (const char* want : {"2.0 KB", "1.00 核时", "-0.50 核时"})
     EXPECT_NE(r.out.find(want), std::string::npos) << want << "\n" << r.out;
+  fake.on("GET", "/n/-/charge/volume", Reply{.body = R"({"credit_in_milli":-5,"freeze_credit_in_milli":12345})"});
+  auto credit = run({"group", "volume", "n"});
+  EXPECT_NE(credit.out.find("-0.00 Credit"), std::string::npos) << credit.out;
+  EXPECT_NE(credit.out.find("12.34 Credit"), std::string::npos) << credit.out;
   run({"group", "volume", "g"});
   EXPECT_EQ(fake.requests().back().query, "");
   // Without a group: the top-level group of the repository in focus.
