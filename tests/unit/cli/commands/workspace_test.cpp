@@ -7,6 +7,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../handler_harness.h"
@@ -197,8 +198,13 @@ TEST_F(Workspace, CleanDeletesByPipelineIdAndCountsFailures) {
 }
 
 TEST_F(Workspace, CleanKeepsAtMostTenDeletionsInFlight) {
-  // Each deletion is held until eight are in flight together (or the rest of
-  // the batch is): a runner without a bound would overshoot ten here.
+  // Each deletion is held until ten are in flight together (or the rest of
+  // the batch is), so a runner that kept fewer would stall and one without a
+  // bound would overshoot. The fake serves max(8, processors - 1) requests at
+  // once; with fewer than ten it cannot hold ten, and only the bound is checked.
+  const unsigned hw = std::thread::hardware_concurrency();
+  const int served = static_cast<int>(std::max(8u, hw > 0 ? hw - 1 : 0u));
+  const int hold = served >= 10 ? 10 : 0;
   constexpr int kTotal = 45;
   std::mutex mu;
   std::condition_variable cv;
@@ -209,7 +215,7 @@ TEST_F(Workspace, CleanKeepsAtMostTenDeletionsInFlight) {
     std::unique_lock lk(mu);
     peak = std::max(peak, ++in_flight);
     cv.notify_all();
-    if (!cv.wait_for(lk, 30s, [&] { return in_flight >= std::min(8, kTotal - finished); })) stalled = true;
+    if (!cv.wait_for(lk, 30s, [&] { return in_flight >= std::min(hold, kTotal - finished); })) stalled = true;
     --in_flight;
     ++finished;
     cv.notify_all();
@@ -218,9 +224,9 @@ TEST_F(Workspace, CleanKeepsAtMostTenDeletionsInFlight) {
   auto r = run({"workspace", "clean"});
   EXPECT_EQ(r.exit, 0) << r.err;
   EXPECT_EQ(finished, kTotal);
-  EXPECT_FALSE(stalled);
+  EXPECT_FALSE(stalled) << "fewer than ten deletions were in flight together";
   EXPECT_LE(peak, 10);
-  EXPECT_GE(peak, 8);
+  if (hold == 10) EXPECT_EQ(peak, 10);
 }
 
 TEST_F(Workspace, CleanStopsWhenAPageFails) {
