@@ -1,9 +1,13 @@
 #include "cli/commands/build/common.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdlib>
 #include <initializer_list>
 
 #include <fmt/format.h>
+
+#include "api/ops/git.h"
 
 namespace quarn::cli::build {
 
@@ -46,12 +50,6 @@ bool is_final_build_state(std::string_view status) {
   return any_of(status, {"success", "error", "failed", "cancel", "cancelled", "canceled"});
 }
 
-}  // namespace quarn::cli::build
-
-#include "api/ops/git.h"
-
-namespace quarn::cli::build {
-
 std::string resolve_commit_sha(const api::ApiClient& client, const std::string& ref) {
   auto is_hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
   if (ref.size() == 40 && std::all_of(ref.begin(), ref.end(), is_hex)) return ref;
@@ -67,13 +65,6 @@ std::string resolve_commit_sha(const api::ApiClient& client, const std::string& 
   if (!c.sha || c.sha->empty()) throw fail("响应中缺少 commit SHA");
   return *c.sha;
 }
-
-}  // namespace quarn::cli::build
-
-#include <charconv>
-#include <cstdlib>
-
-namespace quarn::cli::build {
 
 std::chrono::milliseconds pause_length(const char* env, std::chrono::milliseconds normal) {
   const char* v = std::getenv(env);

@@ -1,11 +1,16 @@
 #pragma once
-// Arguments several build commands share, and the status icon and duration
-// text that the status, stage, list and watch output have in common.
+// What the build commands share: arguments, the status icon and duration text
+// of the status, stage, list and watch output, commit resolution and pauses.
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "cli/commands/def_helpers.h"
+
+namespace quarn::api {
+struct ApiClient;
+}
 
 namespace quarn::cli::build {
 
@@ -24,23 +29,9 @@ std::string format_build_duration(std::int64_t ms);
 // success, error, failed, cancel, cancelled, canceled (any ASCII case).
 bool is_final_build_state(std::string_view status);
 
-}  // namespace quarn::cli::build
-
-namespace quarn::api {
-struct ApiClient;
-}
-
-namespace quarn::cli::build {
-
 // The full SHA of a commit reference: 40 hexadecimal characters unchanged,
 // anything else looked up in the client's default repository.
 std::string resolve_commit_sha(const api::ApiClient& client, const std::string& ref);
-
-}  // namespace quarn::cli::build
-
-#include <chrono>
-
-namespace quarn::cli::build {
 
 // A pause of the build commands: `normal`, unless the environment variable
 // `env` holds a whole number of milliseconds (tests shorten the pauses so

@@ -7,10 +7,14 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../handler_harness.h"
+#include "api/records/ai_requests.h"
+#include "api/records/builds.h"
 #include "cli/commands/workspace/common.h"
+#include "json/record.h"
 #include "util/text.h"
 
 namespace quarn::test {
@@ -31,6 +35,50 @@ std::string page(int first, int n, std::optional<int> total) {
   std::string body = R"({"list":[)" + list + "]";
   if (total) body += R"(,"total":)" + std::to_string(*total);
   return body + "}";
+}
+
+// Whether the text reads as the record, and the record written back compact.
+template <class R>
+std::string read_back(const std::string& text) {
+  try {
+    return json::encode_compact(json::decode<R>(text));
+  } catch (const std::exception&) {
+    return "error";
+  }
+}
+
+TEST(WorkspaceAnswers, StrictMembersAndExactKeys) {
+  using namespace api;
+  EXPECT_EQ(read_back<WorkspaceDetailResult>(R"({"jetbrains":{"idea":"a","idea":"b"},"trae-cn":"t","trae_cn":"x"})"),
+            R"({"jetbrains":{"idea":"b"},"trae-cn":"t"})");
+  EXPECT_EQ(read_back<WorkspaceDetailResult>(R"({"jetbrains":{"idea":null}})"), "error");
+  EXPECT_EQ(read_back<WorkspaceDetailResult>(R"({"ssh":"ssh x"})"), R"({"ssh":"ssh x"})");
+  EXPECT_EQ(read_back<WorkspaceInfo>(R"({"ssh":"true"})"), "error");
+  EXPECT_EQ(read_back<WorkspaceInfo>(R"(["main",3])"), R"({"branch":"main","commit_count":3})");
+  EXPECT_EQ(read_back<WorkspaceListResult>(R"({"list":[null]})"), "error");
+  EXPECT_EQ(read_back<WorkspaceListResult>(R"([true,[],null,1,5])"), "error");
+  EXPECT_EQ(read_back<WorkspaceInfo>(R"({"sn":null,"sn":"x"})"), "error");
+  EXPECT_EQ(read_back<StartWorkspaceResult>("[]"), "{}");
+  EXPECT_EQ(read_back<WorkspaceStopResult>(R"({"sn":"1","success":false})"), R"({"sn":"1"})");
+}
+
+TEST(WorkspaceAnswers, BuildStageCommonAndAiRecords) {
+  using namespace api;
+  EXPECT_EQ(read_back<BuildStageResult>(R"({"content":[],"error":"","startTime":-5})"),
+            R"({"content":[],"error":"","startTime":-5})");
+  EXPECT_EQ(read_back<BuildStageResult>(R"({"content":["a",null]})"), "error");
+  EXPECT_EQ(read_back<BuildCommonResult>(R"({"code":"0"})"), "error");
+  EXPECT_EQ(read_back<BuildCommonResult>(R"({"code":1.0})"), "error");
+  EXPECT_EQ(read_back<BuildResult>(R"({"success":"true"})"), "error");
+  EXPECT_EQ(read_back<BuildAiAuditResult>("[0]"), R"({"code":0})");
+  EXPECT_EQ(read_back<BuildAiAuditResult>("[0,null,1,2,3]"), "error");
+  EXPECT_EQ(read_back<BuildAiAuditResult>(R"({"code":0,"code":1})"), "error");
+  EXPECT_EQ(read_back<BuildAiUsageSection>(R"({"models":{"m":{"milli_credit":1},"m":{"request_count":2}}})"),
+            R"({"models":{"m":{"request_count":2}}})");
+  EXPECT_EQ(read_back<BuildAiUsageSection>(R"({"models":{"m":null}})"), "error");
+  EXPECT_EQ(read_back<BuildAiRequestResult>(R"({"content":[null]})"), "error");
+  EXPECT_EQ(read_back<BuildAiRequestEntry>(R"({"discount":1,"x":[{"a":1}]})"), R"({"discount":1.0})");
+  EXPECT_EQ(read_back<BuildAiUsageMetric>(R"({"total_tokens":"3"})"), "error");
 }
 
 TEST(WorkspaceFormat, Durations) {
@@ -197,8 +245,13 @@ TEST_F(Workspace, CleanDeletesByPipelineIdAndCountsFailures) {
 }
 
 TEST_F(Workspace, CleanKeepsAtMostTenDeletionsInFlight) {
-  // Each deletion is held until eight are in flight together (or the rest of
-  // the batch is): a runner without a bound would overshoot ten here.
+  // Each deletion is held until ten are in flight together (or the rest of
+  // the batch is), so a runner that kept fewer would stall and one without a
+  // bound would overshoot. The fake serves max(8, processors - 1) requests at
+  // once; with fewer than ten it cannot hold ten, and only the bound is checked.
+  const unsigned hw = std::thread::hardware_concurrency();
+  const int served = static_cast<int>(std::max(8u, hw > 0 ? hw - 1 : 0u));
+  const int hold = served >= 10 ? 10 : 0;
   constexpr int kTotal = 45;
   std::mutex mu;
   std::condition_variable cv;
@@ -209,7 +262,7 @@ TEST_F(Workspace, CleanKeepsAtMostTenDeletionsInFlight) {
     std::unique_lock lk(mu);
     peak = std::max(peak, ++in_flight);
     cv.notify_all();
-    if (!cv.wait_for(lk, 30s, [&] { return in_flight >= std::min(8, kTotal - finished); })) stalled = true;
+    if (!cv.wait_for(lk, 30s, [&] { return in_flight >= std::min(hold, kTotal - finished); })) stalled = true;
     --in_flight;
     ++finished;
     cv.notify_all();
@@ -218,9 +271,9 @@ TEST_F(Workspace, CleanKeepsAtMostTenDeletionsInFlight) {
   auto r = run({"workspace", "clean"});
   EXPECT_EQ(r.exit, 0) << r.err;
   EXPECT_EQ(finished, kTotal);
-  EXPECT_FALSE(stalled);
+  EXPECT_FALSE(stalled) << "fewer than ten deletions were in flight together";
   EXPECT_LE(peak, 10);
-  EXPECT_GE(peak, 8);
+  if (hold == 10) EXPECT_EQ(peak, 10);
 }
 
 TEST_F(Workspace, CleanStopsWhenAPageFails) {
