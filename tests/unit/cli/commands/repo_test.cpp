@@ -1,5 +1,4 @@
-// repo commands in-process against the fake platform; the commands without
-// a handler yet end with the not-yet error, sending nothing.
+// repo commands in-process against the fake platform.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,29 +12,6 @@ namespace quarn::test {
 namespace {
 
 class Repo : public HandlerTest {};
-
-struct NotYetCase {
-  std::vector<std::string> line;
-  const char* words;  // the command's own words, aliases resolved
-};
-
-// Lines that give every kind of member a value: optional and required
-// positionals, several-valued positionals, comma lists, true/false options,
-// narrow integers, hidden and visible aliases.
-const NotYetCase kNotYet[] = {};
-
-TEST_F(Repo, EveryLineEndsWithTheNotYetErrorAndSendsNothing) {
-  for (const auto& c : kNotYet) {
-    std::string line;
-    for (const auto& w : c.line) line += " " + w;
-    SCOPED_TRACE(line);
-    auto r = run(c.line);
-    EXPECT_EQ(r.exit, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, std::string("错误: 该命令尚未实现：quarnctl ") + c.words + "\n\n");
-  }
-  EXPECT_EQ(fake.request_count(), 0u);
-}
 
 TEST_F(Repo, AssetIdMustReadAsASigned64BitNumber) {
   for (const char* id : {"x1", "9223372036854775808", "+"}) {
