@@ -321,6 +321,18 @@ TEST_F(Release, ClobberOnAPlatformThatRefusesTheNameSaysTheOldAssetIsGone) {
       << r.err;
 }
 
+TEST_F(Release, BarsOnATerminalShowServerTextSafely) {
+  release_v1();
+  grant("a.bin", {Reply{.status = 500, .body = "\x1b]0;owned\x07bad"}});
+  file("a.bin", "data");
+  auto r = run({"release", "upload", "-t", "v1", "a.bin"}, {.terminal = true});
+  EXPECT_EQ(r.exit, 1);
+  // The bar is drawn with its own control sequences; the server's text is not obeyed.
+  EXPECT_NE(r.err.find("\r\x1b[2K\x1b[36ma.bin\x1b[0m ["), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("FAILED: 上传确认失败"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("\x1b]0;"), std::string::npos);
+}
+
 TEST_F(Release, UploadsRunAtMostConcurrencyAtOnce) {
   release_v1();
   std::atomic<int> now{0}, most{0};
