@@ -179,7 +179,8 @@ fs::path contained_path(const fs::path& base, std::string_view rel, bool make_pa
     if (::mkdir(cur.c_str(), 0755) != 0 && errno != EEXIST)
       throw Error(fmt::format("创建目录 {} 失败", cur.string()), {sys_text(errno)});
   }
-  return root / clean;
+  // An empty base is the current folder, and the path stays as written.
+  return base.empty() ? clean : root / clean;
 }
 
 std::string redact_url(std::string_view url) {

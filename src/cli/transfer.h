@@ -55,7 +55,8 @@ void write_file_staged(const fs::path& target, std::string_view data);
 // `base` joined with the relative path `rel` (a name from the server, a
 // pattern's match or a repository path). Refused with quarn::Error: an empty or
 // absolute path, a ".." component, and a path whose existing folders lead
-// outside `base` through links. Missing parent folders are made when
+// outside `base` through links. An empty `base` is the current folder (the
+// result is then `rel` cleaned, without "./"). Missing parent folders are made when
 // `make_parents` is set (before the check of where they lead).
 fs::path contained_path(const fs::path& base, std::string_view rel, bool make_parents);
 

@@ -28,7 +28,7 @@ fs::path target_path(const std::optional<std::string>& output, std::string_view 
     if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);  // a failure shows in the write
     return p;
   }
-  return transfer::contained_path(".", name, true);
+  return transfer::contained_path("", name, true);
 }
 
 void download_to(const Context& ctx, const api::ApiClient& c, const std::string& url, const fs::path& target,
