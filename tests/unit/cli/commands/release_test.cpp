@@ -224,6 +224,18 @@ TEST_F(Release, VerifyOnTheApiOriginCarriesTheToken) {
   EXPECT_EQ(sent("POST", "/verify/a")[0].header("Authorization").value_or("<none>"), "Bearer");
 }
 
+TEST_F(Release, AGrantInArrayFormIsRead) {
+  release_v1();
+  fake.on("POST", "/g/r/-/releases/9/asset-upload-url",
+          Reply{.body = "[60,\"" + other_origin() + "/up/a\",\"" + other_origin() + "/verify/a\"]"});
+  fake.on("PUT", "/up/a", Reply{.body = ""});
+  fake.on("POST", "/verify/a", Reply{.body = "{}"});
+  file("a", "x");
+  auto r = run({"release", "upload", "-t", "v1", "a"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(sent("PUT", "/up/a").size(), 1u);
+}
+
 TEST_F(Release, UploadRetriesTheWholeExchangeThenReportsTheLastFailure) {
   release_v1();
   // 204 is no confirmation.
