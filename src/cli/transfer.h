@@ -34,7 +34,9 @@ class StagedFile {
 
   void write(std::string_view bytes);
   std::uint64_t size() const { return size_; }
-  // Flushes, sets the usual permissions and renames over the target.
+  // Sets the usual permissions and renames over the target. No fsync: the
+  // rename is what makes a killed run harmless, and syncing every download
+  // would cost more than the transfer itself on a fast link.
   void commit();
 
   const fs::path& target() const { return target_; }
@@ -53,7 +55,8 @@ void write_file_staged(const fs::path& target, std::string_view data);
 // `base` joined with the relative path `rel` (a name from the server, a
 // pattern's match or a repository path). Refused with quarn::Error: an empty or
 // absolute path, a ".." component, and a path whose existing folders lead
-// outside `base` through links. Missing parent folders are made when
+// outside `base` through links. An empty `base` is the current folder (the
+// result is then `rel` cleaned, without "./"). Missing parent folders are made when
 // `make_parents` is set (before the check of where they lead).
 fs::path contained_path(const fs::path& base, std::string_view rel, bool make_parents);
 
@@ -97,7 +100,7 @@ struct Fetched {
 Fetched download_to_file(const api::HttpClient& http, const api::Request& req, const fs::path& target,
                          const Progress& progress = {}, bool read_error_body = true);
 
-// A request body streamed from the open file `fd` in reads of at most 4 KiB,
+// A request body streamed from the open file `fd` in reads of at most 64 KiB,
 // `length` bytes announced; each read is reported through `advance`.
 void stream_body_from(api::Request& req, int fd, std::uint64_t length, std::function<void(std::uint64_t)> advance);
 

@@ -1,4 +1,4 @@
-#include "support/transfer_server.h"
+#include "transfer_server.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -6,6 +6,7 @@
 
 #include "api/ops/git.h"
 #include "api/ops/transfer_downloads.h"
+#include "cli/commands/commit/common.h"
 #include "cli/transfer.h"
 #include "core/output.h"
 #include "util/error.h"
@@ -14,20 +15,9 @@ namespace quarn::cli::asset {
 
 namespace fs = std::filesystem;
 
+// The commit group's look-up, in the client's default repository.
 std::string resolve_commit_sha(const api::ApiClient& c, std::string_view ref) {
-  auto hex = [](char ch) { return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F'); };
-  if (ref.size() == 40 && std::all_of(ref.begin(), ref.end(), hex)) return std::string(ref);
-  auto fail = [&](std::string why) -> std::string {
-    throw Error(fmt::format("无法解析 commit 引用 `{}`：{}；请传完整 SHA、分支名或 tag", ref, why));
-  };
-  api::Commit commit;
-  try {
-    commit = api::get_commit(c, c.repo, ref);
-  } catch (const Error& e) {
-    return fail(e.message());
-  }
-  if (!commit.sha || commit.sha->empty()) return fail("响应中缺少 commit SHA");
-  return *commit.sha;
+  return commit::resolve_commit_sha(c, c.repo, ref);
 }
 
 fs::path target_path(const std::optional<std::string>& output, std::string_view name) {
@@ -38,7 +28,7 @@ fs::path target_path(const std::optional<std::string>& output, std::string_view 
     if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);  // a failure shows in the write
     return p;
   }
-  return transfer::contained_path(".", name, true);
+  return transfer::contained_path("", name, true);
 }
 
 void download_to(const Context& ctx, const api::ApiClient& c, const std::string& url, const fs::path& target,

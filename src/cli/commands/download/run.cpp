@@ -14,8 +14,8 @@
 #include "api/client/special.h"
 #include "cli/commands/download/common.h"
 #include "cli/transfer.h"
+#include "cli/transfer_bars.h"
 #include "tui/concurrent.h"
-#include "tui/progress.h"
 #include "util/error.h"
 
 namespace quarn::cli::download {
@@ -97,7 +97,7 @@ std::vector<transfer::Glob> usable(const std::vector<std::string>& patterns) {
 }
 
 // One file: written through a staged file inside the local folder.
-void download_file_task(const api::ApiClient& c, const DownloadItem& item, const fs::path& dir, tui::ProgressBar& bar) {
+void download_file_task(const api::ApiClient& c, const DownloadItem& item, const fs::path& dir, transfer::Bar& bar) {
   const fs::path local = transfer::contained_path(dir, item.path, true);
   if (!item.lfs) {
     std::string bytes = transfer::base64_decode(item.content);
@@ -157,12 +157,12 @@ void run_files(Context& ctx, const DownloadArgs& a) {
   std::vector<std::string> failures;
   std::size_t ok = 0;
   {
-    tui::MultiProgress mp(ctx.err().is_terminal());
+    transfer::Bars mp(ctx.err(), ctx.err().is_terminal(), false);
     auto outcomes =
         tui::map_concurrent(std::move(idx), a.concurrency, [&](std::size_t i) -> std::optional<std::string> {
           const auto& item = items[i];
           std::uint64_t len = item.size > 0 ? static_cast<std::uint64_t>(item.size) : 1;
-          auto bar = mp.visible() ? mp.add(len, tui::short_prefix(item.path), false) : tui::ProgressBar::hidden(len);
+          auto bar = mp.add(len, item.path);
           try {
             download_file_task(c, item, dir, *bar);
           } catch (const std::exception& e) {

@@ -68,7 +68,7 @@ void run(Context& ctx, const DownloadArgs& a) {
     std::error_code ec;
     if (a.output && fs::is_directory(*a.output, ec)) dest = inside(*a.output, name);
     else if (a.output) dest = *a.output;  // the user's own choice of file
-    else dest = inside(".", name);
+    else dest = inside("", name);
     download_release_asset(ctx, c, url, dest);
     return;
   }

@@ -11,8 +11,8 @@
 
 #include "api/ops/releases.h"
 #include "cli/transfer.h"
+#include "cli/transfer_bars.h"
 #include "tui/concurrent.h"
-#include "tui/progress.h"
 #include "util/error.h"
 #include "util/text.h"
 
@@ -99,7 +99,7 @@ struct AttemptError : Error {
 std::string body_text(const api::Response& r) { return r.text(); }
 
 void attempt_upload(const api::ApiClient& c, const std::string& repo, const std::string& release_id,
-                    const UploadFile& f, tui::ProgressBar& bar) {
+                    const UploadFile& f, transfer::Bar& bar) {
   // a. The grant, on the API origin.
   api::ReleaseAssetUploadUrlBody body;
   body.asset_name = f.name;
@@ -143,10 +143,9 @@ void attempt_upload(const api::ApiClient& c, const std::string& repo, const std:
 }
 
 UploadResult upload_release_asset_task(const Context& ctx, const api::ApiClient& c, const std::string& repo,
-                                       const std::string& release_id, const UploadFile& f, tui::MultiProgress& mp) {
+                                       const std::string& release_id, const UploadFile& f, transfer::Bars& mp) {
   const bool bars = mp.visible();
-  auto bar = bars ? mp.add(static_cast<std::uint64_t>(f.size), tui::short_prefix(f.name), true)
-                  : tui::ProgressBar::hidden(static_cast<std::uint64_t>(f.size));
+  auto bar = mp.add(static_cast<std::uint64_t>(f.size), f.name);
   std::optional<std::string> failure;
   bool refused = false;
   for (int attempt = 0; attempt < 3; ++attempt) {
@@ -187,7 +186,7 @@ std::vector<UploadResult> release_asset_upload_worker(const Context& ctx, const 
   std::iota(idx.begin(), idx.end(), std::size_t{0});
   std::vector<UploadResult> results;
   {
-    tui::MultiProgress mp(ctx.err().is_terminal());
+    transfer::Bars mp(ctx.err(), ctx.err().is_terminal(), true);
     auto outcomes = tui::map_concurrent(std::move(idx), concurrency, [&](std::size_t i) {
       return upload_release_asset_task(ctx, c, repo, release_id, files[i], mp);
     });

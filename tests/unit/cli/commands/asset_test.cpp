@@ -108,7 +108,7 @@ TEST_F(Asset, CommentFilesComeFromTheirStore) {
   auto r = run({"asset", "issue-files", "2024/12/abc.png"});
   EXPECT_EQ(r.exit, 0) << r.err;
   EXPECT_EQ(read("abc.png"), "F");
-  EXPECT_EQ(r.err, "✓ 已下载 ./abc.png (1 B)\n");
+  EXPECT_EQ(r.err, "✓ 已下载 abc.png (1 B)\n");
   auto pr = run({"asset", "pr-files", "abc.png", "-i"});
   EXPECT_EQ(pr.exit, 1);
   EXPECT_EQ(pr.err, "错误: 下载失败 (HTTP 500): x\n\n");

@@ -224,6 +224,18 @@ TEST_F(Release, VerifyOnTheApiOriginCarriesTheToken) {
   EXPECT_EQ(sent("POST", "/verify/a")[0].header("Authorization").value_or("<none>"), "Bearer");
 }
 
+TEST_F(Release, AGrantInArrayFormIsRead) {
+  release_v1();
+  fake.on("POST", "/g/r/-/releases/9/asset-upload-url",
+          Reply{.body = "[60,\"" + other_origin() + "/up/a\",\"" + other_origin() + "/verify/a\"]"});
+  fake.on("PUT", "/up/a", Reply{.body = ""});
+  fake.on("POST", "/verify/a", Reply{.body = "{}"});
+  file("a", "x");
+  auto r = run({"release", "upload", "-t", "v1", "a"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(sent("PUT", "/up/a").size(), 1u);
+}
+
 TEST_F(Release, UploadRetriesTheWholeExchangeThenReportsTheLastFailure) {
   release_v1();
   // 204 is no confirmation.
@@ -319,6 +331,18 @@ TEST_F(Release, ClobberOnAPlatformThatRefusesTheNameSaysTheOldAssetIsGone) {
   EXPECT_NE(r.err.find("  ✗ a.bin: 同名旧附件已删除，但新文件上传失败：获取上传 URL 失败 (HTTP 500): down\n"),
             std::string::npos)
       << r.err;
+}
+
+TEST_F(Release, BarsOnATerminalShowServerTextSafely) {
+  release_v1();
+  grant("a.bin", {Reply{.status = 500, .body = "\x1b]0;owned\x07bad"}});
+  file("a.bin", "data");
+  auto r = run({"release", "upload", "-t", "v1", "a.bin"}, {.terminal = true});
+  EXPECT_EQ(r.exit, 1);
+  // The bar is drawn with its own control sequences; the server's text is not obeyed.
+  EXPECT_NE(r.err.find("\r\x1b[2K\x1b[36ma.bin\x1b[0m ["), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("FAILED: 上传确认失败"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("\x1b]0;"), std::string::npos);
 }
 
 TEST_F(Release, UploadsRunAtMostConcurrencyAtOnce) {
