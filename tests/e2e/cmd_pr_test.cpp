@@ -159,6 +159,19 @@ TEST_F(CmdPr, ViewWebOpensThePageAndFetchesNothing) {
   EXPECT_EQ(fake.request_count(), 0u);
 }
 
+TEST_F(CmdPr, CreateTakesTitleAndBodyFromTheLastCommit) {
+  git({"checkout", "-q", "-b", "topic"});
+  git({"-c", "user.name=t", "-c", "user.email=t@e", "commit", "-q", "--allow-empty", "-m", "subj\n\nb1\nb2\n"});
+  fake.on("GET", "/g/r/-/git/head", Reply{.body = R"({"name":"main"})"});
+  fake.on("POST", "/g/r/-/pulls", Reply{.body = R"({"number":"5"})"});
+  auto r = cli({"pr", "create"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(fake.requests().back().body,
+            R"({"base":"main","body":"b1\nb2\n","head":"topic","head_repo":"g/r","title":"subj"})");
+  EXPECT_EQ(r.err, "✓ 已创建 PR #5: subj\n");
+  EXPECT_EQ(r.out, "http://" + host() + "/g/r/-/pulls/5\n");
+}
+
 TEST_F(CmdPr, AssigneeCheckExitsWithOneAndNoSecondLine) {
   fake.on("GET", "/g/r/-/pulls/5/assignees/bob", Reply{.status = 403, .body = "nope"});
   auto r = cli({"pr", "assignees", "check", "5", "bob"});
