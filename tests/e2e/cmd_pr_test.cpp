@@ -2,6 +2,8 @@
 // a local bare repository, the platform is the fake (remote `quarn`).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -139,6 +141,35 @@ TEST_F(CmdPr, StatusFindsThePullRequestOfTheCurrentBranch) {
       << out;
   auto j = cli({"--json", "--jq", ".currentBranch.number", "pr", "status"});
   EXPECT_EQ(j.out, "4\n");
+}
+
+TEST_F(CmdPr, ViewWebOpensThePageAndFetchesNothing) {
+  auto bin = home.path() / "bin";
+  std::filesystem::create_directories(bin);
+  auto log = home.path() / "opened.txt";
+  home.write("bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" > '" + log.string() + "'\n");
+  std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+  const std::string path = bin.string() + ":" + std::getenv("PATH");
+  auto r = cli({"--json", "pr", "view", "7", "--web", "--comments"}, {{"PATH", path}});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string url = "http://" + host() + "/g/r/-/pulls/7";
+  EXPECT_EQ(r.err, "正在打开 " + url + "\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(home.read("opened.txt"), url + "\n");
+  EXPECT_EQ(fake.request_count(), 0u);
+}
+
+TEST_F(CmdPr, CreateTakesTitleAndBodyFromTheLastCommit) {
+  git({"checkout", "-q", "-b", "topic"});
+  git({"-c", "user.name=t", "-c", "user.email=t@e", "commit", "-q", "--allow-empty", "-m", "subj\n\nb1\nb2\n"});
+  fake.on("GET", "/g/r/-/git/head", Reply{.body = R"({"name":"main"})"});
+  fake.on("POST", "/g/r/-/pulls", Reply{.body = R"({"number":"5"})"});
+  auto r = cli({"pr", "create"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(fake.requests().back().body,
+            R"({"base":"main","body":"b1\nb2\n","head":"topic","head_repo":"g/r","title":"subj"})");
+  EXPECT_EQ(r.err, "✓ 已创建 PR #5: subj\n");
+  EXPECT_EQ(r.out, "http://" + host() + "/g/r/-/pulls/5\n");
 }
 
 TEST_F(CmdPr, AssigneeCheckExitsWithOneAndNoSecondLine) {

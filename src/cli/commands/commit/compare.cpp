@@ -8,6 +8,7 @@
 #include "api/ops/commits.h"
 #include "api/ops/git.h"
 #include "cli/commands/commit/common.h"
+#include "cli/commands/record_fields.h"
 #include "cli/kit.h"
 #include "core/output.h"
 
@@ -21,15 +22,14 @@ struct CompareArgs {
   std::string head;
 };
 
-std::vector<std::string> commit_record() { return {"author", "commit", "committer", "parents", "sha"}; }
+std::vector<std::string> commit_record() { return keys_of<api::Commit>(); }
 
 std::string compare_fields() {
   return append_json_fields_help({
-      {"顶层", {"base_commit", "commits", "files", "head_commit", "merge_base_commit", "total_commits"}},
+      {"顶层", keys_of<api::CompareResponse>()},
       {"base_commit", commit_record()},
       {"commits[]", commit_record()},
-      {"files[]",
-       {"additions", "deletions", "mode", "name", "patch", "path", "previous_filename", "previous_mode", "status"}},
+      {"files[]", keys_of<api::CommitDiffFilePatch>()},
       {"head_commit", commit_record()},
       {"merge_base_commit", commit_record()},
   });

@@ -5,6 +5,7 @@
 #include <map>
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/pull/common.h"
+#include "cli/commands/record_fields.h"
 
 #include "api/ops/pulls.h"
 #include "cli/kit.h"
@@ -59,9 +60,8 @@ void run(Context& ctx, const ChecksArgs& a) {
 Command checks_command() {
   return Cmd<ChecksArgs>("checks", run)
       .about_("列出 PR 的 CI 状态检查")
-      .after_help_(
-          sections({{"顶层", {"sha", "state", "statuses"}},
-                    {"statuses[]", {"context", "created_at", "description", "state", "target_url", "updated_at"}}}))
+      .after_help_(append_json_fields_help(
+          {{"顶层", keys_of<api::CommitStatuses>()}, {"statuses[]", keys_of<api::VcsBffApiCommitStatus>()}}))
       .arg(&ChecksArgs::number, number_pos());
 }
 

@@ -12,6 +12,7 @@
 #include "cli/commands/pull/common.h"
 #include "cli/kit.h"
 #include "core/git.h"
+#include "util/error.h"
 
 namespace quarn::cli::pull {
 namespace {
@@ -30,7 +31,14 @@ void run(Context& ctx, const CreateArgs& a) {
   const auto& client = ctx.client();
   const std::string target = a.remote_repo.value_or(client.repo);
   const std::string base = a.base_branch ? *a.base_branch : api::get_head(client, target).name.value_or("");
-  const std::string head = a.head_branch ? *a.head_branch : core::git_current_branch();
+  std::string head;
+  if (a.head_branch) {
+    head = *a.head_branch;
+  } else {
+    // Outside a working copy git answers nothing rather than failing.
+    if (core::git_in_repo()) head = core::git_current_branch();
+    if (head.empty()) throw Error("获取当前分支失败");
+  }
   std::optional<core::CommitMessage> last;
   if (!a.title || !a.body) last = core::git_last_commit_message();
   api::CreatePullBody b;

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/pull/common.h"
+#include "cli/commands/record_fields.h"
 
 #include "api/ops/pulls.h"
 #include "cli/kit.h"
@@ -58,8 +59,7 @@ void run(Context& ctx, const FilesArgs& a) {
 Command files_command() {
   return Cmd<FilesArgs>("files", run)
       .about_("列出 PR 改动的文件")
-      .after_help_(fields(
-          {"additions", "blob_url", "contents_url", "deletions", "filename", "patch", "raw_url", "sha", "status"}))
+      .after_help_(fields_of<api::PullFile>())
       .arg(&FilesArgs::number, number_pos());
 }
 

@@ -12,6 +12,7 @@
 #include "api/ops/pulls.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/pull/common.h"
+#include "cli/commands/record_fields.h"
 #include "cli/kit.h"
 #include "cli/value_enums.h"
 #include "core/output.h"
@@ -124,10 +125,7 @@ void run(Context& ctx, const ListArgs& a) {
 Command list_command() {
   return Cmd<ListArgs>("list", run)
       .about_("列出与我相关的 Pull Request")
-      .after_help_(fields(
-          {"assignees", "author",          "base",      "blocked_on",   "body",   "comment_count", "created_at",
-           "head",      "is_force_merged", "is_merged", "is_wip",       "labels", "last_acted_at", "mergeable_state",
-           "merged_by", "number",          "repo",      "review_count", "state",  "title",         "updated_at"}))
+      .after_help_(fields_of<api::PullRequest>())
       .arg(&ListArgs::state,
            opt("state", "state", "STATE", "按状态过滤").short_('s').possible(state_filter_values()).default_("open"))
       .arg(&ListArgs::author, opt("author", "author", "AUTHOR", "按作者过滤（默认为当前用户）"))

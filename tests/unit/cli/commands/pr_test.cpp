@@ -177,6 +177,21 @@ TEST_F(Pr, ServerTextCannotDriveTheTerminalButJsonStaysExact) {
   EXPECT_EQ(j.out, "\x1b]0;owned\x07\x1b[2Jx\n");
 }
 
+TEST_F(Pr, ListAndStatusLinesAreTerminalSafeToo) {
+  fake.on("GET", "/g/r/-/pulls",
+          Reply{.body = R"([{"number":"1\u001b[2J","title":"t\u001b]2;x\u0007","head":{"ref":"b\u009b1A"}}])"});
+  auto l = run({"pr", "list", "--author", "a"}, {.terminal = true});
+  ASSERT_EQ(l.exit, 0) << l.err;
+  EXPECT_EQ(l.out.find("\x1b[2J"), std::string::npos) << l.out;
+  EXPECT_EQ(l.out.find("\x1b]"), std::string::npos) << l.out;
+  me();
+  auto s = run({"--repo", "g/r", "pr", "status"}, {.terminal = true});
+  ASSERT_EQ(s.exit, 0) << s.err;
+  EXPECT_EQ(s.out.find("\x1b[2J"), std::string::npos) << s.out;
+  EXPECT_EQ(s.out.find("\u009b"), std::string::npos) << s.out;
+  EXPECT_EQ(s.out.find('\x07'), std::string::npos) << s.out;
+}
+
 TEST_F(Pr, MergeSendsTheBodyAndReportsTheShortSha) {
   fake.on("PUT", "/g/r/-/pulls/3/merge", Reply{.body = R"({"merged":true,"sha":"0123456789abcdef"})"});
   auto r = run({"pr", "merge", "3", "-t", "T", "-M", "squash", "--force"});

@@ -1,0 +1,170 @@
+// pr view against a loopback server that delays every reply by D ms: the four
+// requests (pull, assignees, comments, reviews) run together, so the wall time
+// should be close to one start-up plus D, not plus 4 x D.
+// Goal: (delayed - undelayed) <= 1.5 x D.
+//
+//   bench_pr_view [delay_ms=300] [runs=7]
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::atomic<int> g_delay_ms{0};
+
+int run(const std::vector<std::string>& argv, const std::string& cwd, const std::vector<std::string>& env) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(cwd.c_str()) != 0) _exit(127);
+    std::vector<char*> a, e;
+    for (auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
+    a.push_back(nullptr);
+    for (auto& s : env) e.push_back(const_cast<char*>(s.c_str()));
+    e.push_back(nullptr);
+    int null = open("/dev/null", 1);
+    dup2(null, 1);
+    dup2(null, 2);
+    execve(a[0], a.data(), e.data());
+    _exit(127);
+  }
+  int st = 0;
+  waitpid(pid, &st, 0);
+  return WIFEXITED(st) ? WEXITSTATUS(st) : 128;
+}
+
+double median_ms(const std::vector<std::string>& argv, const std::string& cwd, const std::vector<std::string>& env,
+                 int runs) {
+  std::vector<double> t;
+  for (int i = 0; i < runs; ++i) {
+    auto t0 = std::chrono::steady_clock::now();
+    int rc = run(argv, cwd, env);
+    auto t1 = std::chrono::steady_clock::now();
+    if (rc != 0) {
+      std::fprintf(stderr, "pr view exited with %d\n", rc);
+      std::exit(1);
+    }
+    t.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+  }
+  std::sort(t.begin(), t.end());
+  return t[t.size() / 2];
+}
+
+// A small HTTP/1.1 server: one thread per connection, keep-alive, every
+// answer held back for the delay.
+class DelayServer {
+ public:
+  explicit DelayServer(std::map<std::string, std::string> routes) : routes_(std::move(routes)) {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd_, 64) != 0) {
+      std::perror("bind/listen");
+      std::exit(1);
+    }
+    socklen_t len = sizeof a;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    std::thread([this] {
+      for (;;) {
+        int c = accept(fd_, nullptr, nullptr);
+        if (c < 0) return;
+        std::thread([this, c] { serve(c); }).detach();
+      }
+    }).detach();
+  }
+  int port() const { return port_; }
+
+ private:
+  void serve(int c) {
+    std::string buf;
+    char tmp[4096];
+    for (;;) {
+      std::size_t end;
+      while ((end = buf.find("\r\n\r\n")) == std::string::npos) {
+        ssize_t n = read(c, tmp, sizeof tmp);
+        if (n <= 0) {
+          close(c);
+          return;
+        }
+        buf.append(tmp, static_cast<std::size_t>(n));
+      }
+      const std::string head = buf.substr(0, end);
+      buf.erase(0, end + 4);
+      const auto sp1 = head.find(' '), sp2 = head.find(' ', sp1 + 1);
+      std::string path = head.substr(sp1 + 1, sp2 - sp1 - 1);
+      path = path.substr(0, path.find('?'));
+      auto it = routes_.find(path);
+      const std::string body = it == routes_.end() ? "{}" : it->second;
+      std::this_thread::sleep_for(std::chrono::milliseconds(g_delay_ms.load()));
+      const std::string resp = std::string(it == routes_.end() ? "HTTP/1.1 404 Not Found" : "HTTP/1.1 200 OK") +
+                               "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+                               "\r\n\r\n" + body;
+      if (write(c, resp.data(), resp.size()) < 0) {
+        close(c);
+        return;
+      }
+    }
+  }
+  std::map<std::string, std::string> routes_;
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int delay = argc > 1 ? std::atoi(argv[1]) : 300;
+  const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
+
+  DelayServer server({{"/g/r/-/pulls/1", R"({"number":"1","title":"bench","state":"open"})"},
+                      {"/g/r/-/pulls/1/assignees", R"([{"username":"a"}])"},
+                      {"/g/r/-/pulls/1/comments", R"([{"id":"1","body":"c"}])"},
+                      {"/g/r/-/pulls/1/reviews", R"([{"id":"2","state":"approved"}])"}});
+  const int port = server.port();
+
+  const fs::path dir = fs::temp_directory_path() / ("bench_pr_view." + std::to_string(getpid()));
+  fs::create_directories(dir / "home");
+  const std::string remote = "http://localhost:" + std::to_string(port) + "/g/r.git";
+  const std::string git = "/usr/bin/git";
+  std::vector<std::string> env = {"HOME=" + (dir / "home").string(), "PATH=/usr/bin:/bin", "QUARN_TOKEN=tok",
+                                  "GIT_CONFIG_NOSYSTEM=1", "GIT_TERMINAL_PROMPT=0"};
+  run({git, "init", "-q", dir.string()}, dir.string(), env);
+  run({git, "remote", "add", "origin", remote}, dir.string(), env);
+
+  const std::vector<std::string> cmd = {QUARN_BIN, "pr", "view", "1", "--comments", "--reviews"};
+  g_delay_ms = 0;
+  median_ms(cmd, dir.string(), env, 2);  // warm caches
+  const double base = median_ms(cmd, dir.string(), env, runs);
+  g_delay_ms = delay;
+  const double slow = median_ms(cmd, dir.string(), env, runs);
+
+  const double extra = slow - base;
+  std::printf("pr view, 4 requests, each reply delayed %d ms (median of %d runs)\n", delay, runs);
+  std::printf("  undelayed (start-up + requests): %8.1f ms\n", base);
+  std::printf("  delayed:                         %8.1f ms\n", slow);
+  std::printf("  added by the delay:              %8.1f ms = %.2f x delay (sequential would be 4.00 x)\n", extra,
+              extra / delay);
+  std::printf("  goal: added <= 1.5 x delay: %s\n", extra <= 1.5 * delay ? "met" : "NOT met");
+
+  fs::remove_all(dir);
+  return extra <= 1.5 * delay ? 0 : 1;
+}
