@@ -8,6 +8,7 @@
 
 #include "api/ops/registries.h"
 #include "api/records/registry_packages.h"
+#include "api/records/security.h"
 #include "json/value.h"
 
 namespace quarn::api {
@@ -17,6 +18,12 @@ using PackageTypeParam = TextParam<SegmentKind::Single, "制品类型">;
 using PackageName = TextParam<SegmentKind::Multi, "制品名称">;
 using PackageTag = TextParam<SegmentKind::Single, "标签名">;
 }  // namespace ops
+
+// The security overview of one tag: the three scan summaries.
+QUARN_RECORD(OpenAPIArtifactOverview, "OpenAPIArtifactOverview",
+             (artifact_license, "artifact_license", OpenAPIArtifactLicenseOverview),
+             (artifact_sbom, "artifact_sbom", OpenAPIArtifactSbomOverview),
+             (artifact_vulnerability, "artifact_vulnerability", OpenAPIArtifactVulOverview));
 
 // Sent in this order; absent members are left out.
 QUARN_RECORD(PackageListQuery, "PackageListQuery", (type, "type", std::string), (page, "page", std::int64_t),
@@ -42,5 +49,7 @@ QUARN_OP(delete_package_tag, DELETE, "{}/{}/-/packages/{}/{}/-/tag/{}",
          (RegistryPath, PackageTypeParam, PackageName, PackageTag), NoQuery, NoBody, void);
 QUARN_OP(get_package_tag_provenance, GET, "{}/{}/-/packages/{}/{}/-/tag/{}/provenance",
          (RegistryPath, PackageTypeParam, PackageName, PackageTag), NoQuery, NoBody, Provenance);
+QUARN_OP(get_artifact_security_overview, GET, "{}/{}/-/sca-artifact-scan/{}/{}/-/tag/{}/security/overview",
+         (RegistryPath, PackageTypeParam, PackageName, PackageTag), NoQuery, NoBody, OpenAPIArtifactOverview);
 
 }  // namespace quarn::api

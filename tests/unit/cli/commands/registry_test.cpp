@@ -322,5 +322,49 @@ TEST_F(Registry, ARecordThatDoesNotDecodeFailsTheCommand) {
   EXPECT_NE(r.err.find("JSON"), std::string::npos) << r.err;
 }
 
+TEST_F(Registry, TagSecurityTablesPerSection) {
+  fake.on("GET", "/g/r/-/sca-artifact-scan/docker/app/-/tag/1/security/overview",
+          Reply{.body = R"({"artifact_vulnerability":{"enable":true,"open":0,"high_vul_open_cnt":2},)"
+                        R"("artifact_sbom":{}})"});
+  auto r = run({"registry", "tag", "security", "docker", "app", "1", "-r", "g/r"});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "SBOM:\nSTATUS      COMPONENTS  \n-           -           \n\n"
+            "漏洞:\nSTATUS      TOTAL     CRITICAL    HIGH      MEDIUM    LOW     \n"
+            "已启用      0         -           2         -         -       \n");
+  auto json = run({"--json", "registry", "tag", "security", "docker", "app", "1", "-r", "g/r"});
+  EXPECT_EQ(json.out,
+            "{\n  \"artifact_sbom\": {},\n  \"artifact_vulnerability\": {\n    \"enable\": true,\n"
+            "    \"high_vul_open_cnt\": 2,\n    \"open\": 0\n  }\n}\n");
+}
+
+TEST_F(Registry, TagSecurityEmptyMissingAndUpstreamFailures) {
+  const std::string path = "/g/r/-/sca-artifact-scan/docker/app/-/tag/1/security/overview";
+  std::vector<std::string> args{"registry", "tag", "security", "docker", "app", "1", "-r", "g/r"};
+  fake.on("GET", path, Reply{.body = "{}"});
+  auto empty = run(args);
+  EXPECT_EQ(empty.exit, 0);
+  EXPECT_EQ(empty.out, "");
+  EXPECT_EQ(empty.err, "该制品暂无安全扫描数据\n");
+  std::vector<std::string> json_args{"--json"};
+  json_args.insert(json_args.end(), args.begin(), args.end());
+  EXPECT_EQ(run(json_args).out, "{}\n");
+
+  fake.on("GET", path, Reply{.status = 404, .body = "no"});
+  auto missing = run(args);
+  EXPECT_EQ(missing.exit, 0);
+  EXPECT_EQ(missing.err, "未找到制品安全概览，该制品可能尚未完成安全扫描\n");
+
+  fake.on("GET", path, Reply{.status = 502, .body = "bad gateway"});
+  auto upstream = run(args);
+  EXPECT_EQ(upstream.exit, 1);
+  EXPECT_EQ(upstream.err.rfind("错误: 上游制品安全扫描服务暂不可用（HTTP 5xx），稍后重试；`--json` 可查看原始响应", 0),
+            0u)
+      << upstream.err;
+  auto raw = run(json_args);
+  EXPECT_EQ(raw.exit, 1);
+  EXPECT_EQ(raw.err.find("上游"), std::string::npos) << raw.err;
+}
+
 }  // namespace
 }  // namespace quarn::test
