@@ -339,6 +339,18 @@ TEST_F(Mission, ResourcesTableThenCursorLine) {
   EXPECT_EQ(r.err, "");
 }
 
+TEST_F(Mission, ServerTextOnATerminalCarriesNoControlSequences) {
+  fake.on("POST", "/grp/m/-/mission-resource/resources",
+          Reply{.body = R"({"issues":[{"title":"a\u001b]0;owned\u0007b"}],"next_cursor":"c\u001b[2J"})"});
+  auto r = run({"mission", "resources", "grp/m"}, {.terminal = true});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+  // JSON stays exact.
+  r = run({"mission", "resources", "grp/m", "--jq", ".next_cursor"});
+  EXPECT_EQ(r.out, "c\x1b[2J\n");
+}
+
 TEST_F(Mission, ResourcesJsonKeepsTheWholePage) {
   fake.on("POST", "/grp/m/-/mission-resource/resources",
           Reply{.body = R"({"pull_requests":[],"total":0,"next_cursor":"n"})"});
