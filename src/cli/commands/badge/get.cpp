@@ -2,13 +2,18 @@
 #include <optional>
 #include <string>
 
+#include <filesystem>
+
+#include <fmt/format.h>
+
+#include "api/client/encode.h"
+#include "api/client/special.h"
+#include "api/records/badges.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/record_fields.h"
+#include "cli/kit.h"
 #include "cli/value_enums.h"
-
-namespace quarn::api {
-struct GetBadgeResult;
-}  // namespace quarn::api
+#include "util/fs.h"
 
 namespace quarn::cli::badge {
 namespace {
@@ -24,10 +29,94 @@ struct GetArgs {
   bool web = false;
 };
 
+std::string_view trim_leading(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
+    s.remove_prefix(1);
+  return s;
+}
+
+// At most `n` bytes, never ending inside a UTF-8 character.
+std::string_view head_bytes(std::string_view s, std::size_t n) {
+  if (s.size() <= n) return s;
+  while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+  return s.substr(0, n);
+}
+
+void check_body(const GetArgs& a, std::string_view body, bool json_mode) {
+  std::string_view t = trim_leading(body);
+  if (t.starts_with("{")) {
+    try {
+      json::Value v = json::parse(t);
+      if (v.is_object())
+        if (const json::Value* m = v.as_object().find("errorMessage"); m && m->is_string())
+          throw Error(fmt::format("badge `{}` 在 sha `{}` 下不存在：{}", a.badge, a.sha, m->as_string()));
+    } catch (const json::JsonError&) {
+      // Not JSON after all: the format check below decides.
+    }
+  }
+  if (!json_mode && !t.starts_with("<svg")) throw Error(fmt::format("响应不是预期的 SVG：{}", head_bytes(t, 200)));
+}
+
+void write_output(Context& ctx, const std::string& path, std::string_view text) {
+  try {
+    util::write_atomic(std::filesystem::path(path), text);
+  } catch (const std::exception& e) {
+    throw Error::wrap(fmt::format("写响应到 {} 失败", path), e);
+  }
+  ctx.err().print("✓ badge 已写到 {}\n", path);
+}
+
+void run(Context& ctx, const GetArgs& a) {
+  if (ctx.jq() && a.format == BadgeFormat::Svg)
+    throw Error("--format svg 与 --jq 冲突；请移除 --format 或改用 --format json");
+  const bool json_mode = a.format ? *a.format == BadgeFormat::Json : ctx.jq().has_value();
+  const auto& client = ctx.client();
+  const bool branch = a.branch && !a.branch->empty();
+  if (a.web) {
+    // The web page of the badge; no request, no file.
+    std::string url = client.web_url + client.repo + "/-/badge/git/" + a.sha + "/" + a.badge;
+    if (branch) url += "?branch=" + api::percent_encode_rfc3986(*a.branch);
+    ctx.err().print("正在打开 {}\n", url);
+    ctx.open_in_browser(url);
+    return;
+  }
+  const std::string name = json_mode ? a.badge + ".json" : a.badge;
+  std::string body;
+  try {
+    body = api::get_badge(client, client.repo, a.sha, name,
+                          branch ? std::optional<std::string_view>(*a.branch) : std::nullopt);
+  } catch (const std::exception& e) {
+    throw Error::wrap(fmt::format("获取 badge {} 失败", a.badge), e);
+  }
+  check_body(a, body, json_mode);
+  if (ctx.json() && json_mode) {
+    api::GetBadgeResult rec;
+    try {
+      rec = json::decode<api::GetBadgeResult>(body);
+    } catch (const json::JsonError& e) {
+      throw Error::wrap("解析 GetBadgeResult 失败", e);
+    }
+    std::string text = core::render_json(json::to_value(rec), ctx.jq());
+    if (!a.output) {
+      ctx.out().raw(text);
+      return;
+    }
+    if (text.ends_with('\n')) text.pop_back();
+    write_output(ctx, *a.output, text);
+    return;
+  }
+  if (!a.output) {
+    ctx.out().print(body);
+    if (!body.ends_with('\n')) ctx.out().print("\n");
+    return;
+  }
+  write_output(ctx, *a.output, body);
+}
+
 }  // namespace
 
 Command get_command() {
-  return Cmd<GetArgs>("get")
+  return Cmd<GetArgs>("get", run)
       .about_("获取指定徽章")
       .after_help_(fields_of<api::GetBadgeResult>())
       .arg(&GetArgs::sha, pos("sha", "SHA", "Commit SHA 或 `latest`（默认拿默认分支最新 commit的 badge）").required_())

@@ -3,12 +3,10 @@
 #include <optional>
 #include <string>
 
+#include "api/ops/badges.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/record_fields.h"
-
-namespace quarn::api {
-struct UploadBadgeResult;
-}  // namespace quarn::api
+#include "cli/kit.h"
 
 namespace quarn::cli::badge {
 namespace {
@@ -24,10 +22,29 @@ struct UploadArgs {
   bool latest = false;
 };
 
+void run(Context& ctx, const UploadArgs& a) {
+  const auto& client = ctx.client();
+  api::UploadBadgeBody body;
+  body.key = a.key;
+  if (a.latest) body.latest = true;  // absent otherwise, never false
+  body.link = a.link;
+  body.message = a.message;
+  body.sha = a.sha;
+  body.value = a.value;
+  auto res = api::upload_badge(client, client.repo, body);
+  if (ctx.json()) {
+    core::print_json(ctx, res);
+    return;
+  }
+  ctx.err().print("✓ 徽章已上传\n");
+  if (res.url && !res.url->empty()) ctx.err().print("  Commit URL: {}\n", *res.url);
+  if (res.latest_url && !res.latest_url->empty()) ctx.err().print("  Latest URL: {}\n", *res.latest_url);
+}
+
 }  // namespace
 
 Command upload_command() {
-  return Cmd<UploadArgs>("upload")
+  return Cmd<UploadArgs>("upload", run)
       .about_("上传自定义徽章")
       .after_help_(fields_of<api::UploadBadgeResult>())
       .arg(&UploadArgs::key, opt("key", "key", "KEY", "徽章 key（如 security/scan）").short_('k').required_())

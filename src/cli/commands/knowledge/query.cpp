@@ -3,8 +3,12 @@
 #include <optional>
 #include <string>
 
+#include <fmt/format.h>
+
+#include "api/ops/knowledge.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/knowledge/common.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::knowledge {
 namespace {
@@ -19,10 +23,35 @@ struct QueryArgs {
   std::optional<std::int32_t> top_k;
 };
 
+// A metadata entry when it is text; "-" otherwise.
+std::string meta_text(const api::QueryKnowledgeBaseRes& hit, const std::string& key) {
+  if (!hit.metadata) return "-";
+  auto it = hit.metadata->find(key);
+  if (it == hit.metadata->end() || !it->second.is_string()) return "-";
+  return it->second.as_string();
+}
+
+void run(Context& ctx, const QueryArgs& a) {
+  const auto& client = ctx.client();
+  api::QueryKnowledgeBaseReq body;
+  body.query = a.query;
+  if (a.score_threshold) body.score_threshold = parse_score(*a.score_threshold);  // checked by the parser
+  if (a.top_k) body.top_k = *a.top_k;
+  auto hits = api::query_knowledge_base(client, client.repo, body);
+  if (ctx.json()) {
+    core::print_json(ctx, hits);
+    return;
+  }
+  std::string text;
+  for (const auto& h : hits)
+    text += fmt::format("{};{:.4f};{}\n", meta_text(h, "url"), h.score.value_or(0.0), meta_text(h, "type"));
+  ctx.out().print(text);
+}
+
 }  // namespace
 
 Command query_command() {
-  return Cmd<QueryArgs>("query")
+  return Cmd<QueryArgs>("query", run)
       .about_("查询知识库（语义搜索）")
       .after_help_(fields({"chunk", "metadata", "score"}))
       .arg(&QueryArgs::query, opt("query", "query", "QUERY", "查询文本").short_('q').required_())

@@ -3,7 +3,11 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "api/ops/missions.h"
 #include "cli/commands/def_helpers.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::mission {
 namespace {
@@ -14,14 +18,25 @@ struct CreateArgs {
   std::string group;
   std::string name;
   std::optional<std::string> description;
-  std::vector<std::string> repos;
+  std::optional<std::vector<std::string>> repos;
   std::optional<std::string> visibility;
 };
+
+void run(Context& ctx, const CreateArgs& a) {
+  const auto& client = ctx.client();
+  api::CreateMissionBody body;
+  body.description = a.description;
+  body.name = a.name;
+  body.repos = a.repos;
+  body.visibility = a.visibility;
+  (void)api::create_mission(client, a.group, body);
+  ctx.err().print("✓ 任务集 {} 已创建\n", a.name);
+}
 
 }  // namespace
 
 Command create_command() {
-  return Cmd<CreateArgs>("create")
+  return Cmd<CreateArgs>("create", run)
       .about_("创建任务集")
       .arg(&CreateArgs::group, opt("group", "group", "GROUP", "组织路径").short_('g').required_())
       .arg(&CreateArgs::name, opt("name", "name", "NAME", "任务集名称").short_('n').required_())

@@ -3,8 +3,12 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "api/ops/missions.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/mission/common.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::mission {
 namespace {
@@ -15,9 +19,54 @@ struct ResourcesArgs {
   std::string mission;
   std::string resource_type;
   std::optional<std::string> filter;
-  std::vector<std::string> fields;
+  std::optional<std::vector<std::string>> fields;
   std::optional<std::string> cursor;
 };
+
+std::vector<api::MissionFilter> selectors_of(const ResourcesArgs& a) {
+  if (a.filter) {
+    try {
+      return json::decode<std::vector<api::MissionFilter>>(*a.filter);
+    } catch (const json::JsonError& e) {
+      throw Error::wrap("--filter 必须是 selectors 数组 JSON", e);
+    }
+  }
+  api::MissionFilter f;
+  f.field = "resource_type";
+  f.operator_ = "contains";
+  f.value = std::vector<std::string>{a.resource_type == "pulls" ? "pull_requests" : "issues"};
+  return {f};
+}
+
+std::string cell(const std::optional<std::string>& v) { return v ? *v : "-"; }
+
+void run(Context& ctx, const ResourcesArgs& a) {
+  api::MissionResourcesBody body;
+  body.selectors = selectors_of(a);
+  body.fields = a.fields;
+  const std::string cursor = a.cursor.value_or("");
+  const auto& client = ctx.client();
+  auto page = api::list_mission_resources(client, a.mission, cursor, body);
+  if (ctx.json()) {
+    core::print_json(ctx, page);
+    return;
+  }
+  const bool none = (!page.issues || page.issues->empty()) && (!page.pull_requests || page.pull_requests->empty());
+  if (none) {
+    ctx.err().print("没有找到任务集资源\n");
+    return;
+  }
+  tui::Table table({tui::table_column("TYPE", 12), tui::table_column("NUMBER", 8), tui::table_column("REPOSITORY", 28),
+                    tui::table_column_flex("TITLE", 40), tui::table_column("STATE", 10)});
+  if (page.issues)
+    for (const auto& i : *page.issues)
+      table.add_row({"issue", cell(i.number), cell(i.repo_slug), cell(i.title), cell(i.state)});
+  if (page.pull_requests)
+    for (const auto& p : *page.pull_requests)
+      table.add_row({"pull_request", cell(p.number), cell(p.repo_slug), cell(p.title), cell(p.state)});
+  print_table(ctx, table);
+  if (page.next_cursor && !page.next_cursor->empty()) ctx.err().print("下一页 cursor: {}\n", *page.next_cursor);
+}
 
 std::string resources_help() {
   std::string head =
@@ -46,7 +95,7 @@ std::string resources_help() {
 }  // namespace
 
 Command resources_command() {
-  return Cmd<ResourcesArgs>("resources")
+  return Cmd<ResourcesArgs>("resources", run)
       .about_("查询任务集资源")
       .after_help_(resources_help())
       .arg(&ResourcesArgs::mission, mission_pos("任务集完整路径"))

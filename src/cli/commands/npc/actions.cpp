@@ -2,8 +2,12 @@
 #include <optional>
 #include <string>
 
+#include "api/ops/npc.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/npc/common.h"
+#include "cli/commands/npc/format.h"
+#include "cli/kit.h"
+#include "core/output.h"
 
 namespace quarn::cli::npc {
 namespace {
@@ -15,10 +19,41 @@ struct ActionsArgs : QueryArgs {
   std::optional<std::string> trigger;
 };
 
+void run(Context& ctx, const ActionsArgs& a) {
+  const auto& client = ctx.client();
+  const std::string repo = ctx.repo();
+  auto [start, end] = resolve_day_range(a);
+  api::NpcActionsQuery q;
+  q.end_time = end;
+  q.event = a.event;
+  q.npc_name = a.npc;
+  q.npc_slug = a.npc_slug;
+  q.page = a.page;
+  q.page_size = a.limit;
+  q.start_time = start;
+  q.trigger_username = a.trigger;
+  auto page = api::list_npc_actions(client, repo, q);
+  if (ctx.json()) {
+    core::print_json(ctx, page);
+    return;
+  }
+  if (!page.items || page.items->empty()) {
+    ctx.err().print("没有找到 NPC 调用记录\n");
+    return;
+  }
+  tui::Table table({tui::table_column("TIME", 19), tui::table_column("NPC", 18), tui::table_column_flex("EVENT", 24),
+                    tui::table_column("TRIGGER", 16), tui::table_column("STATUS", 10), tui::table_column("IID", 8)});
+  for (const auto& r : *page.items)
+    table.add_row({format_optional_time(r.create_time), format_either_or_dash(r.npc_name, r.npc_slug),
+                   format_optional_text(r.event), format_optional_text(r.trigger_username),
+                   format_action_status(r.status), format_optional_iid(r.iid)});
+  print_table(ctx, table);
+}
+
 }  // namespace
 
 Command actions_command() {
-  return with_query_args(Cmd<ActionsArgs>("actions").about_("查看 NPC 调用记录"))
+  return with_query_args(Cmd<ActionsArgs>("actions", run).about_("查看 NPC 调用记录"))
       .arg(&ActionsArgs::event,
            opt("event", "event", "EVENT", "按事件类型过滤").possible({"issue.comment@npc", "pull_request.comment@npc"}))
       .arg(&ActionsArgs::trigger, opt("trigger", "trigger", "USERNAME", "按评论作者用户名过滤"))

@@ -1,8 +1,12 @@
 // quarnctl mission member add
 #include <string>
 
+#include <fmt/format.h>
+
+#include "api/ops/missions.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/mission/common.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::mission::member {
 namespace {
@@ -15,10 +19,19 @@ struct AddArgs {
   std::string role;
 };
 
+void run(Context& ctx, const AddArgs& a) {
+  const auto& client = ctx.client();
+  api::MemberAccessBody body;
+  body.access_level = a.role;
+  body.is_outside_collaborator = false;
+  (void)api::add_mission_member(client, a.mission, a.username, body);
+  ctx.err().print("✓ 已将 {} 添加为 {} 的 {} 成员\n", a.username, a.mission, a.role);
+}
+
 }  // namespace
 
 Command add_command() {
-  return Cmd<AddArgs>("add")
+  return Cmd<AddArgs>("add", run)
       .about_("添加任务集成员")
       .arg(&AddArgs::mission, mission_pos("任务集路径（如 `group/mission-slug`）"))
       .arg(&AddArgs::username, pos("username", "USERNAME", "用户名").required_())

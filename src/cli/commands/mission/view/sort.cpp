@@ -2,8 +2,10 @@
 #include <string>
 #include <vector>
 
+#include "api/ops/missions.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/mission/common.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::mission::view {
 namespace {
@@ -15,10 +17,18 @@ struct SortArgs {
   std::vector<std::string> ids;
 };
 
+void run(Context& ctx, const SortArgs& a) {
+  const auto& client = ctx.client();
+  api::MissionViewOrderBody body;
+  body.ids = a.ids;  // always sent, an empty list as []
+  (void)api::sort_mission_views(client, a.mission, body);
+  ctx.err().print("✓ 视图顺序已更新\n");
+}
+
 }  // namespace
 
 Command sort_command() {
-  return Cmd<SortArgs>("sort")
+  return Cmd<SortArgs>("sort", run)
       .about_("重排视图顺序")
       .arg(&SortArgs::mission, mission_pos())
       .arg(&SortArgs::ids,

@@ -2,8 +2,12 @@
 #include <optional>
 #include <string>
 
+#include <filesystem>
+
+#include "api/ops/missions.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/mission/common.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::mission::view::config {
 namespace {
@@ -16,10 +20,22 @@ struct SetArgs {
   bool stdin = false;
 };
 
+void run(Context& ctx, const SetArgs& a) {
+  const auto& client = ctx.client();
+  std::string text;
+  if (a.file) text = read_input(ctx, std::filesystem::path(*a.file));  // --stdin is then ignored
+  else if (a.stdin) text = read_input(ctx, std::nullopt);
+  else throw Error("请指定 --file <path> 或 --stdin");
+  // The reader's own error, position included, when the text is no configuration.
+  auto cfg = json::decode<api::MissionViewConfig>(text);
+  (void)api::set_mission_view_config(client, a.mission, json::to_value(cfg));
+  ctx.err().print("✓ 视图配置已更新\n");
+}
+
 }  // namespace
 
 Command set_command() {
-  return Cmd<SetArgs>("set")
+  return Cmd<SetArgs>("set", run)
       .about_("设置视图配置（从 JSON 文件或 stdin）")
       .arg(&SetArgs::mission, mission_pos())
       .arg(&SetArgs::file,
