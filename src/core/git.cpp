@@ -124,7 +124,8 @@ bool git_in_repo() {
       inside_repo = !lines.empty() && !lines[0].empty();
       if (inside_repo) {
         std::lock_guard lk(probe_mu);
-        probe_branch = lines.size() >= 2 ? decoded_trimmed(lines[1]) : std::string();
+        // No second line (a HEAD git could not read): detection asks on its own.
+        if (lines.size() >= 2) probe_branch = decoded_trimmed(lines[1]);
       }
     } catch (const std::exception&) {
       inside_repo = false;

@@ -193,6 +193,8 @@ TEST_F(CmdRepoCreate, AFailedPushIsAnErrorAndNeverPrompts) {
                         0),
             0u)
       << r.err;
+  // git gave up because prompting was off, not because it found no terminal.
+  EXPECT_NE(r.err.find("terminal prompts disabled"), std::string::npos) << r.err;
   EXPECT_TRUE(fs::is_empty(tmp.path()));
 }
 
