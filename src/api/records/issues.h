@@ -1,8 +1,6 @@
 #pragma once
-// Issue records that the endpoint operations return, in the short form these
-// operations need; nested records not yet declared are kept as free JSON so
-// that nothing is lost when they are written back. The issue records proper
-// extend or replace these declarations.
+// Issue records: issues, their labels, comments, activity, custom properties
+// and attachment grants.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -24,35 +22,72 @@ QUARN_RECORD(StatusGroup, "StatusGroup", (annotations, "annotations", std::map<s
              (context, "context", std::map<std::string, std::string>), (key, "key", std::map<std::string, std::string>),
              (statuses, "statuses", std::vector<StatusItem>));
 
-QUARN_RECORD(Issue, "Issue", (assignees, "assignees", json::Value), (author, "author", json::Value),
-             (closed_at, "closed_at", json::Value), (comment_count, "comment_count", json::Value),
-             (created_at, "created_at", json::Value), (ended_at, "ended_at", json::Value),
-             (invisible, "invisible", json::Value), (labels, "labels", std::vector<Label>),
-             (last_acted_at, "last_acted_at", json::Value), (number, "number", std::string),
-             (priority, "priority", std::string), (started_at, "started_at", json::Value),
-             (state, "state", json::Value), (state_reason, "state_reason", json::Value), (title, "title", std::string),
+QUARN_RECORD(Issue, "Issue", (assignees, "assignees", std::vector<UserInfo>), (author, "author", UserInfo),
+             (closed_at, "closed_at", std::string), (comment_count, "comment_count", std::int64_t),
+             (created_at, "created_at", std::string), (ended_at, "ended_at", std::string),
+             (invisible, "invisible", bool), (labels, "labels", std::vector<Label>),
+             (last_acted_at, "last_acted_at", std::string), (number, "number", std::string),
+             (priority, "priority", std::string), (started_at, "started_at", std::string),
+             (state, "state", std::string), (state_reason, "state_reason", std::string), (title, "title", std::string),
              (updated_at, "updated_at", std::string));
 
 QUARN_RECORD(RepoInfo, "RepoInfo", (id, "id", std::string), (name, "name", std::string), (path, "path", std::string),
              (web_url, "web_url", std::string));
 
-QUARN_RECORD(UserIssue, "UserIssue", (assignees, "assignees", json::Value), (author, "author", json::Value),
-             (closed_at, "closed_at", json::Value), (comment_count, "comment_count", json::Value),
-             (created_at, "created_at", json::Value), (ended_at, "ended_at", json::Value),
-             (invisible, "invisible", json::Value), (labels, "labels", std::vector<Label>),
-             (last_acted_at, "last_acted_at", json::Value), (number, "number", std::string),
-             (priority, "priority", std::string), (repo, "repo", RepoInfo), (started_at, "started_at", json::Value),
-             (state, "state", json::Value), (state_reason, "state_reason", json::Value), (title, "title", std::string),
+// An issue of the signed-in user's list across repositories: an Issue with
+// the repository it belongs to.
+QUARN_RECORD(UserIssue, "UserIssue", (assignees, "assignees", std::vector<UserInfo>), (author, "author", UserInfo),
+             (closed_at, "closed_at", std::string), (comment_count, "comment_count", std::int64_t),
+             (created_at, "created_at", std::string), (ended_at, "ended_at", std::string),
+             (invisible, "invisible", bool), (labels, "labels", std::vector<Label>),
+             (last_acted_at, "last_acted_at", std::string), (number, "number", std::string),
+             (priority, "priority", std::string), (repo, "repo", RepoInfo), (started_at, "started_at", std::string),
+             (state, "state", std::string), (state_reason, "state_reason", std::string), (title, "title", std::string),
              (updated_at, "updated_at", std::string));
 
-// A single issue; the operations that return it decode it and read no member.
-QUARN_RECORD(IssueDetail, "IssueDetail", (assignees, "assignees", json::Value), (author, "author", json::Value),
-             (body, "body", json::Value), (labels, "labels", json::Value), (number, "number", json::Value),
-             (state, "state", json::Value), (title, "title", json::Value));
+// A label as applied to one issue or pull request, with who made and who
+// applied it.
+QUARN_RECORD(LabelInfo, "LabelInfo", (applied_by, "applied_by", UserInfo), (color, "color", std::string),
+             (creator, "creator", UserInfo), (description, "description", std::string), (id, "id", std::string),
+             (name, "name", std::string));
+
+// One custom property value of an issue; every member is text whatever the
+// property's kind.
+QUARN_RECORD(IssueProperty, "IssueProperty", (key, "key", std::string), (name, "name", std::string),
+             (type, "type", std::string), (value, "value", std::string));
+
+// The status checks attached to an issue, pull request, review or comment.
+using StatusMap = std::map<std::string, std::vector<StatusGroup>>;
+
+// One whole issue, as fetching, creating and updating answer it.
+QUARN_RECORD(IssueDetail, "IssueDetail", (assignees, "assignees", std::vector<UserInfo>), (author, "author", UserInfo),
+             (body, "body", std::string), (closed_at, "closed_at", std::string),
+             (comment_count, "comment_count", std::int64_t), (created_at, "created_at", std::string),
+             (ended_at, "ended_at", std::string), (invisible, "invisible", bool),
+             (labels, "labels", std::vector<LabelInfo>), (last_acted_at, "last_acted_at", std::string),
+             (number, "number", std::string), (priority, "priority", std::string),
+             (properties, "properties", std::vector<IssueProperty>), (started_at, "started_at", std::string),
+             (state, "state", std::string), (state_reason, "state_reason", std::string),
+             (statuses, "statuses", StatusMap), (title, "title", std::string), (updated_at, "updated_at", std::string));
+
+// One kind of reaction on a comment.
+QUARN_RECORD(VcsBffApiSceneReaction, "VcsBffApiSceneReaction", (count, "count", std::int64_t),
+             (has_reacted, "has_reacted", bool), (reaction, "reaction", std::string),
+             (top_users, "top_users", std::vector<UserInfo>));
 
 QUARN_RECORD(IssueComment, "IssueComment", (author, "author", UserInfo), (body, "body", std::string),
-             (created_at, "created_at", std::string), (id, "id", std::string), (reactions, "reactions", json::Value),
-             (statuses, "statuses", json::Value), (updated_at, "updated_at", std::string));
+             (created_at, "created_at", std::string), (id, "id", std::string),
+             (reactions, "reactions", std::vector<VcsBffApiSceneReaction>), (statuses, "statuses", StatusMap),
+             (updated_at, "updated_at", std::string));
+
+// One event of an issue's timeline; the payload's shape depends on `type`.
+QUARN_RECORD(IssueActivity, "IssueActivity", (actor, "actor", UserInfo),
+             (actor_access_role, "actor_access_role", std::string), (created_at, "created_at", std::string),
+             (id, "id", std::string), (payload, "payload", json::Value), (submitted_at, "submitted_at", std::string),
+             (type, "type", std::string));
+
+QUARN_RECORD(IssuePropertyUpdateResult, "IssuePropertyUpdateResult", (failed_count, "failed_count", std::int64_t),
+             (failed_keys, "failed_keys", std::vector<std::string>), (success_count, "success_count", std::int64_t));
 
 // One file that an issue or comment attachment asks an upload address for
 // (a request body).
@@ -64,5 +99,14 @@ QUARN_RECORD(AssetUploadUrlBody, "AssetUploadUrlBody", (content_type, "content_t
 QUARN_RECORD(IssueAssetUploadURL, "IssueAssetUploadURL", (asset_link, "asset_link", std::string),
              (download_url, "download_url", std::string), (name, "name", std::string), (path, "path", std::string),
              (upload_url, "upload_url", std::string));
+
+// The platform's grant for a set of attachments of a new issue.
+QUARN_RECORD(AssetGroup, "AssetGroup", (asset_group_id, "asset_group_id", std::string),
+             (file_upload_urls, "file_upload_urls", std::vector<IssueAssetUploadURL>),
+             (image_upload_urls, "image_upload_urls", std::vector<IssueAssetUploadURL>));
+
+// The request for the grants of a new issue's attachments.
+QUARN_RECORD(AssetGroupBody, "AssetGroupBody", (file_assets, "file_assets", std::vector<AssetUploadUrlBody>),
+             (image_assets, "image_assets", std::vector<AssetUploadUrlBody>));
 
 }  // namespace quarn::api

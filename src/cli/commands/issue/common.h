@@ -2,7 +2,10 @@
 // What the issue commands share: the issue number, the option shapes they
 // repeat, and the platform's word for a close reason.
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "util/error.h"
 
 #include "cli/commands/def_helpers.h"
 #include "cli/value_enums.h"
@@ -29,6 +32,27 @@ inline Arg numbers_pos() {
       .delimiter(',')
       .range(ValueType::I64, INT64_MIN, INT64_MAX)
       .allow_negative_numbers_();
+}
+
+// The issue number as the platform's signed 64-bit decimal (optional sign,
+// digits); anything else is the integer parse error.
+inline std::int64_t parse_issue_number(std::string_view text) {
+  if (text.empty()) throw Error("cannot parse integer from empty string");
+  std::string_view s = text;
+  bool neg = false;
+  if (s[0] == '+' || s[0] == '-') {
+    neg = s[0] == '-';
+    s.remove_prefix(1);
+  }
+  if (s.empty()) throw Error("invalid digit found in string");
+  __int128 n = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') throw Error("invalid digit found in string");
+    n = n * 10 + (c - '0');
+    if (!neg && n > INT64_MAX) throw Error("number too large to fit in target type");
+    if (neg && n > -static_cast<__int128>(INT64_MIN)) throw Error("number too small to fit in target type");
+  }
+  return static_cast<std::int64_t>(neg ? -n : n);
 }
 
 // The platform spells the reason with an underscore where the option has a

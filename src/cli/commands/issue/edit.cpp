@@ -1,10 +1,16 @@
 // quarnctl issue edit
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "api/ops/issues.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/issue/common.h"
+#include "cli/commands/shared/edit_steps.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::issue {
 namespace {
@@ -29,10 +35,58 @@ struct EditArgs {
   bool clear_labels = false;
 };
 
+void run(Context& ctx, const EditArgs& a) {
+  const bool update = a.title || a.body || a.priority || a.start_date || a.end_date || a.invisible || a.no_invisible;
+  if (!update && a.add_assignee.empty() && a.remove_assignee.empty() && !a.set_assignees && a.add_label.empty() &&
+      a.remove_label.empty() && !a.set_labels && !a.clear_labels)
+    throw Error(
+        "请至少指定一个修改项：-t/-b/-p/--start-date/--end-date/--invisible/--no-invisible 或 "
+        "--add/--remove/--set-assignee 或 --add/--remove/--set/--clear-label");
+  const api::ApiClient& c = ctx.client();
+  const std::string repo = ctx.repo();
+  const std::int64_t n = parse_issue_number(a.number);
+  const std::string num = std::to_string(n);
+
+  std::vector<shared::EditStep> steps;
+  if (update) {
+    api::UpdateIssueBody body{
+        .body = a.body, .end_date = a.end_date, .priority = a.priority, .start_date = a.start_date, .title = a.title};
+    if (a.invisible) body.invisible = true;
+    if (a.no_invisible) body.invisible = false;
+    steps.push_back(shared::request_step("title/body/priority/dates/invisible", c, api::update_issue,
+                                         api::update_issue.url(c, repo, n), std::move(body)));
+  }
+  auto assignees = [](const std::vector<std::string>& v) { return api::AssigneesBody{.assignees = v}; };
+  auto labels = [](const std::vector<std::string>& v) { return api::LabelNamesBody{.labels = v}; };
+  if (!a.add_assignee.empty())
+    steps.push_back(shared::request_step("add-assignee", c, api::add_issue_assignees,
+                                         api::add_issue_assignees.url(c, repo, num), assignees(a.add_assignee)));
+  if (!a.remove_assignee.empty())
+    steps.push_back(shared::request_step("remove-assignee", c, api::remove_issue_assignees,
+                                         api::remove_issue_assignees.url(c, repo, num), assignees(a.remove_assignee)));
+  if (a.set_assignees)
+    steps.push_back(shared::request_step("set-assignees", c, api::set_issue_assignees,
+                                         api::set_issue_assignees.url(c, repo, num), assignees(*a.set_assignees)));
+  if (!a.add_label.empty())
+    steps.push_back(shared::request_step("add-label", c, api::add_issue_labels, api::add_issue_labels.url(c, repo, n),
+                                         labels(a.add_label)));
+  if (!a.remove_label.empty())
+    steps.push_back(shared::remove_labels_step(
+        "remove-label", c, api::remove_issue_label, a.remove_label,
+        [&c, repo, n](const std::string& name) { return api::remove_issue_label.url(c, repo, n, name); }));
+  if (a.set_labels)
+    steps.push_back(shared::request_step("set-labels", c, api::set_issue_labels, api::set_issue_labels.url(c, repo, n),
+                                         labels(*a.set_labels)));
+  if (a.clear_labels)
+    steps.push_back(
+        shared::request_step("clear-labels", c, api::clear_issue_labels, api::clear_issue_labels.url(c, repo, n)));
+  shared::run_edit_steps(ctx, std::move(steps), fmt::format("{}{}/-/issues/{}", c.web_url, repo, a.number));
+}
+
 }  // namespace
 
 Command edit_command() {
-  return Cmd<EditArgs>("edit")
+  return Cmd<EditArgs>("edit", run)
       .about_("编辑 Issue")
       .arg(&EditArgs::number, number_pos())
       .arg(&EditArgs::title, opt("title", "title", "TITLE", "修改标题").short_('t'))

@@ -178,5 +178,149 @@ TEST_F(Registry, MemberAddChecksTheAnswer) {
   EXPECT_EQ(r.err.find("✓"), std::string::npos) << r.err;
 }
 
+// ---- packages --------------------------------------------------------------
+
+TEST_F(Registry, PackageListSendsOnePageAndShowsTheTable) {
+  fake.on("GET", "/g/r/-/packages",
+          Reply{.body = R"([{"name":"app","count":3,"pull_count":10,"recent_pull_count":2,)"
+                        R"("last_pusher":{"name":"bob"}},{"name":"bare"}])"});
+  auto r = run({"registry", "package", "list", "docker", "-r", "g/r"});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  ASSERT_EQ(fake.request_count(), 1u) << "one page only";
+  EXPECT_EQ(fake.requests()[0].query, "type=docker&page=1&page_size=100");
+  EXPECT_EQ(r.out,
+            "NAME                       TAGS    PULLS     RECENT    LAST PUSH           \n"
+            "app                        3       10        2         LastPusher { is_f...\n"
+            "bare                       0       0         0         -                   \n");
+  EXPECT_EQ(r.err, "");
+
+  run({"registry", "package", "list", "npm", "-r", "g/r", "--order", "pull count", "-n", "a b"});
+  EXPECT_EQ(fake.requests().at(1).query, "type=npm&page=1&page_size=100&ordering=pull+count&name=a+b");
+}
+
+TEST_F(Registry, PackageListEmptyIsANoteOrAnEmptyArray) {
+  fake.on("GET", "/g/r/-/packages", Reply{.body = "[]"});
+  auto table = run({"registry", "package", "list", "docker", "-r", "g/r"});
+  EXPECT_EQ(table.exit, 0);
+  EXPECT_EQ(table.out, "");
+  EXPECT_EQ(table.err, "没有找到制品\n");
+  auto json = run({"--json", "registry", "package", "list", "docker", "-r", "g/r"});
+  EXPECT_EQ(json.out, "[]\n");
+  EXPECT_EQ(json.err, "");
+}
+
+TEST_F(Registry, PackageDetailIsAlwaysJsonAndKeepsScopedNamesAsSegments) {
+  fake.on("GET", "/g/r/-/packages/docker/team/app",
+          Reply{.body = R"({"docker":{"tag_total":40,"tags":[{"name":"1.0","images":[]}]},"docker-model":{}})"});
+  auto r = run({"registry", "package", "detail", "docker", "team/app", "-r", "g/r"});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "{\n  \"docker\": {\n    \"tag_total\": 40,\n    \"tags\": [\n      {\n        \"images\": [],\n"
+            "        \"name\": \"1.0\"\n      }\n    ]\n  }\n}\n");
+  auto jq = run({"--jq", ".docker.tag_total", "registry", "package", "detail", "docker", "team/app", "-r", "g/r"});
+  EXPECT_EQ(jq.out, "40\n") << jq.err;
+}
+
+TEST_F(Registry, PackageEditSendsTheWholeDescription) {
+  fake.on("PUT", "/g/r/-/packages/npm/app/-/description", Reply{.body = "{}"});
+  std::string text(150, 'x');
+  auto r = run({"registry", "package", "edit", "npm", "app", "-r", "g/r", "-d", text});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(fake.requests().at(0).body, R"({"description":")" + text + R"("})");
+  EXPECT_EQ(r.err, "✓ 制品 npm/app 的描述已更新\n");
+  EXPECT_EQ(r.out, "");
+}
+
+TEST_F(Registry, PackageAndTagDeleteAskFirst) {
+  fake.on("DELETE", "/g/r/-/packages/docker/app", Reply{.status = 204, .body = ""});
+  fake.on("DELETE", "/g/r/-/packages/docker/app/-/tag/latest", Reply{.status = 204, .body = ""});
+  auto no = run({"registry", "package", "delete", "docker", "app", "-r", "g/r"}, {.stdin_text = "y\n"});
+  EXPECT_EQ(no.exit, 0);
+  EXPECT_EQ(no.out, "确认删除制品 docker/app？ (yes/no): ");
+  EXPECT_EQ(no.err, "已取消\n");
+  auto tag_no = run({"registry", "tag", "delete", "docker", "app", "latest", "-r", "g/r"}, {.stdin_text = "\n"});
+  EXPECT_EQ(tag_no.out, "确认删除标签 docker/app:latest？ (yes/no): ");
+  EXPECT_EQ(fake.request_count(), 0u);
+
+  auto pkg = run({"registry", "package", "delete", "docker", "app", "-r", "g/r", "--yes"});
+  EXPECT_EQ(pkg.exit, 0) << pkg.err;
+  EXPECT_EQ(pkg.out, "");
+  EXPECT_EQ(pkg.err, "✓ 制品 docker/app 已删除\n");
+  auto tag = run({"registry", "tag", "delete", "docker", "app", "latest", "-r", "g/r"}, {.stdin_text = "yes\n"});
+  EXPECT_EQ(tag.err, "✓ 标签 docker/app:latest 已删除\n");
+  ASSERT_EQ(fake.request_count(), 2u);
+  EXPECT_EQ(fake.requests()[1].path, "/g/r/-/packages/docker/app/-/tag/latest");
+}
+
+// Paths that name nothing are refused before the question and before any request.
+TEST_F(Registry, DeletesRefuseEmptyPathPartsBeforeAsking) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"registry", "package", "delete", "docker", "", "-r", "g/r"},
+      {"registry", "package", "delete", "", "app", "-r", "g/r"},
+      {"registry", "package", "delete", "docker", "app", "-r", "g//r"},
+      {"registry", "tag", "delete", "docker", "app", "", "-r", "g/r"},
+      {"registry", "tag", "delete", "docker", "../x", "1", "-r", "g/r"},
+  };
+  for (const auto& args : cases) {
+    auto r = run(args, {.stdin_text = "yes\n"});
+    EXPECT_EQ(r.exit, 1) << args[4];
+    EXPECT_EQ(r.out, "") << "asked before refusing";
+    EXPECT_EQ(r.err.rfind("错误: ", 0), 0u) << r.err;
+  }
+  EXPECT_EQ(fake.request_count(), 0u);
+}
+
+// ---- tags ------------------------------------------------------------------
+
+TEST_F(Registry, TagListIsJsonInEveryModeAndAlwaysTheSameText) {
+  fake.on("GET", "/g/r/-/packages/docker/app/-/tags",
+          Reply{.body = R"({"package":"app","docker":[{"name":"1","images":[{"os":"linux","layers":[]}]}],)"
+                        R"("dockermodel":[{"config":{"gguf":{"z":1,"a":2}}}]})"});
+  auto plain = run({"registry", "tag", "list", "docker", "app", "-r", "g/r"});
+  ASSERT_EQ(plain.exit, 0) << plain.err;
+  EXPECT_EQ(fake.requests()[0].query, "page=1&page_size=100");
+  EXPECT_EQ(plain.out,
+            "{\n  \"docker\": [\n    {\n      \"images\": [\n        {\n          \"layers\": [],\n"
+            "          \"os\": \"linux\"\n        }\n      ],\n      \"name\": \"1\"\n    }\n  ],\n"
+            "  \"dockermodel\": [\n    {\n      \"config\": {\n        \"gguf\": {\n          \"a\": 2,\n"
+            "          \"z\": 1\n        }\n      }\n    }\n  ],\n  \"package\": \"app\"\n}\n");
+  auto json = run({"--json", "registry", "tag", "list", "docker", "app", "-r", "g/r"});
+  EXPECT_EQ(json.out, plain.out);
+  run({"registry", "tag", "list", "docker", "app", "-r", "g/r", "--tag-name", "v1", "--order", "name"});
+  EXPECT_EQ(fake.requests().at(2).query, "page=1&page_size=100&ordering=name&tag_name=v1");
+}
+
+TEST_F(Registry, TagDetailSendsTheArchAndPrintsJson) {
+  fake.on("GET", "/g/r/-/packages/docker/app/-/tag/1.0",
+          Reply{.body = R"({"docker":{"tag":"1.0","matches_requested_arch":false}})"});
+  auto r = run({"registry", "tag", "detail", "docker", "app", "1.0", "-r", "g/r", "--arch", "linux/arm64"});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(fake.requests()[0].query, "arch=linux%2Farm64");
+  EXPECT_EQ(r.out, "{\n  \"docker\": {\n    \"matches_requested_arch\": false,\n    \"tag\": \"1.0\"\n  }\n}\n");
+  run({"registry", "tag", "detail", "docker", "app", "1.0", "-r", "g/r"});
+  EXPECT_EQ(fake.requests()[1].query, "");
+}
+
+TEST_F(Registry, TagProvenanceTakesNameAndTagAsOptions) {
+  fake.on("GET", "/g/r/-/packages/npm/@s/p/-/tag/2/provenance",
+          Reply{.body = R"({"npm":{"git_commit":"abc","sn":"b-1"}})"});
+  auto r =
+      run({"--jq", ".npm.git_commit", "registry", "tag", "provenance", "npm", "-r", "g/r", "-n", "@s/p", "-t", "2"});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out, "abc\n");
+  auto plain = run({"registry", "tag", "provenance", "npm", "-r", "g/r", "-n", "@s/p", "-t", "2"});
+  EXPECT_EQ(plain.out, "{\n  \"npm\": {\n    \"git_commit\": \"abc\",\n    \"sn\": \"b-1\"\n  }\n}\n");
+  auto positional = run({"registry", "tag", "provenance", "npm", "@s/p", "2", "-r", "g/r"});
+  EXPECT_EQ(positional.exit, 2);
+}
+
+TEST_F(Registry, ARecordThatDoesNotDecodeFailsTheCommand) {
+  fake.on("GET", "/g/r/-/packages/docker/app/-/tag/1", Reply{.body = R"({"docker":{"guarded":"true"}})"});
+  auto r = run({"registry", "tag", "detail", "docker", "app", "1", "-r", "g/r"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("JSON"), std::string::npos) << r.err;
+}
+
 }  // namespace
 }  // namespace quarn::test

@@ -23,26 +23,9 @@ struct NotYetCase {
 // positionals, several-valued positionals, comma lists, true/false options,
 // narrow integers, hidden and visible aliases.
 const NotYetCase kNotYet[] = {
-    {{"repo", "asset", "list", "-L", "18446744073709551615"}, "repo asset list"},
-    {{"repo", "asset", "delete", "+42", "--repo", "g/r", "-y"}, "repo asset delete"},
-    {{"repo", "branch", "ls", "--page", "-1", "-q", "feat"}, "repo branch list"},
-    {{"repo", "branch", "rm", "main", "-y"}, "repo branch delete"},
     {{"repo", "code-issue", "view", "-7"}, "repo code-issue view"},
-    {{"repo", "contributors", "trend", "--exclude-external", "-L", "3"}, "repo contributors trend"},
-    {{"repo", "file", "raw", "main", "a/b.txt", "--max-bytes", "10"}, "repo file raw"},
-    {{"repo", "file", "head"}, "repo file head"},
     {{"repo", "member", "add", "bob"}, "repo member add"},
     {{"repo", "member", "rm", "bob", "-y"}, "repo member remove"},
-    {{"repo", "pin", "set", "g/a", "g/b", "-g", "g"}, "repo pin set"},
-    {{"repo", "rank", "weekly", "-s", "20240101", "-n", "3"}, "repo rank weekly"},
-    {{"repo", "settings", "branch-protection", "create", "-r", "main", "--require-pr", "--review-count", "5"},
-     "repo settings branch-protection create"},
-    {{"repo", "settings", "branch-protection", "update", "7", "--allow-pushes", "false", "--review-ratio", "100"},
-     "repo settings branch-protection update"},
-    {{"repo", "settings", "push-limit", "set", "--max-push-number", "9", "--check-push-number", "true"},
-     "repo settings push-limit set"},
-    {{"repo", "tag", "annotation", "set", "v1", "a=1", "b=2"}, "repo tag annotation set"},
-    {{"repo", "tag", "annotation", "rm", "v1", "a", "-y"}, "repo tag annotation delete"},
 };
 
 TEST_F(Repo, EveryLineEndsWithTheNotYetErrorAndSendsNothing) {

@@ -2,8 +2,10 @@
 #include <optional>
 #include <string>
 
+#include "api/ops/registry_packages.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/registry/common.h"
+#include "core/output.h"
 
 namespace quarn::cli::registry::tag {
 namespace {
@@ -18,10 +20,18 @@ struct DetailArgs {
   std::optional<std::string> arch;
 };
 
+// Always JSON: the detail has no table form.
+void run(Context& ctx, const DetailArgs& a) {
+  const auto& client = ctx.client();
+  api::TagDetailQuery query;
+  query.arch = a.arch;
+  core::print_json(ctx, api::get_package_tag_detail(client, a.registry, a.pkg_type, a.name, a.tag, query));
+}
+
 }  // namespace
 
 Command detail_command() {
-  return Cmd<DetailArgs>("detail")
+  return Cmd<DetailArgs>("detail", run)
       .about_("查看标签详情")
       .arg(&DetailArgs::pkg_type, pkg_type_pos())
       .arg(&DetailArgs::name, name_pos())

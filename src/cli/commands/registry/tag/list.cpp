@@ -3,8 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "api/client/special.h"
+#include "api/ops/registry_packages.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/registry/common.h"
+#include "core/output.h"
 
 namespace quarn::cli::registry::tag {
 namespace {
@@ -46,10 +49,23 @@ std::string tag_list_help() {
   return append_json_fields_help(s);
 }
 
+// Always JSON. Outside JSON mode the text is the same value writer's output
+// (every record's declaration order is its keys' byte order), so it is
+// deterministic, map members included.
+void run(Context& ctx, const ListArgs& a) {
+  const auto& client = ctx.client();
+  api::TagListQuery query;
+  query.page = 1;
+  query.page_size = api::kPageSize;
+  query.ordering = a.ordering;
+  query.tag_name = a.tag_name;
+  core::print_json(ctx, api::list_package_tags(client, a.registry, a.pkg_type, a.name, query));
+}
+
 }  // namespace
 
 Command list_command() {
-  return Cmd<ListArgs>("list")
+  return Cmd<ListArgs>("list", run)
       .about_("列出制品标签")
       .after_help_(tag_list_help())
       .arg(&ListArgs::pkg_type, pkg_type_pos())
