@@ -105,8 +105,9 @@ class LoopbackServer {
       std::string query = q == std::string::npos ? "" : target.substr(q + 1);
       std::string body = handler_(path, query);
       if (delay_.count() > 0) std::this_thread::sleep_for(delay_);
-      std::string resp = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                         std::to_string(body.size()) + "\r\n\r\n" + body;
+      std::string resp =
+          "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+          "\r\n\r\n" + body;
       std::size_t off = 0;
       while (off < resp.size()) {
         ssize_t n = ::write(c, resp.data() + off, resp.size() - off);

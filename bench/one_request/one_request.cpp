@@ -3,6 +3,9 @@
 // working copy whose remote names the server, as they would for a user, so
 // the context's git queries are part of what is timed.
 // Goal: `repo view` and `api /user` each take at most 1.5x curl's median.
+// Without any terminal the table's width lookup falls back to two `tput`
+// runs; the line with COLUMNS set shows `repo view` as on a terminal, whose
+// size the table reads without a process.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -30,7 +33,8 @@ std::vector<char*> cstrs(std::vector<std::string>& v) {
 }
 
 // Wall time of one run, exec to exit, output to /dev/null.
-double run_once(std::vector<std::string> argv, const std::string& cwd, int* status = nullptr) {
+double run_once(std::vector<std::string> argv, const std::string& cwd, int* status = nullptr,
+                const std::vector<std::string>& extra_env = {}) {
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
@@ -39,6 +43,7 @@ double run_once(std::vector<std::string> argv, const std::string& cwd, int* stat
   posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
   auto args = cstrs(argv);
   auto env = g_env;
+  env.insert(env.end(), extra_env.begin(), extra_env.end());
   auto envp = cstrs(env);
   std::string prog = argv[0];
   auto t0 = std::chrono::steady_clock::now();
@@ -73,9 +78,8 @@ int main(int argc, char** argv) {
       R"("languages":{"language":"C++","color":"#f34b7d"},"last_updated_at":"2026-01-01T00:00:00Z",)"
       R"("web_url":"http://localhost/g/r","created_at":"2025-01-01T00:00:00Z","topics":"cli,tool"})";
   const std::string user_body = R"({"id":"7","username":"me","nickname":"Me","email":"me@example.test"})";
-  bench::LoopbackServer server([&](const std::string& path, const std::string&) {
-    return path == "/user" ? user_body : repo_body;
-  });
+  bench::LoopbackServer server(
+      [&](const std::string& path, const std::string&) { return path == "/user" ? user_body : repo_body; });
   const std::string host = "localhost:" + std::to_string(server.port());
 
   char tmpl[] = "/tmp/quarn-bench-one-request-XXXXXX";
@@ -97,25 +101,24 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const std::string bin = QUARN_BIN;
+  // A second argument names another build to time (say, the one before a change).
+  const std::string bin = argc > 2 ? argv[2] : QUARN_BIN;
   const std::string api = "http://api." + host;
   auto curl = [&](const std::string& path) {
-    return std::vector<std::string>{"curl",
-                                    "-s",
-                                    "-o",
-                                    "/dev/null",
-                                    "-H",
-                                    "Accept: application/vnd.quarn.api+json",
-                                    "-H",
-                                    "Authorization: Bearer tok",
+    return std::vector<std::string>{"curl",    "-s",
+                                    "-o",      "/dev/null",
+                                    "-H",      "Accept: application/vnd.quarn.api+json",
+                                    "-H",      "Authorization: Bearer tok",
                                     api + path};
   };
   struct Case {
     const char* name;
     std::vector<std::string> cmd;
     std::vector<std::string> yardstick;
+    std::vector<std::string> env = {};
   };
   std::vector<Case> cases = {{"quarnctl repo view", {bin, "repo", "view"}, curl("/g/r")},
+                             {"  (COLUMNS=100)", {bin, "repo", "view"}, curl("/g/r"), {"COLUMNS=100"}},
                              {"quarnctl api /user", {bin, "api", "/user"}, curl("/user")}};
 
   bool all_ok = true;
@@ -123,7 +126,7 @@ int main(int argc, char** argv) {
   for (const auto& c : cases) {
     int status = 0;
     for (int i = 0; i < 5; ++i) {
-      run_once(c.cmd, work, &status);
+      run_once(c.cmd, work, &status, c.env);
       run_once(c.yardstick, work);
     }
     if (status != 0) {
@@ -134,7 +137,7 @@ int main(int argc, char** argv) {
     std::vector<double> ours, theirs;
     // Interleaved, so a busy moment of the machine weighs on both.
     for (int i = 0; i < runs; ++i) {
-      ours.push_back(run_once(c.cmd, work));
+      ours.push_back(run_once(c.cmd, work, nullptr, c.env));
       theirs.push_back(run_once(c.yardstick, work));
     }
     double m = median(ours), y = median(theirs), ratio = m / y;

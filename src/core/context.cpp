@@ -36,7 +36,11 @@ const Config& Context::config() const {
 const std::optional<RemoteInfo>& Context::git_remote() const {
   std::call_once(remote_once_, [this] {
     try {
-      remote_ = git_detect_remote();
+      auto found = git_detect_remote_with_default_repo();
+      remote_ = std::move(found.remote);
+      // Kept for repo(), which then needs no git call of its own.
+      std::lock_guard lk(prefetch_mu_);
+      prefetched_default_repo_ = std::move(found.default_repo);
     } catch (const std::exception&) {
       remote_.reset();
     }
@@ -58,7 +62,16 @@ std::string Context::scheme() const {
 
 std::string Context::repo() const {
   if (opts_.repo) return *opts_.repo;
-  std::call_once(default_repo_once_, [this] { default_repo_ = git_config_get("quarn.defaultRepo"); });
+  std::call_once(default_repo_once_, [this] {
+    {
+      std::lock_guard lk(prefetch_mu_);
+      if (prefetched_default_repo_) {
+        default_repo_ = *prefetched_default_repo_;
+        return;
+      }
+    }
+    default_repo_ = git_config_get("quarn.defaultRepo");
+  });
   if (default_repo_) return *default_repo_;
   if (const auto& r = git_remote()) return r->path;
   if (git_in_repo())

@@ -74,6 +74,9 @@ class Context {
   mutable Config config_;
   mutable std::once_flag remote_once_;
   mutable std::optional<RemoteInfo> remote_;
+  // quarn.defaultRepo as remote detection read it, when it did.
+  mutable std::mutex prefetch_mu_;
+  mutable std::optional<std::optional<std::string>> prefetched_default_repo_;
   mutable std::once_flag default_repo_once_;
   mutable std::optional<std::string> default_repo_;
   mutable std::mutex client_mu_;

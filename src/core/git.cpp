@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "util/error.h"
@@ -84,17 +85,54 @@ std::optional<RemoteInfo> parse_remote_url(std::string_view url) {
   return std::nullopt;
 }
 
+namespace {
+
+// The repository check also prints the current branch, in the same git call:
+// remote detection takes it when the check ran inside that detection.
+std::once_flag in_repo_once;
+std::atomic<bool> in_repo_answered{false};
+bool inside_repo = false;
+std::mutex probe_mu;
+std::optional<std::string> probe_branch;
+
+std::optional<std::string> take_probe_branch() {
+  std::lock_guard lk(probe_mu);
+  auto b = std::move(probe_branch);
+  probe_branch.reset();
+  return b;
+}
+
+// A branch name as an extended regular expression matching it literally.
+std::string ere_escape(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    if (std::string_view(".[]{}()\\*+?^$|").find(c) != std::string_view::npos) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
 bool git_in_repo() {
-  static std::once_flag once;
-  static bool inside = false;
-  std::call_once(once, [] {
+  std::call_once(in_repo_once, [] {
     try {
-      inside = run_git({"rev-parse", "-q", "--git-dir"}).ok();
+      // "--git-dir" prints first and only inside a repository; "--abbrev-ref
+      // HEAD" prints "HEAD" (and fails) on an unborn branch, as it does alone.
+      auto r = run_git({"rev-parse", "-q", "--git-dir", "--abbrev-ref", "HEAD"});
+      auto lines = split_git_lines(r.out);
+      inside_repo = !lines.empty() && !lines[0].empty();
+      if (inside_repo) {
+        std::lock_guard lk(probe_mu);
+        // No second line (a HEAD git could not read): detection asks on its own.
+        if (lines.size() >= 2) probe_branch = decoded_trimmed(lines[1]);
+      }
     } catch (const std::exception&) {
-      inside = false;
+      inside_repo = false;
     }
+    in_repo_answered = true;
   });
-  return inside;
+  return inside_repo;
 }
 
 std::optional<std::string> git_config_get(const std::string& key) {
@@ -136,7 +174,10 @@ CommitMessage git_last_commit_message() {
   return m;
 }
 
-RemoteInfo git_detect_remote() {
+RemoteInfo git_detect_remote() { return git_detect_remote_with_default_repo().remote; }
+
+RemoteDetection git_detect_remote_with_default_repo() {
+  const bool checked_here = !in_repo_answered.load();
   if (!git_in_repo()) throw Error("当前目录不是 Git 仓库");
   util::ProcessResult r;
   try {
@@ -170,15 +211,44 @@ RemoteInfo git_detect_remote() {
   }
   if (fetches.empty()) throw Error("没有找到可用的 fetch remote");
 
+  RemoteDetection found;
   const Fetch* chosen = nullptr;
   std::string branch;
-  try {
-    branch = git_current_branch();
-  } catch (const std::exception&) {}
+  // The check's own answer is as fresh as asking again.
+  if (auto b = checked_here ? take_probe_branch() : std::nullopt) {
+    branch = std::move(*b);
+  } else {
+    try {
+      branch = git_current_branch();
+    } catch (const std::exception&) {}
+  }
   if (!branch.empty() && branch != "HEAD") {
     try {
-      auto c = run_git({"config", "--get", fmt::format("branch.{}.remote", branch)});
-      auto name = c.ok() ? decoded_trimmed(c.out) : std::string();
+      // Both keys in one call; like `git config --get`, the last value of a key counts.
+      const std::string remote_key = fmt::format("branch.{}.remote", branch);
+      auto c = run_git({"config", "-z", "--get-regexp",
+                        fmt::format("^(branch\\.{}\\.remote|quarn\\.defaultrepo)$", ere_escape(branch))});
+      std::optional<std::string> remote_value, default_value;
+      if (c.ok()) {
+        std::string_view rest = c.out;
+        while (!rest.empty()) {
+          auto end = rest.find('\0');
+          std::string_view rec = rest.substr(0, end);
+          rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+          auto nl = rec.find('\n');
+          std::string_view key = rec.substr(0, nl);
+          std::string_view value = nl == std::string_view::npos ? std::string_view() : rec.substr(nl + 1);
+          if (key == remote_key) remote_value = std::string(value);
+          else if (key == "quarn.defaultrepo") default_value = std::string(value);
+        }
+      }
+      std::optional<std::string> default_repo;
+      if (default_value) {
+        auto v = decoded_trimmed(*default_value);
+        if (!v.empty()) default_repo = std::move(v);
+      }
+      found.default_repo = std::move(default_repo);
+      auto name = remote_value ? decoded_trimmed(*remote_value) : std::string();
       if (!name.empty())
         for (const auto& f : fetches)
           if (f.name == name) {
@@ -199,7 +269,8 @@ RemoteInfo git_detect_remote() {
 
   auto info = parse_remote_url(chosen->url);
   if (!info) throw Error(fmt::format("URL 格式不匹配 QUARN HTTPS 或 SSH 格式：{}", chosen->url));
-  return *info;
+  found.remote = *info;
+  return found;
 }
 
 }  // namespace quarn::core

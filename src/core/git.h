@@ -36,6 +36,16 @@ CommitMessage git_last_commit_message();
 // fetch remote, parsed. Throws quarn::Error.
 RemoteInfo git_detect_remote();
 
+// The same detection, which also reads `quarn.defaultRepo` in the git call
+// that reads the branch's remote: `default_repo` is what git_config_get would
+// answer for it, or unset when detection did not ask (detached or unborn
+// head, or git failing to start).
+struct RemoteDetection {
+  RemoteInfo remote;
+  std::optional<std::optional<std::string>> default_repo;
+};
+RemoteDetection git_detect_remote_with_default_repo();
+
 // The HTTPS and short SSH forms of a remote URL; none for any other shape.
 std::optional<RemoteInfo> parse_remote_url(std::string_view url);
 // Splits at "\n", dropping one "\r" per line and the empty tail after a final "\n".

@@ -193,6 +193,8 @@ TEST_F(CmdRepoCreate, AFailedPushIsAnErrorAndNeverPrompts) {
                         0),
             0u)
       << r.err;
+  // git gave up because prompting was off, not because it found no terminal.
+  EXPECT_NE(r.err.find("terminal prompts disabled"), std::string::npos) << r.err;
   EXPECT_TRUE(fs::is_empty(tmp.path()));
 }
 
@@ -255,6 +257,22 @@ TEST_F(CmdRepo, SetDefaultIsWhatLaterCommandsUse) {
   auto r = cli({"--json", "repo", "view"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "{\n  \"path\": \"other/app\"\n}\n");
+}
+
+// ---- the repository argument ------------------------------------------------------------------
+
+TEST_F(CmdRepo, ViewOutsideAnyRepositoryFailsBeforeAnyRequest) {
+  TempDir outside;
+  auto env = base_env();
+  env["QUARN_TOKEN"] = token;
+  env["GIT_CEILING_DIRECTORIES"] = outside.path().parent_path().string();
+  auto r = run_cli({"--domain", host(), "repo", "view"}, env, {}, outside.str());
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err,
+            "错误: 当前目录不是 Git 仓库。请在 Git 仓库目录下运行，或使用 `--repo <group>/<repo>` 指定仓库。\n\n");
+  EXPECT_EQ(fake.request_count(), 0u);
+  // A required repository is never taken from the context.
+  EXPECT_EQ(run_cli({"repo", "delete", "-y"}, env, {}, outside.str()).exit_code, 2);
 }
 
 }  // namespace

@@ -13,9 +13,12 @@
 namespace quarn::test {
 namespace {
 
-// Remote detection on a named branch, as the context runs it once per run.
-const std::vector<std::string> kDetect = {"rev-parse -q --git-dir", "remote -v", "rev-parse --abbrev-ref HEAD",
-                                          "config --get branch.main.remote"};
+// The repository check, which also tells the current branch.
+const std::string kCheck = "rev-parse -q --git-dir --abbrev-ref HEAD";
+// Remote detection on a named branch, as the context runs it once per run:
+// the branch's remote and the default-repository key are read in one call.
+const std::vector<std::string> kDetect = {kCheck, "remote -v",
+                                          "config -z --get-regexp ^(branch\\.main\\.remote|quarn\\.defaultrepo)$"};
 const std::string kDefaultRepo = "config --get quarn.defaultRepo";
 
 std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string>& b) {
@@ -130,8 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"AliasList", Where::Committed, {"alias", "list"}, kNone, ""},
 
         // The client needs the domain (remote host), the scheme (remote) and the
-        // repository (default-repository key, then the remote already known).
-        Case{"ClientInRepo", Where::Committed, {"gpg-key", "list"}, concat(kDetect, {kDefaultRepo}), "ABCD"},
+        // repository (the default-repository key detection read, then the remote).
+        Case{"ClientInRepo", Where::Committed, {"gpg-key", "list"}, kDetect, "ABCD"},
         // --repo spares the key; the scheme still follows the remote.
         Case{"ClientWithRepo", Where::Committed, {"--repo", "g/r", "gpg-key", "list"}, kDetect, "ABCD"},
         // --domain and --repo together: the remote is still needed for the scheme.
@@ -141,14 +144,10 @@ INSTANTIATE_TEST_SUITE_P(
              kDetect,
              "ABCD"},
         // Detached or unborn head ("HEAD"): no branch remote key is asked.
-        Case{"ClientUnbornBranch",
-             Where::Unborn,
-             {"gpg-key", "list"},
-             {"rev-parse -q --git-dir", "remote -v", "rev-parse --abbrev-ref HEAD", kDefaultRepo},
-             "ABCD"},
+        Case{"ClientUnbornBranch", Where::Unborn, {"gpg-key", "list"}, {kCheck, "remote -v", kDefaultRepo}, "ABCD"},
 
         // The web address needs domain, scheme and repository but no token.
-        Case{"BrowseInRepo", Where::Committed, {"browse", "-n"}, concat(kDetect, {kDefaultRepo}), "/g/r\n"},
+        Case{"BrowseInRepo", Where::Committed, {"browse", "-n"}, kDetect, "/g/r\n"},
         Case{"BrowseWithDomainAndRepo",
              Where::Committed,
              {"--domain", "{host}", "--repo", "g/r", "browse", "-n"},
@@ -161,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"BrowseFileInRepo",
              Where::Committed,
              {"browse", "-n", "README.md"},
-             concat(concat(kDetect, {kDefaultRepo}), {"rev-parse --abbrev-ref HEAD"}),
+             concat(kDetect, {"rev-parse --abbrev-ref HEAD"}),
              "/g/r/-/blob/main/README.md\n"},
         // Another repository than the remote's: no branch query, the default branch instead.
         Case{"BrowseFileOtherRepo",
@@ -171,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
              "/o/x/-/blob/dev/README.md\n"},
 
         // The placeholder is filled from the client's repository.
-        Case{"ApiRepoPlaceholder", Where::Committed, {"api", "/{repo}"}, concat(kDetect, {kDefaultRepo}), "g/r"},
+        Case{"ApiRepoPlaceholder", Where::Committed, {"api", "/{repo}"}, kDetect, "g/r"},
         Case{"ApiWithRepo", Where::Committed, {"--repo", "g/r", "api", "/{repo}"}, kDetect, "g/r"},
 
         // The repository view also asks for the current branch and the sync
@@ -179,8 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"InfoRepo",
              Where::Committed,
              {"info", "repo", "--json"},
-             concat(concat(kDetect, {kDefaultRepo}),
-                    {"rev-parse --abbrev-ref HEAD", "rev-list --left-right --count origin/main...HEAD"}),
+             concat(kDetect, {"rev-parse --abbrev-ref HEAD", "rev-list --left-right --count origin/main...HEAD"}),
              "\"current_branch\""},
 
         // Outside a repository: one repository check (kept for the run), the
@@ -188,19 +186,19 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ClientOutside",
              Where::Outside,
              {"--domain", "{host}", "gpg-key", "list"},
-             {"rev-parse -q --git-dir", kDefaultRepo},
+             {kCheck, kDefaultRepo},
              "",
              false},
         Case{"ClientOutsideWithRepo",
              Where::Outside,
              {"--domain", "{host}", "--repo", "g/r", "gpg-key", "list"},
-             {"rev-parse -q --git-dir"},
+             {kCheck},
              "",
              false},
         Case{"ApiOutsideWithRepo",
              Where::Outside,
              {"--domain", "{host}", "--repo", "g/r", "api", "/{repo}"},
-             {"rev-parse -q --git-dir"},
+             {kCheck},
              "",
              false}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
@@ -213,7 +211,7 @@ TEST_F(GitProcessCount, BrowseWithoutRemoteFailsWithoutRepeatingChecks) {
   auto calls = run_logged(c, r);
   EXPECT_NE(r.exit_code, 0);
   EXPECT_NE(r.err.find("无法从当前 Git 仓库解析 QUARN 仓库路径"), std::string::npos) << r.err;
-  EXPECT_EQ(calls, (std::vector<std::string>{"rev-parse -q --git-dir", "remote -v", kDefaultRepo}));
+  EXPECT_EQ(calls, (std::vector<std::string>{kCheck, "remote -v", kDefaultRepo}));
 }
 
 // Without a repository and without --repo, the failing repository lookup must
@@ -224,7 +222,20 @@ TEST_F(GitProcessCount, BrowseOutsideWithoutRepoFailsAfterOneCheck) {
   auto calls = run_logged(c, r);
   EXPECT_NE(r.exit_code, 0);
   EXPECT_NE(r.err.find("当前目录不是 Git 仓库"), std::string::npos) << r.err;
-  EXPECT_EQ(calls, (std::vector<std::string>{"rev-parse -q --git-dir", kDefaultRepo}));
+  EXPECT_EQ(calls, (std::vector<std::string>{kCheck, kDefaultRepo}));
+}
+
+// The default-repository key that detection read names the repository: it
+// is not looked up a second time.
+TEST_F(GitProcessCount, TheKeyDetectionReadIsTheRepository) {
+  git({"config", "quarn.defaultRepo", "o/x"});
+  fake.on("GET", "/o/x", Reply{.body = "{\"path\":\"o/x\"}"});
+  Case c{"", Where::Committed, {"--json", "repo", "view"}, {}, ""};
+  CliResult r;
+  auto calls = run_logged(c, r);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("\"o/x\""), std::string::npos) << r.out;
+  EXPECT_EQ(calls, kDetect);
 }
 
 }  // namespace

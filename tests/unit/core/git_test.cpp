@@ -118,6 +118,36 @@ TEST_F(GitQueries, ConfigGetTrimsAndTreatsEmptyAsUnset) {
   EXPECT_EQ(git_current_branch(), "main");
 }
 
+// Detection reads the default-repository key with the branch's remote, and
+// answers as `git config --get` would: the last value, trimmed, empty as unset.
+TEST_F(GitQueries, DetectionReadsTheDefaultRepositoryAsConfigGetDoes) {
+  git({"remote", "add", "origin", "https://o.example/g/origin.git"});
+  git({"remote", "add", "fork", "https://f.example/g/fork.git"});
+  commit("first");
+  // A branch name with characters that are special in a regular expression.
+  git({"checkout", "-q", "-b", "feat+x.(y)"});
+  git({"config", "branch.feat+x.(y).remote", "fork"});
+  git({"config", "branch.featXx.(y).remote", "origin"});
+  auto unset = git_detect_remote_with_default_repo().default_repo;
+  ASSERT_TRUE(unset.has_value());
+  EXPECT_FALSE(unset->has_value());
+  git({"config", "quarn.defaultRepo", "first/one"});
+  git({"config", "--add", "quarn.defaultRepo", "  last/one  "});
+  auto d = git_detect_remote_with_default_repo();
+  EXPECT_EQ(d.remote.host, "f.example");
+  ASSERT_TRUE(d.default_repo.has_value());
+  EXPECT_EQ(*d.default_repo, "last/one");
+  EXPECT_EQ(git_config_get("quarn.defaultRepo"), "last/one");
+  git({"config", "--unset-all", "quarn.defaultRepo"});
+  git({"config", "quarn.defaultRepo", " "});
+  auto blank = git_detect_remote_with_default_repo().default_repo;
+  ASSERT_TRUE(blank.has_value());
+  EXPECT_FALSE(blank->has_value());
+  // A detached head asks for neither key.
+  git({"checkout", "-q", "--detach"});
+  EXPECT_FALSE(git_detect_remote_with_default_repo().default_repo.has_value());
+}
+
 // Outside any repository (run in a child process, since the in-repository
 // answer is kept for the whole process).
 constexpr const char* kOutsideMarker = "QUARN_TEST_GIT_OUTSIDE";
