@@ -71,8 +71,7 @@ int main() {
   std::vector<std::string> env = {"HOME=" + tmp, "QUARN_TOKEN=tok", "GIT_CONFIG_NOSYSTEM=1",
                                   std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin")};
   std::string git = "HOME='" + tmp + "' GIT_CONFIG_NOSYSTEM=1 git -C '" + work + "' ";
-  if (std::system((git + "init -q -b main && " + git + "remote add origin http://" + host + "/o/g/r.git").c_str()) !=
-      0)
+  if (std::system((git + "init -q -b main && " + git + "remote add origin http://" + host + "/o/g/r.git").c_str()) != 0)
     return 1;
 
   int status = 0;

@@ -115,7 +115,8 @@ bool detected(const AgentSpec& a) {
       if (!ec && path_exists(cwd / a.detect.path)) return true;
       return path_exists(home / a.detect.path);
     }
-    case AgentDetect::CodexHome: return path_exists(env_dir_or_home("CODEX_HOME", ".codex")) || path_exists("/etc/codex");
+    case AgentDetect::CodexHome:
+      return path_exists(env_dir_or_home("CODEX_HOME", ".codex")) || path_exists("/etc/codex");
     case AgentDetect::ClaudeConfigDir: return path_exists(env_dir_or_home("CLAUDE_CONFIG_DIR", ".claude"));
     case AgentDetect::VibeHome: return path_exists(env_dir_or_home("VIBE_HOME", ".vibe"));
     case AgentDetect::OpenClawHome:
@@ -161,7 +162,9 @@ std::vector<const AgentSpec*> select_skill_agents(const std::optional<std::strin
       std::string_view id = util::trim_unicode_space(piece);
       if (id.empty()) continue;
       const AgentSpec* a = find_agent_by_id(id);
-      if (!a) throw Error(fmt::format("未知 agent '{}'\n\n提示：quarnctl skill 已知 agent 见 vercel-skills 列表（55 个）", id));
+      if (!a)
+        throw Error(
+            fmt::format("未知 agent '{}'\n\n提示：quarnctl skill 已知 agent 见 vercel-skills 列表（55 个）", id));
       out.push_back(a);
     }
     if (out.empty()) throw Error("--agent 参数为空");

@@ -63,8 +63,8 @@ std::vector<DiscoveredSkillFile> discover_skill_files(const api::ApiClient& clie
     auto [dir, level] = std::move(stack.back());
     stack.pop_back();
     if (level > kMaxDepth)
-      throw Error(fmt::format(
-          "递归深度超过 {} 层（在 '{}'）— skill 目录嵌套过深，可能是恶意构造或 skill 设计问题", kMaxDepth, dir));
+      throw Error(fmt::format("递归深度超过 {} 层（在 '{}'）— skill 目录嵌套过深，可能是恶意构造或 skill 设计问题",
+                              kMaxDepth, dir));
     api::Content content;
     try {
       content = contents_at(client, repo, dir, ref);
@@ -86,9 +86,10 @@ std::vector<DiscoveredSkillFile> discover_skill_files(const api::ApiClient& clie
         std::string rel = e.path->starts_with(prefix) ? e.path->substr(prefix.size()) : *e.path;
         files.push_back({*e.path, std::move(rel), e.sha.value_or("")});
         if (files.size() > kMaxFiles)
-          throw Error(fmt::format("skill 文件数超过 {}（已发现 {} 个）\n\n提示：可能是 skill 设计问题或包含 build "
-                                  "artifacts；考虑清理或拆分",
-                                  kMaxFiles, files.size()));
+          throw Error(
+              fmt::format("skill 文件数超过 {}（已发现 {} 个）\n\n提示：可能是 skill 设计问题或包含 build "
+                          "artifacts；考虑清理或拆分",
+                          kMaxFiles, files.size()));
       } else if (type == "link") {
         log::event(log::Level::Warn, kLog, "fetcher: 跳过 symlink entry '{}'（v1 不支持）", *e.path);
       } else if (type == "submodule") {
@@ -115,9 +116,10 @@ std::vector<FetchedSkillFile> download_skill_files(const api::ApiClient& client,
       throw Error::wrap(fmt::format("get_raw_text '{}' 失败（ref={}）", f.path, ref), e);
     }
     if (bytes.size() > kMaxFileBytes)
-      throw Error(fmt::format("文件 '{}' 大小 {} bytes > 上限 {} bytes (5 MB)\n\n提示：超大文件可能是图片 / "
-                              "二进制资源；考虑用 LFS 或拆分内容",
-                              f.path, bytes.size(), kMaxFileBytes));
+      throw Error(
+          fmt::format("文件 '{}' 大小 {} bytes > 上限 {} bytes (5 MB)\n\n提示：超大文件可能是图片 / "
+                      "二进制资源；考虑用 LFS 或拆分内容",
+                      f.path, bytes.size(), kMaxFileBytes));
     total += bytes.size();
     if (total > kMaxTotalBytes)
       throw Error(fmt::format("skill 总字节已超上限 {} bytes (50 MB)\n\n提示：考虑拆分为多个 skill，或排除大型 assets",

@@ -45,7 +45,6 @@ std::vector<DiscoveredSkillFile> discover_skill_files(const api::ApiClient& clie
 
 // The files' bytes, one request after the other, in the order given.
 std::vector<FetchedSkillFile> download_skill_files(const api::ApiClient& client, std::string_view repo,
-                                                   std::string_view ref,
-                                                   const std::vector<DiscoveredSkillFile>& files);
+                                                   std::string_view ref, const std::vector<DiscoveredSkillFile>& files);
 
 }  // namespace quarn::skills

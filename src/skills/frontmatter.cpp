@@ -16,7 +16,8 @@ constexpr std::string_view kDefaultHint = "提示：检查缩进 / 引号 / 冒�
 // How a plain, untagged scalar resolves (the core schema).
 YamlNode::Kind resolve_plain(const std::string& s) {
   static const std::regex kInt(R"([-+]?(0|[1-9][0-9]*)|0o[0-7]+|0x[0-9a-fA-F]+)");
-  static const std::regex kFloat(R"([-+]?(\.[0-9]+|[0-9]+(\.[0-9]*)?)([eE][-+]?[0-9]+)?|[-+]?\.(inf|Inf|INF)|\.(nan|NaN|NAN))");
+  static const std::regex kFloat(
+      R"([-+]?(\.[0-9]+|[0-9]+(\.[0-9]*)?)([eE][-+]?[0-9]+)?|[-+]?\.(inf|Inf|INF)|\.(nan|NaN|NAN))");
   if (s.empty() || s == "~" || s == "null" || s == "Null" || s == "NULL") return YamlNode::Null;
   if (s == "true" || s == "True" || s == "TRUE" || s == "false" || s == "False" || s == "FALSE") return YamlNode::Bool;
   if (std::regex_match(s, kInt) || std::regex_match(s, kFloat)) return YamlNode::Number;
@@ -209,8 +210,8 @@ std::string yaml_error_message(const YamlError& e, std::string_view fm_text) {
     if (to < len) snippet += "...";
     caret = e.column - from + (from > 0 ? 3 : 0);
   }
-  return fmt::format("{}\n\n出错位置（frontmatter line {} col {}）：\n  {}\n  {}^\n\n{}", base, e.line + 1, e.column + 1,
-                     snippet, std::string(caret, ' '), hint_for(e.problem));
+  return fmt::format("{}\n\n出错位置（frontmatter line {} col {}）：\n  {}\n  {}^\n\n{}", base, e.line + 1,
+                     e.column + 1, snippet, std::string(caret, ' '), hint_for(e.problem));
 }
 
 // ---- writing -----------------------------------------------------------------
@@ -269,8 +270,8 @@ class Emitter {
       case YamlNode::Number: scalar(n.scalar, "", YAML_PLAIN_SCALAR_STYLE, true); return;
       case YamlNode::String:
         // A string whose plain form would read back as something else is quoted.
-        scalar(n.scalar, "", resolve_plain(n.scalar) == YamlNode::String ? YAML_ANY_SCALAR_STYLE
-                                                                         : YAML_DOUBLE_QUOTED_SCALAR_STYLE,
+        scalar(n.scalar, "",
+               resolve_plain(n.scalar) == YamlNode::String ? YAML_ANY_SCALAR_STYLE : YAML_DOUBLE_QUOTED_SCALAR_STYLE,
                true);
         return;
       case YamlNode::Sequence:

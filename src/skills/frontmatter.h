@@ -14,9 +14,9 @@ namespace quarn::skills {
 struct YamlNode {
   enum Kind { Null, Bool, Number, String, Sequence, Mapping, Tagged };
   Kind kind = Null;
-  std::string scalar;  // scalar text as read (for Tagged: the tagged scalar, when it is one)
-  std::string tag;     // Tagged only
-  std::vector<YamlNode> items;                        // Sequence, or the tagged collection's items
+  std::string scalar;           // scalar text as read (for Tagged: the tagged scalar, when it is one)
+  std::string tag;              // Tagged only
+  std::vector<YamlNode> items;  // Sequence, or the tagged collection's items
   std::vector<std::pair<YamlNode, YamlNode>> pairs;  // Mapping, in order
 
   static YamlNode string(std::string s) {

@@ -45,7 +45,9 @@ std::string kind_text(const std::error_code& ec) {
   }
 }
 
-std::string error_with_kind(const std::error_code& ec) { return fmt::format("{} (kind={})", ec.message(), kind_text(ec)); }
+std::string error_with_kind(const std::error_code& ec) {
+  return fmt::format("{} (kind={})", ec.message(), kind_text(ec));
+}
 
 bool lexists(const fs::path& p) {
   struct stat st;
@@ -72,7 +74,8 @@ bool is_within(const fs::path& inner, const fs::path& outer) {
 // followed: a linked parent must not carry the skill somewhere else.
 void ensure_inside_base(const fs::path& base, const fs::path& target) {
   if (!is_within(resolved(target), resolved(base)))
-    throw Error(fmt::format("拒绝写入 {}：其上级目录是指向安装根目录 {} 之外的符号链接", target.string(), base.string()));
+    throw Error(
+        fmt::format("拒绝写入 {}：其上级目录是指向安装根目录 {} 之外的符号链接", target.string(), base.string()));
 }
 
 // Removes a folder tree; a missing folder counts as removed.
@@ -87,9 +90,10 @@ void clean_dir(const fs::path& dir) {
     log::debug(kLog, "clean_dir attempt {} failed for {}: {} (kind={})", attempt, dir.string(), ec.message(),
                kind_text(ec));
   }
-  throw Error(fmt::format("清理旧 skill 目录失败（已重试 {} 次）：{}\n  最后错误：{}\n  提示：可能是 AV 扫描器 / 编辑器 / "
-                          "文件浏览器持有 handle，关闭后重试",
-                          kAttempts, dir.string(), last ? error_with_kind(last) : "unknown"));
+  throw Error(
+      fmt::format("清理旧 skill 目录失败（已重试 {} 次）：{}\n  最后错误：{}\n  提示：可能是 AV 扫描器 / 编辑器 / "
+                  "文件浏览器持有 handle，关闭后重试",
+                  kAttempts, dir.string(), last ? error_with_kind(last) : "unknown"));
 }
 
 void write_new_file(const fs::path& path, std::string_view data) {
@@ -129,9 +133,10 @@ void atomic_write(const fs::path& target, std::string_view data) {
     log::debug(kLog, "atomic_write rename attempt {} failed for {} → {}: {} (kind={})", attempt, tmp.string(),
                target.string(), ec.message(), kind_text(ec));
   }
-  throw Error(fmt::format("原子重命名失败（已重试 {} 次）：{} → {}\n  最后错误：{}\n  提示：可能是 AV 扫描器持有 "
-                          "handle，关闭后重试",
-                          kAttempts, tmp.string(), target.string(), error_with_kind(last)));
+  throw Error(
+      fmt::format("原子重命名失败（已重试 {} 次）：{} → {}\n  最后错误：{}\n  提示：可能是 AV 扫描器持有 "
+                  "handle，关闭后重试",
+                  kAttempts, tmp.string(), target.string(), error_with_kind(last)));
 }
 
 bool same_path(const fs::path& a, const fs::path& b) {
@@ -208,8 +213,8 @@ fs::path agent_skill_dir(const fs::path& base, const AgentSpec& agent, std::stri
 }
 
 std::vector<InstallTarget> install_files(const std::vector<FetchedSkillFile>& files, const fs::path& base,
-                                         std::string_view name, const std::vector<const AgentSpec*>& agents,
-                                         bool copy, const AgentFolderPolicy& policy) {
+                                         std::string_view name, const std::vector<const AgentSpec*>& agents, bool copy,
+                                         const AgentFolderPolicy& policy) {
   if (files.empty()) throw Error("install_files: 空文件列表（discover 阶段应该已经报错，不应到这里）");
   refuse_plain_name(name);
   const fs::path canonical = canonical_skill_dir(base, name);
@@ -226,8 +231,8 @@ std::vector<InstallTarget> install_files(const std::vector<FetchedSkillFile>& fi
     bool real_dir = !fs::is_symlink(fs::symlink_status(dir, ec)) && fs::is_directory(dir, ec);
     bool copied = std::find(policy.copied_by_us.begin(), policy.copied_by_us.end(), a->id) != policy.copied_by_us.end();
     if (real_dir && copied) continue;
-    throw Error(fmt::format("agent 目录已存在且不是 quarnctl 创建的：{}\n\n提示：确认可以覆盖后用 --force 重试",
-                            dir.string()));
+    throw Error(
+        fmt::format("agent 目录已存在且不是 quarnctl 创建的：{}\n\n提示：确认可以覆盖后用 --force 重试", dir.string()));
   }
 
   if (lexists(canonical)) clean_dir(canonical);
@@ -302,8 +307,7 @@ void copy_dir_recursive(const fs::path& from, const fs::path& to) {
       copy_dir_recursive(entry.path(), dest);
     } else if (fs::is_regular_file(st)) {
       fs::copy_file(entry.path(), dest, fs::copy_options::overwrite_existing, ec);
-      if (ec)
-        throw Error(fmt::format("copy 文件失败：{} → {}", entry.path().string(), dest.string()), {ec.message()});
+      if (ec) throw Error(fmt::format("copy 文件失败：{} → {}", entry.path().string(), dest.string()), {ec.message()});
     }
   }
 }

@@ -42,13 +42,11 @@ struct AgentFolderPolicy {
 
 std::filesystem::path resolve_install_base(const InstallScope& scope);
 std::filesystem::path canonical_skill_dir(const std::filesystem::path& base, std::string_view name);
-std::filesystem::path agent_skill_dir(const std::filesystem::path& base, const AgentSpec& agent,
-                                      std::string_view name);
+std::filesystem::path agent_skill_dir(const std::filesystem::path& base, const AgentSpec& agent, std::string_view name);
 
 // Throws quarn::Error; what was written before a failure stays on disk.
-std::vector<InstallTarget> install_files(const std::vector<FetchedSkillFile>& files,
-                                         const std::filesystem::path& base, std::string_view name,
-                                         const std::vector<const AgentSpec*>& agents, bool copy,
+std::vector<InstallTarget> install_files(const std::vector<FetchedSkillFile>& files, const std::filesystem::path& base,
+                                         std::string_view name, const std::vector<const AgentSpec*>& agents, bool copy,
                                          const AgentFolderPolicy& policy = {});
 
 void copy_dir_recursive(const std::filesystem::path& from, const std::filesystem::path& to);

@@ -25,7 +25,7 @@ std::uint32_t read_version(json::Reader& r) {
   if (n.kind == json::Number::Int && n.i >= 0 && n.i <= 0xFFFFFFFFLL) return static_cast<std::uint32_t>(n.i);
   if (n.kind == json::Number::UInt && n.u <= 0xFFFFFFFFULL) return static_cast<std::uint32_t>(n.u);
   r.fail(n.kind == json::Number::Double ? "invalid type: floating point, expected u32"
-                                       : "invalid value: integer out of range for u32");
+                                        : "invalid value: integer out of range for u32");
 }
 
 Lockfile parse_lockfile(std::string_view text) {
@@ -93,8 +93,9 @@ Lockfile read_lockfile(const std::filesystem::path& path) {
     throw Error(fmt::format("解析 lockfile JSON 失败：{}", path.string()), {e.what()});
   }
   if (lock.version > kLockfileVersion)
-    throw Error(fmt::format("lockfile version={} 不支持（本工具最高支持 v{}）\n\n提示：升级 quarnctl 或暂用其它支持新版本的工具",
-                            lock.version, kLockfileVersion));
+    throw Error(fmt::format(
+        "lockfile version={} 不支持（本工具最高支持 v{}）\n\n提示：升级 quarnctl 或暂用其它支持新版本的工具",
+        lock.version, kLockfileVersion));
   return lock;
 }
 
@@ -118,8 +119,7 @@ void write_lockfile(const std::filesystem::path& path, const Lockfile& lock) {
   if (path.has_parent_path()) {
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
-    if (ec)
-      throw Error(fmt::format("创建 lockfile 父目录失败：{}", path.parent_path().string()), {ec.message()});
+    if (ec) throw Error(fmt::format("创建 lockfile 父目录失败：{}", path.parent_path().string()), {ec.message()});
   }
   try {
     // Another tool or a second run may write it too: replace it under the lock.

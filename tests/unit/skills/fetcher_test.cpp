@@ -62,8 +62,9 @@ TEST_F(Fetcher, DepthAndCountLimits) {
     entries += std::string(i ? "," : "") + R"({"name":"f)" + std::to_string(i) + R"(","path":"skills/c/f)" +
                std::to_string(i) + R"(","type":"blob"})";
   fake.on("GET", "/o/g/r/-/git/contents/skills/c", test::Reply{.body = R"({"entries":[)" + entries + "]}"});
-  EXPECT_EQ(discover_error("skills/c"),
-            "skill 文件数超过 200（已发现 201 个）\n\n提示：可能是 skill 设计问题或包含 build artifacts；考虑清理或拆分");
+  EXPECT_EQ(
+      discover_error("skills/c"),
+      "skill 文件数超过 200（已发现 201 个）\n\n提示：可能是 skill 设计问题或包含 build artifacts；考虑清理或拆分");
 }
 
 TEST_F(Fetcher, SizeLimitsAfterEachDownload) {

@@ -50,8 +50,10 @@ TEST(Frontmatter, YamlErrorsAreLocatedWithTheirHint) {
   std::string tab = error_of("---\nname: a\n\tdescription: x\n---\n");
   EXPECT_NE(tab.find("提示：行首出现了非法字符"), std::string::npos) << tab;
 
-  EXPECT_EQ(error_of("---\n- a\n---\n"), "SKILL.md frontmatter 必须是 YAML mapping（顶层 key:value 对象），实际是 sequence (数组)");
-  EXPECT_EQ(error_of("---\nword\n---\n"), "SKILL.md frontmatter 必须是 YAML mapping（顶层 key:value 对象），实际是 string");
+  EXPECT_EQ(error_of("---\n- a\n---\n"),
+            "SKILL.md frontmatter 必须是 YAML mapping（顶层 key:value 对象），实际是 sequence (数组)");
+  EXPECT_EQ(error_of("---\nword\n---\n"),
+            "SKILL.md frontmatter 必须是 YAML mapping（顶层 key:value 对象），实际是 string");
 }
 
 TEST(Frontmatter, LongLinesAreCutAroundTheColumn) {

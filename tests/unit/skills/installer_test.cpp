@@ -129,7 +129,8 @@ TEST(Agents, SelectionAndDetection) {
     }
     return std::string("<selected>");
   };
-  EXPECT_EQ(err("Claude-Code"), "未知 agent 'Claude-Code'\n\n提示：quarnctl skill 已知 agent 见 vercel-skills 列表（55 个）");
+  EXPECT_EQ(err("Claude-Code"),
+            "未知 agent 'Claude-Code'\n\n提示：quarnctl skill 已知 agent 见 vercel-skills 列表（55 个）");
   EXPECT_EQ(err(" , "), "--agent 参数为空");
   EXPECT_EQ(select_skill_agents("universal")[0]->id, "universal");
 

@@ -77,9 +77,8 @@ TEST(Lockfile, RefusesWhatItCannotRead) {
   EXPECT_EQ(read_error(dir, R"({"version":4,"skills":{}})"),
             "lockfile version=4 不支持（本工具最高支持 v3）\n\n提示：升级 quarnctl 或暂用其它支持新版本的工具");
   for (const char* bad : {R"({"version":3.0,"skills":{}})", R"({"version":-1,"skills":{}})",
-                          R"({"version":"3","skills":{}})", R"({"version":4294967296,"skills":{}})",
-                          R"({"version":3})", R"({"version":3,"version":3,"skills":{}})", "", R"({"version":3,"skills":{}} x)",
-                          "[]"}) {
+                          R"({"version":"3","skills":{}})", R"({"version":4294967296,"skills":{}})", R"({"version":3})",
+                          R"({"version":3,"version":3,"skills":{}})", "", R"({"version":3,"skills":{}} x)", "[]"}) {
     std::string e = read_error(dir, bad);
     EXPECT_EQ(e.rfind("解析 lockfile JSON 失败：", 0), 0u) << bad << " → " << e;
   }

@@ -3,14 +3,14 @@
 #include <optional>
 #include <string>
 
-#include "cli/commands/def_helpers.h"
-#include "util/error.h"
-#include "util/fs.h"
-#include "util/text.h"
 #include <fmt/format.h>
 #include <string_view>
 #include <system_error>
+#include "cli/commands/def_helpers.h"
 #include "cli/commands/skill/common.h"
+#include "util/error.h"
+#include "util/fs.h"
+#include "util/text.h"
 
 namespace quarn::cli::skill {
 namespace {
@@ -120,17 +120,20 @@ void run(Context& ctx, const InitArgs& a) {
     std::string base = dir.filename().string();
     if (base.empty()) base = dir.parent_path().filename().string();
     if (!util::is_valid_utf8(base) || base.empty() || base == "." || base == "..")
-      throw Error(fmt::format("无法从目录路径 '{}' 提取 basename 作为 skill 名\n\n提示：用 quarnctl skill init <NAME> 显式指定",
-                              dir.string()));
+      throw Error(
+          fmt::format("无法从目录路径 '{}' 提取 basename 作为 skill 名\n\n提示：用 quarnctl skill init <NAME> 显式指定",
+                      dir.string()));
     name = base;
   }
   if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos)
     throw Error(fmt::format(
-        "skill 名 '{}' 不合法：必须非空且不含路径分隔符\n\n提示：用 quarnctl skill init <NAME> 显式指定一个合法名", name));
+        "skill 名 '{}' 不合法：必须非空且不含路径分隔符\n\n提示：用 quarnctl skill init <NAME> 显式指定一个合法名",
+        name));
   const fs::path target = dir / "SKILL.md";
   std::error_code ec;
   if (fs::symlink_status(target, ec).type() != fs::file_type::not_found && !ec && !a.force)
-    throw Error(fmt::format("SKILL.md 已存在：{}\n\n提示：用 --force 覆盖（注意：会丢失手工编辑的内容）", target.string()));
+    throw Error(
+        fmt::format("SKILL.md 已存在：{}\n\n提示：用 --force 覆盖（注意：会丢失手工编辑的内容）", target.string()));
   fs::create_directories(dir, ec);
   if (ec) throw Error(fmt::format("创建目标目录失败：{}", dir.string()), {ec.message()});
   const std::string text = replace_all(std::string(kTemplate), "${NAME}", name);

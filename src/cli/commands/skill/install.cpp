@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "cli/commands/def_helpers.h"
+#include "cli/commands/skill/common.h"
 #include "cli/commands/skill/steps.h"
 #include "skills/lockfile.h"
 #include "skills/source.h"
-#include "cli/commands/skill/common.h"
 
 namespace quarn::cli::skill {
 namespace {
@@ -52,7 +52,8 @@ void run(Context& ctx, const InstallArgs& a) {
     selected = dirs;
   } else {
     for (const auto& name : a.skills) {
-      auto it = std::find_if(dirs.begin(), dirs.end(), [&](const std::string& d) { return skills::skill_name_of_dir(d) == name; });
+      auto it = std::find_if(dirs.begin(), dirs.end(),
+                             [&](const std::string& d) { return skills::skill_name_of_dir(d) == name; });
       if (it == dirs.end())
         throw Error(fmt::format("skill '{}' 在仓库 {} 的 skills/ 下不存在\n\n可选: {}", name, repo_path,
                                 join_names(dirs, [](const std::string& d) { return skills::skill_name_of_dir(d); })));
@@ -79,11 +80,13 @@ void run(Context& ctx, const InstallArgs& a) {
     bool touched = false;
     try {
       if (lock.skills.contains(name) && !a.force)
-        throw Error(fmt::format("skill '{}' 已安装（lockfile 已有记录）\n\n提示：用 --force 覆盖（删旧 + 装新）", name));
+        throw Error(
+            fmt::format("skill '{}' 已安装（lockfile 已有记录）\n\n提示：用 --force 覆盖（删旧 + 装新）", name));
       auto found = skills::discover_skill_files(client, repo_path, dir, ref);
       if (found.empty()) throw Error(fmt::format("skill '{}' 目录下没有发现任何文件", name));
       if (std::none_of(found.begin(), found.end(), [](const auto& f) { return f.rel_path == "SKILL.md"; }))
-        throw Error(fmt::format("skill '{}' 缺 SKILL.md（agentskills.io spec 必须有）\n\n提示：实际发现的文件：{}", name,
+        throw Error(fmt::format("skill '{}' 缺 SKILL.md（agentskills.io spec 必须有）\n\n提示：实际发现的文件：{}",
+                                name,
                                 join_names(found, [](const skills::DiscoveredSkillFile& f) { return f.rel_path; })));
       ctx.out().print("  [discover] {} files\n", found.size());
       auto files = skills::download_skill_files(client, repo_path, ref, found);

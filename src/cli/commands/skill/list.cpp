@@ -1,9 +1,9 @@
 // quarnctl skill list
 #include "cli/commands/def_helpers.h"
+#include "cli/commands/skill/common.h"
 #include "core/output.h"
 #include "json/value.h"
 #include "skills/lockfile.h"
-#include "cli/commands/skill/common.h"
 
 namespace quarn::cli::skill {
 namespace {

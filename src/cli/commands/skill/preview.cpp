@@ -1,12 +1,12 @@
 // quarnctl skill preview
 #include <string>
 
-#include "cli/commands/def_helpers.h"
+#include <fmt/format.h>
 #include "api/client/special.h"
+#include "cli/commands/def_helpers.h"
+#include "cli/commands/skill/common.h"
 #include "skills/source.h"
 #include "util/error.h"
-#include <fmt/format.h>
-#include "cli/commands/skill/common.h"
 
 namespace quarn::cli::skill {
 namespace {

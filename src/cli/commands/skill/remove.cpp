@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "cli/commands/def_helpers.h"
-#include "skills/lockfile.h"
 #include "cli/commands/skill/common.h"
+#include "skills/lockfile.h"
 
 namespace quarn::cli::skill {
 namespace {
@@ -29,7 +29,8 @@ void run(Context& ctx, const RemoveArgs& a) {
     auto it = lock.skills.find(name);
     if (it == lock.skills.end()) {
       auto own = skills::own_skill_pairs(lock);
-      std::string names = own.empty() ? "(无已装的 quarn skill)" : join_names(own, [](const auto& p) { return p.first; });
+      std::string names =
+          own.empty() ? "(无已装的 quarn skill)" : join_names(own, [](const auto& p) { return p.first; });
       throw Error(fmt::format("skill '{}' 不在 lockfile 中\n\n可选 (quarn): {}", name, names));
     }
     if (!skills::is_own_skill_entry(it->second))

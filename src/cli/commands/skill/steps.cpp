@@ -11,8 +11,8 @@
 
 namespace quarn::cli::skill {
 
-void stamp_skill_md(skills::FetchedSkillFile& file, std::string_view host, std::string_view repo,
-                    std::string_view ref, std::string_view skill_root, const std::optional<std::string>& pinned) {
+void stamp_skill_md(skills::FetchedSkillFile& file, std::string_view host, std::string_view repo, std::string_view ref,
+                    std::string_view skill_root, const std::optional<std::string>& pinned) {
   if (!util::is_valid_utf8(file.content)) throw Error("SKILL.md 不是合法 UTF-8", {"invalid utf-8 sequence"});
   auto fm = skills::parse_frontmatter(file.content);
   skills::inject_frontmatter_metadata(fm.yaml, host, repo, ref, fmt::format("{}/SKILL.md", skill_root), pinned);

@@ -14,8 +14,8 @@
 namespace quarn::cli::skill {
 
 // Stamps the origin into SKILL.md's front matter in place. Throws quarn::Error.
-void stamp_skill_md(skills::FetchedSkillFile& file, std::string_view host, std::string_view repo,
-                    std::string_view ref, std::string_view skill_root, const std::optional<std::string>& pinned);
+void stamp_skill_md(skills::FetchedSkillFile& file, std::string_view host, std::string_view repo, std::string_view ref,
+                    std::string_view skill_root, const std::optional<std::string>& pinned);
 
 // One item per file as written; the sha of SKILL.md, when there is one.
 std::vector<skills::FileEntry> file_entries(const std::vector<skills::FetchedSkillFile>& files);

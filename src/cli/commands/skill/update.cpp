@@ -1,17 +1,17 @@
 // quarnctl skill update
 #include <algorithm>
 #include <filesystem>
-#include <set>
-#include <utility>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/commands/def_helpers.h"
+#include "cli/commands/skill/common.h"
 #include "cli/commands/skill/steps.h"
 #include "skills/lockfile.h"
 #include "skills/source.h"
-#include "cli/commands/skill/common.h"
 
 namespace quarn::cli::skill {
 namespace {

@@ -16,7 +16,10 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kSkillMd = "---\nname: pdf\ndescription: d\n---\n# PDF\n";
-const std::string kBinary = std::string("\x7f" "ELF\xff\xfe\0\x01", 8);
+const std::string kBinary = std::string(
+    "\x7f"
+    "ELF\xff\xfe\0\x01",
+    8);
 
 class Skill : public HandlerTest {
  protected:
@@ -32,8 +35,11 @@ class Skill : public HandlerTest {
                           R"({"name":"SKILL.md","path":"skills/pdf/SKILL.md","type":"blob","sha":"s1"},)"
                           R"({"name":".env","path":"skills/pdf/.env","type":"blob"},)"
                           R"({"name":"l","path":"skills/pdf/l","type":"link"}]})"});
-    fake.on("GET", "/o/g/r/-/git/contents/skills/pdf/scripts",
-            Reply{.body = R"({"entries":[{"name":"tool.bin","path":"skills/pdf/scripts/tool.bin","type":"blob","sha":"s2"}]})"});
+    fake.on(
+        "GET", "/o/g/r/-/git/contents/skills/pdf/scripts",
+        Reply{
+            .body =
+                R"({"entries":[{"name":"tool.bin","path":"skills/pdf/scripts/tool.bin","type":"blob","sha":"s2"}]})"});
     fake.on("GET", "/o/g/r/-/git/raw/v1/skills/pdf/SKILL.md", Reply{.body = kSkillMd, .content_type = "text/plain"});
     fake.on("GET", "/o/g/r/-/git/raw/v1/skills/pdf/scripts/tool.bin",
             Reply{.body = kBinary, .content_type = "application/octet-stream"});
@@ -53,11 +59,13 @@ TEST_F(Skill, InstallFetchesStampsWritesAndRecords) {
   auto r = install();
   ASSERT_EQ(r.exit, 0) << r.err;
   const std::string host = skills::default_skill_host();
-  EXPECT_EQ(r.out, "📦 source: o/g/r (host=" + host + ", repo=o/g/r)\n🔖 ref:    v1\n"
-                   "🎯 targets: 1 skill(s) - pdf\n🤖 agents: 2 (claude-code, cursor)\n📂 base:   " + dest.str() +
-                   "\n\n── pdf ──\n  [discover] 2 files\n  [download] " + std::to_string(kSkillMd.size() + 8) +
-                   " bytes\n  [install]  " + (dest.path() / ".agents/skills/pdf").string() +
-                   " → 2 agent dirs\n  ✓ installed\n\n🎉 installed 1 skill(s) / 2 files total to 2 agent(s)\n");
+  EXPECT_EQ(r.out, "📦 source: o/g/r (host=" + host +
+                       ", repo=o/g/r)\n🔖 ref:    v1\n"
+                       "🎯 targets: 1 skill(s) - pdf\n🤖 agents: 2 (claude-code, cursor)\n📂 base:   " +
+                       dest.str() + "\n\n── pdf ──\n  [discover] 2 files\n  [download] " +
+                       std::to_string(kSkillMd.size() + 8) + " bytes\n  [install]  " +
+                       (dest.path() / ".agents/skills/pdf").string() +
+                       " → 2 agent dirs\n  ✓ installed\n\n🎉 installed 1 skill(s) / 2 files total to 2 agent(s)\n");
   EXPECT_EQ(*dest.read(".agents/skills/pdf/scripts/tool.bin"), kBinary) << "bytes kept as served";
   const std::string stamped = *dest.read(".agents/skills/pdf/SKILL.md");
   EXPECT_EQ(stamped, "---\nname: pdf\ndescription: d\nmetadata:\n  quarn-host: " + host +
@@ -90,7 +98,7 @@ TEST_F(Skill, PinFetchesTheRefItRecords) {
   auto r = install({"--pin", "v0"});
   ASSERT_EQ(r.exit, 0) << r.err;
   for (const auto& q : fake.requests())
-    if (q.path.find("/git/") != std::string::npos) EXPECT_NE(q.query.find("v0"), std::string::npos) << q.target;
+    if (q.path.find("/git/") != std::string::npos) EXPECT_NE(q.target.find("v0"), std::string::npos) << q.target;
   EXPECT_NE(lock_text().find("\"pinnedRef\": \"v0\""), std::string::npos);
   EXPECT_NE(lock_text().find("\"ref\": \"v0\""), std::string::npos);
   EXPECT_NE(dest.read(".agents/skills/pdf/SKILL.md")->find("quarn-pinned: v0"), std::string::npos);
@@ -118,10 +126,12 @@ TEST_F(Skill, UnknownSkillNamesTheChoices) {
 TEST_F(Skill, ListUpdateAndRemove) {
   ASSERT_EQ(install().exit, 0);
   auto list = run({"skill", "list"});
-  EXPECT_EQ(list.out, "1 quarn skill(s) installed:\n\nSKILL                    SOURCE                           REF        "
-                      "AGENTS\n-----                    ------                           ---        ------\n"
-                      "pdf                      quarn:o/g/r                      v1         claude-code,cursor\n\n"
-                      "（lockfile: " + (home.path() / ".agents/.skill-lock.json").string() + "）\n");
+  EXPECT_EQ(list.out,
+            "1 quarn skill(s) installed:\n\nSKILL                    SOURCE                           REF        "
+            "AGENTS\n-----                    ------                           ---        ------\n"
+            "pdf                      quarn:o/g/r                      v1         claude-code,cursor\n\n"
+            "（lockfile: " +
+                (home.path() / ".agents/.skill-lock.json").string() + "）\n");
   auto json = run({"skill", "list", "--json"});
   EXPECT_TRUE(json.out.starts_with("[\n  {\n    \"entry\": {")) << json.out;
 
@@ -160,7 +170,8 @@ TEST_F(Skill, RemoveChecksEveryNameFirstAndLeavesOtherToolsAlone) {
   EXPECT_EQ(foreign.exit, 1);
   EXPECT_NE(foreign.err.find("的 sourceType 不是 \"quarn\""), std::string::npos);
   ASSERT_EQ(run({"skill", "rm", "pdf", "--dir", dest.str()}).exit, 0);
-  EXPECT_NE(lock_text().find("\"theirs\": {\n      \"sourceType\": \"github\"\n    }"), std::string::npos) << lock_text();
+  EXPECT_NE(lock_text().find("\"theirs\": {\n      \"sourceType\": \"github\"\n    }"), std::string::npos)
+      << lock_text();
 }
 
 TEST_F(Skill, PreviewPrintsOnlyTheFileOnStandardOutput) {
