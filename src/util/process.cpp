@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <thread>
 
 #include "util/error.h"
 
@@ -215,8 +216,9 @@ void spawn_detached(const std::vector<std::string>& argv,
   int null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   auto sp = do_spawn(o, null_fd, null_fd, null_fd, true);
   if (null_fd >= 0) ::close(null_fd);
-  // Reap it in the background so it never lingers as a zombie of ours.
-  (void)sp;
+  // Reap it in the background so it never lingers as a zombie of ours while
+  // this process lives on; once we end, the system adopts it.
+  std::thread([pid = sp.pid] { wait_pid(pid, nullptr); }).detach();
 }
 
 }  // namespace quarn::util

@@ -58,6 +58,25 @@ QUARN_OP(remove_issue_label, DELETE, "{}/{}/-/issues/{}/labels/{}", (Repo, IntNu
          std::vector<Label>);
 QUARN_OP(set_issue_labels, PUT, "{}/{}/-/issues/{}/labels", (Repo, IntNumber), NoQuery, LabelNamesBody, Label);
 QUARN_OP(clear_issue_labels, DELETE, "{}/{}/-/issues/{}/labels", (Repo, IntNumber), NoQuery, NoBody, void);
+QUARN_RECORD(CreateIssueBody, "CreateIssueBody", (assignees, "assignees", std::vector<std::string>),
+             (body, "body", std::string), (end_date, "end_date", std::string), (invisible, "invisible", bool),
+             (labels, "labels", std::vector<std::string>), (priority, "priority", std::string),
+             (start_date, "start_date", std::string), (title, "title", std::string), (work_mode, "work_mode", bool));
+
+QUARN_OP(create_issue, POST, "{}/{}/-/issues", (Repo), NoQuery, CreateIssueBody, IssueDetail);
+QUARN_OP(create_issue_asset_group, POST, "{}/{}/-/issues/asset-groups", (Repo), NoQuery, AssetGroupBody, AssetGroup);
+QUARN_OP(request_comment_image_upload_url, POST, "{}/{}/-/issues/{}/comment-image-asset-upload-url", (Repo, IntNumber),
+         NoQuery, AssetUploadUrlBody, IssueAssetUploadURL);
+QUARN_OP(request_comment_file_upload_url, POST, "{}/{}/-/issues/{}/comment-file-asset-upload-url", (Repo, IntNumber),
+         NoQuery, AssetUploadUrlBody, IssueAssetUploadURL);
+QUARN_OP(get_issue_comment, GET, "{}/{}/-/issues/{}/comments/{}", (Repo, IntNumber, CommentId), NoQuery, NoBody,
+         IssueComment);
+QUARN_OP(list_issue_activities, GET, "{}/{}/-/issues/{}/activities", (Repo, IntNumber), PageQuery, NoBody,
+         std::vector<IssueActivity>);
+QUARN_OP(list_issue_assignees, GET, "{}/{}/-/issues/{}/assignees", (Repo, Number), NoQuery, NoBody,
+         std::vector<UserInfo>);
+QUARN_OP(check_issue_assignee, GET, "{}/{}/-/issues/{}/assignees/{}", (Repo, Number, UserName), NoQuery, NoBody,
+         json::Value);
 QUARN_OP(list_user_issues, GET, "{}/user/issues", (), ListUserIssuesQuery, NoBody, std::vector<UserIssue>);
 
 }  // namespace quarn::api

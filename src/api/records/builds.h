@@ -47,6 +47,15 @@ QUARN_RECORD(BuildStatusResult, "BuildStatusResult",
              (pipelinesStatus, "pipelinesStatus", std::map<std::string, PipelineStatus>),
              (status, "status", std::string));
 
+// Detail of one stage of a pipeline, with its log lines.
+QUARN_RECORD(BuildStageResult, "BuildStageResult", (content, "content", std::vector<std::string>),
+             (duration, "duration", std::int64_t), (endTime, "endTime", std::int64_t), (error, "error", std::string),
+             (id, "id", std::string), (name, "name", std::string), (startTime, "startTime", std::int64_t),
+             (status, "status", std::string));
+
+// The reply of log deletion and schedule sync: code 0 is success.
+QUARN_RECORD(BuildCommonResult, "BuildCommonResult", (code, "code", std::int64_t), (message, "message", std::string));
+
 QUARN_RECORD(WorkspacePageInfo, "WorkspacePageInfo", (page, "page", std::int64_t),
              (page_size, "page_size", std::int64_t));
 
@@ -62,6 +71,23 @@ QUARN_RECORD(WorkspaceInfo, "WorkspaceInfo", (branch, "branch", std::string),
 QUARN_RECORD(WorkspaceListResult, "WorkspaceListResult", (hasMore, "hasMore", bool),
              (list, "list", std::vector<WorkspaceInfo>), (pageInfo, "pageInfo", WorkspacePageInfo),
              (total, "total", std::int64_t));
+
+QUARN_RECORD(WorkspaceStopResult, "WorkspaceStopResult", (buildLogUrl, "buildLogUrl", std::string),
+             (message, "message", std::string), (sn, "sn", std::string));
+
+QUARN_RECORD(StartWorkspaceResult, "StartWorkspaceResult", (buildLogUrl, "buildLogUrl", std::string),
+             (message, "message", std::string), (sn, "sn", std::string), (url, "url", std::string));
+
+// The access links of one workspace, one per client; JetBrains IDEs by name.
+QUARN_RECORD(WorkspaceDetailResult, "WorkspaceDetailResult", (antigravity, "antigravity", std::string),
+             (quarnmate, "quarnmate", std::string), (quarnmatecn, "quarnmatecn", std::string),
+             (quarnmateweb, "quarnmateweb", std::string), (cursor, "cursor", std::string),
+             (jetbrains, "jetbrains", std::map<std::string, std::string>), (jumpUrl, "jumpUrl", std::string),
+             (qoder, "qoder", std::string), (remoteSsh, "remoteSsh", std::string), (ssh, "ssh", std::string),
+             (trae, "trae", std::string), (trae_cn, "trae-cn", std::string), (vscode, "vscode", std::string),
+             (vscode_insiders, "vscode-insiders", std::string), (webide, "webide", std::string),
+             (windsurf, "windsurf", std::string), (windsurf_next, "windsurf-next", std::string),
+             (zed, "zed", std::string));
 
 QUARN_RECORD(WorkspaceDeleteResult, "WorkspaceDeleteResult", (code, "code", std::int64_t),
              (message, "message", std::string));

@@ -25,4 +25,9 @@ QUARN_RECORD(Release, "Release", (assets, "assets", std::vector<ReleaseAsset>), 
              (tag_commitish, "tag_commitish", std::string), (tag_name, "tag_name", std::string),
              (updated_at, "updated_at", std::string));
 
+// The grant of a release-asset upload: a signed address for the bytes and one
+// that confirms them (also read in array form, three elements in this order).
+QUARN_RECORD(ReleaseAssetUploadURL, "ReleaseAssetUploadURL", (expires_in_sec, "expires_in_sec", std::int64_t),
+             (upload_url, "upload_url", std::string), (verify_url, "verify_url", std::string));
+
 }  // namespace quarn::api

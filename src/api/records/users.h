@@ -19,6 +19,15 @@ QUARN_RECORD(UserInfo, "UserInfo", (avatar, "avatar", std::string), (email, "ema
              (freeze, "freeze", bool), (is_npc, "is_npc", bool), (nickname, "nickname", std::string),
              (username, "username", std::string));
 
+// One follower or one followed user.
+QUARN_RECORD(UserFollowResult, "UserFollowResult", (freeze, "freeze", bool), (is_following, "is_following", bool),
+             (locked, "locked", bool), (nickname, "nickname", std::string), (username, "username", std::string));
+
+// The signed-in user's e-mail settings; `system_email_contact` is a switch.
+QUARN_RECORD(UserEmails, "UserEmails", (contact_email, "contact_email", std::string), (email, "email", std::string),
+             (emails, "emails", std::vector<std::string>), (system_email, "system_email", std::string),
+             (system_email_contact, "system_email_contact", bool));
+
 // One user who starred a repository.
 QUARN_RECORD(StarUser, "StarUser", (appearance, "appearance", std::string), (avatar, "avatar", std::string),
              (created_at, "created_at", std::string), (email, "email", std::string), (freeze, "freeze", bool),

@@ -29,6 +29,12 @@ bool is_extension_name(std::string_view name) {
   return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
+void require_extension_name(std::string_view name) {
+  if (!is_extension_name(name))
+    throw Error("无效的 extension 名称 '" + std::string(name) +
+                "'：不能为空、不能以 '.' 开头，也不能含 '/'、'\\' 或 NUL 字符");
+}
+
 std::optional<std::filesystem::path> installed_extension_binary(std::string_view name) {
   if (!is_extension_name(name)) return std::nullopt;
   std::string folder = "quarn-" + std::string(name);

@@ -8,7 +8,9 @@
 #include <optional>
 #include <utility>
 
+#include "cli/extension/manifest.h"
 #include "cli/extension/paths.h"
+#include "cli/extension/state.h"
 #include "core/context.h"
 #include "util/error.h"
 #include "util/io.h"
@@ -27,11 +29,30 @@ std::string self_exe() {
 
 }  // namespace
 
+std::optional<std::filesystem::path> resolve_extension_binary(std::string_view name) {
+  require_extension_name(name);
+  std::optional<ExtensionManifest> m;
+  try {
+    m = read_extension_manifest(name);
+  } catch (const Error&) {
+    // An unreadable manifest: the installed location still runs.
+  }
+  if (m && m->extension.kind == ExtensionKind::Local && m->local) {
+    std::string file = "quarn-" + std::string(name);
+    for (const char* build : {"release", "debug"}) {
+      auto p = m->local->path / "target" / build / file;
+      std::error_code ec;
+      if (std::filesystem::is_regular_file(p, ec)) return p;
+    }
+    return std::nullopt;
+  }
+  return installed_extension_binary(name);
+}
+
 int run_extension(std::string_view name, const std::vector<std::string>& args, core::Context& ctx) {
-  if (!is_extension_name(name))
-    throw Error("无效的 extension 名称 '" + std::string(name) +
-                "'：不能为空、不能以 '.' 开头，也不能含 '/'、'\\' 或 NUL 字符");
-  auto bin = installed_extension_binary(name);
+  check_if_needed_detached();
+  require_extension_name(name);
+  auto bin = resolve_extension_binary(name);
   if (!bin) {
     std::string n(name);
     throw Error("extension 'quarn-" + n + "' 未安装；请用 'quarnctl ext install quarn-" + n + "' 安装");

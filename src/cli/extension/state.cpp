@@ -9,16 +9,19 @@
 
 #include <toml++/toml.h>
 
+#include <unistd.h>
 #include "cli/aliases.h"
+#include "cli/extension/common.h"
+#include "cli/extension/manifest.h"
 #include "cli/extension/paths.h"
 #include "util/error.h"
 #include "util/fs.h"
 #include "util/io.h"
+#include "util/process.h"
+#include "util/time.h"
 
 namespace quarn::cli::extension {
 namespace {
-
-std::string shown(const std::filesystem::path& p) { return utf8_lossy(p.string()); }
 
 [[noreturn]] void bad(const std::string& what) { throw std::runtime_error(what); }
 
@@ -153,5 +156,62 @@ void print_pending_notices(util::Output& err) {
 }
 
 void print_pending_notices() { print_pending_notices(util::process_stderr()); }
+
+}  // namespace quarn::cli::extension
+
+namespace quarn::cli::extension {
+
+bool upgrade_check_due(const std::optional<std::string>& last_check_at, std::int64_t now) {
+  if (!last_check_at) return true;
+  auto t = util::parse_rfc3339(*last_check_at);
+  if (!t) return true;
+  return now - t->unix_seconds() > 86400;
+}
+
+void update_extension_state(const std::function<void(ExtensionStateFile&)>& change) {
+  util::FileLock lock(extension_state_path(), std::chrono::seconds(5));
+  ExtensionStateFile state = read_extension_state();
+  change(state);
+  write_extension_state(state);
+}
+
+namespace {
+std::function<void(const std::string&)>& starter() {
+  static std::function<void(const std::string&)> f;
+  return f;
+}
+}  // namespace
+
+void set_upgrade_check_starter(std::function<void(const std::string& program)> f) { starter() = std::move(f); }
+
+void check_if_needed_detached() {
+  if (extension_notice_disabled()) return;
+  try {
+    // Most runs find the check not due: one read, no lock.
+    if (!upgrade_check_due(read_extension_state().updates.last_check_at, util::unix_now().seconds)) return;
+    // With nothing installed there is nothing to check: no process, no stamp.
+    if (list_installed_extensions().empty()) return;
+    bool start = false;
+    try {
+      update_extension_state([&](ExtensionStateFile& s) {
+        start = upgrade_check_due(s.updates.last_check_at, util::unix_now().seconds);
+        if (start) s.updates.last_check_at = now_rfc3339();
+      });
+    } catch (...) {
+      // A failed stamp does not keep the check from starting.
+      start = true;
+    }
+    if (!start) return;
+    char buf[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return;
+    std::string program(buf, static_cast<std::size_t>(n));
+    if (starter()) starter()(program);
+    // The child must not take the notices it exists to queue: its streams go nowhere.
+    else util::spawn_detached({program, "ext", "_check-upgrades"}, {{"QUARN_NO_EXTENSION_NOTICE", "1"}});
+  } catch (...) {
+    // Never reported: the foreground command goes on.
+  }
+}
 
 }  // namespace quarn::cli::extension

@@ -2,7 +2,9 @@
 // The extension state file `<root>/state.toml`: when the background upgrade
 // check last ran, each extension's latest tag, and the queued notices that
 // the next ordinary run prints once.
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -52,5 +54,23 @@ bool extension_notice_disabled();
 void print_pending_notices(util::Output& err);
 // The same on the process's standard error.
 void print_pending_notices();
+
+// Whether a check last started at `last_check_at` is due at `now` (Unix
+// seconds): never checked, an unreadable time, or more than a day ago.
+bool upgrade_check_due(const std::optional<std::string>& last_check_at, std::int64_t now);
+
+// At most once a day: stamps `updates.last_check_at` (under the state file's
+// lock, so two runs cannot both start it), then starts this program detached
+// as `ext _check-upgrades` and returns at once. Never fails, never waits.
+void check_if_needed_detached();
+
+// What check_if_needed_detached starts, given this program's path; by default
+// util::spawn_detached of `<program> ext _check-upgrades`. In-process tests
+// replace it (their program is the test binary); empty restores the default.
+void set_upgrade_check_starter(std::function<void(const std::string& program)> starter);
+
+// Reads the state, lets `change` edit it and writes it back, all under the
+// state file's lock. Throws quarn::Error.
+void update_extension_state(const std::function<void(ExtensionStateFile&)>& change);
 
 }  // namespace quarn::cli::extension

@@ -2,8 +2,15 @@
 #include <optional>
 #include <string>
 
+#include <fmt/format.h>
+
+#include "api/ops/git.h"
+#include "api/ops/transfer_downloads.h"
+#include "cli/commands/asset/common.h"
 #include "cli/commands/def_helpers.h"
+#include "cli/kit.h"
 #include "cli/value_enums.h"
+#include "util/error.h"
 
 namespace quarn::cli::asset {
 namespace {
@@ -17,10 +24,33 @@ struct DeleteArgs {
   bool yes = false;
 };
 
+// A refused deletion is the platform's error: no success line follows it.
+void run(Context& ctx, const DeleteArgs& a) {
+  const auto& c = ctx.client();
+  if (!a.asset_type) {
+    if (!a.asset_id) throw Error("删除 Commit 附件时必须提供 ASSET_ID");
+    const std::string sha = resolve_commit_sha(c, a.path);
+    if (!confirm(ctx, fmt::format("确认删除 Commit {} 下的附件 {}？此操作不可恢复", a.path, *a.asset_id), a.yes))
+      return;
+    api::delete_commit_asset(c, c.repo, sha, *a.asset_id);
+    ctx.err().print("✓ 已删除附件 {} (Commit {})\n", *a.asset_id, a.path);
+    return;
+  }
+  if (*a.asset_type == AssetKind::File) {
+    if (!confirm(ctx, fmt::format("确认删除仓库通用文件 {}？此操作不可恢复", a.path), a.yes)) return;
+    api::delete_repo_file(c, c.repo, a.path);
+    ctx.err().print("✓ 已删除仓库通用文件 {}\n", a.path);
+    return;
+  }
+  if (!confirm(ctx, fmt::format("确认删除仓库图片 {}？此操作不可恢复", a.path), a.yes)) return;
+  api::delete_repo_image(c, c.repo, a.path);
+  ctx.err().print("✓ 已删除仓库图片 {}\n", a.path);
+}
+
 }  // namespace
 
 Command delete_command() {
-  return Cmd<DeleteArgs>("delete")
+  return Cmd<DeleteArgs>("delete", run)
       .about_("删除 Commit 附件或仓库通用文件 / 图片")
       .long_about_(
           "删除 Commit 附件或仓库通用文件 / 图片。\n\n"

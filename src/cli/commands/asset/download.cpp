@@ -2,6 +2,9 @@
 #include <optional>
 #include <string>
 
+#include <fmt/format.h>
+
+#include "api/ops/transfer_downloads.h"
 #include "cli/commands/asset/common.h"
 #include "cli/commands/def_helpers.h"
 
@@ -17,10 +20,21 @@ struct DownloadArgs {
   bool share = false;
 };
 
+void run(Context& ctx, const DownloadArgs& a) {
+  const auto& c = ctx.client();
+  const std::string sha = resolve_commit_sha(c, a.sha);
+  const std::string url = api::download_commit_asset.url(c, c.repo, sha, a.filename);
+  if (a.share) {
+    ctx.out().print("{}?share=true\n", url);
+    return;
+  }
+  download_to(ctx, c, url, target_path(a.output, a.filename), "请求附件 URL 失败", "下载附件失败");
+}
+
 }  // namespace
 
 Command download_command() {
-  return Cmd<DownloadArgs>("download")
+  return Cmd<DownloadArgs>("download", run)
       .about_("下载指定 Commit 的附件")
       .arg(&DownloadArgs::sha, pos("sha", "SHA", kShaHelp).required_())
       .arg(&DownloadArgs::filename,

@@ -11,6 +11,7 @@ struct IssueFilesArgs {
   std::string path;
   bool imgs = false;
   std::optional<std::string> output;
+  static constexpr const char* kArea = "issues";
 };
 
 }  // namespace

@@ -1,8 +1,12 @@
 // quarnctl build ai-request
+#include <optional>
 #include <string>
 
+#include "api/ops/build.h"
+#include "cli/commands/build/ai_common.h"
 #include "cli/commands/build/common.h"
 #include "cli/commands/def_helpers.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::build {
 namespace {
@@ -15,10 +19,45 @@ struct AiRequestArgs {
   std::string request_id;
 };
 
+// One line: each CR and LF becomes a backslash and "r" or "n"; "-" when absent.
+std::string escape_line_breaks(const std::optional<std::string>& text) {
+  if (!text) return "-";
+  std::string out;
+  out.reserve(text->size());
+  for (char c : *text) {
+    if (c == '\r') out += "\\r";
+    else if (c == '\n') out += "\\n";
+    else out += c;
+  }
+  return out;
+}
+
+void run(Context& ctx, const AiRequestArgs& a) {
+  const auto& client = ctx.client();
+  auto res = ai_request(
+      [&] { return api::get_build_ai_request_detail(client, client.repo, a.sn, a.pipeline_id, a.request_id); });
+  if (ctx.json()) {
+    core::print_json(ctx, res);
+    return;
+  }
+  if (!res.content) {
+    ctx.err().print("没有找到 AI 请求详情\n");
+    return;
+  }
+  const auto& c = *res.content;
+  tui::Table table({tui::table_column("FIELD", 18), tui::table_column_flex("VALUE", 40)});
+  table.add_row({"request_id", escape_line_breaks(c.request_id)});
+  table.add_row({"request_headers", escape_line_breaks(c.request_headers)});
+  table.add_row({"request_body", escape_line_breaks(c.request_body)});
+  table.add_row({"response_headers", escape_line_breaks(c.response_headers)});
+  table.add_row({"response_body", escape_line_breaks(c.response_body)});
+  print_table(ctx, table);
+}
+
 }  // namespace
 
 Command ai_request_command() {
-  return Cmd<AiRequestArgs>("ai-request")
+  return Cmd<AiRequestArgs>("ai-request", run)
       .about_("查看单条流水线 AI 请求详情")
       .after_help_(sections(
           {{"顶层", {"code", "content"}},

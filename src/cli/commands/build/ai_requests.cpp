@@ -2,8 +2,13 @@
 #include <cstdint>
 #include <string>
 
+#include <fmt/format.h>
+
+#include "api/ops/build.h"
+#include "cli/commands/build/ai_common.h"
 #include "cli/commands/build/common.h"
 #include "cli/commands/def_helpers.h"
+#include "cli/kit.h"
 #include "cli/value_enums.h"
 
 namespace quarn::cli::build {
@@ -17,10 +22,42 @@ struct AiRequestsArgs {
   std::int64_t page = 0;
 };
 
+std::string status_cell(const api::BuildAiRequestEntry& e) {
+  std::string word = !e.success ? "-" : *e.success ? "OK" : "FAIL";
+  if (e.status_code) return fmt::format("{}/{}", word, *e.status_code);
+  return word;
+}
+
+void run(Context& ctx, const AiRequestsArgs& a) {
+  const auto& client = ctx.client();
+  auto res = ai_request([&] { return api::list_build_ai_requests(client, client.repo, a.sn, a.pipeline_id, a.page); });
+  if (ctx.json()) {
+    core::print_json(ctx, res);
+    return;
+  }
+  if (!res.content || res.content->empty()) {
+    ctx.err().print("第 {} 页没有 AI 请求记录\n", a.page);
+    return;
+  }
+  tui::Table table({tui::table_column("STATUS", 10), tui::table_column_flex("MODEL", 12),
+                    tui::table_column("TOKENS", 10), tui::table_column("CREDIT (mC)", 11),
+                    tui::table_column("DURATION (MS)", 13), tui::table_column("DETAIL", 6),
+                    tui::table_column_flex("REQUEST ID", 18)});
+  for (const auto& e : *res.content)
+    table.add_row({status_cell(e), e.model.value_or("-"), core::format_optional_number(e.total_tokens),
+                   core::format_optional_number(e.milli_credit),
+                   core::format_optional_number(e.response_end_duration_ms),
+                   !e.has_detail   ? "-"
+                   : *e.has_detail ? "yes"
+                                   : "no",
+                   e.request_id.value_or("-")});
+  print_table(ctx, table);
+}
+
 }  // namespace
 
 Command ai_requests_command() {
-  return Cmd<AiRequestsArgs>("ai-requests")
+  return Cmd<AiRequestsArgs>("ai-requests", run)
       .about_("分页查看流水线 AI 请求")
       .after_help_(
           sections({{"顶层", {"code", "content"}},

@@ -2,8 +2,13 @@
 #include <optional>
 #include <string>
 
+#include <fmt/format.h>
+
+#include "api/ops/build.h"
 #include "cli/commands/build/common.h"
 #include "cli/commands/def_helpers.h"
+#include "cli/kit.h"
+#include "util/fs.h"
 
 namespace quarn::cli::build {
 namespace {
@@ -15,10 +20,33 @@ struct DownloadLogArgs {
   std::optional<std::string> output;
 };
 
+void run(Context& ctx, const DownloadLogArgs& a) {
+  const auto& client = ctx.client();
+  std::string text;
+  try {
+    text = api::get_text(client, api::download_runner_log.url(client, client.repo, a.pipeline_id));
+  } catch (const Error& e) {
+    throw Error::wrap(fmt::format("下载流水线 {} 日志失败", a.pipeline_id), e);
+  }
+  if (a.output) {
+    // Through a temporary file and a rename: an interrupted run never leaves
+    // half a log in place of the old file.
+    try {
+      util::write_atomic(*a.output, text, 0644, false);
+    } catch (const Error& e) {
+      throw Error::wrap(fmt::format("写入日志文件 {} 失败", *a.output), e);
+    }
+    ctx.err().print("✓ 日志已保存到 {}\n", *a.output);
+    return;
+  }
+  if (!text.ends_with('\n')) text += '\n';
+  ctx.out().raw(text);
+}
+
 }  // namespace
 
 Command download_log_command() {
-  return Cmd<DownloadLogArgs>("download-log")
+  return Cmd<DownloadLogArgs>("download-log", run)
       .about_("下载 Runner 日志")
       .arg(&DownloadLogArgs::pipeline_id, pipeline_pos())
       .arg(&DownloadLogArgs::output, opt("output", "output", "OUTPUT", "输出文件路径（不指定则输出到 stdout）")

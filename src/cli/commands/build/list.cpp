@@ -3,8 +3,12 @@
 #include <optional>
 #include <string>
 
+#include "api/ops/build.h"
+#include "cli/commands/build/common.h"
 #include "cli/commands/def_helpers.h"
+#include "cli/kit.h"
 #include "cli/value_enums.h"
+#include "tui/style.h"
 
 namespace quarn::cli::build {
 namespace {
@@ -21,10 +25,39 @@ struct ListArgs {
   std::int64_t limit = 30;
 };
 
+void run(Context& ctx, const ListArgs& a) {
+  const auto& client = ctx.client();
+  api::ListBuildLogsQuery q;
+  q.createTime = a.since;
+  q.endTime = a.until;
+  q.event = a.event;
+  q.page = 1;
+  q.page_size = a.limit;
+  q.sourceRef = a.branch;
+  q.status = a.status;
+  q.userName = a.user;
+  auto res = api::list_build_logs(client, client.repo, q);
+  if (ctx.json()) {
+    core::print_json(ctx, res);
+    return;
+  }
+  if (!res.data || res.data->empty()) {
+    ctx.err().print("没有找到构建记录\n");
+    return;
+  }
+  tui::Table table({tui::table_column("SN", 25), tui::table_column("STATUS", 10), tui::table_column("EVENT", 20),
+                    tui::table_column("BRANCH", 15), tui::table_column("DURATION", 10),
+                    tui::table_column("CREATED", 25)});
+  for (const auto& b : *res.data)
+    table.add_row({b.sn.value_or(""), tui::colorize_status(b.status.value_or("")), b.event.value_or(""),
+                   b.sourceRef.value_or(""), format_build_duration(b.duration.value_or(0)), b.createTime.value_or("")});
+  print_table(ctx, table);
+}
+
 }  // namespace
 
 Command list_command() {
-  return Cmd<ListArgs>("list")
+  return Cmd<ListArgs>("list", run)
       .about_("列出构建记录（alias：ls）")
       .alias("ls")
       .after_help_(sections({{"顶层", {"data", "timestamp", "total"}},

@@ -1,14 +1,14 @@
 // quarnctl build start
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "api/ops/build.h"
+#include "cli/commands/build/common.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/record_fields.h"
-
-namespace quarn::api {
-struct BuildResult;
-}  // namespace quarn::api
+#include "cli/kit.h"
 
 namespace quarn::cli::build {
 namespace {
@@ -28,10 +28,50 @@ struct StartArgs {
   bool work_mode = false;
 };
 
+void run(Context& ctx, const StartArgs& a) {
+  const auto& client = ctx.client();
+  api::StartBuildBody body;
+  if (!a.env.empty()) {
+    std::map<std::string, std::string> env;
+    for (const auto& kv : a.env) {
+      auto eq = kv.find('=');
+      if (eq == std::string::npos) continue;
+      env[kv.substr(0, eq)] = kv.substr(eq + 1);
+    }
+    body.env = std::move(env);
+  }
+  body.branch = a.branch;
+  body.tag = a.tag;
+  body.event = a.event;
+  body.config = a.config;
+  body.title = a.title;
+  if (a.sync) body.sync = "true";
+  if (a.npc) {
+    api::StartBuildNpc npc;
+    npc.name = *a.npc;
+    if (a.work_mode) npc.workMode = true;
+    body.npc = std::move(npc);
+  }
+  if (a.sha) body.sha = resolve_commit_sha(client, *a.sha);
+  auto res = api::start_build(client, client.repo, body);
+  const bool ok = res.success.value_or(false);
+  if (ctx.json()) {
+    core::print_json(ctx, res);
+  } else if (ok) {
+    ctx.err().print("✓ 构建已触发\n");
+    if (res.sn && !res.sn->empty()) ctx.err().print("  构建号: {}\n", *res.sn);
+    if (res.buildLogUrl && !res.buildLogUrl->empty()) ctx.err().print("  日志: {}\n", *res.buildLogUrl);
+  } else {
+    ctx.err().print("✗ 构建触发失败: {}\n", res.message.value_or("未知错误"));
+  }
+  // A start the platform refused is a failed command, not a quiet 0.
+  if (!ok) throw ExitStatus{1};
+}
+
 }  // namespace
 
 Command start_command() {
-  return Cmd<StartArgs>("start")
+  return Cmd<StartArgs>("start", run)
       .about_("触发构建")
       .after_help_(fields_of<api::BuildResult>())
       .arg(&StartArgs::branch, opt("branch", "branch", "BRANCH", "触发分支").short_('b'))

@@ -2,7 +2,14 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include "cli/commands/def_helpers.h"
+
+#include "api/ops/commits.h"
+#include "api/ops/git.h"
+#include "cli/commands/commit/common.h"
+#include "cli/kit.h"
+#include "core/output.h"
 
 namespace quarn::cli::commit {
 namespace {
@@ -28,10 +35,26 @@ std::string compare_fields() {
   });
 }
 
+void run(Context& ctx, const CompareArgs& a) {
+  const auto& client = ctx.client();
+  auto r = api::compare_commits(client, client.repo, fmt::format("{}...{}", a.base, a.head));
+  if (ctx.json()) {
+    core::print_json(ctx, r);
+    return;
+  }
+  ctx.out().print(fmt::format("Compare: {} → {}\n  Commits ahead: {}\n  Files changed: {}\n\n", a.base, a.head,
+                              r.total_commits.value_or(0), r.files ? r.files->size() : 0));
+  if (!r.commits || r.commits->empty()) {
+    ctx.err().print("两个 ref 之间没有提交差异\n");
+    return;
+  }
+  print_commit_table(ctx, *r.commits);
+}
+
 }  // namespace
 
 Command compare_command() {
-  return Cmd<CompareArgs>("compare")
+  return Cmd<CompareArgs>("compare", run)
       .about_("比较两个 ref 之间的差异")
       .after_help_(compare_fields())
       .arg(&CompareArgs::base, pos("base", "BASE", "基准 ref（分支 / tag / commit）").required_())

@@ -3,9 +3,16 @@
 #include <optional>
 #include <string>
 
+#include <fmt/format.h>
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/record_fields.h"
 #include "cli/value_enums.h"
+
+#include "api/ops/commits.h"
+#include "api/ops/git.h"
+#include "cli/commands/commit/common.h"
+#include "cli/kit.h"
+#include "core/output.h"
 
 namespace quarn::api {
 struct Commit;
@@ -33,10 +40,32 @@ Arg i64_opt(const char* id, const char* long_name, const char* value_name, const
       .default_(default_text(def));
 }
 
+void run(Context& ctx, const ListArgs& a) {
+  const auto& client = ctx.client();
+  api::ListCommitsQuery q;
+  q.sha = a.sha;
+  q.author = a.author;
+  q.committer = a.committer;
+  q.since = a.since;
+  q.until = a.until;
+  q.page = a.page;
+  q.page_size = a.limit;
+  auto list = api::list_commits(client, client.repo, q);
+  if (ctx.json()) {
+    core::print_json(ctx, list);
+    return;
+  }
+  if (list.empty()) {
+    ctx.err().print("没有匹配的 commit\n");
+    return;
+  }
+  print_commit_table(ctx, list);
+}
+
 }  // namespace
 
 Command list_command() {
-  return Cmd<ListArgs>("list")
+  return Cmd<ListArgs>("list", run)
       .about_("列出 commits（按分支 / 作者 / 时间范围过滤）")
       .after_help_(fields_of<api::Commit>())
       .arg(&ListArgs::sha,

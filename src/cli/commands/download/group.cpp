@@ -6,6 +6,7 @@
 
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/definitions.h"
+#include "cli/commands/download/common.h"
 #include "cli/value_enums.h"
 
 namespace quarn::cli {
@@ -13,25 +14,13 @@ namespace download {
 Command archive_command();
 Command lfs_link_command();
 
-namespace {
-
-struct DownloadArgs {
-  std::vector<std::string> files;
-  std::string git_ref;
-  std::string local_dir;
-  std::vector<std::string> include;
-  std::vector<std::string> exclude;
-  std::size_t concurrency = 4;
-};
-
-}  // namespace
 }  // namespace download
 
 using namespace defs;
 
 Command define_download() {
   using download::DownloadArgs;
-  return Cmd<DownloadArgs>(top_level_command("download"), nullptr)
+  return Cmd<DownloadArgs>(top_level_command("download"), download::run_files)
       .arg(&DownloadArgs::files,
            opt("files", "files", "FILES", "[files] 要下载的文件路径（逗号分隔或多次指定）").multiple_().delimiter(','))
       .arg(&DownloadArgs::git_ref,

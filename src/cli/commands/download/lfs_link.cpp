@@ -2,7 +2,11 @@
 #include <optional>
 #include <string>
 
+#include "api/client/encode.h"
+#include "api/ops/transfer_downloads.h"
 #include "cli/commands/def_helpers.h"
+#include "cli/kit.h"
+#include "util/text.h"
 
 namespace quarn::cli::download {
 namespace {
@@ -14,10 +18,18 @@ struct LfsLinkArgs {
   std::optional<std::string> name;
 };
 
+void run(Context& ctx, const LfsLinkArgs& a) {
+  const auto& c = ctx.client();
+  std::string url = api::get_lfs_link.url(c, c.repo, a.oid);
+  if (a.name) url = api::with_query(url, api::form_encode({{"name", *a.name}}));
+  std::string text = api::get_text(c, url);
+  ctx.out().print("{}\n", util::trim_unicode_space(text));
+}
+
 }  // namespace
 
 Command lfs_link_command() {
-  return Cmd<LfsLinkArgs>("lfs-link")
+  return Cmd<LfsLinkArgs>("lfs-link", run)
       .about_("获取 git LFS 文件预签下载链接（不下载文件，输出到 stdout）")
       .arg(&LfsLinkArgs::oid,
            pos("oid", "OID", "LFS 文件的 OID（必填，sha256，可从 `.gitattributes` 跟踪的文件 `git lfs ls-files` 取）")

@@ -1,13 +1,26 @@
 // quarnctl extension _check-upgrades: the background upgrade check's entry.
 #include <string>
+#include "cli/extension/upgrade.h"
+#include "cli/kit.h"
 
 #include "cli/commands/def_helpers.h"
 
 namespace quarn::cli::extension {
+namespace {
+
+void run(Context& ctx, const NoArgs&) {
+  try {
+    check_all_quiet(ctx);
+  } catch (...) {
+    // The background check is silent: whatever failed is tried again tomorrow.
+  }
+}
+
+}  // namespace
 
 Command check_upgrades_command() {
   const std::string check = "(internal) detached 后台 upgrade check 子进程入口（Phase 6 Task C，hidden）";
-  return Cmd<NoArgs>("_check-upgrades")
+  return Cmd<NoArgs>("_check-upgrades", run)
       .about_(check)
       .long_about_(
           check +

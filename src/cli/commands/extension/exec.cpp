@@ -1,6 +1,9 @@
 // quarnctl extension exec
 #include <string>
 #include <vector>
+#include "cli/extension/run.h"
+#include "cli/kit.h"
+#include "util/error.h"
 
 #include "cli/commands/def_helpers.h"
 
@@ -14,10 +17,15 @@ struct ExecArgs {
   std::vector<std::string> args;
 };
 
+void run(Context& ctx, const ExecArgs& a) {
+  int code = run_extension(a.name, a.args, ctx);
+  throw ExitStatus{code};
+}
+
 }  // namespace
 
 Command exec_command() {
-  return Cmd<ExecArgs>("exec")
+  return Cmd<ExecArgs>("exec", run)
       .about_("显式执行 extension")
       .long_about_("显式执行 extension（绕开命名冲突或调试用）")
       .arg(&ExecArgs::name,

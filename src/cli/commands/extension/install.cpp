@@ -1,6 +1,9 @@
 // quarnctl extension install
+#include "cli/extension/install.h"
 #include <optional>
 #include <string>
+#include "cli/extension/listing.h"
+#include "cli/kit.h"
 
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/extension/common.h"
@@ -17,10 +20,20 @@ struct InstallArgs {
   bool script = false;
 };
 
+void run(Context& ctx, const InstallArgs& a) {
+  InstallRequest req;
+  req.argument = a.repo;
+  req.pin = a.pin;
+  req.force = a.force;
+  req.script = a.script;
+  req.builtin_names = builtin_command_names();
+  install_extension(req, ctx);
+}
+
 }  // namespace
 
 Command install_command() {
-  return Cmd<InstallArgs>("install")
+  return Cmd<InstallArgs>("install", run)
       .about_("从 QUARN release 安装 extension")
       .arg(&InstallArgs::repo,
            pos("repo", "REPO", repo_help())

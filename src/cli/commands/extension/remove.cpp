@@ -1,5 +1,7 @@
 // quarnctl extension remove
 #include <string>
+#include "cli/extension/listing.h"
+#include "cli/kit.h"
 
 #include "cli/commands/def_helpers.h"
 
@@ -13,10 +15,12 @@ struct RemoveArgs {
   bool confirm = false;
 };
 
+void run(Context& ctx, const RemoveArgs& a) { remove_extension(ctx, a.name, a.confirm); }
+
 }  // namespace
 
 Command remove_command() {
-  return Cmd<RemoveArgs>("remove")
+  return Cmd<RemoveArgs>("remove", run)
       .about_("删除已安装的 extension")
       .long_about_("删除已安装的 extension（alias `rm` / `uninstall`）")
       .alias("rm")

@@ -1,6 +1,10 @@
 // quarnctl extension search
 #include <optional>
 #include <string>
+#include "cli/commands/extension/open.h"
+#include "cli/extension/listing.h"
+#include "cli/extension/registry.h"
+#include "cli/kit.h"
 
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/extension/common.h"
@@ -17,11 +21,23 @@ struct SearchArgs {
   bool web = false;
 };
 
+void run(Context& ctx, const SearchArgs& a) {
+  if (a.web) {
+    open_registry_web(ctx);
+    return;
+  }
+  auto reg = load_extension_registry(a.refresh, ctx.err());
+  std::vector<const RegistryEntry*> picked;
+  for (const auto& e : reg.extension)
+    if (!a.query || a.query->empty() || next_search_match(e, *a.query)) picked.push_back(&e);
+  print_search_results(ctx, picked, a.query, a.json || ctx.json());
+}
+
 }  // namespace
 
 Command search_command() {
   const std::string query_help = "搜索关键字（不区分大小写，在 name / description / repo 任一字段匹配）";
-  return Cmd<SearchArgs>("search")
+  return Cmd<SearchArgs>("search", run)
       .about_("在 registry 中搜索 extension")
       .long_about_("在 registry 中搜索 extension（Phase 5）")
       .arg(&SearchArgs::query,

@@ -3,14 +3,60 @@
 // option of the update commands, the listing options of member lists, and
 // the group record's field list.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "api/records/enums.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/value_enums.h"
+#include "util/error.h"
+
+namespace quarn::api {
+class ApiError;
+struct OrganizationUnion;
+struct OrganizationAccess;
+struct RepoVolume;
+}  // namespace quarn::api
+
+namespace quarn::core {
+class Context;
+}  // namespace quarn::core
 
 namespace quarn::cli::group {
+
+// The platform error's text, and after an empty line the hint when that text
+// contains `pattern`. The result carries no cause.
+Error append_error_hint(const api::ApiError& e, std::string_view pattern, std::string_view hint);
+
+// The part of a group path before its first "/".
+std::string top_level_group(std::string_view group);
+
+// The table name of a role ("Anonymous" for Unknown), "-" when none.
+std::string role_cell(const std::optional<api::AccessRole>& role);
+
+// The first 10 bytes of a join time when they end on a character boundary.
+std::string date_cell(const std::optional<std::string>& time);
+
+// "是" / "否".
+std::string yes_no_text(bool v);
+std::string nonzero_yes_no_text(std::int64_t v);
+
+// The five-column group table of list and sub-groups.
+void print_group_table(const core::Context& ctx, const std::vector<api::OrganizationUnion>& groups);
+void print_group_table(const core::Context& ctx, const std::vector<api::OrganizationAccess>& groups);
+
+// The amount in hundredths of `divisor` units, truncated: "{sign}{whole}.{:02} {unit}".
+std::string format_scaled_amount(std::int64_t value, std::uint64_t divisor, std::string_view unit);
+std::string format_core_hours(std::int64_t seconds);
+std::string format_credit(std::int64_t milli);
+
+// `volume` read as a signed 64-bit decimal; 0 when absent or not a number.
+std::int64_t repo_volume_bytes(const api::RepoVolume& v);
+// True when a comes before b: larger volume first.
+bool compare_volume_desc(const api::RepoVolume& a, const api::RepoVolume& b);
 
 // The keys of a group record, in the order its help lists them.
 inline const std::vector<std::string>& group_record_fields() {

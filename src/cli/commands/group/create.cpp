@@ -2,7 +2,11 @@
 #include <optional>
 #include <string>
 
+#include <fmt/format.h>
+
+#include "api/ops/organizations.h"
 #include "cli/commands/def_helpers.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::group {
 namespace {
@@ -16,10 +20,18 @@ struct CreateArgs {
   std::optional<std::string> bind_domain;
 };
 
+void run(Context& ctx, const CreateArgs& a) {
+  api::create_group(
+      ctx.client(),
+      api::CreateGroupBody{
+          .bind_domain = a.bind_domain, .description = a.description, .path = a.path, .remark = a.remark});
+  ctx.err().print(fmt::format("✓ 组织 {} 创建成功\n", a.path));
+}
+
 }  // namespace
 
 Command create_command() {
-  return Cmd<CreateArgs>("create")
+  return Cmd<CreateArgs>("create", run)
       .about_("创建组织")
       .arg(&CreateArgs::path, pos("path", "PATH", "组织路径（唯一标识）").required_())
       .arg(&CreateArgs::description, opt("description", "description", "DESCRIPTION", "组织描述").short_('d'))

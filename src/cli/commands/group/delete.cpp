@@ -1,8 +1,12 @@
 // quarnctl group delete
 #include <string>
 
+#include <fmt/format.h>
+
+#include "api/ops/organizations.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/group/common.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::group {
 namespace {
@@ -14,10 +18,17 @@ struct DeleteArgs {
   bool confirm = false;
 };
 
+void run(Context& ctx, const DeleteArgs& a) {
+  // A declined deletion ends quietly.
+  if (!core::confirm_yes_no(ctx, fmt::format("确认删除组织 \"{}\"？此操作不可逆！", a.group), a.confirm)) return;
+  api::delete_group(ctx.client(), a.group);
+  ctx.err().print(fmt::format("✓ 组织 {} 已删除\n", a.group));
+}
+
 }  // namespace
 
 Command delete_command() {
-  return Cmd<DeleteArgs>("delete")
+  return Cmd<DeleteArgs>("delete", run)
       .about_("删除组织")
       .arg(&DeleteArgs::group, group_pos())
       .arg(&DeleteArgs::confirm, flag("confirm", "confirm", "确认删除（跳过交互确认）"));

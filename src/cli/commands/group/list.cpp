@@ -2,8 +2,10 @@
 #include <optional>
 #include <string>
 
+#include "api/ops/organizations.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/group/common.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::group {
 namespace {
@@ -16,10 +18,26 @@ struct ListArgs {
   std::optional<std::string> role;
 };
 
+void run(Context& ctx, const ListArgs& a) {
+  const auto& client = ctx.client();
+  if (a.group) {
+    auto groups = api::list_sub_groups(client, *a.group,
+                                       api::ListSubGroupsQuery{.search = a.search, .page = 1, .page_size = 100});
+    if (ctx.json()) return core::print_json(ctx, groups);
+    if (groups.empty()) return ctx.err().print("没有找到组织\n");
+    return print_group_table(ctx, groups);
+  }
+  auto groups = api::list_my_groups(
+      client, api::ListMyGroupsQuery{.page = 1, .page_size = 100, .search = a.search, .role = a.role});
+  if (ctx.json()) return core::print_json(ctx, groups);
+  if (groups.empty()) return ctx.err().print("没有找到组织\n");
+  print_group_table(ctx, groups);
+}
+
 }  // namespace
 
 Command list_command() {
-  return Cmd<ListArgs>("list")
+  return Cmd<ListArgs>("list", run)
       .about_("列出我的组织")
       .after_help_(append_json_fields_help(
           {JsonFieldSection{"子组织[]", group_record_fields()}, JsonFieldSection{"顶层组织[]", with_access_role()}}))

@@ -2,8 +2,10 @@
 #include <optional>
 #include <string>
 
+#include "api/ops/organizations.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/group/common.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::group {
 namespace {
@@ -15,10 +17,18 @@ struct SubGroupsArgs {
   std::optional<std::string> search;
 };
 
+void run(Context& ctx, const SubGroupsArgs& a) {
+  auto groups = api::list_sub_groups(ctx.client(), a.group,
+                                     api::ListSubGroupsQuery{.search = a.search, .page = 1, .page_size = 100});
+  if (ctx.json()) return core::print_json(ctx, groups);
+  if (groups.empty()) return ctx.err().print("没有找到子组织\n");
+  print_group_table(ctx, groups);
+}
+
 }  // namespace
 
 Command sub_groups_command() {
-  return Cmd<SubGroupsArgs>("sub-groups")
+  return Cmd<SubGroupsArgs>("sub-groups", run)
       .about_("列出子组织")
       .after_help_(append_json_fields_help_flat(group_record_fields()))
       .arg(&SubGroupsArgs::group, group_pos("父组织路径"))

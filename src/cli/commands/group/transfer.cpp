@@ -1,8 +1,12 @@
 // quarnctl group transfer
 #include <string>
 
+#include <fmt/format.h>
+
+#include "api/ops/organizations.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/group/common.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::group {
 namespace {
@@ -15,10 +19,17 @@ struct TransferArgs {
   bool confirm = false;
 };
 
+void run(Context& ctx, const TransferArgs& a) {
+  if (!core::confirm_yes_no(ctx, fmt::format("确认将组织 \"{}\" 转移到 \"{}\" 下？", a.group, a.target), a.confirm))
+    return;
+  api::transfer_group(ctx.client(), a.group, api::TransferBody{.source = a.group, .target = a.target});
+  ctx.err().print(fmt::format("✓ 组织 {} 已转移到 {} 下\n", a.group, a.target));
+}
+
 }  // namespace
 
 Command transfer_command() {
-  return Cmd<TransferArgs>("transfer")
+  return Cmd<TransferArgs>("transfer", run)
       .about_("转移组织")
       .arg(&TransferArgs::group, group_pos("要转移的组织路径"))
       .arg(&TransferArgs::target, opt("target", "target", "TARGET", "目标父组织路径").short_('t').required_())

@@ -2,8 +2,12 @@
 #include <optional>
 #include <string>
 
+#include <fmt/format.h>
+
+#include "api/ops/organizations.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/group/common.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::group {
 namespace {
@@ -21,10 +25,26 @@ struct UpdateArgs {
   std::optional<std::string> readme_repo;
 };
 
+void run(Context& ctx, const UpdateArgs& a) {
+  api::UpdateGroupBody body{.description = a.description,
+                            .domain = a.domain,
+                            .email = a.email,
+                            .readme_repo_id = std::nullopt,
+                            .readme_repo_path = a.readme_repo,
+                            .remark = a.remark,
+                            .site = a.site,
+                            .social_mp = a.social_mp};
+  if (body == api::UpdateGroupBody{})
+    throw Error(
+        "请至少指定一个修改项（--description、--remark、--email、--site、--domain、--social-mp、--readme-repo）");
+  api::update_group(ctx.client(), a.group, body);
+  ctx.err().print(fmt::format("✓ 组织 {} 信息已更新\n", a.group));
+}
+
 }  // namespace
 
 Command update_command() {
-  return Cmd<UpdateArgs>("update")
+  return Cmd<UpdateArgs>("update", run)
       .about_("更新组织信息")
       .arg(&UpdateArgs::group, group_pos())
       .arg(&UpdateArgs::description, opt("description", "description", "DESCRIPTION", "更新描述").short_('d'))

@@ -4,8 +4,12 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "api/ops/issues.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/issue/common.h"
+#include "cli/kit.h"
 #include "cli/value_enums.h"
 
 namespace quarn::cli::issue {
@@ -19,10 +23,32 @@ struct CloseArgs {
   std::optional<std::string> comment;
 };
 
+// Every number is tried, one after another; a failure is reported and counted,
+// and the command fails at the end when any issue failed.
+void run(Context& ctx, const CloseArgs& a) {
+  const api::ApiClient& c = ctx.client();
+  const std::string repo = ctx.repo();
+  const std::string reason(close_reason_name(a.reason));
+  std::size_t failed = 0;
+  for (std::int64_t n : a.numbers) {
+    try {
+      if (a.comment && !a.comment->empty())
+        (void)api::create_issue_comment(c, repo, n, api::CreateCommentBody{.body = *a.comment});
+      (void)api::update_issue(c, repo, n, api::UpdateIssueBody{.state = std::string("closed"), .state_reason = reason});
+      ctx.err().print(fmt::format("✓ 已关闭 Issue #{}（原因: {}）\n", n, reason));
+      ctx.out().print(fmt::format("{}{}/-/issues/{}\n", c.web_url, repo, n));
+    } catch (const Error& e) {
+      ++failed;
+      ctx.err().print(fmt::format("✗ 关闭 Issue #{} 失败：{}\n", n, e.chain()));
+    }
+  }
+  if (failed > 0) throw Error(fmt::format("{} 个 Issue 关闭失败", failed));
+}
+
 }  // namespace
 
 Command close_command() {
-  return Cmd<CloseArgs>("close")
+  return Cmd<CloseArgs>("close", run)
       .about_("关闭 Issue")
       .arg(&CloseArgs::numbers, numbers_pos())
       .arg(&CloseArgs::reason, opt("reason", "reason", "REASON", "关闭原因")

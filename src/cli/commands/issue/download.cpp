@@ -2,7 +2,23 @@
 #include <optional>
 #include <string>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include "api/ops/issues.h"
 #include "cli/commands/def_helpers.h"
+#include "cli/commands/issue/common.h"
+#include "cli/kit.h"
+#include "tui/concurrent.h"
 
 namespace quarn::cli::issue {
 namespace {
@@ -14,10 +30,125 @@ struct DownloadArgs {
   std::optional<std::string> number;
 };
 
+std::string os_text(int err) { return std::system_category().message(err); }
+
+// Replaces `dir/name` by a new file holding `data`: written to a fresh
+// temporary file beside it (created exclusively, so no existing link is
+// followed) and renamed over the name. A symbolic link at the name is replaced
+// itself, never written through; on failure the old file stays as it was.
+void replace_file(const std::filesystem::path& dir, const std::string& name, std::string_view data) {
+  const std::filesystem::path target = dir / name;
+  std::string tmpl = (dir / ("." + name + ".tmp-XXXXXX")).string();
+  int fd = ::mkstemp(tmpl.data());
+  if (fd < 0) throw Error(fmt::format("无法创建文件: {}", target.string()), {os_text(errno)});
+  auto fail = [&](int err) {
+    ::close(fd);
+    ::unlink(tmpl.c_str());
+    throw Error(fmt::format("写入 {} 失败", target.string()), {os_text(err)});
+  };
+  for (std::size_t off = 0; off < data.size();) {
+    ssize_t w = ::write(fd, data.data() + off, data.size() - off);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      fail(errno);
+    }
+    off += static_cast<std::size_t>(w);
+  }
+  if (::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0) fail(errno);
+  if (::close(fd) != 0) {
+    const int err = errno;
+    ::unlink(tmpl.c_str());
+    throw Error(fmt::format("写入 {} 失败", target.string()), {os_text(err)});
+  }
+  if (::rename(tmpl.c_str(), target.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(tmpl.c_str());
+    throw Error(fmt::format("写入 {} 失败", target.string()), {os_text(err)});
+  }
+}
+
+std::int64_t number_or_zero(const std::optional<std::string>& text) {
+  if (!text) return 0;
+  try {
+    return parse_issue_number(*text);
+  } catch (const Error&) {
+    return 0;
+  }
+}
+
+std::string markdown(const std::string& title, const api::IssueDetail& detail,
+                     const std::vector<api::IssueComment>& comments) {
+  std::string out = fmt::format("# {}\n\n{}\n\n", title, detail.body.value_or(""));
+  if (comments.empty()) return out;
+  out += "## Comments\n\n";
+  for (const auto& cm : comments) {
+    const std::string nick = cm.author && cm.author->nickname ? *cm.author->nickname : std::string("Unknown");
+    const std::string user = cm.author && cm.author->username ? *cm.author->username : std::string("unknown");
+    out += fmt::format("### Comment by {} ({})\n\n", nick, user);
+    out += fmt::format("**Created:** {}  \n", cm.created_at.value_or(""));
+    if (cm.updated_at != cm.created_at) out += fmt::format("**Updated:** {}  \n", cm.updated_at.value_or(""));
+    out += fmt::format("\n{}\n\n", cm.body.value_or(""));
+  }
+  return out;
+}
+
+struct Selected {
+  std::optional<std::string> number;
+  std::optional<std::string> title;
+};
+
+void run(Context& ctx, const DownloadArgs& a) {
+  if (!a.all && !a.number) throw Error("请指定 Issue 编号 (--number) 或使用 --all 下载全部");
+  const api::ApiClient& c = ctx.client();
+  const std::string repo = ctx.repo();
+  std::vector<Selected> selected;
+  if (a.all) {
+    auto lists = tui::map_concurrent(std::vector<std::string>{"open", "closed"}, 2, [&](const std::string& state) {
+      return api::list_issues(c, repo, api::ListIssuesQuery{.state = state});
+    });
+    for (auto& l : lists)
+      if (!l) std::rethrow_exception(l.error());
+    for (auto& l : lists)
+      for (const auto& is : *l) {
+        if (!is.number) continue;
+        try {
+          const auto d = api::get_issue(c, repo, number_or_zero(is.number));
+          selected.push_back({d.number, d.title});
+        } catch (const Error&) {
+          // An issue that cannot be fetched is left out of the batch.
+        }
+      }
+  } else {
+    const auto d = api::get_issue(c, repo, parse_issue_number(*a.number));
+    selected.push_back({d.number, d.title});
+  }
+  const std::filesystem::path dir = ".issues";
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) throw Error(fmt::format("无法创建目录 {}", dir.string()), {ec.message()});
+  for (const auto& s : selected) {
+    const std::int64_t n = number_or_zero(s.number);
+    std::optional<api::IssueDetail> detail;
+    std::optional<std::vector<api::IssueComment>> comments;
+    auto got = tui::map_concurrent(std::vector<int>{0, 1}, 2, [&](int job) {
+      if (job == 0) detail = api::get_issue(c, repo, n);
+      else comments = api::list_issue_comments(c, repo, n, api::ListIssueCommentsQuery{});
+    });
+    for (auto& g : got)
+      if (!g) std::rethrow_exception(g.error());
+    // Both answers are in before the file is touched: a failed request leaves
+    // the previous download as it was.
+    replace_file(dir, fmt::format("{}.md", n), markdown(s.title.value_or("Untitled"), *detail, *comments));
+    const std::string title = s.title.value_or("");
+    ctx.err().print(fmt::format("已下载 Issue #{}: {}\n", s.number.value_or(""), util::trim_unicode_space(title)));
+  }
+  ctx.err().print(fmt::format("下载完成，共下载了 {} 个 Issue\n", selected.size()));
+}
+
 }  // namespace
 
 Command download_command() {
-  return Cmd<DownloadArgs>("download")
+  return Cmd<DownloadArgs>("download", run)
       .about_("下载 Issue 为 Markdown 文件")
       .arg(&DownloadArgs::all, flag("all", "all", "下载所有 Issue"))
       .arg(&DownloadArgs::number, pos("number", "NUMBER", "指定下载的 Issue 编号"));

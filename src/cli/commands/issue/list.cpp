@@ -1,15 +1,20 @@
 // quarnctl issue list
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "api/ops/issues.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/issue/common.h"
 #include "cli/commands/record_fields.h"
-
-namespace quarn::api {
-struct Issue;
-}  // namespace quarn::api
+#include "cli/commands/shared/issue_output.h"
+#include "cli/kit.h"
+#include "util/time.h"
 
 namespace quarn::cli::issue {
 namespace {
@@ -33,10 +38,118 @@ struct ListArgs {
   bool wide = false;
 };
 
+// Midnight UTC of a YYYY-MM-DD date, as seconds since the epoch.
+std::int64_t day_start(const std::string& text) {
+  const bool shaped = text.size() == 10 && text[4] == '-' && text[7] == '-';
+  auto t = shaped ? util::parse_rfc3339(text + "T00:00:00Z") : std::nullopt;
+  if (!t) throw Error(fmt::format("日期 `{}` 格式无效，应为 YYYY-MM-DD", text));
+  return t->unix_seconds();
+}
+
+// Whole days since the time; none when absent or not RFC 3339.
+std::optional<std::int64_t> days_since(const std::optional<std::string>& time, util::UnixTime now) {
+  if (!time) return std::nullopt;
+  auto t = util::parse_rfc3339(*time);
+  if (!t) return std::nullopt;
+  return util::seconds_between(*t, now) / 86400;
+}
+
+void run(Context& ctx, const ListArgs& a) {
+  std::string state = a.state.value_or("open");
+  if (a.closed_after || a.closed_before) {
+    if (a.state == "open") throw Error("--closed-after/--closed-before 与 open 状态组合没有意义；请改用 -s closed");
+    if (!a.state) {
+      ctx.err().print("检测到关闭时间过滤条件，自动使用 closed 状态\n");
+      state = "closed";
+    }
+  }
+  const api::ApiClient& c = ctx.client();
+  const std::string repo = ctx.repo();
+  std::optional<std::int64_t> closed_from;
+  if (a.closed_after) closed_from = day_start(*a.closed_after);
+
+  std::vector<api::Issue> issues;
+  if (a.limit > 0) {
+    const std::int64_t size = closed_from ? api::kPageSize : std::min<std::int64_t>(a.limit, api::kPageSize);
+    api::ListIssuesQuery q{.page_size = size,
+                           .state = state,
+                           .keyword = a.keyword,
+                           .priority = a.priority,
+                           .labels = a.labels,
+                           .authors = a.author,
+                           .assignees = a.assignee,
+                           .updated_time_begin = a.updated_after,
+                           .updated_time_end = a.updated_before,
+                           .close_time_end = a.closed_before,
+                           .order_by = a.sort};
+    for (std::int64_t page = 1;; ++page) {
+      q.page = page;
+      auto got = api::list_issues(c, repo, q);
+      for (auto& is : got) {
+        if (static_cast<std::int64_t>(issues.size()) >= a.limit) break;
+        if (closed_from) {
+          auto t = is.closed_at ? util::parse_rfc3339(*is.closed_at) : std::nullopt;
+          if (!t || t->unix_seconds() < *closed_from) continue;
+        }
+        issues.push_back(std::move(is));
+      }
+      if (static_cast<std::int64_t>(got.size()) < size || static_cast<std::int64_t>(issues.size()) >= a.limit) break;
+    }
+  }
+  const auto now = util::unix_now();
+  if (a.stale_days > 0) {
+    std::erase_if(issues, [&](const api::Issue& is) {
+      auto d = days_since(is.last_acted_at, now);
+      if (!d) return true;
+      // A day count beyond the unsigned 32-bit range (a time in the future)
+      // counts as the largest one.
+      const std::uint64_t days = *d < 0 ? UINT32_MAX : static_cast<std::uint64_t>(*d);
+      return days <= a.stale_days;
+    });
+  }
+  if (issues.empty()) {
+    ctx.err().print("没有找到符合条件的 Issue\n");
+    return;
+  }
+  if (ctx.json()) {
+    core::print_json(ctx, issues);
+    return;
+  }
+  ctx.err().print(fmt::format("\nShowing {} {} issues in {}\n\n", issues.size(), state, repo));
+  std::vector<tui::Column> cols{tui::table_column("ID", 7), tui::table_column_flex("TITLE", 20),
+                                tui::table_column_flex("LABELS", 6)};
+  if (a.wide) {
+    cols.push_back(tui::table_column("PRIORITY", 8));
+    cols.push_back(tui::table_column("AUTHOR", 12));
+  }
+  cols.push_back(tui::table_column("UPDATED", 14));
+  if (a.wide) {
+    cols.push_back(tui::table_column("CLOSED", 14));
+    cols.push_back(tui::table_column("STALE", 5));
+  }
+  tui::Table table(std::move(cols));
+  for (const auto& is : issues) {
+    std::vector<std::string> row{is.number && !is.number->empty() ? "#" + *is.number : std::string("-"),
+                                 is.title.value_or(""), shared::labels_cell(is.labels)};
+    if (a.wide) {
+      row.push_back(is.priority && !is.priority->empty() ? *is.priority : std::string("-"));
+      row.push_back(is.author && is.author->username ? *is.author->username : std::string("-"));
+    }
+    row.push_back(shared::format_relative_time(is.last_acted_at));
+    if (a.wide) {
+      row.push_back(is.state == "closed" ? shared::format_relative_time(is.closed_at) : std::string("-"));
+      const auto d = days_since(is.last_acted_at, now);
+      row.push_back(std::to_string(d && *d > 0 ? *d : 0));
+    }
+    table.add_row(std::move(row));
+  }
+  print_table(ctx, table);
+}
+
 }  // namespace
 
 Command list_command() {
-  return Cmd<ListArgs>("list")
+  return Cmd<ListArgs>("list", run)
       .about_("列出仓库的 Issue")
       .after_help_(fields_of<api::Issue>())
       .arg(

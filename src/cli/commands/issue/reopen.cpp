@@ -4,8 +4,12 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "api/ops/issues.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/issue/common.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::issue {
 namespace {
@@ -17,10 +21,32 @@ struct ReopenArgs {
   std::optional<std::string> comment;
 };
 
+// Every number is tried, one after another; a failure is reported and counted,
+// and the command fails at the end when any issue failed.
+void run(Context& ctx, const ReopenArgs& a) {
+  const api::ApiClient& c = ctx.client();
+  const std::string repo = ctx.repo();
+  std::size_t failed = 0;
+  for (std::int64_t n : a.numbers) {
+    try {
+      if (a.comment && !a.comment->empty())
+        (void)api::create_issue_comment(c, repo, n, api::CreateCommentBody{.body = *a.comment});
+      (void)api::update_issue(
+          c, repo, n, api::UpdateIssueBody{.state = std::string("open"), .state_reason = std::string("reopened")});
+      ctx.err().print(fmt::format("✓ 已重新打开 Issue #{}\n", n));
+      ctx.out().print(fmt::format("{}{}/-/issues/{}\n", c.web_url, repo, n));
+    } catch (const Error& e) {
+      ++failed;
+      ctx.err().print(fmt::format("✗ 重新打开 Issue #{} 失败：{}\n", n, e.chain()));
+    }
+  }
+  if (failed > 0) throw Error(fmt::format("{} 个 Issue 重新打开失败", failed));
+}
+
 }  // namespace
 
 Command reopen_command() {
-  return Cmd<ReopenArgs>("reopen")
+  return Cmd<ReopenArgs>("reopen", run)
       .about_("重新打开 Issue")
       .arg(&ReopenArgs::numbers, numbers_pos())
       .arg(&ReopenArgs::comment,

@@ -1,8 +1,16 @@
 // quarnctl issue view
 #include <string>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include "api/ops/issues.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/issue/common.h"
+#include "cli/commands/shared/issue_output.h"
+#include "cli/kit.h"
+#include "tui/concurrent.h"
+#include "tui/terminal.h"
 
 namespace quarn::cli::issue {
 namespace {
@@ -15,10 +23,90 @@ struct ViewArgs {
   bool comments = false;
 };
 
+bool present(const std::optional<std::string>& s) { return s && !s->empty(); }
+
+std::string view_text(const api::IssueDetail& is, const std::optional<std::vector<api::IssueComment>>& comments,
+                      std::size_t width) {
+  tui::Table t({tui::table_column("字段", 8), tui::table_column_flex("值", 30)});
+  t.add_row({"编号", "#" + is.number.value_or("")});
+  t.add_row({"标题", is.title.value_or("")});
+  std::string state = is.state.value_or("");
+  if (present(is.state_reason)) state = fmt::format("{} ({})", state, *is.state_reason);
+  if (is.invisible == true) state += " | " + tui::paint_yellow("私密");
+  t.add_row({"状态", state});
+  if (present(is.priority)) t.add_row({"优先级", *is.priority});
+  if (is.author) t.add_row({"作者", shared::issue_user_display_name(*is.author)});
+  if (is.assignees && !is.assignees->empty()) {
+    std::vector<std::string> names;
+    for (const auto& u : *is.assignees) names.push_back(shared::issue_user_display_name(u));
+    t.add_row({"处理人", fmt::format("{}", fmt::join(names, ", "))});
+  }
+  if (is.labels && !is.labels->empty()) {
+    const auto names = shared::label_info_names(*is.labels);
+    if (!names.empty()) t.add_row({"标签", fmt::format("{}", fmt::join(names, ", "))});
+  }
+  if (present(is.created_at)) t.add_row({"创建时间", *is.created_at});
+  if (present(is.updated_at)) t.add_row({"更新时间", *is.updated_at});
+  if (is.state == "closed" && present(is.closed_at)) t.add_row({"关闭时间", *is.closed_at});
+  if (present(is.started_at)) t.add_row({"开始日期", *is.started_at});
+  if (present(is.ended_at)) t.add_row({"结束日期", *is.ended_at});
+  if (is.comment_count && *is.comment_count > 0) t.add_row({"评论数", std::to_string(*is.comment_count)});
+  std::string out = tui::table_render(t, width);
+  if (present(is.body)) out += "\n" + *is.body + "\n";
+  out += shared::status_checks_text(is.statuses, "", true);
+  if (comments) {
+    out += fmt::format("\n=== Comments ({}) ===\n", comments->size());
+    if (comments->empty()) out += "(没有评论)\n";
+    for (const auto& cm : *comments) {
+      out += fmt::format("\n[{}] {} · {}\n", cm.id.value_or("-"),
+                         cm.author ? shared::issue_user_display_name(*cm.author) : std::string("-"),
+                         cm.created_at.value_or("-"));
+      if (present(cm.body)) out += *cm.body + "\n";
+      out += shared::status_checks_text(cm.statuses, "  ", false);
+    }
+  }
+  return out;
+}
+
+void run(Context& ctx, const ViewArgs& a) {
+  const api::ApiClient& c = ctx.client();
+  const std::string repo = ctx.repo();
+  if (a.web) {
+    const std::string url = fmt::format("{}{}/-/issues/{}", c.web_url, repo, a.number);
+    ctx.err().print(fmt::format("正在打开 {}\n", url));
+    ctx.open_in_browser(url);
+    return;
+  }
+  const std::int64_t n = parse_issue_number(a.number);
+  std::optional<api::IssueDetail> issue;
+  std::optional<std::vector<api::IssueComment>> comments;
+  std::vector<int> jobs{0};
+  if (a.comments) jobs.push_back(1);
+  auto results = tui::map_concurrent(jobs, jobs.size(), [&](int job) {
+    if (job == 0) issue = api::get_issue(c, repo, n);
+    else comments = api::list_issue_comments(c, repo, n, api::ListIssueCommentsQuery{});
+  });
+  if (!results[0]) std::rethrow_exception(results[0].error());
+  // A comment list that cannot be had shows as no comments.
+  if (a.comments && !comments) comments.emplace();
+  if (ctx.json()) {
+    if (!a.comments) {
+      core::print_json(ctx, *issue);
+      return;
+    }
+    json::Object o;
+    o["comments"] = json::to_value(*comments);
+    o["issue"] = json::to_value(*issue);
+    core::print_json(ctx, json::Value(std::move(o)));
+    return;
+  }
+  ctx.out().print(view_text(*issue, comments, tui::terminal_width()));
+}
+
 }  // namespace
 
 Command view_command() {
-  return Cmd<ViewArgs>("view")
+  return Cmd<ViewArgs>("view", run)
       .about_("查看 Issue 详情")
       .after_help_(append_json_fields_help(
           {JsonFieldSection{"默认 / issue",

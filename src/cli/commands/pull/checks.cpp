@@ -1,8 +1,14 @@
 // quarnctl pr checks
 #include <string>
 
+#include <fmt/format.h>
+#include <map>
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/pull/common.h"
+
+#include "api/ops/pulls.h"
+#include "cli/kit.h"
+#include "core/output.h"
 
 namespace quarn::cli::pull {
 namespace {
@@ -13,10 +19,45 @@ struct ChecksArgs {
   std::string number;
 };
 
+void run(Context& ctx, const ChecksArgs& a) {
+  const auto& client = ctx.client();
+  std::int64_t n = 0;
+  try {
+    n = parse_i64_or_throw(a.number);
+  } catch (const Error& e) {
+    throw Error::wrap(fmt::format("PR 编号不是合法 i64: {}", a.number), e);
+  }
+  auto st = api::get_pull_commit_statuses(client, client.repo, n);
+  if (ctx.json()) {
+    core::print_json(ctx, st);
+    return;
+  }
+  std::map<std::string, std::size_t> counts;
+  const auto& entries = st.statuses ? *st.statuses : std::vector<api::VcsBffApiCommitStatus>{};
+  for (const auto& s : entries) ++counts[s.state.value_or("-")];
+  std::string summary;
+  for (const auto& [state, count] : counts) {
+    if (!summary.empty()) summary += ", ";
+    summary += fmt::format("{} {}", count, state);
+  }
+  const std::string sha = st.sha && !st.sha->empty() ? prefix_chars(*st.sha, 7) : "-";
+  ctx.err().print(fmt::format("\nPR #{} CI 状态：{}（sha={}） {}\n\n", a.number, st.state.value_or("-"), sha, summary));
+  if (entries.empty()) {
+    ctx.err().print("没有具体的 CI 状态检查项\n");
+    return;
+  }
+  tui::Table t({tui::table_column("STATE", 10), tui::table_column_flex("CONTEXT", 20),
+                tui::table_column_flex("DESC", 20), tui::table_column_flex("URL", 20)});
+  for (const auto& s : entries)
+    t.add_row(
+        {s.state.value_or("-"), s.context.value_or("-"), s.description.value_or("-"), s.target_url.value_or("-")});
+  print_table(ctx, t);
+}
+
 }  // namespace
 
 Command checks_command() {
-  return Cmd<ChecksArgs>("checks")
+  return Cmd<ChecksArgs>("checks", run)
       .about_("列出 PR 的 CI 状态检查")
       .after_help_(
           sections({{"顶层", {"sha", "state", "statuses"}},

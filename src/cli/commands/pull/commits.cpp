@@ -2,9 +2,14 @@
 #include <cstdint>
 #include <string>
 
+#include <fmt/format.h>
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/pull/common.h"
 #include "cli/commands/record_fields.h"
+
+#include "api/ops/pulls.h"
+#include "cli/kit.h"
+#include "core/output.h"
 
 namespace quarn::api {
 struct Commit;
@@ -20,10 +25,45 @@ struct CommitsArgs {
   std::int64_t limit = 30;
 };
 
+void run(Context& ctx, const CommitsArgs& a) {
+  const auto& client = ctx.client();
+  api::PageQuery q;
+  q.page = 1;
+  q.page_size = std::min<std::int64_t>(a.limit, 100);
+  auto list = api::list_pull_commits(client, client.repo, a.number, q);
+  if (list.empty()) {
+    ctx.err().print(fmt::format("PR #{} 没有 commits\n", a.number));
+    return;
+  }
+  if (ctx.json()) {
+    core::print_json(ctx, list);
+    return;
+  }
+  ctx.err().print(fmt::format("\nShowing {} commits in PR #{}\n\n", list.size(), a.number));
+  tui::Table t({tui::table_column("SHA", 8), tui::table_column("AUTHOR", 18), tui::table_column_flex("MESSAGE", 30),
+                tui::table_column("DATE", 14)});
+  for (const auto& c : list) {
+    std::string sha = c.sha && !c.sha->empty() ? prefix_chars(*c.sha, 7) : "-";
+    std::string author = "-";
+    if (c.author && c.author->username && !c.author->username->empty()) author = *c.author->username;
+    else if (c.commit && c.commit->author && c.commit->author->name && !c.commit->author->name->empty())
+      author = *c.commit->author->name;
+    std::string message = "-";
+    if (c.commit && c.commit->message) {
+      auto l = first_line(*c.commit->message);
+      if (!l.empty()) message = l;
+    }
+    std::optional<std::string> date;
+    if (c.commit && c.commit->author) date = c.commit->author->date;
+    t.add_row({sha, author, message, core::format_relative_time(date)});
+  }
+  print_table(ctx, t);
+}
+
 }  // namespace
 
 Command commits_command() {
-  return Cmd<CommitsArgs>("commits")
+  return Cmd<CommitsArgs>("commits", run)
       .about_("列出 PR 包含的 commits")
       .after_help_(fields_of<api::Commit>())
       .arg(&CommitsArgs::number, number_pos())

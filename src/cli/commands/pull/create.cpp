@@ -2,7 +2,16 @@
 #include <optional>
 #include <string>
 
+#include <string_view>
 #include "cli/commands/def_helpers.h"
+
+#include <fmt/format.h>
+
+#include "api/ops/git.h"
+#include "api/ops/pulls.h"
+#include "cli/commands/pull/common.h"
+#include "cli/kit.h"
+#include "core/git.h"
 
 namespace quarn::cli::pull {
 namespace {
@@ -17,10 +26,35 @@ struct CreateArgs {
   std::optional<std::string> body;
 };
 
+void run(Context& ctx, const CreateArgs& a) {
+  const auto& client = ctx.client();
+  const std::string target = a.remote_repo.value_or(client.repo);
+  const std::string base = a.base_branch ? *a.base_branch : api::get_head(client, target).name.value_or("");
+  const std::string head = a.head_branch ? *a.head_branch : core::git_current_branch();
+  std::optional<core::CommitMessage> last;
+  if (!a.title || !a.body) last = core::git_last_commit_message();
+  api::CreatePullBody b;
+  b.base = base;
+  b.head = head;
+  b.head_repo = client.repo;
+  b.title = a.title ? *a.title : last->title;
+  if (a.body) {
+    b.body = *a.body;
+  } else {
+    std::string_view rest = last->body;
+    while (!rest.empty() && (rest.front() == '\n' || rest.front() == '\r')) rest.remove_prefix(1);
+    b.body = std::string(rest);
+  }
+  auto pull = api::create_pull(client, target, b);
+  const std::string number = pull.number.value_or("");
+  ctx.err().print(fmt::format("✓ 已创建 PR #{}: {}\n", number, *b.title));
+  ctx.out().print(pull_web_url(client, target, number) + "\n");
+}
+
 }  // namespace
 
 Command create_command() {
-  return Cmd<CreateArgs>("create")
+  return Cmd<CreateArgs>("create", run)
       .about_("创建 Pull Request")
       .arg(&CreateArgs::base_branch,
            opt("base_branch", "base-branch", "BASE_BRANCH", "目标分支（默认为仓库的 HEAD 分支）").short_('B'))

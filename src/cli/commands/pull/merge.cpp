@@ -1,9 +1,14 @@
 // quarnctl pr merge
 #include <string>
 
+#include <fmt/format.h>
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/pull/common.h"
 #include "cli/value_enums.h"
+
+#include "api/ops/pulls.h"
+#include "cli/kit.h"
+#include "core/output.h"
 
 namespace quarn::cli::pull {
 namespace {
@@ -18,10 +23,25 @@ struct MergeArgs {
   bool force = false;
 };
 
+void run(Context& ctx, const MergeArgs& a) {
+  const auto& client = ctx.client();
+  api::MergePullBody body;
+  body.commit_message = a.commit_message;
+  body.commit_title = a.commit_title;
+  if (a.force) body.force = true;
+  body.merge_style = std::string(merge_style_name(a.merge_style));
+  auto r = api::merge_pull(client, client.repo, a.number, body);
+  if (!r.merged.value_or(false)) throw Error(fmt::format("合并失败：{}", r.message.value_or("未知原因")));
+  const std::string sha = r.sha && !r.sha->empty() ? prefix_chars(*r.sha, 7) : "-";
+  ctx.err().print(fmt::format("✓ 已合并 PR #{}（{}{}, sha={}）\n", a.number, merge_style_name(a.merge_style),
+                              a.force ? ", 强制合并" : "", sha));
+  ctx.out().print(pull_web_url(client, client.repo, a.number) + "\n");
+}
+
 }  // namespace
 
 Command merge_command() {
-  return Cmd<MergeArgs>("merge")
+  return Cmd<MergeArgs>("merge", run)
       .about_("合并 Pull Request")
       .arg(&MergeArgs::number, number_pos())
       .arg(&MergeArgs::commit_title,

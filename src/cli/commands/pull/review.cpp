@@ -3,8 +3,14 @@
 #include <optional>
 #include <string>
 
+#include <fmt/format.h>
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/pull/common.h"
+
+#include "api/ops/pulls.h"
+#include "cli/kit.h"
+#include "util/error.h"
+#include "util/text.h"
 
 namespace quarn::cli::pull {
 namespace {
@@ -22,10 +28,45 @@ struct ReviewArgs {
   bool work_mode = false;
 };
 
+void run(Context& ctx, const ReviewArgs& a) {
+  const auto& client = ctx.client();
+  std::optional<std::string> event;
+  if (a.approve) event = "approve";
+  else if (a.request_changes) event = "request_changes";
+  else if (a.comment) event = "comment";
+  else if (!a.reply_to) throw Error("请指定评审动作：--approve / --request-changes / --comment / --reply-to <ID>");
+  const std::string body = read_body(ctx, a.body, a.body_file).value_or("");
+  if (a.work_mode && util::trim_unicode_space(body).empty())
+    throw Error("启用 --work-mode 时必须提供非空 body，并在正文中 @ NPC：用 -b \"...\" 或 -F <FILE>");
+  if (!a.approve && body.empty())
+    throw Error("当前评审模式必须提供 body：用 -b \"...\" 或 -F <FILE>（`-F -` 从 stdin 读）");
+  if (event) {
+    api::CreatePullReviewBody b;
+    b.body = body;
+    b.event = *event;
+    if (a.work_mode) b.work_mode = true;
+    api::create_pull_review(client, client.repo, a.number, b);
+    ctx.err().print(fmt::format("✓ 已提交 PR #{} 评审（event={}）\n", a.number, *event));
+  } else {
+    std::int64_t n = 0;
+    try {
+      n = parse_i64_or_throw(a.number);
+    } catch (const Error& e) {
+      throw Error::wrap(fmt::format("PR 编号不是合法 i64: {}", a.number), e);
+    }
+    api::ReplyPullReviewBody b;
+    b.body = body;
+    if (a.work_mode) b.work_mode = true;
+    api::reply_pull_review(client, client.repo, n, *a.reply_to, b);
+    ctx.err().print(fmt::format("✓ 已回复 PR #{} 评审 (review_id={})\n", a.number, *a.reply_to));
+  }
+  ctx.out().print(pull_web_url(client, client.repo, a.number) + "\n");
+}
+
 }  // namespace
 
 Command review_command() {
-  return Cmd<ReviewArgs>("review")
+  return Cmd<ReviewArgs>("review", run)
       .about_("提交 PR 评审 / 回复评审")
       .arg(&ReviewArgs::number, number_pos())
       .arg(&ReviewArgs::approve, flag("approve", "approve", "批准 PR（event=approve）")

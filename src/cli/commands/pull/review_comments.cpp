@@ -2,9 +2,14 @@
 #include <cstdint>
 #include <string>
 
+#include <fmt/format.h>
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/pull/common.h"
 #include "cli/commands/record_fields.h"
+
+#include "api/ops/pulls.h"
+#include "cli/kit.h"
+#include "core/output.h"
 
 namespace quarn::api {
 struct PullReviewComment;
@@ -22,10 +27,40 @@ struct ReviewCommentsArgs {
   std::int64_t page = 1;
 };
 
+void run(Context& ctx, const ReviewCommentsArgs& a) {
+  const auto& client = ctx.client();
+  const std::string repo = ctx.repo();
+  const std::int64_t n = parse_i64_or_throw(a.number);
+  api::PageQuery q;
+  q.page = a.page;
+  q.page_size = a.limit;
+  auto list = api::list_pull_review_comments(client, repo, n, a.review_id, q);
+  if (ctx.json()) {
+    core::print_json(ctx, list);
+    return;
+  }
+  if (list.empty()) {
+    ctx.err().print(fmt::format("PR #{} review {} 没有评论\n", a.number, a.review_id));
+    return;
+  }
+  tui::Table t({tui::table_column("ID", 12), tui::table_column("AUTHOR", 16), tui::table_column("PATH:LINE", 36),
+                tui::table_column("BODY", 50)});
+  for (const auto& c : list) {
+    std::string where;
+    if (c.path) {
+      const std::int64_t line = c.end_line ? *c.end_line : c.start_line.value_or(0);
+      where = line < 1 ? *c.path : fmt::format("{}:{}", *c.path, line);
+    }
+    std::string author = c.author && c.author->username ? *c.author->username : "";
+    t.add_row({c.id.value_or(""), author, where, first_line(c.body.value_or(""))});
+  }
+  print_table(ctx, t);
+}
+
 }  // namespace
 
 Command review_comments_command() {
-  return Cmd<ReviewCommentsArgs>("review-comments")
+  return Cmd<ReviewCommentsArgs>("review-comments", run)
       .about_("列出 PR review 下的评论（行级 + 整体）")
       .after_help_(fields_of<api::PullReviewComment>())
       .arg(&ReviewCommentsArgs::number, number_pos())

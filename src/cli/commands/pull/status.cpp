@@ -1,8 +1,86 @@
 // quarnctl pr status
+#include <future>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "api/client/special.h"
+#include "api/ops/pulls.h"
 #include "cli/commands/def_helpers.h"
+#include "cli/commands/pull/common.h"
+#include "cli/kit.h"
+#include "core/git.h"
+#include "core/output.h"
+#include "tui/style.h"
 
 namespace quarn::cli::pull {
+namespace {
 
-Command status_command() { return Cmd<NoArgs>("status").about_("显示与我相关的 PR 状态概览"); }
+void run(Context& ctx, const NoArgs&) {
+  const auto& client = ctx.client();
+  const std::string repo = ctx.repo();
+  const std::string me = api::get_current_user(client).username;
+  api::ListPullsQuery created_q, review_q;
+  created_q.page_size = review_q.page_size = 10;
+  created_q.state = review_q.state = "open";
+  created_q.order_by = review_q.order_by = "-updated_at";
+  created_q.authors = me;
+  review_q.reviewers = me;
+  auto created_f = std::async(std::launch::async, [&] { return api::list_pulls(client, repo, created_q); });
+  auto review_f = std::async(std::launch::async, [&] { return api::list_pulls(client, repo, review_q); });
+  created_f.wait();
+  review_f.wait();
+  auto created = created_f.get();
+  auto review = review_f.get();
+
+  std::optional<std::string> branch;
+  // Outside a working copy git prints nothing: that is no branch at all.
+  try {
+    if (core::git_in_repo()) branch = core::git_current_branch();
+  } catch (const std::exception&) {}
+  if (branch && branch->empty()) branch.reset();
+  const api::PullRequest* current = nullptr;
+  if (branch && !branch->empty() && *branch != "HEAD") {
+    for (const auto* list : {&created, &review}) {
+      for (const auto& p : *list)
+        if (pull_head_is_branch(*branch, p)) {
+          current = &p;
+          break;
+        }
+      if (current) break;
+    }
+  }
+
+  if (ctx.json()) {
+    json::Object o;
+    o.push_back("createdBy", json::to_value(created));
+    o.push_back("currentBranch", current ? json::to_value(*current) : json::Value());
+    o.push_back("needsReview", json::to_value(review));
+    core::print_json(ctx, json::Value(std::move(o)));
+    return;
+  }
+  auto& out = ctx.out();
+  out.print(fmt::format("\nRelevant pull requests in {}\n\n", tui::paint_bold(repo)));
+  out.print(fmt::format("{}\n", tui::paint_bold("Current branch")));
+  if (current) {
+    print_pull_status_line(ctx, *current);
+  } else if (!branch) {
+    out.print(fmt::format("  {}\n", tui::paint_dim("There is no current branch")));
+  } else {
+    out.print(fmt::format("  {}\n", tui::paint_dim(fmt::format("There is no pull request associated with [{}]",
+                                                               tui::paint_cyan(*branch)))));
+  }
+  out.print("\n");
+  print_pull_status_section(ctx, "Created by you", created, "You have no open pull requests");
+  out.print("\n");
+  print_pull_status_section(ctx, "Requesting a code review from you", review, "You have no pull requests to review");
+  out.print("\n");
+}
+
+}  // namespace
+
+Command status_command() { return Cmd<NoArgs>("status", run).about_("显示与我相关的 PR 状态概览"); }
 
 }  // namespace quarn::cli::pull

@@ -4,9 +4,16 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "api/ops/releases.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/release/common.h"
+#include "cli/commands/release/upload.h"
+#include "cli/transfer.h"
 #include "cli/value_enums.h"
+#include "util/error.h"
+#include "util/fs.h"
 
 namespace quarn::cli::release {
 namespace {
@@ -27,10 +34,58 @@ struct CreateArgs {
   std::uint8_t concurrency = 5;
 };
 
+void run(Context& ctx, const CreateArgs& a) {
+  transfer::require_concurrency(a.concurrency, kConcurrencyDisplay, 255);
+  const auto& c = ctx.client();
+  const std::string repo = ctx.repo();
+  std::vector<std::string> inputs = a.files;
+  inputs.insert(inputs.end(), a.file_paths.begin(), a.file_paths.end());
+  std::vector<UploadFile> files;
+  if (!inputs.empty()) files = expand_upload_files(ctx, inputs);
+
+  std::optional<std::string> description;
+  if (a.notes_file) {
+    std::optional<std::string> text;
+    try {
+      text = util::read_regular_file(*a.notes_file, std::size_t{64} << 20);
+      if (!text) throw Error("No such file or directory (os error 2)");
+    } catch (const Error& e) {
+      throw Error::wrap(fmt::format("读取 notes 文件 {} 失败", *a.notes_file), e);
+    }
+    if (!text->empty()) description = std::move(*text);
+  } else if (!a.body.empty()) {
+    description = a.body;
+  }
+
+  api::CreateReleaseBody body;
+  body.body = description;
+  body.draft = a.draft || !files.empty();
+  // The switch defaults to true and giving it sets true: always "true".
+  (void)a.make_latest;
+  body.make_latest = "true";
+  body.name = a.name;
+  body.prerelease = a.prerelease;
+  body.tag_name = a.tag;
+  body.target_commitish = a.target.value_or(a.tag);
+  auto created = api::create_release(c, repo, body);
+  const std::string id = created.id.value_or("");
+  const std::string tag = created.tag_name.value_or("");
+
+  if (!files.empty()) {
+    upload_created_release_assets(ctx, c, repo, id, files, a.concurrency);
+    if (!a.draft) {
+      api::UpdateReleaseBody publish;
+      publish.draft = false;
+      api::update_release(c, repo, id, publish);
+    }
+  }
+  ctx.out().print("{}{}/-/releases/tag/{}\n", c.web_url, repo, tag);
+}
+
 }  // namespace
 
 Command create_command() {
-  return Cmd<CreateArgs>("create")
+  return Cmd<CreateArgs>("create", run)
       .about_("创建 Release")
       .arg(&CreateArgs::tag, opt("tag", "tag", "TAG", "Release 的 Tag 名称").short_('t').required_())
       .arg(&CreateArgs::name, opt("name", "name", "NAME", "Release 名称").short_('n').required_())

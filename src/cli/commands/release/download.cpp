@@ -2,8 +2,16 @@
 #include <optional>
 #include <string>
 
+#include <filesystem>
+
+#include <fmt/format.h>
+
+#include "api/ops/releases.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/release/common.h"
+#include "cli/kit.h"
+#include "cli/transfer.h"
+#include "util/error.h"
 
 namespace quarn::cli::release {
 namespace {
@@ -18,10 +26,90 @@ struct DownloadArgs {
   bool share = false;
 };
 
+namespace fs = std::filesystem;
+
+// One asset streamed to disk through a temporary file beside `dest`.
+void download_release_asset(Context& ctx, const api::ApiClient& c, const std::string& url, const fs::path& dest) {
+  api::Request req;
+  req.url = url;
+  transfer::add_auth(req.headers, c, url, false);
+  auto f = transfer::download_to_file(c.raw_client, req, dest);
+  if (!f.ok()) throw Error(fmt::format("下载附件失败 (HTTP {}): {}", f.status, f.error_text));
+  ctx.err().print("✓ 已下载 {} ({})\n", dest.string(), core::format_size(static_cast<std::int64_t>(f.bytes)));
+}
+
+// A name the server sent, as a file inside `dir`.
+fs::path inside(const fs::path& dir, const std::string& name) {
+  if (!transfer::is_plain_name(name)) throw Error(fmt::format("拒绝写入 {}：附件名不是单纯的文件名", name));
+  return transfer::contained_path(dir, name, false);
+}
+
+void run(Context& ctx, const DownloadArgs& a) {
+  const auto& c = ctx.client();
+  const std::string repo = ctx.repo();
+  if (!a.pattern) {
+    if (!a.filename) throw Error("缺少文件名：指定 <FILENAME> 或用 -p/--pattern");
+    const std::string& name = *a.filename;
+    auto release = api::get_release_by_tag(c, repo, a.tag);
+    const api::ReleaseAsset* asset = nullptr;
+    if (release.assets)
+      for (const auto& x : *release.assets)
+        if (x.name && *x.name == name) {
+          asset = &x;
+          break;
+        }
+    if (!asset) throw Error(fmt::format("Release \"{}\" 中没有附件 \"{}\"", a.tag, name));
+    const std::string url = api::release_download.url(c, repo, a.tag, name);
+    if (a.share) {
+      ctx.out().print("{}\n", download_link(*asset).value_or(url));
+      return;
+    }
+    fs::path dest;
+    std::error_code ec;
+    if (a.output && fs::is_directory(*a.output, ec)) dest = inside(*a.output, name);
+    else if (a.output) dest = *a.output;  // the user's own choice of file
+    else dest = inside(".", name);
+    download_release_asset(ctx, c, url, dest);
+    return;
+  }
+
+  auto release = api::get_release_by_tag(c, repo, a.tag);
+  std::optional<transfer::Glob> glob;
+  try {
+    glob.emplace(*a.pattern);
+  } catch (const Error& e) {
+    throw Error::wrap(fmt::format("无效 glob pattern：{}", *a.pattern), e);
+  }
+  std::vector<const api::ReleaseAsset*> picked;
+  if (release.assets)
+    for (const auto& x : *release.assets)
+      if (x.name && glob->matches(*x.name)) picked.push_back(&x);
+  if (picked.empty()) {
+    ctx.err().print("Release \"{}\" 中没有附件匹配 pattern \"{}\"\n", a.tag, *a.pattern);
+    return;
+  }
+  const fs::path dir = a.output.value_or(".");
+  std::error_code ec;
+  if (!fs::exists(dir, ec)) {
+    fs::create_directories(dir, ec);
+    if (ec) throw Error(fmt::format("创建输出目录 {} 失败", dir.string()), {ec.message()});
+  }
+  ctx.err().print("匹配 {} 个附件，开始下载到 {}\n", picked.size(), dir.string());
+  for (const auto* x : picked) {
+    if (a.share) {
+      ctx.out().print("{}\n", download_link(*x).value_or(api::release_download.url(c, repo, a.tag, *x->name)));
+      continue;
+    }
+    // Names come from the server: one that would leave the folder is refused.
+    fs::path dest = inside(dir, *x->name);
+    download_release_asset(ctx, c, api::release_download.url(c, repo, a.tag, *x->name), dest);
+  }
+}
+
 }  // namespace
 
 Command download_command() {
-  return Cmd<DownloadArgs>("download")
+  return Cmd<DownloadArgs>("download", run)
       .about_("下载 Release 附件")
       .arg(&DownloadArgs::tag, tag_pos())
       .arg(&DownloadArgs::filename,

@@ -2,8 +2,11 @@
 #include <optional>
 #include <string>
 
+#include "api/ops/releases.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/release/common.h"
+#include "cli/kit.h"
+#include "util/error.h"
 
 namespace quarn::cli::release {
 namespace {
@@ -19,10 +22,26 @@ struct EditArgs {
   std::optional<std::string> make_latest;
 };
 
+void run(Context& ctx, const EditArgs& a) {
+  if (!a.name && !a.body && !a.draft && !a.prerelease && !a.make_latest)
+    throw Error("请至少指定一项要修改的内容，使用 -h 查看帮助");
+  const auto& c = ctx.client();
+  const std::string repo = ctx.repo();
+  auto r = api::get_release_by_tag(c, repo, a.tag);
+  api::UpdateReleaseBody body;
+  body.name = a.name;
+  body.body = a.body;
+  if (a.draft) body.draft = true;
+  if (a.prerelease) body.prerelease = true;
+  body.make_latest = a.make_latest;
+  api::update_release(c, repo, r.id.value_or(""), body);
+  ctx.err().print("✓ Release {} 已编辑\n", a.tag);
+}
+
 }  // namespace
 
 Command edit_command() {
-  return Cmd<EditArgs>("edit")
+  return Cmd<EditArgs>("edit", run)
       .about_("编辑 Release（alias：update）")
       .alias("update")
       .arg(&EditArgs::tag, tag_pos())

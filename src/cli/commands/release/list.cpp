@@ -1,13 +1,12 @@
 // quarnctl release list
 #include <cstdint>
 
+#include "api/ops/releases.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/record_fields.h"
+#include "cli/commands/release/common.h"
+#include "cli/kit.h"
 #include "cli/value_enums.h"
-
-namespace quarn::api {
-struct Release;
-}  // namespace quarn::api
 
 namespace quarn::cli::release {
 namespace {
@@ -18,10 +17,37 @@ struct ListArgs {
   std::int64_t limit = 30;
 };
 
+void run(Context& ctx, const ListArgs& a) {
+  const auto& c = ctx.client();
+  const std::string repo = ctx.repo();
+  api::PageQuery q;
+  q.page = 1;
+  q.page_size = a.limit;
+  auto releases = api::list_releases(c, repo, q);
+  if (releases.empty()) {
+    ctx.err().print("没有找到 Release\n");
+    return;
+  }
+  print_list<api::Release>(
+      ctx, releases,
+      {.columns = {tui::table_column("NAME", 18), tui::table_column("TAG", 18), tui::table_column("TYPE", 12),
+                   tui::table_column("ASSETS", 8), tui::table_column("SIZE", 10), tui::table_column("PUBLISHED", 25)},
+       .row = [](const api::Release& r) {
+         auto words = status_words(r);
+         std::int64_t size = assets_size(r);
+         return std::vector<std::string>{r.name.value_or(""),
+                                         r.tag_name.value_or(""),
+                                         words.empty() ? std::string() : words.front(),
+                                         std::to_string(asset_count(r)),
+                                         size > 0 ? core::format_size(size) : std::string("-"),
+                                         core::format_timestamp(r.published_at.value_or(""))};
+       }});
+}
+
 }  // namespace
 
 Command list_command() {
-  return Cmd<ListArgs>("list")
+  return Cmd<ListArgs>("list", run)
       .about_("列出 Release")
       .after_help_(fields_of<api::Release>())
       .arg(&ListArgs::limit, opt("limit", "limit", "INT", "最多返回多少条记录")

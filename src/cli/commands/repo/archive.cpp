@@ -2,8 +2,13 @@
 #include <optional>
 #include <string>
 
+#include <fmt/format.h>
+
+#include "api/ops/repositories.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/repo/common.h"
+#include "cli/kit.h"
+#include "json/value.h"
 
 namespace quarn::cli::repo {
 namespace {
@@ -15,10 +20,18 @@ struct ArchiveArgs {
   bool yes = false;
 };
 
+void run(Context& ctx, const ArchiveArgs& a) {
+  const std::string repo = a.repo ? *a.repo : ctx.repo();
+  if (!confirm(ctx, fmt::format("确定归档 {} ？归档后仓库将变为只读", repo), a.yes)) return;
+  const auto& client = ctx.client();
+  api::archive_repo(client, repo, json::Value(json::Object{}));
+  ctx.err().print("✓ 已归档仓库 {}\n", repo);
+  ctx.out().print("{}{}\n", client.web_url, repo);
+}
 }  // namespace
 
 Command archive_command() {
-  return Cmd<ArchiveArgs>("archive")
+  return Cmd<ArchiveArgs>("archive", run)
       .about_("归档仓库")
       .arg(&ArchiveArgs::repo, repo_pos())
       .arg(&ArchiveArgs::yes, yes_flag());

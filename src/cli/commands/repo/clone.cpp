@@ -3,8 +3,15 @@
 #include <optional>
 #include <string>
 
+#include <vector>
+
+#include <fmt/format.h>
+
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/repo/common.h"
+#include "cli/kit.h"
+#include "util/error.h"
+#include "util/process.h"
 
 namespace quarn::cli::repo {
 namespace {
@@ -17,10 +24,35 @@ struct CloneArgs {
   std::optional<std::uint32_t> depth;
 };
 
+void run(Context& ctx, const CloneArgs& a) {
+  const std::string url = fmt::format("https://{}/{}.git", ctx.domain(), a.repo);
+  util::SpawnOptions o;
+  o.argv = {"git", "clone"};
+  if (a.depth) {
+    o.argv.push_back("--depth");
+    o.argv.push_back(std::to_string(*a.depth));
+  }
+  // After "--" neither the URL nor DIR can be read as an option.
+  o.argv.push_back("--");
+  o.argv.push_back(url);
+  if (a.dir) o.argv.push_back(*a.dir);
+  // git talks to the user directly: its progress and prompts are theirs.
+  o.capture_stdout = false;
+  o.capture_stderr = false;
+  util::ProcessResult r;
+  try {
+    r = util::run_process(o);
+  } catch (const Error& e) {
+    throw Error(fmt::format("执行 git clone 失败：{}", e.causes().empty() ? e.message() : e.causes().back()));
+  }
+  if (!r.ok()) throw Error(fmt::format("git clone 退出码：{}", r.signaled ? -1 : r.status));
+  ctx.err().print("✓ 仓库已克隆到 ./{}\n", a.dir ? *a.dir : last_segment(a.repo));
+}
+
 }  // namespace
 
 Command clone_command() {
-  return Cmd<CloneArgs>("clone")
+  return Cmd<CloneArgs>("clone", run)
       .about_("克隆仓库到本地")
       .arg(&CloneArgs::repo, repo_pos(kRequiredRepoHelp).required_())
       .arg(&CloneArgs::dir, opt("dir", "dir", "DIR", "克隆到指定目录").hint_(ValueHint::DirPath))

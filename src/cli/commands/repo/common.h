@@ -2,12 +2,23 @@
 // What the repo commands share: the repository argument in its three
 // wordings, the option shapes they repeat, and field lists used by several.
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "cli/commands/def_helpers.h"
 #include "cli/value_enums.h"
+
+namespace quarn::api {
+struct ApiClient;
+}  // namespace quarn::api
+namespace quarn::core {
+struct Config;
+class Context;
+}  // namespace quarn::core
 
 namespace quarn::cli::repo {
 
@@ -139,5 +150,66 @@ inline Arg rule_flag(const RuleSwitch& s) { return defs::flag(s.id, s.long_name,
 inline Arg rule_bool_opt(const RuleSwitch& s) { return bool_opt(s.id, s.long_name, s.value_name, s.help); }
 inline Arg review_count_opt() { return u8_opt("review_count", "review-count", "REVIEW_COUNT", "评审者数量 [1, 5]"); }
 inline Arg review_ratio_opt() { return u8_opt("review_ratio", "review-ratio", "REVIEW_RATIO", "评审通过率 [1, 100]"); }
+
+// ---- local git (common.cpp) ------------------------------------------------
+
+// Runs `git args...` in `dir` with its output captured and credential prompts
+// off, so it can never wait on a terminal nobody watches. Throws
+// "执行 git {first} 失败：{why}" when git cannot start and
+// "git {args} 退出码 {n}：{stderr}" when it ends unsuccessfully (-1: a signal).
+void run_git_command(const std::filesystem::path& dir, const std::vector<std::string>& args);
+
+// The part of a repository path after its last "/" (the whole path without one).
+std::string last_segment(std::string_view path);
+
+// ---- templates (common.cpp) -------------------------------------------------
+
+enum class TemplateKind { Gitignore, License };
+
+struct TemplateKindInfo {
+  std::string_view suffix;      // ".gitignore" / ".txt"
+  std::string_view config_key;  // "gitignore_repo" / "license_repo"
+  std::string_view default_repo;
+};
+const TemplateKindInfo& template_kind_info(TemplateKind kind);
+
+// --repo as given, else the [templates] key of the configuration, else the default.
+std::string resolve_template_repo(TemplateKind kind, const std::optional<std::string>& repo_option,
+                                  const core::Config& config);
+
+// The name trimmed, one trailing `suffix` removed.
+std::string template_stem(std::string_view name, std::string_view suffix);
+
+// `Some("tree")` / `None`: how messages show a content type.
+std::string debug_type(const std::optional<std::string>& type);
+
+// The bytes of a base64 text (standard alphabet, canonical padding). Line
+// breaks and other ASCII blanks are dropped first: the platform wraps long
+// contents. Throws quarn::Error "base64 解码失败：{why}".
+std::string decode_base64_content(std::string_view text);
+
+// The decoded template text; throws "base64 解码失败：…" or "UTF-8 解码失败：…".
+std::string decode_template_text(const std::optional<std::string>& content);
+
+// One template file from `templates_dir` of `template_repo` on the default
+// branch. Throws "模板 `{stem}` 在 {repo} 中不存在", "路径 `{}` 不是文件（type={}）",
+// the decoding errors, or the request's ApiError.
+// `repo gitignore|license list` and `view`, one body for both kinds.
+struct TemplateListArgs {
+  const std::optional<std::string>& repo;
+  const std::optional<std::string>& git_ref;
+  bool featured = false;  // licences only
+};
+void run_template_list(const core::Context& ctx, TemplateKind kind, const TemplateListArgs& a);
+struct TemplateViewArgs {
+  const std::string& name;
+  bool web = false;
+  const std::optional<std::string>& repo;
+  const std::optional<std::string>& git_ref;
+};
+void run_template_view(const core::Context& ctx, TemplateKind kind, const TemplateViewArgs& a);
+
+std::string fetch_repo_template_file(const api::ApiClient& client, std::string_view template_repo,
+                                     std::string_view templates_dir, std::string_view name, std::string_view suffix);
 
 }  // namespace quarn::cli::repo

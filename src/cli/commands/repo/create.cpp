@@ -1,9 +1,23 @@
 // quarnctl repo create
+#include <stdlib.h>
+
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <vector>
 
+#include <fmt/format.h>
+
+#include "api/client/special.h"
+#include "api/ops/repositories.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/repo/common.h"
+#include "cli/kit.h"
+#include "util/error.h"
+#include "util/fs.h"
+#include "util/process.h"
+#include "util/text.h"
 
 namespace quarn::cli::repo {
 namespace {
@@ -22,10 +36,146 @@ struct CreateArgs {
   bool clone = false;
 };
 
+namespace fs = std::filesystem;
+
+// ./NAME must be a fresh folder of the current directory: never a path that
+// leads elsewhere, and never one that already holds files (they would be
+// committed and pushed into the new repository).
+void check_clone_target(const std::string& name) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+      name.find('\0') != std::string::npos)
+    throw Error(fmt::format("仓库名称 {} 不能用作本地目录名", name));
+  std::error_code ec;
+  auto st = fs::symlink_status(name, ec);
+  if (ec || !fs::exists(st)) return;
+  if (!fs::is_directory(st) || !fs::is_empty(name, ec) || ec)
+    throw Error(fmt::format("目录 ./{} 已存在且不为空，请换一个目录或先移走它", name));
+}
+
+// The branch git would make: init.defaultBranch when set, else "main".
+std::string initial_branch(const fs::path& dir) {
+  util::SpawnOptions o;
+  o.argv = {"git", "config", "--get", "init.defaultBranch"};
+  o.cwd = dir.string();
+  o.stdin_null = true;
+  o.env_set = {{"GIT_TERMINAL_PROMPT", "0"}};
+  try {
+    auto r = util::run_process(o);
+    if (r.ok() && util::is_valid_utf8(r.out)) {
+      std::string b(util::trim_unicode_space(r.out));
+      if (!b.empty()) return b;
+    }
+  } catch (const std::exception&) {}
+  return "main";
+}
+
+fs::path make_temp_workdir() {
+  std::string tmpl = (fs::temp_directory_path() / "quarnctl-create-XXXXXX").string();
+  if (::mkdtemp(tmpl.data()) == nullptr)
+    throw Error("创建临时目录失败", {std::error_code(errno, std::generic_category()).message()});
+  return tmpl;
+}
+
+struct InitialFile {
+  const char* name;
+  std::string text;
+};
+
+// Init, commit and push the files; throws the first failing step's error.
+void push_initial_files(const fs::path& dir, const std::string& clone_url, const std::vector<InitialFile>& files) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) throw Error(fmt::format("创建目录 {} 失败", dir.string()), {ec.message()});
+  run_git_command(dir, {"init"});
+  run_git_command(dir, {"remote", "add", "origin", clone_url});
+  const std::string branch = initial_branch(dir);
+  for (const auto& f : files) util::write_atomic(dir / f.name, f.text, 0644, false);
+  run_git_command(dir, {"add", "."});
+  run_git_command(dir, {"-c", "commit.gpgsign=false", "commit", "-m", "Initial commit"});
+  run_git_command(dir, {"branch", "-M", branch});
+  run_git_command(dir, {"push", "-u", "origin", branch});
+}
+
+void run(Context& ctx, const CreateArgs& a) {
+  if (a.clone) check_clone_target(a.name);
+  const auto& client = ctx.client();
+
+  std::optional<std::string> license_text, gitignore_text;
+  if (a.license) {
+    try {
+      license_text =
+          fetch_repo_template_file(client, resolve_template_repo(TemplateKind::License, std::nullopt, ctx.config()),
+                                   "templates", *a.license, template_kind_info(TemplateKind::License).suffix);
+    } catch (const Error& e) {
+      throw Error(fmt::format("获取 license 模板 {} 失败：{}\n用 `quarnctl repo license list` 查看可用值", *a.license,
+                              e.chain()));
+    }
+  }
+  if (a.gitignore) {
+    try {
+      gitignore_text =
+          fetch_repo_template_file(client, resolve_template_repo(TemplateKind::Gitignore, std::nullopt, ctx.config()),
+                                   "templates", *a.gitignore, template_kind_info(TemplateKind::Gitignore).suffix);
+    } catch (const Error& e) {
+      throw Error(fmt::format("获取 gitignore 模板 {} 失败：{}\n用 `quarnctl repo gitignore list` 查看可用值",
+                              *a.gitignore, e.chain()));
+    }
+  }
+
+  const std::string ns = a.group ? *a.group : api::get_current_user(client).username;
+  api::CreateRepoBody body;
+  body.description = a.description;
+  body.name = a.name;
+  body.visibility = a.secret ? "secret" : a.private_ ? "private" : "public";
+  api::create_repo(client, ns, body);
+
+  const std::string full = fmt::format("{}/{}", ns, a.name);
+  ctx.err().print("✓ 已创建仓库 {}\n", full);
+  const std::string repo_url = fmt::format("{}{}", client.web_url, full);
+  const std::string clone_url = fmt::format("{}.git", repo_url);
+
+  if (a.license || a.gitignore || a.add_readme) {
+    const fs::path dir = a.clone ? fs::path(a.name) : make_temp_workdir();
+    std::vector<InitialFile> files;
+    if (a.add_readme) {
+      files.push_back({"README.md", a.description && !a.description->empty()
+                                        ? fmt::format("# {}\n\n{}\n", a.name, *a.description)
+                                        : fmt::format("# {}\n", a.name)});
+    }
+    if (license_text) files.push_back({"LICENSE", *license_text});
+    if (gitignore_text) files.push_back({".gitignore", *gitignore_text});
+    std::optional<Error> failed;
+    try {
+      push_initial_files(dir, clone_url, files);
+    } catch (const Error& e) {
+      failed = e;
+    } catch (const std::exception& e) {
+      failed = Error(e.what());
+    }
+    if (!a.clone) {
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+    }
+    if (failed) {
+      // The repository exists, but without the files the user asked for.
+      ctx.err().print("⚠ 仓库已创建但未包含初始文件，请手动添加\n");
+      throw Error::wrap("初始文件推送失败", *failed);
+    }
+    std::string names;
+    for (const auto& f : files) names += (names.empty() ? "" : " + ") + std::string(f.name);
+    ctx.err().print("✓ 已推送初始文件：{}\n", names);
+    if (a.clone) ctx.err().print("✓ 仓库已克隆到 ./{}\n", a.name);
+  } else if (a.clone) {
+    run_git_command(fs::current_path(), {"clone", "--", clone_url});
+    ctx.err().print("✓ 仓库已克隆到 ./{}\n", a.name);
+  }
+  ctx.out().print("{}\n", repo_url);
+}
+
 }  // namespace
 
 Command create_command() {
-  return Cmd<CreateArgs>("create")
+  return Cmd<CreateArgs>("create", run)
       .about_("创建新仓库")
       .arg(&CreateArgs::name, pos("name", "NAME", "仓库名称").required_())
       .arg(&CreateArgs::group, opt("group", "group", "GROUP", "所属组织（不指定则创建到个人空间）"))

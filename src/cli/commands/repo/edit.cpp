@@ -3,8 +3,16 @@
 #include <string>
 #include <vector>
 
+#include <set>
+
+#include <fmt/format.h>
+
+#include "api/ops/repositories.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/repo/common.h"
+#include "cli/kit.h"
+#include "util/error.h"
+#include "util/text.h"
 
 namespace quarn::cli::repo {
 namespace {
@@ -21,10 +29,43 @@ struct EditArgs {
   std::vector<std::string> remove_topic;
 };
 
+void run(Context& ctx, const EditArgs& a) {
+  const std::string repo = a.repo ? *a.repo : ctx.repo();
+  if (!a.description && !a.license && !a.site && !a.topics && a.add_topic.empty() && a.remove_topic.empty())
+    throw Error(
+        "请至少指定一个要修改的字段（--description, --license, --site, --topics, --add-topic, --remove-topic）");
+  const auto& client = ctx.client();
+  api::UpdateRepoBody body;
+  body.description = a.description;
+  body.license = a.license;
+  body.site = a.site;
+  if (a.topics) {
+    body.topics = *a.topics;
+  } else if (!a.add_topic.empty() || !a.remove_topic.empty()) {
+    // Byte order, no duplicates: std::set of std::string compares bytes.
+    std::set<std::string> topics;
+    auto current = api::get_repo(client, repo).topics.value_or("");
+    std::size_t start = 0;
+    while (start <= current.size()) {
+      auto comma = current.find(',', start);
+      auto piece = util::trim_unicode_space(
+          std::string_view(current).substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+      if (!piece.empty()) topics.emplace(piece);
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+    for (const auto& t : a.add_topic)
+      if (auto v = util::trim_unicode_space(t); !v.empty()) topics.emplace(v);
+    for (const auto& t : a.remove_topic) topics.erase(std::string(util::trim_unicode_space(t)));
+    body.topics = std::vector<std::string>(topics.begin(), topics.end());
+  }
+  api::update_repo(client, repo, body);
+  ctx.err().print("✓ 仓库信息已更新 ({})\n", repo);
+}
 }  // namespace
 
 Command edit_command() {
-  return Cmd<EditArgs>("edit")
+  return Cmd<EditArgs>("edit", run)
       .about_("编辑仓库信息")
       .arg(&EditArgs::repo, repo_pos())
       .arg(&EditArgs::description, opt("description", "description", "DESCRIPTION", "仓库描述").short_('d'))

@@ -3,13 +3,15 @@
 #include <optional>
 #include <string>
 
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "api/ops/repositories.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/record_fields.h"
 #include "cli/commands/repo/common.h"
-
-namespace quarn::api {
-struct Repos4User;
-}  // namespace quarn::api
+#include "cli/kit.h"
 
 namespace quarn::cli::repo {
 namespace {
@@ -25,10 +27,76 @@ struct ListArgs {
   std::optional<std::string> search;
 };
 
+// One page of the chosen listing.
+struct Listing {
+  const Context& ctx;
+  const ListArgs& a;
+  // Set once a group request answered 404: the owner is a user.
+  bool owner_is_user = false;
+
+  std::vector<api::Repos4User> page(std::int64_t page, std::int64_t size) {
+    const auto& c = ctx.client();
+    std::optional<std::string> order_by = a.sort;
+    if (!a.owner) {
+      api::ListCurrentUserReposQuery q;
+      q.page = page, q.page_size = size, q.search = a.search, q.filter_type = a.visibility, q.order_by = order_by;
+      q.desc = a.desc;
+      return api::list_current_user_repos(c, q);
+    }
+    if (!owner_is_user) {
+      api::ListGroupReposQuery q;
+      q.page = page, q.page_size = size, q.filter_type = a.visibility, q.order_by = order_by, q.desc = a.desc;
+      q.search = a.search;
+      try {
+        return api::list_group_repos(c, *a.owner, q);
+      } catch (const api::ApiError& e) {
+        // Only the first page decides whether the owner is a group.
+        if (page != 1 || !e.is(api::ApiError::Kind::NotFound)) throw;
+        owner_is_user = true;
+      }
+    }
+    api::ListUserReposQuery q;
+    q.search = a.search, q.filter_type = a.visibility, q.page = page, q.page_size = size, q.desc = a.desc;
+    q.order_by = order_by;
+    return api::list_user_repos(c, *a.owner, q);
+  }
+};
+
+void run(Context& ctx, const ListArgs& a) {
+  (void)ctx.client();
+  Listing listing{ctx, a};
+  // Pages of up to 100 until --limit is reached; a limit of 0 still asks
+  // once, with page_size=0, and shows what the platform answers.
+  std::vector<api::Repos4User> repos =
+      a.limit <= 0
+          ? listing.page(1, 0)
+          : collect_pages(a.limit, [&](std::int64_t page, std::int64_t size) { return listing.page(page, size); });
+  if (ctx.json()) {
+    core::print_json(ctx, repos);
+    return;
+  }
+  if (repos.empty()) {
+    ctx.err().print("没有找到仓库\n");
+    return;
+  }
+  ctx.err().print("\nShowing {} repos in {}\n\n", repos.size(), a.owner.value_or("current user"));
+  tui::Table table({tui::table_column_flex("REPO", 20), tui::table_column_flex("DESCRIPTION", 20),
+                    tui::table_column("STAR", 6), tui::table_column("LANG", 10), tui::table_column("UPDATED", 14)});
+  for (const auto& r : repos) {
+    std::optional<std::string> updated;
+    if (r.last_updated_at && r.last_updated_at->valid.value_or(false)) updated = r.last_updated_at->time;
+    std::string lang = "-";
+    if (r.languages && r.languages->language) lang = *r.languages->language;
+    table.add_row({r.path.value_or(""), r.description.value_or(""), r.star_count ? std::to_string(*r.star_count) : "",
+                   lang, core::format_relative_time(updated)});
+  }
+  print_table(ctx, table);
+}
+
 }  // namespace
 
 Command list_command() {
-  return Cmd<ListArgs>("list")
+  return Cmd<ListArgs>("list", run)
       .about_("列出仓库")
       .after_help_(fields_of<api::Repos4User>())
       .arg(&ListArgs::owner, pos("owner", "OWNER", "用户名或组织名（不指定则列出当前用户的仓库）"))

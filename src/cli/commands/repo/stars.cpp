@@ -1,9 +1,13 @@
 // quarnctl repo stars
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "api/ops/repositories.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/repo/common.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::repo {
 namespace {
@@ -14,10 +18,57 @@ struct StarsArgs {
   std::optional<std::string> repo;
 };
 
+void run(Context& ctx, const StarsArgs& a) {
+  const std::string repo = a.repo ? *a.repo : ctx.repo();
+  const auto& client = ctx.client();
+  std::optional<std::int64_t> total;
+  std::optional<std::int64_t> my_follow_count;
+  std::vector<api::StarUser> users;
+  std::optional<std::vector<api::StarUser>> previous;
+  for (std::int64_t page = 1;; ++page) {
+    api::ListRepoStarsQuery q;
+    q.filter_type = "all", q.page = page, q.page_size = api::kPageSize;
+    auto got = api::list_repo_stars(client, repo, q);
+    if (!total && got.total) total = got.total;
+    if (!my_follow_count && got.my_follow_count) my_follow_count = got.my_follow_count;
+    auto page_users = got.users.value_or(std::vector<api::StarUser>{});
+    const std::size_t n = page_users.size();
+    // A platform that ignores `page` answers the same page again.
+    if (n == 0 || (previous && *previous == page_users)) break;
+    users.insert(users.end(), page_users.begin(), page_users.end());
+    if (total && *total >= 0) {
+      // The pages the total can fill are the last ones asked for.
+      const std::int64_t pages = (*total + api::kPageSize - 1) / api::kPageSize;
+      if (static_cast<std::int64_t>(users.size()) >= *total || page >= pages) break;
+    } else if (n < static_cast<std::size_t>(api::kPageSize)) {
+      break;
+    }
+    previous = std::move(page_users);
+  }
+
+  if (ctx.json()) {
+    json::Object o;
+    if (my_follow_count) o.insert_or_assign("my_follow_count", json::Value(*my_follow_count));
+    o.insert_or_assign("total", json::Value(total ? *total : static_cast<std::int64_t>(users.size())));
+    o.insert_or_assign("users", json::to_value(users));
+    core::print_json(ctx, json::Value(std::move(o)));
+    return;
+  }
+  if (users.empty()) {
+    ctx.err().print("没有找到 Star 用户\n");
+    return;
+  }
+  tui::Table table(
+      {tui::table_column("USERNAME", 20), tui::table_column("NICKNAME", 20), tui::table_column("STARRED", 16)});
+  for (const auto& u : users)
+    table.add_row({u.username.value_or(""), u.nickname.value_or(""), core::format_relative_time(u.stared_at)});
+  print_table(ctx, table);
+}
+
 }  // namespace
 
 Command stars_command() {
-  return Cmd<StarsArgs>("stars")
+  return Cmd<StarsArgs>("stars", run)
       .about_("查看 Star 用户列表")
       .after_help_(sections({{"顶层", {"my_follow_count", "total", "users"}},
                              {"users[]",

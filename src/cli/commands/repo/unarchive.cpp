@@ -2,8 +2,13 @@
 #include <optional>
 #include <string>
 
+#include <fmt/format.h>
+
+#include "api/ops/repositories.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/repo/common.h"
+#include "cli/kit.h"
+#include "json/value.h"
 
 namespace quarn::cli::repo {
 namespace {
@@ -14,10 +19,17 @@ struct UnarchiveArgs {
   std::optional<std::string> repo;
 };
 
+void run(Context& ctx, const UnarchiveArgs& a) {
+  const std::string repo = a.repo ? *a.repo : ctx.repo();
+  const auto& client = ctx.client();
+  api::unarchive_repo(client, repo, json::Value(json::Object{}));
+  ctx.err().print("✓ 已解除归档仓库 {}\n", repo);
+  ctx.out().print("{}{}\n", client.web_url, repo);
+}
 }  // namespace
 
 Command unarchive_command() {
-  return Cmd<UnarchiveArgs>("unarchive").about_("解除仓库归档").arg(&UnarchiveArgs::repo, repo_pos());
+  return Cmd<UnarchiveArgs>("unarchive", run).about_("解除仓库归档").arg(&UnarchiveArgs::repo, repo_pos());
 }
 
 }  // namespace quarn::cli::repo

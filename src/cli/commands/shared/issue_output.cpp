@@ -1,6 +1,9 @@
 #include "cli/commands/shared/issue_output.h"
 
+#include <map>
+
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "json/writer.h"
 #include "tui/style.h"
@@ -177,6 +180,56 @@ std::string labels_cell(const std::optional<std::vector<api::Label>>& labels) {
   const auto names = nonempty_label_names(*labels);
   if (names.empty()) return "-";
   return fmt::format("{}", fmt::join(names, ", "));
+}
+
+std::string_view status_icon(std::string_view state) {
+  std::string s(state);
+  for (auto& ch : s)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  if (s == "success" || s == "ok") return "✓";
+  if (s == "failure" || s == "error" || s == "failed" || s == "fail") return "✗";
+  if (s == "skipped" || s == "skip") return "⊝";
+  if (s == "pending" || s == "running" || s == "waiting") return "▶";
+  return "·";
+}
+
+namespace {
+std::string sorted_pairs(const std::map<std::string, std::string>& m) {
+  // std::map is sorted by key already; keys are unique, so key-then-value is key order.
+  std::vector<std::string> parts;
+  for (const auto& [k, v] : m) parts.push_back(k + "=" + v);
+  return fmt::format("{}", fmt::join(parts, ", "));
+}
+}  // namespace
+
+std::string status_checks_text(const std::optional<api::StatusMap>& statuses, std::string_view indent,
+                               bool blank_line) {
+  if (!statuses) return "";
+  std::vector<std::string> lines;
+  for (const auto& [key, groups] : *statuses) {
+    for (const auto& g : groups) {
+      if (!g.statuses || g.statuses->empty()) continue;
+      if (lines.empty()) lines.push_back("状态");
+      std::string line = "  " + key;
+      const auto* ctx_map = g.context && !g.context->empty() ? &*g.context : (g.key ? &*g.key : nullptr);
+      if (ctx_map && !ctx_map->empty()) line += " · " + sorted_pairs(*ctx_map);
+      lines.push_back(std::move(line));
+      for (const auto& it : *g.statuses) {
+        const std::string state = it.state && !it.state->empty() ? *it.state : std::string("-");
+        std::string l = fmt::format("    {} {}", status_icon(state), tui::colorize_status(state));
+        if (it.context && !it.context->empty()) l += " " + *it.context;
+        if (it.description && !it.description->empty()) l += " — " + *it.description;
+        if (it.target_url && !it.target_url->empty()) l += "  " + *it.target_url;
+        lines.push_back(std::move(l));
+        if (it.tasks)
+          for (const auto& [tk, tv] : *it.tasks) lines.push_back(fmt::format("      {}: {}", tk, tv));
+      }
+    }
+  }
+  if (lines.empty()) return "";
+  std::string out = blank_line ? "\n" : "";
+  for (const auto& l : lines) out += fmt::format("{}{}\n", indent, l);
+  return out;
 }
 
 std::string append_text_block(std::string_view text, std::string_view block) {

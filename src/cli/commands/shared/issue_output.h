@@ -73,6 +73,20 @@ std::vector<std::string> label_info_names(const std::vector<api::LabelInfo>& lab
 // absent list, the non-empty names joined by ", ", or "-" when there are none.
 std::string labels_cell(const std::optional<std::vector<api::Label>>& labels);
 
+// True when the comment's author has a username equal to `username`.
+template <class Comment>
+bool comment_by_user(std::string_view username, const Comment& comment) {
+  return comment.author && comment.author->username && *comment.author->username == username;
+}
+
+// The state icon of a status check: ✓ ✗ ⊝ ▶ or ·.
+std::string_view status_icon(std::string_view state);
+
+// The status checks of a record as text ("状态", one line per group, one per
+// check and task), each line behind `indent`; empty when there is nothing to
+// show, else preceded by a line break when `blank_line` is set.
+std::string status_checks_text(const std::optional<api::StatusMap>& statuses, std::string_view indent, bool blank_line);
+
 // `text` with `block` appended after a blank line: unchanged for an empty
 // block; the block alone when the text is blank; else the text without its
 // trailing white space, "\n\n" and the block.

@@ -2,8 +2,13 @@
 #include <optional>
 #include <string>
 
+#include <utility>
+
+#include "api/ops/users.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/user/common.h"
+#include "cli/kit.h"
+#include "json/value.h"
 
 namespace quarn::cli::user {
 namespace {
@@ -17,10 +22,19 @@ struct ActivityDetailArgs {
   std::string date;
 };
 
+void run(Context& ctx, const ActivityDetailArgs& a) {
+  const auto& client = ctx.client();
+  const std::string user = resolve_target_user(ctx, a.username);
+  auto entries = api::get_user_repo_activities(client, user, a.activity_type,
+                                               api::RepoActivitiesQuery{.slug = a.repo, .date = a.date});
+  // No text view: the entries print as JSON either way.
+  core::print_json(ctx, json::Value(json::Array(std::move(entries))));
+}
+
 }  // namespace
 
 Command activity_detail_command() {
-  return Cmd<ActivityDetailArgs>("activity-detail")
+  return Cmd<ActivityDetailArgs>("activity-detail", run)
       .about_("查看仓库活动详情")
       .arg(&ActivityDetailArgs::username, pos("username", "USERNAME", kOptionalUser))
       .arg(&ActivityDetailArgs::activity_type,

@@ -2,8 +2,18 @@
 #include <optional>
 #include <string>
 
+#include <cstdint>
+#include <ctime>
+#include <map>
+#include <string_view>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "api/ops/users.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/user/common.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::user {
 namespace {
@@ -15,10 +25,76 @@ struct CalendarArgs {
   std::optional<std::string> year;
 };
 
+std::string current_local_year() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  return std::to_string(tm.tm_year + 1900);
+}
+
+// The month "YYYY-MM" of a day key: its first six ASCII digits, whatever
+// separates them; none with fewer.
+std::optional<std::string> month_of(std::string_view key) {
+  std::string digits;
+  for (char c : key) {
+    if (c >= '0' && c <= '9') digits += c;
+    if (digits.size() == 6) return digits.substr(0, 4) + "-" + digits.substr(4, 2);
+  }
+  return std::nullopt;
+}
+
+// The shortest text that reads back as the same double, never an exponent,
+// no fraction for whole values.
+std::string points_text(double v) {
+  if (v == 0) return "0";
+  std::string s = fmt::format("{:f}", v);
+  // Shortest round-trip digits, written out positionally.
+  std::string shortest = fmt::format("{}", v);
+  if (shortest.find_first_of("eE") == std::string::npos) {
+    if (shortest.ends_with(".0")) shortest.resize(shortest.size() - 2);
+    return shortest;
+  }
+  if (s.find('.') != std::string::npos) {
+    while (s.ends_with('0')) s.pop_back();
+    if (s.ends_with('.')) s.pop_back();
+  }
+  return s;
+}
+
+void run(Context& ctx, const CalendarArgs& a) {
+  const auto& client = ctx.client();
+  const std::string user = resolve_target_user(ctx, a.username);
+  const std::string year = a.year ? *a.year : current_local_year();
+  auto days = api::get_user_activity_calendar(client, user, api::CalendarQuery{.year = year});
+  if (ctx.json()) return core::print_json(ctx, days);
+  std::map<std::string, std::pair<std::uint64_t, double>> months;
+  for (const auto& [day, counts] : days) {
+    auto month = month_of(day);
+    if (!month) continue;
+    auto& m = months[*month];
+    const double score = counts.score.value_or(0);
+    if (score > 0) {
+      m.first += 1;
+      m.second += score;
+    }
+  }
+  tui::Table table(
+      {tui::table_column("月份", 10), tui::table_column("活跃天数", 10), tui::table_column("活跃点总数", 12)});
+  std::uint64_t total_days = 0;
+  double total_points = 0;
+  for (const auto& [month, m] : months) {
+    table.add_row({month, std::to_string(m.first), points_text(m.second)});
+    total_days += m.first;
+    total_points += m.second;
+  }
+  table.add_row({"总计", std::to_string(total_days), points_text(total_points)});
+  print_table(ctx, table);
+}
+
 }  // namespace
 
 Command calendar_command() {
-  return Cmd<CalendarArgs>("calendar")
+  return Cmd<CalendarArgs>("calendar", run)
       .about_("查看用户活跃日历")
       .after_help_(
           sections(

@@ -5,6 +5,7 @@
 
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/user/common.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::user {
 namespace {
@@ -14,8 +15,10 @@ struct ListArgs {
   std::int64_t limit = 100;
 };
 
+void run(Context& ctx, const ListArgs& a) { print_follow_list(ctx, a.username, a.limit, true); }
+
 }  // namespace
 
-Command followers_command() { return follow_list(Cmd<ListArgs>("followers"), "查看粉丝列表"); }
+Command followers_command() { return follow_list(Cmd<ListArgs>("followers", run), "查看粉丝列表"); }
 
 }  // namespace quarn::cli::user

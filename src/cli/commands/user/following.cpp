@@ -5,6 +5,7 @@
 
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/user/common.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::user {
 namespace {
@@ -14,8 +15,10 @@ struct ListArgs {
   std::int64_t limit = 100;
 };
 
+void run(Context& ctx, const ListArgs& a) { print_follow_list(ctx, a.username, a.limit, false); }
+
 }  // namespace
 
-Command following_command() { return follow_list(Cmd<ListArgs>("following"), "查看关注列表"); }
+Command following_command() { return follow_list(Cmd<ListArgs>("following", run), "查看关注列表"); }
 
 }  // namespace quarn::cli::user

@@ -2,7 +2,9 @@
 #include <optional>
 #include <string>
 
+#include "api/ops/users.h"
 #include "cli/commands/def_helpers.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::user {
 namespace {
@@ -22,10 +24,28 @@ struct UpdateArgs {
   std::optional<std::string> readme_repo_path;
 };
 
+void run(Context& ctx, const UpdateArgs& a) {
+  api::UpdateUserInfoBody body{.address = a.address,
+                               .bio = a.bio,
+                               .company = a.company,
+                               .location = a.location,
+                               .name = a.name,
+                               .nickname = a.nickname,
+                               .readme_repo_id = std::nullopt,
+                               .readme_repo_path = a.readme_repo_path,
+                               .site = a.site,
+                               .social_mp = a.social_mp,
+                               .social_mp_qrcode = a.social_mp_qrcode};
+  if (body == api::UpdateUserInfoBody{})
+    throw Error("至少需要提供一个待更新字段（如 --nickname / --bio / --company 等）");
+  api::update_user_info(ctx.client(), body);
+  ctx.err().print("✓ 用户档案已更新\n");
+}
+
 }  // namespace
 
 Command update_command() {
-  return Cmd<UpdateArgs>("update")
+  return Cmd<UpdateArgs>("update", run)
       .about_("更新自己的档案（仅提供的字段会被更新）")
       .arg(&UpdateArgs::nickname, opt("nickname", "nickname", "NAME", "昵称"))
       .arg(&UpdateArgs::bio, opt("bio", "bio", "TEXT", "个人简介"))

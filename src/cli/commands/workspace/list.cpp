@@ -1,13 +1,13 @@
 // quarnctl workspace list
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "api/ops/workspace.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/record_fields.h"
-
-namespace quarn::api {
-struct WorkspaceInfo;
-}  // namespace quarn::api
+#include "cli/commands/workspace/common.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::workspace {
 namespace {
@@ -20,10 +20,26 @@ struct ListArgs {
   std::optional<std::string> branch;
 };
 
+void run(Context& ctx, const ListArgs& a) {
+  auto all = collect_workspaces(ctx.client(), a.status, a.repo, a.branch);
+  if (all.empty()) {
+    ctx.err().print("没有找到工作区\n");
+    return;
+  }
+  print_list<api::WorkspaceInfo>(
+      ctx, all,
+      {.columns = {tui::table_column("SLUG", 25), tui::table_column("BRANCH", 15), tui::table_column("STATUS", 10),
+                   tui::table_column("CREATED", 20), tui::table_column("DURATION", 10)},
+       .row = [](const api::WorkspaceInfo& w) -> std::vector<std::string> {
+         return {w.slug.value_or(""), w.branch.value_or(""), w.status.value_or(""),
+                 w.create_time ? core::format_timestamp(*w.create_time) : "", workspace_duration(w.duration)};
+       }});
+}
+
 }  // namespace
 
 Command list_command() {
-  return Cmd<ListArgs>("list")
+  return Cmd<ListArgs>("list", run)
       .about_("列出我的工作区")
       .after_help_(fields_of<api::WorkspaceInfo>())
       .arg(&ListArgs::status, opt("status", "status", "STATUS", "状态过滤（running/closed/all）").short_('s'))

@@ -1,7 +1,12 @@
 // quarnctl workspace view
+#include <optional>
 #include <string>
+#include <utility>
 
+#include "api/ops/workspace.h"
 #include "cli/commands/def_helpers.h"
+#include "cli/commands/workspace/common.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::workspace {
 namespace {
@@ -12,10 +17,27 @@ struct ViewArgs {
   std::string sn;
 };
 
+void run(Context& ctx, const ViewArgs& a) {
+  const auto& client = ctx.client();
+  const std::string repo = ctx.repo();
+  auto d = api::get_workspace_detail(client, repo, a.sn);
+  if (ctx.json()) {
+    core::print_json(ctx, d);
+    return;
+  }
+  const std::pair<const char*, const std::optional<std::string>*> links[] = {
+      {"WebIDE:     ", &d.webide}, {"VSCode:     ", &d.vscode},    {"VSCode-Ins: ", &d.vscode_insiders},
+      {"Cursor:     ", &d.cursor}, {"QuarnMate:  ", &d.quarnmate}, {"QuarnMateCN:", &d.quarnmatecn},
+      {"SSH:        ", &d.ssh},    {"RemoteSSH:  ", &d.remoteSsh}, {"JumpURL:    ", &d.jumpUrl},
+  };
+  for (const auto& [label, link] : links)
+    if (*link && !(*link)->empty()) ctx.out().print("{}{}\n", label, **link);
+}
+
 }  // namespace
 
 Command view_command() {
-  return Cmd<ViewArgs>("view")
+  return Cmd<ViewArgs>("view", run)
       .about_("查看工作区详情（访问地址 + IDE 入口）")
       .after_help_(fields({"antigravity", "quarnmate", "quarnmatecn", "quarnmateweb", "cursor", "jetbrains", "jumpUrl",
                            "qoder", "remoteSsh", "ssh", "trae", "trae-cn", "vscode", "vscode-insiders", "webide",

@@ -1,57 +1,209 @@
-// download: a bare `download` is a command of its own; its sub-commands are
-// optional. Each reaches the not-yet error of the command the line chose.
+// download: the tree walk, filters, staged writes inside the local folder,
+// LFS files, archives and LFS links.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "../handler_harness.h"
+#include "transfer_fixture.h"
 
 namespace quarn::test {
 namespace {
 
-class Download : public HandlerTest {};
+namespace fs = std::filesystem;
 
-struct Case {
-  std::vector<std::string> args;
-  const char* words;
+class Download : public TransferTest {
+ protected:
+  void blob(const std::string& path, const std::string& base64) {
+    fake.on("GET", "/g/r/-/git/contents/" + path,
+            Reply{.body = R"({"type":"blob","path":")" + path + R"(","content":")" + base64 + R"("})"});
+  }
+  void tree(const std::string& path, const std::vector<std::string>& entries) {
+    std::string list;
+    for (const auto& e : entries) list += std::string(list.empty() ? "" : ",") + R"({"path":")" + e + R"("})";
+    fake.on("GET", "/g/r/-/git/contents/" + path,
+            Reply{.body = R"({"type":"tree","path":")" + path + R"(","entries":[)" + list + "]}"});
+  }
+  void lfs(const std::string& path, const std::string& url) {
+    fake.on("GET", "/g/r/-/git/contents/" + path,
+            Reply{.body = R"({"type":"lfs","path":")" + path + R"(","size":5,"lfs_download_url":")" + url + R"("})"});
+  }
+  std::size_t count(const std::string& path) {
+    std::size_t n = 0;
+    for (auto& r : fake.requests()) n += r.path == path;
+    return n;
+  }
 };
 
-TEST_F(Download, TheChosenCommandReachesTheNotYetError) {
-  const Case cases[] = {
-      {{"download"}, "download"},
-      {{"download", "--files", "a,b", "--files", "c", "--ref", "dev", "--local-dir", "out", "--include", "*.md",
-        "--exclude", "x/*", "-c", "+8"},
-       "download"},
-      {{"download", "archive"}, "download archive"},
-      {{"download", "archive", "main", "-p", "src/", "-o", "a.tar.gz"}, "download archive"},
-      // The parent's options come before the sub-command word.
-      {{"download", "--files", "a", "archive"}, "download archive"},
-      {{"download", "lfs-link", "0123abcd"}, "download lfs-link"},
-      {{"download", "lfs-link", "0123abcd", "-n", "big.bin"}, "download lfs-link"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.args.size()) + " " + c.words);
-    auto r = run(c.args);
-    EXPECT_EQ(r.exit, 1);
-    EXPECT_EQ(r.err, std::string("错误: 该命令尚未实现：quarnctl ") + c.words + "\n\n");
-    EXPECT_EQ(r.out, "");
-  }
+TEST_F(Download, WithoutFilesItOnlyHints) {
+  auto r = run({"download"});
+  EXPECT_EQ(r.exit, 0);
+  EXPECT_EQ(r.err, "请指定要下载的文件，使用 --files 参数，详见 -h\n");
   EXPECT_EQ(fake.request_count(), 0u);
 }
 
-TEST_F(Download, SubCommandsDoNotTakeTheParentsOptions) {
-  const std::vector<std::vector<std::string>> cases = {
-      {"download", "archive", "--files", "a"},
-      {"download", "lfs-link"},
-      {"download", "-c", "-1"},
-  };
-  for (const auto& args : cases) {
-    SCOPED_TRACE(args.back());
-    auto r = run(args);
-    EXPECT_EQ(r.exit, 2) << r.err;
-    EXPECT_EQ(r.err.find("尚未实现"), std::string::npos) << r.err;
+TEST_F(Download, WalksFoldersOnceAndWritesEveryFileUnderItsPath) {
+  tree("docs", {"docs/a.md", "docs/sub", "docs"});  // a listing that names itself is not walked again
+  blob("docs/a.md", "aGVsbG8=");                    // hello
+  tree("docs/sub", {"docs/sub/big.bin"});
+  lfs("docs/sub/big.bin", other_origin() + "/lfs/big?X-Sig=S");
+  fake.on("GET", "/lfs/big", Reply{.body = "LARGE", .content_type = "application/octet-stream"});
+  blob("top.txt", "");
+  auto r = run({"download", "--files", "docs,top.txt", "--files", "docs/a.md", "--local-dir", "out"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(read("out/docs/a.md"), "hello");
+  EXPECT_EQ(read("out/docs/sub/big.bin"), "LARGE");
+  EXPECT_EQ(read("out/top.txt"), "");
+  EXPECT_EQ(r.err, "共 3 个文件待下载\n\n\n下载完成：3 成功，0 失败\n");
+  EXPECT_EQ(count("/g/r/-/git/contents/docs"), 1u);
+  EXPECT_EQ(count("/g/r/-/git/contents/docs/a.md"), 1u);
+  for (auto& q : fake.requests()) {
+    if (q.path.starts_with("/g/r/-/git/contents/")) EXPECT_EQ(q.query, "ref=HEAD");
+    // The LFS address is another host: no token there.
+    if (q.path == "/lfs/big") {
+      EXPECT_FALSE(q.header("Authorization"));
+      EXPECT_EQ(q.header("Accept").value_or(""), "application/vnd.quarn.api+json");
+    }
   }
+  EXPECT_EQ(names_in("out/docs"), (std::vector<std::string>{"a.md", "sub"}));
+}
+
+TEST_F(Download, FiltersMatchWholePaths) {
+  tree("d", {"d/guide/intro.md", "d/x.txt"});
+  blob("d/guide/intro.md", "");
+  blob("d/x.txt", "");
+  auto r = run({"download", "--files", "d", "--include", "*.md", "--include", "[bad", "--ref", "dev"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_TRUE(exists("d/guide/intro.md"));
+  EXPECT_FALSE(exists("d/x.txt"));
+  EXPECT_EQ(fake.requests()[0].query, "ref=dev");
+
+  auto only_bad = run({"download", "--files", "d", "--include", "[bad"});
+  EXPECT_EQ(only_bad.exit, 0);
+  EXPECT_EQ(only_bad.err, "没有找到需要下载的文件\n");
+  auto excluded = run({"download", "--files", "d", "--exclude", "d/*", "--local-dir", "e"});
+  EXPECT_EQ(excluded.err, "没有找到需要下载的文件\n");
+}
+
+TEST_F(Download, FailedFilesAreCountedAndTheRestStillArrive) {
+  tree("d", {"d/ok.txt", "d/gone.bin", "d/bad.txt"});
+  blob("d/ok.txt", "b2s=");
+  lfs("d/gone.bin", fake.base_url() + "/lfs/gone");
+  fake.on("GET", "/lfs/gone", Reply{.status = 404, .body = "nope"});
+  blob("d/bad.txt", "not base64!");
+  file("d/gone.bin", "previous");
+  auto r = run({"download", "--files", "d", "-c", "1"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(read("d/ok.txt"), "ok");
+  EXPECT_EQ(read("d/gone.bin"), "previous");
+  EXPECT_FALSE(exists("d/bad.txt"));
+  EXPECT_EQ(names_in("d"), (std::vector<std::string>{"gone.bin", "ok.txt"}));
+  EXPECT_NE(r.err.find("\n下载完成：1 成功，2 失败\n  ✗ d/gone.bin: HTTP 404\n  ✗ d/bad.txt: Base64 解码失败\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(r.err.ends_with("错误: 下载过程中有 2 个失败项\n\n")) << r.err;
+  // The LFS address is on the API origin: the token goes with it.
+  for (auto& q : fake.requests())
+    if (q.path == "/lfs/gone") EXPECT_EQ(q.header("Authorization").value_or(""), "Bearer tok");
+}
+
+TEST_F(Download, NamesFromTheServerNeverLeaveTheLocalFolder) {
+  tree("d", {"d/evil1", "d/evil2", "d/evil3"});
+  fake.on("GET", "/g/r/-/git/contents/d/evil1", Reply{.body = R"({"type":"blob","path":"../escaped","content":""})"});
+  fake.on("GET", "/g/r/-/git/contents/d/evil2",
+          Reply{.body = R"({"type":"blob","path":")" + (work.path() / "abs").string() + R"(","content":""})"});
+  fake.on("GET", "/g/r/-/git/contents/d/evil3", Reply{.body = R"({"type":"blob","path":"link/x","content":""})"});
+  TempDir outside;
+  fs::create_directories(work.path() / "out");
+  fs::create_directory_symlink(outside.path(), work.path() / "out/link");
+  auto r = run({"download", "--files", "d", "--local-dir", "out"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_NE(r.err.find("3 失败"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("  ✗ ../escaped: 拒绝写入"), std::string::npos) << r.err;
+  EXPECT_FALSE(exists("escaped"));
+  EXPECT_FALSE(exists("abs"));
+  EXPECT_TRUE(fs::is_empty(outside.path()));
+}
+
+TEST_F(Download, TheWalkSendsAtMostConcurrencyRequestsAtOnce) {
+  std::vector<std::string> entries;
+  std::atomic<int> now{0}, most{0};
+  for (int i = 0; i < 12; ++i) {
+    std::string p = "d/f" + std::to_string(i);
+    entries.push_back(p);
+    fake.on("GET", "/g/r/-/git/contents/" + p, [&, p](const RecordedRequest&) {
+      int v = ++now;
+      int m = most.load();
+      while (v > m && !most.compare_exchange_weak(m, v)) {}
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      --now;
+      return Reply{.body = R"({"type":"blob","path":")" + p + R"(","content":""})"};
+    });
+  }
+  tree("d", entries);
+  auto r = run({"download", "--files", "d", "-c", "3"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_LE(most.load(), 3);
+  EXPECT_EQ(names_in("d").size(), 12u);
+}
+
+TEST_F(Download, AWalkFailureEndsBeforeAnythingIsWritten) {
+  tree("d", {"d/a", "d/b"});
+  blob("d/a", "");
+  fake.on("GET", "/g/r/-/git/contents/d/b", Reply{.status = 403, .body = "no"});
+  auto r = run({"download", "--files", "d"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_FALSE(exists("d"));
+}
+
+TEST_F(Download, ConcurrencyZeroIsAUsageError) {
+  auto r = run({"download", "--files", "a", "-c", "0"});
+  EXPECT_EQ(r.exit, 2);
+  EXPECT_NE(r.err.find("invalid value '0' for '--concurrency <CONCURRENCY>'"), std::string::npos) << r.err;
+  EXPECT_EQ(fake.request_count(), 0u);
+}
+
+TEST_F(Download, ArchiveIsWrittenOnlyWhenItIsOne) {
+  const std::string gz = std::string("\x1f\x8b\x08\x00", 4) + std::string(100000, 'g');
+  fake.on("GET", "/g/r/-/git/archive/HEAD", Reply{.body = gz, .content_type = "application/gzip"});
+  auto r = run({"download", "archive"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(read("r-HEAD.tar.gz"), gz);
+  EXPECT_EQ(r.err, "✓ 已下载 archive r-HEAD.tar.gz (97.6 KB)\n");
+  EXPECT_EQ(fake.requests().back().header("Authorization").value_or(""), "Bearer tok");
+
+  auto zip = run({"download", "archive", "-o", "out.zip"});
+  EXPECT_EQ(zip.exit, 0);
+  EXPECT_NE(zip.err.find("⚠ 输出文件后缀表示 zip，但下载内容为 tar.gz：out.zip（文件仍已保存）\n"), std::string::npos)
+      << zip.err;
+
+  fake.on("GET", "/g/r/-/git/archive/main/src",
+          Reply{.body = "<html>" + std::string(300, 'x'), .content_type = "text/html"});
+  auto html = run({"download", "archive", "main", "-p", "//src", "-o", "page.tar.gz"});
+  EXPECT_EQ(html.exit, 1);
+  EXPECT_EQ(html.err,
+            "错误: 下载 archive 失败：响应不是 gzip 或 zip，响应前 200 字节：<html>" + std::string(194, 'x') + "\n\n");
+  EXPECT_FALSE(exists("page.tar.gz"));
+
+  fake.on("GET", "/g/r/-/git/archive/empty", Reply{.body = ""});
+  auto empty = run({"download", "archive", "empty"});
+  EXPECT_EQ(empty.err, "错误: 下载 archive 失败：响应不是 gzip 或 zip，响应前 200 字节：<空响应>\n\n");
+  fake.on("GET", "/g/r/-/git/archive/gone", Reply{.status = 500, .body = "broken"});
+  auto gone = run({"download", "archive", "gone"});
+  EXPECT_EQ(gone.err, "错误: 下载 archive 失败 (HTTP 500): broken\n\n");
+  EXPECT_EQ(names_in(), (std::vector<std::string>{"out.zip", "r-HEAD.tar.gz"}));
+}
+
+TEST_F(Download, LfsLinkPrintsTheAddressTrimmed) {
+  fake.on("GET", "/g/r/-/lfs/abc123", Reply{.body = "  https://cdn/x?sig=1 \n", .content_type = "text/plain"});
+  auto r = run({"download", "lfs-link", "abc123", "-n", "my file&.bin"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out, "https://cdn/x?sig=1\n");
+  EXPECT_EQ(fake.requests()[0].query, "name=my+file%26.bin");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../handler_harness.h"
+#include "cli/extension/state.h"
 
 namespace quarn::test {
 namespace {
@@ -19,10 +20,15 @@ class Extension : public HandlerTest {
   Extension() {
     if (const char* d = std::getenv("QUARN_EXTENSIONS_DIR")) old_dir_ = d;
     ::setenv("QUARN_EXTENSIONS_DIR", (home.path() / "ext").c_str(), 1);
+    ::unsetenv("CI");
+    ::unsetenv("QUARN_NO_EXTENSION_NOTICE");
+    // The program here is the test binary: the daily check must not start it.
+    cli::extension::set_upgrade_check_starter([this](const std::string&) { ++checks_started; });
   }
   ~Extension() override {
     if (old_dir_) ::setenv("QUARN_EXTENSIONS_DIR", old_dir_->c_str(), 1);
     else ::unsetenv("QUARN_EXTENSIONS_DIR");
+    cli::extension::set_upgrade_check_starter(nullptr);
   }
 
   // An executable under the extensions folder that leaves `marker` behind
@@ -32,6 +38,7 @@ class Extension : public HandlerTest {
     ::chmod(p.c_str(), 0755);
   }
   std::filesystem::path marker() const { return home.path() / "ran"; }
+  int checks_started = 0;
 
  private:
   std::optional<std::string> old_dir_;
@@ -66,28 +73,6 @@ TEST_F(Extension, PlainNamesStillRunOrAreNotInstalled) {
   auto missing = run({"nosuch"});
   EXPECT_EQ(missing.exit, 1);
   EXPECT_EQ(missing.err, "错误: extension 'quarn-nosuch' 未安装；请用 'quarnctl ext install quarn-nosuch' 安装\n\n");
-}
-
-// Commands of the group that have no handler yet say so under every name the
-// group answers to, after their arguments parsed.
-TEST_F(Extension, CommandsWithoutAHandlerEndWithTheNotYetError) {
-  struct Case {
-    std::vector<std::string> args;
-    std::string words;
-  };
-  const Case cases[] = {
-      {{"extension", "list", "--json"}, "extension list"},
-      {{"ext", "ls"}, "extension list"},
-      {{"extensions", "uninstall", "foo", "--confirm"}, "extension remove"},
-      {{"ext", "exec", "stats", "--all", "-x"}, "extension exec"},
-      {{"ext", "registry", "refresh", "f.toml", "--dry-run"}, "extension registry refresh"},
-      {{"ext", "_check-upgrades"}, "extension _check-upgrades"},
-  };
-  for (const auto& c : cases) {
-    auto r = run(c.args);
-    EXPECT_EQ(r.exit, 1) << c.words;
-    EXPECT_EQ(r.err, "错误: 该命令尚未实现：quarnctl " + c.words + "\n\n");
-  }
 }
 
 }  // namespace

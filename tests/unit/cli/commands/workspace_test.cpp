@@ -1,43 +1,234 @@
-// workspace: every command parses into its record and, having no run
-// function yet, ends with the not-yet error before sending anything.
+// workspace: list, view, start, stop, delete and clean against the fake platform.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "../handler_harness.h"
+#include "cli/commands/workspace/common.h"
+#include "util/text.h"
 
 namespace quarn::test {
 namespace {
 
+using namespace std::chrono_literals;
+
 class Workspace : public HandlerTest {};
 
-struct Case {
-  std::vector<std::string> args;
-  const char* words;
-};
-
-TEST_F(Workspace, EachCommandReachesTheNotYetError) {
-  const Case cases[] = {
-      {{"workspace", "list"}, "workspace list"},
-      {{"workspace", "list", "-s", "all", "-r", "group/repo", "-b", "main"}, "workspace list"},
-      {{"workspace", "view", "--sn", "7"}, "workspace view"},
-      {{"workspace", "start"}, "workspace start"},
-      {{"workspace", "start", "-b", "dev", "-t", "v1", "--open"}, "workspace start"},
-      {{"workspace", "stop"}, "workspace stop"},
-      {{"workspace", "stop", "-p", "1", "--sn", "2"}, "workspace stop"},
-      {{"workspace", "delete", "--sn", "2"}, "workspace delete"},
-      {{"workspace", "clean"}, "workspace clean"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.args[1] + " / " + std::to_string(c.args.size()));
-    auto r = run(c.args);
-    EXPECT_EQ(r.exit, 1);
-    EXPECT_EQ(r.err, std::string("错误: 该命令尚未实现：quarnctl ") + c.words + "\n\n");
-    EXPECT_EQ(r.out, "");
+// A page of `n` workspaces numbered from `first`, with the given total.
+std::string page(int first, int n, std::optional<int> total) {
+  std::string list;
+  for (int i = first; i < first + n; ++i) {
+    if (!list.empty()) list += ",";
+    list += R"({"slug":"g/r)" + std::to_string(i) + R"(","pipeline_id":"p-)" + std::to_string(i) + R"(","sn":"cnb-)" +
+            std::to_string(i) + R"("})";
   }
+  std::string body = R"({"list":[)" + list + "]";
+  if (total) body += R"(,"total":)" + std::to_string(*total);
+  return body + "}";
+}
+
+TEST(WorkspaceFormat, Durations) {
+  using cli::workspace::workspace_duration;
+  const std::pair<std::optional<std::int64_t>, const char*> cases[] = {
+      {3661000, "1h 1m"}, {61000, "1m"}, {59999, "59s"},      {999, "0s"},
+      {0, "-"},           {-1, "-"},     {std::nullopt, "-"}, {7200000, "2h 0m"},
+  };
+  for (auto [ms, want] : cases) EXPECT_EQ(workspace_duration(ms), want);
+}
+
+TEST_F(Workspace, ListWalksPagesByTotal) {
+  fake.on("GET", "/workspace/list",
+          std::vector<Reply>{{.body = page(0, 100, 250)}, {.body = page(100, 100, 250)}, {.body = page(200, 50, 250)}});
+  auto r = run({"workspace", "list", "--json", "--jq", ".[].slug"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  auto reqs = fake.requests();
+  ASSERT_EQ(reqs.size(), 3u);
+  EXPECT_EQ(reqs[0].query, "page=1&page_size=100");
+  EXPECT_EQ(reqs[2].query, "page=3&page_size=100");
+  std::size_t slugs = 0;
+  for (std::size_t p = 0; (p = r.out.find("\"g/r", p)) != std::string::npos; ++p) ++slugs;
+  EXPECT_EQ(slugs, 250u);
+}
+
+TEST_F(Workspace, ListStopsWithoutTotalOrAtAnEmptyPage) {
+  fake.on("GET", "/workspace/list", std::vector<Reply>{{.body = page(0, 2, std::nullopt)}, {.body = page(5, 1, 9)}});
+  auto r = run({"workspace", "list", "-s", "all", "-r", "g/r", "-b", "main"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(fake.request_count(), 1u);
+  EXPECT_EQ(fake.requests()[0].query, "branch=main&page=1&page_size=100&slug=g%2Fr&status=all");
+  EXPECT_NE(r.out.find("g/r1"), std::string::npos);
+  EXPECT_NE(r.out.find("SLUG"), std::string::npos);
+
+  fake.on("GET", "/workspace/list", {.body = R"({"list":[],"total":40})"});
+  r = run({"workspace", "list", "--json"});
+  EXPECT_EQ(r.exit, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "没有找到工作区\n");
+}
+
+TEST_F(Workspace, ListTableRow) {
+  fake.on("GET", "/workspace/list",
+          {.body = R"({"list":[{"slug":"g/r","branch":"dev","status":"running","duration":61000,
+                      "create_time":"not a time"}],"total":1})"});
+  auto r = run({"workspace", "list"});
+  EXPECT_EQ(r.exit, 0);
+  auto out = util::strip_ansi(r.out);
+  auto line = out.substr(out.find('\n') + 1);
+  EXPECT_TRUE(line.starts_with("g/r")) << out;
+  EXPECT_NE(line.find("dev"), std::string::npos);
+  EXPECT_NE(line.find("running"), std::string::npos);
+  EXPECT_NE(line.find("1m"), std::string::npos);
+}
+
+TEST_F(Workspace, ViewPrintsTheKnownLinks) {
+  fake.on("GET", "/g/r/-/workspace/detail/cnb-1",
+          {.body = R"({"webide":"http://w","ssh":"ssh x","zed":"zed://z","cursor":"","quarnmatecn":"q",
+                      "jetbrains":{"idea":"i"}})"});
+  auto r = run({"--repo", "g/r", "workspace", "view", "--sn", "cnb-1"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out, "WebIDE:     http://w\nQuarnMateCN:q\nSSH:        ssh x\n");
+  r = run({"--repo", "g/r", "workspace", "view", "--sn", "cnb-1", "--jq", ".jetbrains.idea"});
+  EXPECT_EQ(r.out, "i\n");
+}
+
+TEST_F(Workspace, StartWithTagOrBranch) {
+  fake.on("POST", "/g/r/-/workspace/start", {.body = R"({"url":"http://ws","message":"starting","sn":"s"})"});
+  auto r = run({"--repo", "g/r", "workspace", "start", "-b", "dev", "-t", "v1"});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(fake.requests()[0].body, R"({"branch":"v1","ref":"refs/tags/v1"})");
+  EXPECT_EQ(r.err, "✓ 工作区已启动: http://ws\n");
+  EXPECT_EQ(r.out, "starting\n");
+  r = run({"--repo", "g/r", "workspace", "start", "-b", "dev", "--open", "--json"});
+  EXPECT_EQ(fake.requests()[1].body, R"({"branch":"dev","ref":"refs/heads/dev"})");
+  EXPECT_EQ(r.out, "{\n  \"message\": \"starting\",\n  \"sn\": \"s\",\n  \"url\": \"http://ws\"\n}\n");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(Workspace, StopSendsWhatWasGivenAndChecksTheAnswer) {
+  auto r = run({"workspace", "stop"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.err, "错误: 请指定 --pipeline-id 或 --sn\n\n");
+  r = run({"workspace", "stop", "-p", "", "--sn", ""});
+  EXPECT_EQ(r.exit, 1);
   EXPECT_EQ(fake.request_count(), 0u);
-  EXPECT_EQ(run({"workspace", "view"}).exit, 2);
+
+  fake.on("POST", "/workspace/stop",
+          std::vector<Reply>{{.body = "{}"},
+                             {.body = R"({"message":"bye","buildLogUrl":"u"})"},
+                             {.body = R"({"success":false,"message":"not yours"})"},
+                             {.body = R"({"code":5,"message":"busy","sn":"2"})"}});
+  r = run({"workspace", "stop", "-p", "1", "--sn", "2"});
+  EXPECT_EQ(r.exit, 0);
+  EXPECT_EQ(r.err, "✓ 工作区已停止\n");
+  EXPECT_EQ(fake.requests()[0].body, R"({"pipelineId":"1","sn":"2"})");
+  r = run({"workspace", "stop", "--sn", "2"});
+  EXPECT_EQ(fake.requests()[1].body, R"({"sn":"2"})");
+  EXPECT_EQ(r.out, "bye\n");
+  r = run({"workspace", "stop", "-p", "1"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.err, "✗ 工作区停止失败: not yours\n");
+  r = run({"workspace", "stop", "-p", "1", "--json"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.out, "{\n  \"message\": \"busy\",\n  \"sn\": \"2\"\n}\n");
+}
+
+TEST_F(Workspace, DeleteByPipelineIdOnly) {
+  auto r = run({"workspace", "delete", "--sn", "2"});
+  EXPECT_EQ(r.err, "错误: 当前仅支持通过 --pipeline-id 删除工作区\n\n");
+  r = run({"workspace", "delete"});
+  EXPECT_EQ(r.err, "错误: 请指定 --pipeline-id 或 --sn\n\n");
+  r = run({"workspace", "delete", "-p", ""});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(fake.request_count(), 0u);
+
+  fake.on("POST", "/workspace/delete",
+          std::vector<Reply>{{.body = R"({"code":0})"}, {.body = R"({"code":9,"message":"running"})"}, {.body = "{}"}});
+  r = run({"workspace", "delete", "-p", "1", "--sn", "2"});
+  EXPECT_EQ(r.exit, 0);
+  EXPECT_EQ(r.err, "✓ 工作区已删除\n");
+  EXPECT_EQ(fake.requests()[0].body, R"({"pipelineId":"1"})");
+  r = run({"workspace", "delete", "-p", "1"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.err, "✗ 工作区删除失败: running\n");
+  EXPECT_EQ(run({"workspace", "delete", "-p", "1"}).exit, 0);
+}
+
+TEST_F(Workspace, CleanNothingClosed) {
+  fake.on("GET", "/workspace/list", {.body = R"({"list":null})"});
+  auto r = run({"workspace", "clean"});
+  EXPECT_EQ(r.exit, 0);
+  EXPECT_EQ(r.err, "没有已关闭的云端工作区需要清理\n");
+  EXPECT_EQ(fake.requests()[0].query, "page=1&page_size=100&status=closed");
+}
+
+TEST_F(Workspace, CleanDeletesByPipelineIdAndCountsFailures) {
+  // Twelve closed workspaces; p-3 and p-7 are refused, p-5 fails over HTTP,
+  // and one more has no pipeline id at all.
+  std::string list = page(0, 12, 13);
+  list.insert(list.find("]"), R"(,{"slug":"g/none","sn":"cnb-x"})");
+  fake.on("GET", "/workspace/list", {.body = list});
+  fake.on("POST", "/workspace/delete", [](const RecordedRequest& q) -> Reply {
+    if (q.body == R"({"pipelineId":"p-3"})" || q.body == R"({"pipelineId":"p-7"})")
+      return {.body = R"({"code":1,"message":"locked"})"};
+    if (q.body == R"({"pipelineId":"p-5"})") return {.status = 500, .body = "down"};
+    return {.body = R"({"code":0})"};
+  });
+  auto r = run({"workspace", "clean"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_TRUE(r.err.starts_with("共找到 13 个已关闭的工作区\n\n")) << r.err;
+  EXPECT_TRUE(r.err.ends_with("错误: 工作区清理完成，但有 4 个删除失败\n\n")) << r.err;
+  EXPECT_NE(r.err.find("✓ 已清理工作区 slug=g/r0 pipelineId=p-0\n"), std::string::npos);
+  EXPECT_NE(r.err.find("✗ 清理失败 slug=g/r3 pipelineId=p-3 err=locked\n"), std::string::npos);
+  EXPECT_NE(r.err.find("✗ 清理失败 slug=g/r5 pipelineId=p-5 err=API 请求失败 (HTTP 500): down\n"), std::string::npos);
+  EXPECT_NE(r.err.find("✗ 清理失败 slug=g/none pipelineId= err="), std::string::npos);
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2 + 13 + 2);
+  std::set<std::string> bodies;
+  for (const auto& q : fake.requests())
+    if (q.method == "POST") bodies.insert(q.body);
+  EXPECT_EQ(bodies.size(), 12u) << "one request per workspace with an id, none for the one without";
+  EXPECT_FALSE(bodies.contains(R"({"pipelineId":""})"));
+  EXPECT_FALSE(bodies.contains(R"({"pipelineId":"cnb-1"})")) << "the pipeline id, not the build number";
+}
+
+TEST_F(Workspace, CleanKeepsAtMostTenDeletionsInFlight) {
+  // Each deletion is held until eight are in flight together (or the rest of
+  // the batch is): a runner without a bound would overshoot ten here.
+  constexpr int kTotal = 45;
+  std::mutex mu;
+  std::condition_variable cv;
+  int in_flight = 0, peak = 0, finished = 0;
+  bool stalled = false;
+  fake.on("GET", "/workspace/list", {.body = page(0, kTotal, kTotal)});
+  fake.on("POST", "/workspace/delete", [&](const RecordedRequest&) -> Reply {
+    std::unique_lock lk(mu);
+    peak = std::max(peak, ++in_flight);
+    cv.notify_all();
+    if (!cv.wait_for(lk, 30s, [&] { return in_flight >= std::min(8, kTotal - finished); })) stalled = true;
+    --in_flight;
+    ++finished;
+    cv.notify_all();
+    return {.body = R"({"code":0})"};
+  });
+  auto r = run({"workspace", "clean"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(finished, kTotal);
+  EXPECT_FALSE(stalled);
+  EXPECT_LE(peak, 10);
+  EXPECT_GE(peak, 8);
+}
+
+TEST_F(Workspace, CleanStopsWhenAPageFails) {
+  fake.on("GET", "/workspace/list", std::vector<Reply>{{.body = page(0, 100, 150)}, {.status = 403, .body = "no"}});
+  auto r = run({"workspace", "clean"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.err, "错误: API 请求失败 (HTTP 403): no\n\n");
+  for (const auto& q : fake.requests()) EXPECT_EQ(q.method, "GET");
 }
 
 }  // namespace

@@ -1,8 +1,16 @@
 // quarnctl commit annotation delete
 #include <string>
 
+#include <algorithm>
 #include "cli/commands/commit/common.h"
 #include "cli/commands/def_helpers.h"
+
+#include <fmt/format.h>
+
+#include "api/ops/commits.h"
+#include "cli/kit.h"
+#include "core/output.h"
+#include "util/error.h"
 
 namespace quarn::cli::commit::annotation {
 namespace {
@@ -15,10 +23,18 @@ struct DeleteArgs {
   bool yes = false;
 };
 
+void run(Context& ctx, const DeleteArgs& a) {
+  const auto& client = ctx.client();
+  const std::string sha = resolve_commit_sha(client, client.repo, a.sha);
+  if (!confirm(ctx, fmt::format("确认删除 Commit {} 的 annotation `{}`？", a.sha, a.key), a.yes)) return;
+  api::delete_commit_annotation(client, client.repo, sha, a.key);
+  ctx.err().print(fmt::format("✓ 已删除 Commit {} 的 annotation `{}`\n", a.sha, a.key));
+}
+
 }  // namespace
 
 Command delete_command() {
-  return Cmd<DeleteArgs>("delete")
+  return Cmd<DeleteArgs>("delete", run)
       .about_("删除指定 annotation key（alias `rm`）")
       .alias("rm")
       .arg(&DeleteArgs::sha, sha_pos().required_())

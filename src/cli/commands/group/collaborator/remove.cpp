@@ -1,8 +1,13 @@
 // quarnctl group collaborator remove
 #include <string>
 
+#include <fmt/format.h>
+
+#include "api/client/error.h"
+#include "api/ops/organizations.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/group/common.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::group::collaborator {
 namespace {
@@ -15,10 +20,16 @@ struct RemoveArgs {
   bool yes = false;
 };
 
+void run(Context& ctx, const RemoveArgs& a) {
+  if (!confirm(ctx, fmt::format("\n确认从 {} 移除外部贡献者 {}？", a.group, a.username), a.yes)) return;
+  api::delete_outside_collaborator(ctx.client(), a.group, a.username);
+  ctx.err().print(fmt::format("✓ 已从 {} 移除外部贡献者 {}\n", a.group, a.username));
+}
+
 }  // namespace
 
 Command remove_command() {
-  return Cmd<RemoveArgs>("remove")
+  return Cmd<RemoveArgs>("remove", run)
       .about_("移除外部贡献者（alias `rm`）")
       .alias("rm")
       .arg(&RemoveArgs::group, group_pos())

@@ -2,8 +2,12 @@
 #include <optional>
 #include <string>
 
+#include <fmt/format.h>
+
+#include "api/ops/organizations.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/group/common.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::group::member {
 namespace {
@@ -16,10 +20,31 @@ struct AccessArgs {
   bool include_inherit = false;
 };
 
+void run(Context& ctx, const AccessArgs& a) {
+  const auto& client = ctx.client();
+  if (a.username) {
+    auto levels = api::get_group_member_access_levels(client, a.group, *a.username);
+    return print_list<api::MemberAccessLevel>(
+        ctx, levels,
+        {.columns = {tui::table_column("PATH", 30), tui::table_column("ACCESS LEVEL", 15)},
+         .row =
+             [](const api::MemberAccessLevel& l) {
+               return std::vector<std::string>{l.path.value_or(""), role_cell(l.access_level)};
+             },
+         .empty_note = "没有找到权限信息\n"});
+  }
+  auto mine = api::get_group_my_access(client, a.group, api::MyAccessQuery{.include_inherit = a.include_inherit});
+  if (ctx.json()) return core::print_json(ctx, mine);
+  ctx.out().print(fmt::format("权限等级:  {}\n继承:      {}\n读权限:    {}\n写权限:    {}\n",
+                              role_cell(mine.access_level), yes_no_text(mine.inherit.value_or(false)),
+                              yes_no_text(mine.read_privilege.value_or(false)),
+                              yes_no_text(mine.write_privilege.value_or(false))));
+}
+
 }  // namespace
 
 Command access_command() {
-  return Cmd<AccessArgs>("access")
+  return Cmd<AccessArgs>("access", run)
       .about_("查看权限（不带 USERNAME 看自己，带 USERNAME 看指定成员层级）")
       .after_help_(sections({{"指定成员[]", {"access_level", "path"}},
                              {"当前用户", {"access_level", "inherit", "read_privilege", "write_privilege"}}}))

@@ -1,8 +1,12 @@
 // quarnctl group member add
 #include <string>
 
+#include <fmt/format.h>
+
+#include "api/ops/organizations.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/group/common.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::group::member {
 namespace {
@@ -15,10 +19,16 @@ struct AddArgs {
   std::string role;
 };
 
+void run(Context& ctx, const AddArgs& a) {
+  api::add_group_member(ctx.client(), a.group, a.username,
+                        api::MemberAccessBody{.access_level = a.role, .is_outside_collaborator = false});
+  ctx.err().print(fmt::format("✓ 已将 {} 添加为 {} 的 {} 成员\n", a.username, a.group, a.role));
+}
+
 }  // namespace
 
 Command add_command() {
-  return Cmd<AddArgs>("add")
+  return Cmd<AddArgs>("add", run)
       .about_("添加组织成员")
       .arg(&AddArgs::group, group_pos())
       .arg(&AddArgs::username, username_pos())

@@ -1,8 +1,12 @@
 // quarnctl group member update
 #include <string>
 
+#include <fmt/format.h>
+
+#include "api/ops/organizations.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/group/common.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::group::member {
 namespace {
@@ -13,10 +17,16 @@ struct UpdateArgs {
   std::string role;
 };
 
+void run(Context& ctx, const UpdateArgs& a) {
+  api::update_group_member(ctx.client(), a.group, a.username,
+                           api::MemberAccessBody{.access_level = a.role, .is_outside_collaborator = false});
+  ctx.err().print(fmt::format("✓ 已更新 {} 在 {} 的权限为 {}\n", a.username, a.group, a.role));
+}
+
 }  // namespace
 
 Command update_command() {
-  return Cmd<UpdateArgs>("update")
+  return Cmd<UpdateArgs>("update", run)
       .about_("更新组织成员权限")
       .arg(&UpdateArgs::group, group_pos())
       .arg(&UpdateArgs::username, username_pos())

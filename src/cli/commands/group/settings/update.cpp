@@ -3,8 +3,12 @@
 #include <optional>
 #include <string>
 
+#include <fmt/format.h>
+
+#include "api/ops/organizations.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/group/common.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::group::settings {
 namespace {
@@ -24,10 +28,30 @@ Arg i32_opt(const char* id, const char* long_name, const char* value_name, const
   return opt(id, long_name, value_name, help).range(ValueType::I32, INT32_MIN, INT32_MAX).allow_negative_numbers_();
 }
 
+void run(Context& ctx, const UpdateArgs& a) {
+  auto widen = [](const std::optional<std::int32_t>& v) -> std::optional<std::int64_t> {
+    if (v) return *v;
+    return std::nullopt;
+  };
+  api::GroupSettingsBody body{.email_verification = std::nullopt,
+                              .group_protection = widen(a.group_protection),
+                              .hide_members = widen(a.hide_members),
+                              .hide_sub_groups = widen(a.hide_sub_groups),
+                              .npc_price_limit = a.npc_price_limit,
+                              .show_private_repo_watermark = widen(a.show_watermark),
+                              .values = std::nullopt};
+  if (body == api::GroupSettingsBody{})
+    throw Error(
+        "至少指定一个配置项（--hide-members / --hide-sub-groups / --group-protection / --npc-price-limit / "
+        "--show-watermark），仅查看请用 `quarnctl group settings show <GROUP>`");
+  api::update_group_settings(ctx.client(), a.group, body);
+  ctx.err().print(fmt::format("✓ 组织 {} 配置已更新\n", a.group));
+}
+
 }  // namespace
 
 Command update_command() {
-  return Cmd<UpdateArgs>("update")
+  return Cmd<UpdateArgs>("update", run)
       .about_("更新组织配置")
       .arg(&UpdateArgs::group, group_pos())
       .arg(&UpdateArgs::hide_members,

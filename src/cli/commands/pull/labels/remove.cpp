@@ -2,8 +2,16 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/pull/common.h"
+
+#include "api/ops/pulls.h"
+#include "cli/commands/pull/common.h"
+#include "cli/kit.h"
+#include "core/output.h"
+#include "util/error.h"
 
 namespace quarn::cli::pull::labels {
 namespace {
@@ -13,10 +21,17 @@ struct RemoveArgs {
   std::vector<std::string> labels;
 };
 
+void run(Context& ctx, const RemoveArgs& a) {
+  const auto& client = ctx.client();
+  const std::string repo = ctx.repo();
+  for (const auto& name : a.labels) api::remove_pull_label(client, repo, a.number, name);
+  ctx.err().print(fmt::format("✓ PR #{} 已移除 {} 个标签：{}\n", a.number, a.labels.size(), fmt::join(a.labels, ", ")));
+}
+
 }  // namespace
 
 Command remove_command() {
-  return Cmd<RemoveArgs>("remove")
+  return Cmd<RemoveArgs>("remove", run)
       .about_("移除指定标签（按名字单个删，alias `rm`）")
       .alias("rm")
       .arg(&RemoveArgs::number, number_pos())

@@ -5,8 +5,13 @@
 #include <string>
 #include <system_error>
 
+#include <fmt/format.h>
+
+#include "api/ops/repo_parts.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/repo/common.h"
+#include "cli/commands/repo/parts_common.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::repo::asset {
 namespace {
@@ -30,10 +35,23 @@ struct DeleteArgs {
   bool yes = false;
 };
 
+void run(Context& ctx, const DeleteArgs& a) {
+  const std::string repo = repo_or_context(ctx, a.repo);
+  if (!confirm(ctx, fmt::format("确认删除资产 {} ？", a.id), a.yes)) return;
+  const auto& client = ctx.client();
+  // The parser has checked the number; "+42" reads as 42.
+  std::int64_t id = 0;
+  const char* b = a.id.data();
+  if (!a.id.empty() && *b == '+') ++b;
+  std::from_chars(b, a.id.data() + a.id.size(), id);
+  api::delete_repo_asset(client, repo, id);
+  ctx.err().print("✓ 资产已删除 ({})\n", a.id);
+}
+
 }  // namespace
 
 Command delete_command() {
-  return Cmd<DeleteArgs>("delete")
+  return Cmd<DeleteArgs>("delete", run)
       .about_("删除仓库资产")
       .arg(&DeleteArgs::id, pos("id", "ID", "资产 ID").required_().check_(signed_64_check))
       .arg(&DeleteArgs::repo, repo_opt())

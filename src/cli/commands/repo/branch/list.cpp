@@ -2,14 +2,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "api/ops/git.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/record_fields.h"
 #include "cli/commands/repo/common.h"
-
-namespace quarn::api {
-struct Branch;
-}  // namespace quarn::api
+#include "cli/kit.h"
 
 namespace quarn::cli::repo::branch {
 namespace {
@@ -22,10 +21,30 @@ struct ListArgs {
   std::optional<std::string> query;
 };
 
+void run(Context& ctx, const ListArgs& a) {
+  const auto& client = ctx.client();
+  const std::string repo = ctx.repo();
+  // One page, as asked: the platform decides what a page size above 100 means.
+  api::ListBranchesQuery q;
+  q.page = a.page;
+  q.page_size = a.limit;
+  q.query = a.query;
+  auto branches = api::list_branches(client, repo, q);
+  print_list<api::Branch>(
+      ctx, branches,
+      {.columns = {tui::table_column("NAME", 30), tui::table_column("LOCKED", 6), tui::table_column("PROTECTED", 9)},
+       .row =
+           [](const api::Branch& b) {
+             return std::vector<std::string>{b.name.value_or(""), b.locked.value_or(false) ? "🔒" : "",
+                                             b.protected_.value_or(false) ? "✓" : ""};
+           },
+       .empty_note = "没有找到分支\n"});
+}
+
 }  // namespace
 
 Command list_command() {
-  return Cmd<ListArgs>("list")
+  return Cmd<ListArgs>("list", run)
       .about_("列出分支")
       .alias("ls")
       .after_help_(fields_of<api::Branch>())

@@ -4,6 +4,7 @@
 
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/repo/common.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::repo::gitignore {
 namespace {
@@ -17,10 +18,14 @@ struct ViewArgs {
   std::optional<std::string> git_ref;
 };
 
+void run(Context& ctx, const ViewArgs& a) {
+  run_template_view(ctx, TemplateKind::Gitignore, {.name = a.name, .web = a.web, .repo = a.repo, .git_ref = a.git_ref});
+}
+
 }  // namespace
 
 Command view_command() {
-  return Cmd<ViewArgs>("view")
+  return Cmd<ViewArgs>("view", run)
       .about_("查看指定 gitignore 模板的内容")
       .arg(&ViewArgs::name, pos("name", "NAME", "模板名（如 Node / Rust / Python；不带 .gitignore 后缀）").required_())
       .arg(&ViewArgs::web, flag("web", "web", "在浏览器中打开 gitignore 模板文件页面").short_('w'))

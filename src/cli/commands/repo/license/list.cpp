@@ -4,6 +4,7 @@
 
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/repo/common.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::repo::license {
 namespace {
@@ -16,10 +17,14 @@ struct ListArgs {
   std::optional<std::string> git_ref;
 };
 
+void run(Context& ctx, const ListArgs& a) {
+  run_template_list(ctx, TemplateKind::License, {.repo = a.repo, .git_ref = a.git_ref, .featured = a.featured});
+}
+
 }  // namespace
 
 Command list_command() {
-  return Cmd<ListArgs>("list")
+  return Cmd<ListArgs>("list", run)
       .about_("列出所有可用的 license 模板")
       .hidden_alias("ls")
       .arg(&ListArgs::featured,

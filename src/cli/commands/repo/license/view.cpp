@@ -4,6 +4,7 @@
 
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/repo/common.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::repo::license {
 namespace {
@@ -17,10 +18,14 @@ struct ViewArgs {
   std::optional<std::string> git_ref;
 };
 
+void run(Context& ctx, const ViewArgs& a) {
+  run_template_view(ctx, TemplateKind::License, {.name = a.name, .web = a.web, .repo = a.repo, .git_ref = a.git_ref});
+}
+
 }  // namespace
 
 Command view_command() {
-  return Cmd<ViewArgs>("view")
+  return Cmd<ViewArgs>("view", run)
       .about_("查看指定 license 模板的内容")
       .arg(&ViewArgs::name,
            pos("name", "NAME", "模板名（SPDX ID，如 MIT / Apache-2.0 / GPL-3.0；不带 .txt 后缀）").required_())

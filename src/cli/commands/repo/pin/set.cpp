@@ -2,8 +2,10 @@
 #include <string>
 #include <vector>
 
+#include "api/ops/repo_parts.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/repo/common.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::repo::pin {
 namespace {
@@ -15,10 +17,16 @@ struct SetArgs {
   std::string group;
 };
 
+void run(Context& ctx, const SetArgs& a) {
+  auto wall = api::set_group_pinned_repos(ctx.client(), a.group, a.repos);
+  // The count the platform now holds, which may differ from the count sent.
+  ctx.err().print("✓ 已更新 {} 的仓库墙（共 {} 个仓库）\n", a.group, wall.size());
+}
+
 }  // namespace
 
 Command set_command() {
-  return Cmd<SetArgs>("set")
+  return Cmd<SetArgs>("set", run)
       .about_("设置组织仓库墙")
       .arg(&SetArgs::repos, pos("repos", "REPOS", "要置顶的仓库路径列表").multiple_().required_())
       .arg(&SetArgs::group, opt("group", "group", "GROUP", "目标组织").short_('g').required_());

@@ -3,8 +3,11 @@
 #include <optional>
 #include <string>
 
+#include "api/ops/repo_parts.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/repo/common.h"
+#include "cli/commands/repo/rank/print.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::repo::rank {
 namespace {
@@ -18,10 +21,20 @@ struct DailyArgs {
   std::int64_t top_n = 10;
 };
 
+void run(Context& ctx, const DailyArgs& a) {
+  // The boards are platform-wide: no repository is resolved.
+  api::DailyRankQuery q;
+  q.language = a.language;
+  q.flags = a.flags;
+  q.date = a.date;
+  q.top_n = a.top_n;
+  print_rank_result(ctx, api::get_daily_rank(ctx.client(), q));
+}
+
 }  // namespace
 
 Command daily_command() {
-  return Cmd<DailyArgs>("daily")
+  return Cmd<DailyArgs>("daily", run)
       .about_("公仓日榜")
       .after_help_(rank_fields_help())
       .arg(&DailyArgs::date, opt("date", "date", "DATE", "日期（YYYYMMDD 格式，默认昨天）").short_('d'))

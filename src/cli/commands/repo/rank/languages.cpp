@@ -2,9 +2,13 @@
 #include <optional>
 #include <string>
 
+#include <fmt/format.h>
+
+#include "api/ops/repo_parts.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/record_fields.h"
 #include "cli/commands/repo/common.h"
+#include "cli/kit.h"
 
 namespace quarn::api {
 struct RankLanguageList;
@@ -20,10 +24,30 @@ struct LanguagesArgs {
   std::optional<std::string> date;
 };
 
+void run(Context& ctx, const LanguagesArgs& a) {
+  api::RankLanguagesQuery q;
+  q.rank_type = a.rank_type;
+  q.date = a.date;
+  auto list = api::get_rank_languages(ctx.client(), q);
+  if (ctx.json()) {
+    core::print_json(ctx, list);
+    return;
+  }
+  std::string o;
+  if (list.rank_type) o += fmt::format("Rank Type: {}\n", *list.rank_type);
+  if (list.date) o += fmt::format("Date:      {}\n", *list.date);
+  if (list.language && !list.language->empty()) {
+    o += fmt::format("\nLanguages ({}):\n", list.language->size());
+    for (const auto& l : *list.language) o += fmt::format("  - {}\n", l);
+  }
+  ctx.out().print(o);
+  if (!list.language || list.language->empty()) ctx.err().print("没有可用语言\n");
+}
+
 }  // namespace
 
 Command languages_command() {
-  return Cmd<LanguagesArgs>("languages")
+  return Cmd<LanguagesArgs>("languages", run)
       .about_("列出榜单可用的语言")
       .after_help_(fields_of<api::RankLanguageList>())
       .arg(&LanguagesArgs::rank_type,

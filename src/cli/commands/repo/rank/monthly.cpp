@@ -3,8 +3,11 @@
 #include <optional>
 #include <string>
 
+#include "api/ops/repo_parts.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/repo/common.h"
+#include "cli/commands/repo/rank/print.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::repo::rank {
 namespace {
@@ -18,10 +21,20 @@ struct MonthlyArgs {
   std::int64_t top_n = 10;
 };
 
+void run(Context& ctx, const MonthlyArgs& a) {
+  // The boards are platform-wide: no repository is resolved.
+  api::MonthlyRankQuery q;
+  q.language = a.language;
+  q.flags = a.flags;
+  q.month = a.month;
+  q.top_n = a.top_n;
+  print_rank_result(ctx, api::get_monthly_rank(ctx.client(), q));
+}
+
 }  // namespace
 
 Command monthly_command() {
-  return Cmd<MonthlyArgs>("monthly")
+  return Cmd<MonthlyArgs>("monthly", run)
       .about_("公仓月榜")
       .after_help_(rank_fields_help())
       .arg(&MonthlyArgs::month, opt("month", "month", "MONTH", "月份（YYYYMM 格式，默认本月）").short_('m'))

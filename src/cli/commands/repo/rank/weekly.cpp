@@ -3,8 +3,11 @@
 #include <optional>
 #include <string>
 
+#include "api/ops/repo_parts.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/repo/common.h"
+#include "cli/commands/repo/rank/print.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::repo::rank {
 namespace {
@@ -18,10 +21,20 @@ struct WeeklyArgs {
   std::int64_t top_n = 10;
 };
 
+void run(Context& ctx, const WeeklyArgs& a) {
+  // The boards are platform-wide: no repository is resolved.
+  api::WeeklyRankQuery q;
+  q.language = a.language;
+  q.flags = a.flags;
+  q.start = a.start;
+  q.top_n = a.top_n;
+  print_rank_result(ctx, api::get_weekly_rank(ctx.client(), q));
+}
+
 }  // namespace
 
 Command weekly_command() {
-  return Cmd<WeeklyArgs>("weekly")
+  return Cmd<WeeklyArgs>("weekly", run)
       .about_("公仓周榜")
       .after_help_(rank_fields_help())
       .arg(&WeeklyArgs::start, opt("start", "start", "START", "周一日期（YYYYMMDD 格式，默认本周）").short_('s'))

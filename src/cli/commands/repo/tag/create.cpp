@@ -2,8 +2,10 @@
 #include <optional>
 #include <string>
 
+#include "api/ops/git.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/repo/common.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::repo::tag {
 namespace {
@@ -16,10 +18,29 @@ struct CreateArgs {
   std::optional<std::string> message;
 };
 
+void run(Context& ctx, const CreateArgs& a) {
+  const auto& client = ctx.client();
+  const std::string repo = ctx.repo();
+  std::string target;
+  if (a.target) {
+    target = *a.target;
+  } else {
+    auto head = api::get_head(client, repo);
+    if (!head.name) throw Error("无法解析仓库默认分支，请显式指定 --target");
+    target = *head.name;
+  }
+  api::CreateTagBody body;
+  body.message = a.message;
+  body.name = a.name;
+  body.target = target;
+  api::create_tag(client, repo, body);
+  ctx.err().print("✓ Tag {} 已创建（target：{}）\n", a.name, target);
+}
+
 }  // namespace
 
 Command create_command() {
-  return Cmd<CreateArgs>("create")
+  return Cmd<CreateArgs>("create", run)
       .about_("创建 tag")
       .arg(&CreateArgs::name, pos("name", "NAME", "Tag 名（如 `v1.2.3`）").required_())
       .arg(&CreateArgs::target,

@@ -1,8 +1,12 @@
 // quarnctl repo tag delete
 #include <string>
 
+#include <fmt/format.h>
+
+#include "api/ops/git.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/repo/common.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::repo::tag {
 namespace {
@@ -14,10 +18,18 @@ struct DeleteArgs {
   bool yes = false;
 };
 
+void run(Context& ctx, const DeleteArgs& a) {
+  // Asked before anything else: a refusal resolves and sends nothing.
+  if (!confirm(ctx, fmt::format("确认删除 tag {}？此操作不可撤销", a.tag), a.yes)) return;
+  const auto& client = ctx.client();
+  api::delete_tag(client, ctx.repo(), a.tag);
+  ctx.err().print("✓ Tag {} 已删除\n", a.tag);
+}
+
 }  // namespace
 
 Command delete_command() {
-  return Cmd<DeleteArgs>("delete")
+  return Cmd<DeleteArgs>("delete", run)
       .about_("删除 tag")
       .alias("rm")
       .arg(&DeleteArgs::tag, tag_pos())

@@ -3,8 +3,12 @@
 #include <optional>
 #include <string>
 
+#include "api/ops/git_settings.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/repo/common.h"
+#include "cli/commands/repo/parts_common.h"
+#include "cli/commands/repo/settings/branch_protection/rule_body.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::repo::settings::branch_protection {
 namespace {
@@ -27,11 +31,19 @@ struct CreateArgs {
   bool require_linear_history = false;
 };
 
+void run(Context& ctx, const CreateArgs& a) {
+  const std::string repo = repo_or_context(ctx, a.repo);
+  // The nine switches are always sent: a flag left out means false.
+  auto body = rule_body(a);
+  api::create_branch_protection(ctx.client(), repo, body);
+  ctx.err().print("✓ 分支保护规则已创建\n");
+}
+
 }  // namespace
 
 Command create_command() {
   // Rule switches here are flags; `update` takes them as true / false values.
-  return Cmd<CreateArgs>("create")
+  return Cmd<CreateArgs>("create", run)
       .about_("创建分支保护规则")
       .arg(&CreateArgs::repo, repo_opt())
       .arg(&CreateArgs::rule,

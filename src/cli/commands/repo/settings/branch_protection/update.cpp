@@ -3,8 +3,12 @@
 #include <optional>
 #include <string>
 
+#include "api/ops/git_settings.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/repo/common.h"
+#include "cli/commands/repo/parts_common.h"
+#include "cli/commands/repo/settings/branch_protection/rule_body.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::repo::settings::branch_protection {
 namespace {
@@ -29,10 +33,18 @@ struct UpdateArgs {
   std::optional<bool> require_linear_history;
 };
 
+void run(Context& ctx, const UpdateArgs& a) {
+  const std::string repo = repo_or_context(ctx, a.repo);
+  // A PATCH: the rule is not read first, only the options given are sent.
+  auto body = rule_body(a);
+  api::update_branch_protection(ctx.client(), repo, a.id, body);
+  ctx.err().print("✓ 分支保护规则已更新 ({})\n", a.id);
+}
+
 }  // namespace
 
 Command update_command() {
-  return Cmd<UpdateArgs>("update")
+  return Cmd<UpdateArgs>("update", run)
       .about_("更新分支保护规则")
       .arg(&UpdateArgs::id, rule_id_pos())
       .arg(&UpdateArgs::repo, repo_opt())

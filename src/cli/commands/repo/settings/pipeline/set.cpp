@@ -2,8 +2,13 @@
 #include <optional>
 #include <string>
 
+#include <fmt/format.h>
+
+#include "api/ops/git_settings.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/repo/common.h"
+#include "cli/commands/repo/parts_common.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::repo::settings::pipeline {
 namespace {
@@ -17,10 +22,22 @@ struct SetArgs {
   std::optional<bool> fork_auto_trigger;
 };
 
+void run(Context& ctx, const SetArgs& a) {
+  const std::string repo = repo_or_context(ctx, a.repo);
+  const auto& client = ctx.client();
+  // The PUT replaces the whole object: start from what the platform holds.
+  auto s = api::get_pipeline_settings(client, repo);
+  if (a.auto_trigger) s.auto_trigger = a.auto_trigger;
+  if (a.auto_trigger_by_npc) s.auto_trigger_by_npc = a.auto_trigger_by_npc;
+  if (a.fork_auto_trigger) s.forked_repo_auto_trigger = a.fork_auto_trigger;
+  api::update_pipeline_settings(client, repo, s);
+  ctx.err().print("✓ 流水线构建设置已更新\n");
+}
+
 }  // namespace
 
 Command set_command() {
-  return Cmd<SetArgs>("set")
+  return Cmd<SetArgs>("set", run)
       .about_("更新流水线构建设置")
       .arg(&SetArgs::repo, repo_opt())
       .arg(&SetArgs::auto_trigger,

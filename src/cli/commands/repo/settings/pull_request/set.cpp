@@ -2,8 +2,13 @@
 #include <optional>
 #include <string>
 
+#include <fmt/format.h>
+
+#include "api/ops/git_settings.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/repo/common.h"
+#include "cli/commands/repo/parts_common.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::repo::settings::pull_request {
 namespace {
@@ -20,10 +25,26 @@ struct SetArgs {
   std::optional<std::string> squash_message_style;
 };
 
+void run(Context& ctx, const SetArgs& a) {
+  const std::string repo = repo_or_context(ctx, a.repo);
+  const auto& client = ctx.client();
+  // The PUT replaces the whole object: the settings the user did not name
+  // are sent back as read, so they are not reset.
+  auto s = api::get_pull_request_settings(client, repo);
+  if (a.allow_merge_commit) s.allow_merge_commit_merge = a.allow_merge_commit;
+  if (a.allow_rebase) s.allow_rebase_merge = a.allow_rebase;
+  if (a.allow_squash) s.allow_squash_merge = a.allow_squash;
+  if (a.auto_reviewer) s.master_auto_as_reviewer = a.auto_reviewer;
+  if (a.merge_message_style) s.merge_commit_message_style = a.merge_message_style;
+  if (a.squash_message_style) s.squash_commit_message_style = a.squash_message_style;
+  api::update_pull_request_settings(client, repo, s);
+  ctx.err().print("✓ 合并请求设置已更新\n");
+}
+
 }  // namespace
 
 Command set_command() {
-  return Cmd<SetArgs>("set")
+  return Cmd<SetArgs>("set", run)
       .about_("更新合并请求设置")
       .arg(&SetArgs::repo, repo_opt())
       .arg(&SetArgs::allow_merge_commit,

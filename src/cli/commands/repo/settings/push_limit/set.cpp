@@ -3,8 +3,13 @@
 #include <optional>
 #include <string>
 
+#include <fmt/format.h>
+
+#include "api/ops/git_settings.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/repo/common.h"
+#include "cli/commands/repo/parts_common.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::repo::settings::push_limit {
 namespace {
@@ -19,10 +24,26 @@ struct SetArgs {
   std::optional<std::string> commit_must_be;
 };
 
+void run(Context& ctx, const SetArgs& a) {
+  const std::string repo = repo_or_context(ctx, a.repo);
+  const auto& client = ctx.client();
+  // The PUT replaces the whole object: the limits the user did not name are
+  // sent back as read, so they are not reset. The signature rule is not
+  // this command's to send.
+  auto s = api::get_push_limit_settings(client, repo);
+  s.commit_must_be_signatured.reset();
+  if (a.max_push_number) s.allow_single_push_number = *a.max_push_number;
+  if (a.check_push_number) s.check_single_push_number = a.check_push_number;
+  if (a.master_only_tag) s.only_master_can_push_tag = a.master_only_tag;
+  if (a.commit_must_be) s.push_commit_must_be = a.commit_must_be;
+  api::update_push_limit_settings(client, repo, s);
+  ctx.err().print("✓ 推送限制设置已更新\n");
+}
+
 }  // namespace
 
 Command set_command() {
-  return Cmd<SetArgs>("set")
+  return Cmd<SetArgs>("set", run)
       .about_("更新推送限制设置")
       .arg(&SetArgs::repo, repo_opt())
       .arg(&SetArgs::check_push_number,

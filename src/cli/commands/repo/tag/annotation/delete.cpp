@@ -1,8 +1,12 @@
 // quarnctl repo tag annotation delete
 #include <string>
 
+#include <fmt/format.h>
+
+#include "api/ops/git.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/repo/common.h"
+#include "cli/kit.h"
 
 namespace quarn::cli::repo::tag::annotation {
 namespace {
@@ -15,10 +19,19 @@ struct DeleteArgs {
   bool yes = false;
 };
 
+void run(Context& ctx, const DeleteArgs& a) {
+  // Unlike `tag delete`, the repository is resolved before the question.
+  const auto& client = ctx.client();
+  const std::string repo = ctx.repo();
+  if (!confirm(ctx, fmt::format("确认删除 Tag {} 的 annotation `{}`？", a.tag, a.key), a.yes)) return;
+  api::delete_tag_annotation(client, repo, a.tag, a.key);
+  ctx.err().print("✓ 已删除 Tag {} 的 annotation `{}`\n", a.tag, a.key);
+}
+
 }  // namespace
 
 Command delete_command() {
-  return Cmd<DeleteArgs>("delete")
+  return Cmd<DeleteArgs>("delete", run)
       .about_("删除指定 annotation key（alias `rm`）")
       .alias("rm")
       .arg(&DeleteArgs::tag, tag_pos())

@@ -1,0 +1,88 @@
+#include "cli/commands/build/common.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+#include <fmt/format.h>
+
+namespace quarn::cli::build {
+
+bool status_is(std::string_view status, std::string_view word) {
+  if (status.size() != word.size()) return false;
+  for (std::size_t i = 0; i < status.size(); ++i) {
+    char a = status[i], b = word[i];
+    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
+    if (a != b) return false;
+  }
+  return true;
+}
+
+namespace {
+bool any_of(std::string_view s, std::initializer_list<std::string_view> words) {
+  for (auto w : words)
+    if (status_is(s, w)) return true;
+  return false;
+}
+}  // namespace
+
+std::string build_status_icon(std::string_view status) {
+  if (any_of(status, {"success", "ok"})) return "✓";
+  if (any_of(status, {"error", "failed", "fail"})) return "✗";
+  if (any_of(status, {"cancel", "cancelled", "canceled"})) return "⦸";
+  if (any_of(status, {"skipped", "skip"})) return "⊝";
+  if (any_of(status, {"running", "pending", "waiting"})) return "▶";
+  return "·";
+}
+
+std::string format_build_duration(std::int64_t ms) {
+  if (ms <= 0) return "-";
+  if (ms < 60000) return fmt::format("{}s", ms / 1000);
+  if (ms < 3600000) return fmt::format("{}m {:02}s", ms / 60000, (ms / 1000) % 60);
+  return fmt::format("{}h {:02}m", ms / 3600000, (ms / 60000) % 60);
+}
+
+bool is_final_build_state(std::string_view status) {
+  return any_of(status, {"success", "error", "failed", "cancel", "cancelled", "canceled"});
+}
+
+}  // namespace quarn::cli::build
+
+#include "api/ops/git.h"
+
+namespace quarn::cli::build {
+
+std::string resolve_commit_sha(const api::ApiClient& client, const std::string& ref) {
+  auto is_hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+  if (ref.size() == 40 && std::all_of(ref.begin(), ref.end(), is_hex)) return ref;
+  const auto fail = [&](const std::string& why) {
+    return Error(fmt::format("无法解析 commit 引用 `{}`：{}；请传完整 SHA、分支名或 tag", ref, why));
+  };
+  api::Commit c;
+  try {
+    c = api::get_commit(client, client.repo, ref);
+  } catch (const api::ApiError& e) {
+    throw fail(e.what());
+  }
+  if (!c.sha || c.sha->empty()) throw fail("响应中缺少 commit SHA");
+  return *c.sha;
+}
+
+}  // namespace quarn::cli::build
+
+#include <charconv>
+#include <cstdlib>
+
+namespace quarn::cli::build {
+
+std::chrono::milliseconds pause_length(const char* env, std::chrono::milliseconds normal) {
+  const char* v = std::getenv(env);
+  if (!v || !*v) return normal;
+  std::int64_t ms = 0;
+  std::string_view t(v);
+  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), ms);
+  if (ec != std::errc() || end != t.data() + t.size() || ms < 0) return normal;
+  return std::chrono::milliseconds(ms);
+}
+
+}  // namespace quarn::cli::build

@@ -1,0 +1,186 @@
+// quarnctl download (files and folders of the repository)
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <numeric>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "api/client/special.h"
+#include "cli/commands/download/common.h"
+#include "cli/transfer.h"
+#include "tui/concurrent.h"
+#include "tui/progress.h"
+#include "util/error.h"
+
+namespace quarn::cli::download {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct DownloadItem {
+  std::string path;
+  std::string content;
+  std::string lfs_download_url;
+  std::int64_t size = 0;
+  bool lfs = false;
+};
+
+// Items after a failed fetch of the same batch are not sent.
+struct Skipped {};
+
+// The walk, one folder level per batch. Every path is asked for once (a
+// folder reached twice, or a listing that names itself, is not walked
+// again), and at most `bound` content requests are in flight.
+std::vector<DownloadItem> walk(const api::ApiClient& c, const std::vector<std::string>& roots, const std::string& ref,
+                               std::size_t bound) {
+  std::vector<DownloadItem> items;
+  std::set<std::string> visited;
+  std::vector<std::string> batch = roots;
+  while (!batch.empty()) {
+    std::vector<std::string> todo;
+    for (auto& p : batch)
+      if (visited.insert(p).second) todo.push_back(std::move(p));
+    std::atomic<bool> stop{false};
+    auto results = tui::map_concurrent(todo, bound, [&](const std::string& p) {
+      if (stop.load()) throw Skipped{};
+      try {
+        return api::get_file_content(c, p, ref);
+      } catch (...) {
+        stop.store(true);
+        throw;
+      }
+    });
+    std::exception_ptr first;
+    for (auto& r : results) {
+      if (r) continue;
+      try {
+        std::rethrow_exception(r.error());
+      } catch (const Skipped&) {
+      } catch (...) {
+        if (!first) first = std::current_exception();
+      }
+    }
+    if (first) std::rethrow_exception(first);
+    std::vector<std::string> next;
+    for (auto& r : results) {
+      api::Content& ct = *r;
+      const std::string type = ct.type.value_or("");
+      if (type == "blob" || type == "lfs") {
+        items.push_back(DownloadItem{ct.path.value_or(""), ct.content.value_or(""), ct.lfs_download_url.value_or(""),
+                                     ct.size.value_or(0), type == "lfs"});
+      } else if (type == "tree" && ct.entries) {
+        for (auto& e : *ct.entries)
+          if (e.path) next.push_back(*e.path);
+      }
+    }
+    batch = std::move(next);
+  }
+  return items;
+}
+
+std::vector<transfer::Glob> usable(const std::vector<std::string>& patterns) {
+  std::vector<transfer::Glob> out;
+  for (const auto& p : patterns) {
+    try {
+      out.emplace_back(p);
+    } catch (const Error&) {
+      // An unparsable pattern is ignored.
+    }
+  }
+  return out;
+}
+
+// One file: written through a staged file inside the local folder.
+void download_file_task(const api::ApiClient& c, const DownloadItem& item, const fs::path& dir, tui::ProgressBar& bar) {
+  const fs::path local = transfer::contained_path(dir, item.path, true);
+  if (!item.lfs) {
+    std::string bytes = transfer::base64_decode(item.content);
+    transfer::write_file_staged(local, bytes);
+    bar.set_length(bytes.size());
+    bar.set_position(bytes.size());
+    return;
+  }
+  api::Request req;
+  req.url = item.lfs_download_url;
+  req.headers = {{"Accept", std::string(api::kMediaType)}};
+  // LFS addresses may be on a storage host: the token only to the API origin.
+  transfer::add_auth(req.headers, c, req.url, true);
+  transfer::Progress progress{.length = [&bar](std::uint64_t n) { bar.set_length(n); },
+                              .advance = [&bar](std::uint64_t n) { bar.inc(n); }};
+  auto f = transfer::download_to_file(c.raw_client, req, local, progress, false);
+  if (!f.ok()) throw Error(fmt::format("HTTP {}", f.status));
+}
+
+}  // namespace
+
+void run_files(Context& ctx, const DownloadArgs& a) {
+  transfer::require_concurrency(a.concurrency, "--concurrency <CONCURRENCY>", SIZE_MAX);
+  if (a.files.empty()) {
+    ctx.err().print("请指定要下载的文件，使用 --files 参数，详见 -h\n");
+    return;
+  }
+  const auto& c = ctx.client();
+  const std::string ref = a.git_ref.empty() ? "HEAD" : a.git_ref;
+  auto all = walk(c, a.files, ref, a.concurrency);
+
+  std::vector<DownloadItem> items;
+  {
+    std::set<std::string> seen;
+    const auto inc = usable(a.include), exc = usable(a.exclude);
+    for (auto& it : all) {
+      if (!seen.insert(it.path).second) continue;
+      if (!a.include.empty()) {
+        bool any = false;
+        for (const auto& g : inc) any = any || g.matches(it.path, true);
+        if (!any) continue;
+      }
+      bool dropped = false;
+      for (const auto& g : exc) dropped = dropped || g.matches(it.path, true);
+      if (!dropped) items.push_back(std::move(it));
+    }
+  }
+  if (items.empty()) {
+    ctx.err().print("没有找到需要下载的文件\n");
+    return;
+  }
+  ctx.err().print("共 {} 个文件待下载\n\n", items.size());
+
+  const fs::path dir = a.local_dir.empty() ? fs::path(".") : fs::path(a.local_dir);
+  std::vector<std::size_t> idx(items.size());
+  std::iota(idx.begin(), idx.end(), std::size_t{0});
+  std::vector<std::string> failures;
+  std::size_t ok = 0;
+  {
+    tui::MultiProgress mp(ctx.err().is_terminal());
+    auto outcomes =
+        tui::map_concurrent(std::move(idx), a.concurrency, [&](std::size_t i) -> std::optional<std::string> {
+          const auto& item = items[i];
+          std::uint64_t len = item.size > 0 ? static_cast<std::uint64_t>(item.size) : 1;
+          auto bar = mp.visible() ? mp.add(len, tui::short_prefix(item.path), false) : tui::ProgressBar::hidden(len);
+          try {
+            download_file_task(c, item, dir, *bar);
+          } catch (const std::exception& e) {
+            bar->abandon_with_message(std::string("FAILED: ") + e.what());
+            return fmt::format("{}: {}", item.path, e.what());
+          }
+          bar->finish_with_message("done");
+          return std::nullopt;
+        });
+    for (auto& o : outcomes) {
+      if (!o) failures.push_back("下载任务执行失败: " + tui::exception_text(o.error()));
+      else if (*o) failures.push_back(**o);
+      else ++ok;
+    }
+  }
+  ctx.err().print("\n下载完成：{} 成功，{} 失败\n", ok, failures.size());
+  for (const auto& f : failures) ctx.err().print("  ✗ {}\n", f);
+  if (!failures.empty()) throw Error(fmt::format("下载过程中有 {} 个失败项", failures.size()));
+}
+
+}  // namespace quarn::cli::download

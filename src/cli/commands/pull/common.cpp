@@ -1,0 +1,318 @@
+#include "cli/commands/pull/common.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "api/client/client.h"
+#include "api/client/error.h"
+#include "cli/kit.h"
+#include "core/context.h"
+#include "core/output.h"
+#include "tui/style.h"
+#include "util/error.h"
+#include "util/process.h"
+#include "util/text.h"
+
+namespace quarn::cli::pull {
+
+std::string error_text(const std::exception& e) {
+  if (auto* a = dynamic_cast<const api::ApiError*>(&e)) return a->message();
+  if (auto* q = dynamic_cast<const Error*>(&e)) return q->chain();
+  return e.what();
+}
+
+std::string error_text(const std::exception_ptr& e) {
+  try {
+    if (e) std::rethrow_exception(e);
+  } catch (const std::exception& x) {
+    return error_text(x);
+  } catch (...) {}
+  return "未知错误";
+}
+
+std::string pull_web_url(const api::ApiClient& c, std::string_view repo, std::string_view number) {
+  return fmt::format("{}{}/-/pulls/{}", c.web_url, repo, number);
+}
+
+namespace {
+enum class IntFault { None, Empty, Digit, High, Low };
+
+IntFault parse_i64_impl(std::string_view s, std::int64_t& out) {
+  if (s.empty()) return IntFault::Empty;
+  bool neg = false;
+  std::size_t i = 0;
+  if (s[0] == '+' || s[0] == '-') {
+    neg = s[0] == '-';
+    i = 1;
+    if (s.size() == 1) return IntFault::Digit;
+  }
+  // Accumulate negatively so INT64_MIN fits.
+  std::int64_t v = 0;
+  for (; i < s.size(); ++i) {
+    if (s[i] < '0' || s[i] > '9') return IntFault::Digit;
+    const int d = s[i] - '0';
+    if (v < (INT64_MIN + d) / 10) return neg ? IntFault::Low : IntFault::High;
+    v = v * 10 - d;
+  }
+  if (!neg) {
+    if (v == INT64_MIN) return IntFault::High;
+    v = -v;
+  }
+  out = v;
+  return IntFault::None;
+}
+}  // namespace
+
+std::optional<std::int64_t> parse_i64(std::string_view s) {
+  std::int64_t v = 0;
+  if (parse_i64_impl(s, v) != IntFault::None) return std::nullopt;
+  return v;
+}
+
+std::int64_t parse_i64_or_throw(std::string_view s) {
+  std::int64_t v = 0;
+  switch (parse_i64_impl(s, v)) {
+    case IntFault::None: return v;
+    case IntFault::Empty: throw Error("cannot parse integer from empty string");
+    case IntFault::Digit: throw Error("invalid digit found in string");
+    case IntFault::High: throw Error("number too large to fit in target type");
+    case IntFault::Low: throw Error("number too small to fit in target type");
+  }
+  return v;
+}
+
+std::string first_line(std::string_view s) {
+  auto nl = s.find('\n');
+  std::string_view line = nl == std::string_view::npos ? s : s.substr(0, nl);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return std::string(line);
+}
+
+std::string prefix_chars(std::string_view s, std::size_t n) {
+  std::size_t i = 0, count = 0;
+  while (i < s.size() && count < n) {
+    util::next_code_point(s, i);
+    ++count;
+  }
+  return std::string(s.substr(0, i));
+}
+
+std::string strip_heads_prefix(std::string_view ref) {
+  if (ref.starts_with("refs/heads/")) ref.remove_prefix(11);
+  return std::string(ref);
+}
+
+std::optional<std::string> read_body(const Context& ctx, const std::optional<std::string>& body,
+                                     const std::optional<std::string>& body_file) {
+  if (body) return body;
+  if (!body_file) return std::nullopt;
+  if (*body_file == "-") {
+    try {
+      return read_input(ctx, std::filesystem::path("-"));
+    } catch (const Error& e) {
+      throw Error::wrap("从 stdin 读 body 失败", e);
+    }
+  }
+  try {
+    return read_input(ctx, std::filesystem::path(*body_file));
+  } catch (const Error& e) {
+    // Keep the operating system's text as the cause, under this command's wording.
+    throw Error(fmt::format("读取 body-file 失败: {}", *body_file), e.causes());
+  }
+}
+
+bool pull_is_merged(const std::optional<bool>& is_merged, const std::optional<std::string>& mergeable_state) {
+  if (is_merged) return *is_merged;
+  return mergeable_state && *mergeable_state == "merged";
+}
+
+std::string pull_state_label(const api::PullRequest& p) {
+  if (pull_is_merged(p.is_merged, p.mergeable_state)) return p.is_force_merged.value_or(false) ? "merged!" : "merged";
+  return p.state.value_or("");
+}
+
+std::string pull_labels_cell(const api::PullRequest& p) {
+  if (!p.labels) return "-";
+  std::string out;
+  for (const auto& l : *p.labels) {
+    if (!l.name || l.name->empty()) continue;
+    if (!out.empty()) out += ", ";
+    out += *l.name;
+  }
+  return out.empty() ? "-" : out;
+}
+
+std::string prefixed_count(std::optional<std::int64_t> n, std::string_view prefix) {
+  if (!n || *n == 0) return "0";
+  return fmt::format("{}{}", prefix, *n);
+}
+
+std::string truncate_title(std::string_view title) {
+  if (util::char_count(title) <= 40) return std::string(title);
+  return prefix_chars(title, 39) + "…";
+}
+
+std::string pull_ref_label(const api::PullRef& r) {
+  std::string branch = r.ref ? strip_heads_prefix(*r.ref) : "-";
+  if (r.repo) {
+    const auto& where = r.repo->path ? r.repo->path : r.repo->name;
+    if (where && !where->empty()) return fmt::format("{}:{}", *where, branch);
+  }
+  return branch;
+}
+
+std::string user_display_name(const api::UserInfo& u) {
+  std::string name = u.username.value_or("-");
+  if (!u.nickname || u.nickname->empty() || *u.nickname == name) return name;
+  return fmt::format("{} ({})", *u.nickname, name);
+}
+
+bool pull_head_is_branch(std::string_view branch, const api::PullRequest& p) {
+  return p.head && p.head->ref && strip_heads_prefix(*p.head->ref) == branch;
+}
+
+namespace {
+
+std::string_view state_icon(std::string_view state) {
+  std::string lower(state);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (lower == "success" || lower == "ok") return "✓";
+  if (lower == "failure" || lower == "error" || lower == "failed" || lower == "fail") return "✗";
+  if (lower == "skipped" || lower == "skip") return "⊝";
+  if (lower == "pending" || lower == "running" || lower == "waiting") return "▶";
+  return "·";
+}
+
+std::vector<std::pair<std::string, std::string>> sorted_pairs(const std::map<std::string, std::string>& m) {
+  // A map is already ordered by key; keys are unique, so value order never decides.
+  return {m.begin(), m.end()};
+}
+
+}  // namespace
+
+std::string status_checks_text(const std::optional<api::StatusMap>& statuses) {
+  if (!statuses) return {};
+  std::string text;
+  bool heading = false;
+  for (const auto& [key, groups] : *statuses) {
+    for (const auto& g : groups) {
+      if (!g.statuses || g.statuses->empty()) continue;
+      if (!heading) {
+        text += "状态\n";
+        heading = true;
+      }
+      text += "  " + key;
+      const auto* ctx_map = g.context && !g.context->empty() ? &*g.context : nullptr;
+      if (!ctx_map && g.key && !g.key->empty()) ctx_map = &*g.key;
+      if (ctx_map) {
+        std::string joined;
+        for (const auto& [k, v] : sorted_pairs(*ctx_map)) {
+          if (!joined.empty()) joined += ", ";
+          joined += k + "=" + v;
+        }
+        text += " · " + joined;
+      }
+      text += "\n";
+      for (const auto& item : *g.statuses) {
+        const std::string state = item.state && !item.state->empty() ? *item.state : "-";
+        text += fmt::format("    {} {}", state_icon(state), tui::colorize_status(state));
+        if (item.context && !item.context->empty()) text += " " + *item.context;
+        if (item.description && !item.description->empty()) text += " — " + *item.description;
+        if (item.target_url && !item.target_url->empty()) text += "  " + *item.target_url;
+        text += "\n";
+        if (item.tasks)
+          for (const auto& [k, v] : sorted_pairs(*item.tasks)) text += fmt::format("      {}: {}\n", k, v);
+      }
+    }
+  }
+  return text;
+}
+
+void render_status_checks(const Context& ctx, const std::optional<api::StatusMap>& statuses, std::string_view indent,
+                          bool blank_line) {
+  const std::string text = status_checks_text(statuses);
+  if (text.empty()) return;
+  std::string out;
+  if (blank_line) out += "\n";
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    auto nl = rest.find('\n');
+    out += fmt::format("{}{}\n", indent, rest.substr(0, nl));
+    rest.remove_prefix(nl + 1);
+  }
+  ctx.out().print(out);
+}
+
+namespace {
+
+// Left-aligned in `width` visible columns (colour sequences take none).
+std::string pad_visible(const std::string& s, std::size_t width) {
+  const std::size_t w = util::display_width(s);
+  return w >= width ? s : s + std::string(width - w, ' ');
+}
+
+}  // namespace
+
+void print_pull_status_line(const Context& ctx, const api::PullRequest& p) {
+  const std::string number = tui::paint_green(fmt::format("#{}", p.number.value_or("-")));
+  std::string title = p.title.value_or("");
+  if (p.is_wip.value_or(false) && !title.starts_with("[WIP]")) title = "[WIP] " + title;
+  title = truncate_title(title);
+  auto side = [](const std::optional<api::PullRef>& r) {
+    return r && r->ref ? strip_heads_prefix(*r->ref) : std::string("?");
+  };
+  const std::string branches = tui::paint_cyan(fmt::format("[{} → {}]", side(p.head), side(p.base)));
+  std::string reviews;
+  if (p.review_count && *p.review_count > 0)
+    reviews = " " + tui::paint_dim(fmt::format("{} review{}", *p.review_count, *p.review_count == 1 ? "" : "s"));
+  std::string time = tui::paint_dim(core::format_relative_time(p.updated_at));
+  const std::string ms = p.mergeable_state.value_or("");
+  std::string badge;
+  if (ms == "mergeable") badge = tui::paint_green("✓ Mergeable");
+  else if (ms == "conflict") badge = tui::paint_red("× Conflict");
+  else if (ms == "checking") badge = tui::paint_yellow("⋯ Checking");
+  else if (ms == "merging") badge = tui::paint_yellow("⋯ Merging");
+  else if (ms == "no-merge-base") badge = tui::paint_red("× No merge base");
+  if (!badge.empty()) time = badge + " " + time;
+  ctx.out().print(
+      fmt::format("  {} {} {}{} {}\n", pad_visible(number, 7), pad_visible(title, 40), branches, reviews, time));
+}
+
+void print_pull_status_section(const Context& ctx, std::string_view title, const std::vector<api::PullRequest>& list,
+                               std::string_view empty) {
+  ctx.out().print(fmt::format("{}\n", tui::paint_bold(title)));
+  if (list.empty()) {
+    ctx.out().print(fmt::format("  {}\n", tui::paint_dim(empty)));
+    return;
+  }
+  for (const auto& p : list) print_pull_status_line(ctx, p);
+}
+
+void run_git_checked(const std::vector<std::string>& args) {
+  util::SpawnOptions o;
+  o.argv.push_back("git");
+  o.argv.insert(o.argv.end(), args.begin(), args.end());
+  o.stdin_null = true;
+  o.env_set = {{"GIT_TERMINAL_PROMPT", "0"}};
+  util::ProcessResult r;
+  try {
+    r = util::run_process(o);
+  } catch (const std::exception& e) {
+    throw Error::wrap("无法执行 git 命令（PATH 中可能没有 git？）", e);
+  }
+  if (r.ok()) return;
+  std::string list = "[";
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (i) list += ", ";
+    list += "\"" + args[i] + "\"";
+  }
+  list += "]";
+  const std::string err = util::repair_utf8(r.err);
+  throw Error(fmt::format("git {} 失败：{}", list, util::trim_unicode_space(err)));
+}
+
+}  // namespace quarn::cli::pull

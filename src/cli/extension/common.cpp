@@ -1,0 +1,62 @@
+#include "cli/extension/common.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "cli/aliases.h"
+#include "util/time.h"
+
+namespace quarn::cli::extension {
+
+std::string shown(const std::filesystem::path& p) { return utf8_lossy(p.string()); }
+
+std::string os_cause(const Error& e) { return e.causes().empty() ? e.message() : e.causes().back(); }
+
+std::string now_rfc3339() {
+  auto now = util::unix_now();
+  auto t = util::utc_from_unix(now.seconds, now.nanosecond);
+  std::string out =
+      fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", t.year, t.month, t.day, t.hour, t.minute, t.second);
+  std::uint32_t ns = now.nanosecond;
+  if (ns != 0) {
+    if (ns % 1000000 == 0) out += fmt::format(".{:03}", ns / 1000000);
+    else if (ns % 1000 == 0) out += fmt::format(".{:06}", ns / 1000);
+    else out += fmt::format(".{:09}", ns);
+  }
+  return out + "+00:00";
+}
+
+void write_then_rename(const std::filesystem::path& tmp, const std::filesystem::path& target, const std::string& data,
+                       const std::string& write_msg, const std::string& rename_msg, unsigned mode) {
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  if (fd < 0) throw Error(write_msg, {std::strerror(errno)});
+  std::size_t done = 0;
+  while (done < data.size()) {
+    ssize_t k = ::write(fd, data.data() + done, data.size() - done);
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      throw Error(write_msg, {std::strerror(err)});
+    }
+    done += static_cast<std::size_t>(k);
+  }
+  // Complete on disk before it replaces the old file.
+  int synced = ::fsync(fd);
+  int err = errno;
+  if (::close(fd) != 0 && synced == 0) {
+    synced = -1;
+    err = errno;
+  }
+  if (synced != 0) throw Error(write_msg, {std::strerror(err)});
+  if (std::rename(tmp.c_str(), target.c_str()) != 0) throw Error(rename_msg, {std::strerror(errno)});
+}
+
+}  // namespace quarn::cli::extension

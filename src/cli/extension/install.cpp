@@ -1,0 +1,457 @@
+#include "cli/extension/install.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include <fmt/format.h>
+#include <toml++/toml.h>
+
+#include "api/client/special.h"
+#include "api/ops/releases.h"
+#include "cli/aliases.h"
+#include "cli/extension/common.h"
+#include "cli/extension/manifest.h"
+#include "cli/extension/paths.h"
+#include "cli/extension/sha256.h"
+#include "cli/extension/source.h"
+#include "core/context.h"
+#include "util/error.h"
+#include "util/fs.h"
+#include "util/io.h"
+#include "util/process.h"
+
+namespace quarn::cli::extension {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool is_builtin(const std::vector<std::string>& names, std::string_view n) {
+  return std::find(names.begin(), names.end(), n) != names.end();
+}
+
+bool is_dir(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_directory(p, ec);
+}
+
+bool exists_no_follow(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(p, ec));
+}
+
+// A new installation assembled in a hidden folder of the root, swapped onto
+// the extension's folder only when complete; dropped when abandoned.
+class Staging {
+ public:
+  Staging(const fs::path& root, const std::string& full) : final_(root / full) {
+    std::string tag = std::to_string(::getpid());
+    dir_ = root / ("." + full + ".new-" + tag);
+    old_ = root / ("." + full + ".old-" + tag);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  ~Staging() {
+    if (!committed_) {
+      std::error_code ec;
+      fs::remove_all(dir_, ec);
+    }
+  }
+  Staging(const Staging&) = delete;
+  Staging& operator=(const Staging&) = delete;
+
+  const fs::path& dir() const { return dir_; }
+  const fs::path& final_dir() const { return final_; }
+
+  void create() {
+    std::error_code ec;
+    fs::create_directories(dir_, ec);
+    if (ec) throw Error("创建 extension 目录失败：" + shown(final_), {ec.message()});
+  }
+
+  // The old folder (a real folder or a link, never followed) moves aside,
+  // the new one takes its place, then the old one is deleted.
+  void commit() {
+    std::error_code ec;
+    bool had_old = exists_no_follow(final_);
+    if (had_old) {
+      fs::remove_all(old_, ec);
+      fs::rename(final_, old_, ec);
+      if (ec) throw Error("删除旧 extension 目录失败：" + shown(final_), {ec.message()});
+    }
+    fs::rename(dir_, final_, ec);
+    if (ec) {
+      std::error_code back;
+      if (had_old) fs::rename(old_, final_, back);
+      throw Error("创建 extension 目录失败：" + shown(final_), {ec.message()});
+    }
+    committed_ = true;
+    if (had_old) fs::remove_all(old_, ec);
+  }
+
+ private:
+  fs::path final_, dir_, old_;
+  bool committed_ = false;
+};
+
+void write_manifest_in(const ExtensionManifest& m, const fs::path& dir, const char* msg_prefix) {
+  auto path = dir / "manifest.toml";
+  try {
+    write_extension_manifest(m, path);
+  } catch (const Error& e) {
+    if (!msg_prefix) throw;
+    throw Error::wrap(msg_prefix + shown(path), e);
+  }
+}
+
+ExtensionManifest base_manifest(const std::string& full, ExtensionKind kind) {
+  ExtensionManifest m;
+  m.extension.name = full;
+  m.extension.kind = kind;
+  m.install.installed_at = now_rfc3339();
+  return m;
+}
+
+std::string reason_phrase(int status) {
+  switch (status) {
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 410: return "Gone";
+    case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
+    default: return "";
+  }
+}
+
+// The extension lock: two installs of one extension never interleave.
+fs::path lock_target(const fs::path& root, const std::string& full) { return root / full; }
+
+struct Prepared {
+  ExtensionSource source;
+  std::string short_name;
+  fs::path root;
+};
+
+Prepared prepare(const std::string& argument, bool force, bool script, const std::vector<std::string>& builtins,
+                 core::Context& ctx) {
+  std::string input = resolve_install_input(argument, ctx.err());
+  Prepared p;
+  p.source = parse_extension_source(input, ctx.domain());
+  if (p.source.name.rfind("quarn-", 0) != 0) throw Error("内部错误：extension_name 不以 quarn- 开头");
+  p.short_name = p.source.name.substr(6);
+  check_min_quarnctl_version(p.source, ctx.err());
+  const auto& n = p.short_name;
+  if (is_builtin(builtins, n)) {
+    if (script)
+      throw Error(
+          fmt::format("extension 命令名 '{0}' 与 quarnctl 内置子命令冲突。\n\n提示：维护者需要重命名仓库（如 "
+                      "'quarn-{0}-x'），\n或用 'quarnctl ext exec {0}' 显式调用（绕过命名优先级）",
+                      n));
+    throw Error(
+        fmt::format("extension 命令名 '{0}' 与 quarnctl 内置子命令冲突。\n\n提示：维护者需要 rename 仓库（如 "
+                    "'quarn-{0}-x'），\n或用 'quarnctl ext exec {0}' 显式调用",
+                    n));
+  }
+  p.root = extensions_dir();
+  if (is_dir(p.root / p.source.name) && !force) {
+    if (script)
+      throw Error(fmt::format("extension '{}' 已安装。\n\n提示：用 --force 覆盖，或 'quarnctl ext remove {}' 后重装",
+                              p.source.name, n));
+    throw Error(
+        fmt::format("extension '{}' 已安装。\n\n提示：用 'quarnctl ext upgrade {}' 升级，\n或加 --force "
+                    "覆盖（会删除现有目录）",
+                    p.source.name, n));
+  }
+  return p;
+}
+
+void install_binary(const Prepared& p, const std::optional<std::string>& pin, core::Context& ctx) {
+  const auto& client = ctx.client();
+  std::string slug = format_repo_slug(p.source);
+  api::Release rel;
+  if (pin) {
+    try {
+      rel = api::get_release_by_tag(client, slug, *pin);
+    } catch (const Error& e) {
+      throw Error::wrap(fmt::format("获取 release tag '{}' 失败（请检查 tag 是否存在于 {}）", *pin, slug), e);
+    }
+  } else {
+    try {
+      rel = api::get_latest_release(client, slug);
+    } catch (const Error& e) {
+      throw Error::wrap(fmt::format("获取 latest release 失败（仓库 {0} 是否存在 release？\n提示：用 'quarnctl api "
+                                    "/{0}/-/releases' 查看 release 列表）",
+                                    slug),
+                        e);
+    }
+  }
+  if (!rel.tag_name) throw Error("QUARN API 返回的 release 缺 tag_name");
+  const std::string tag = *rel.tag_name;
+  if (!rel.assets || rel.assets->empty())
+    throw Error(fmt::format(
+        "release {} 没有任何 asset。\n\n提示：维护者需要先 'quarnctl release asset upload' 上传 binary", tag));
+  const std::string want = platform_asset_name(p.source.name);
+  const api::ReleaseAsset* asset = nullptr;
+  for (const auto& a : *rel.assets)
+    if (a.name && *a.name == want) {
+      asset = &a;
+      break;
+    }
+  if (!asset) {
+    std::string names;
+    for (const auto& a : *rel.assets)
+      if (a.name) names += (names.empty() ? "" : ", ") + *a.name;
+    if (names.empty()) names = "（空）";
+    throw Error(
+        fmt::format("release {} 没有匹配当前平台 ({}-{}) 的 asset。\n\n预期 asset 名：'{}'\n实际 asset "
+                    "列表：{}\n\n提示：请向维护者提 issue / PR 增加该平台 binary",
+                    tag, os_word(), arch_word(), want, names));
+  }
+  std::string url;
+  if (asset->browser_download_url && !asset->browser_download_url->empty()) url = *asset->browser_download_url;
+  else if (asset->brower_download_url && !asset->brower_download_url->empty()) url = *asset->brower_download_url;
+  if (url.empty()) throw Error(fmt::format("asset '{}' 缺下载链接", asset->name.value_or("?")));
+  ctx.out().print("⏬ 下载 {} ({} bytes) ...\n", asset->name.value_or("?"), asset->size.value_or(0));
+  ctx.out().flush();
+
+  api::Response resp;
+  try {
+    api::Request req;
+    req.url = url;
+    resp = client.raw_client.send(req);
+  } catch (const api::TransportError& e) {
+    if (e.has_head()) throw Error("读取下载数据失败", {e.what()});
+    throw Error("下载 asset 失败：" + url, {e.what()});
+  }
+  if (!resp.is_success()) {
+    std::string phrase = reason_phrase(resp.status);
+    throw Error(
+        fmt::format("下载 asset 失败：HTTP {}{} from {}", resp.status, phrase.empty() ? "" : " " + phrase, url));
+  }
+  std::string digest = sha256_hex(resp.body);
+  bool verified = false;
+  if (asset->hash_algo && *asset->hash_algo == "sha256") {
+    if (!asset->hash_value || asset->hash_value->empty()) throw Error("asset hash_algo=sha256 但 hash_value 为空");
+    if (util::ascii_lower(*asset->hash_value) != digest)
+      throw Error(
+          fmt::format("SHA256 校验失败：\n  expected: {}\n  actual:   {}\n\n提示：可能是中间人攻击 / asset "
+                      "被替换，已中止安装",
+                      *asset->hash_value, digest));
+    ctx.out().print("✓ SHA256 校验通过\n");
+    verified = true;
+  } else {
+    ctx.err().print("⚠ asset 未提供 SHA256（hash_algo={}），跳过校验\n", asset->hash_algo.value_or("none"));
+  }
+
+  // Only now is the disk touched, and the old folder only once the new one is whole.
+  util::FileLock lock(lock_target(p.root, p.source.name));
+  Staging st(p.root, p.source.name);
+  st.create();
+  std::string file = p.source.name + (os_word() == "windows" ? ".exe" : "");
+  auto staged_prog = st.dir() / file;
+  auto prog = st.final_dir() / file;
+  auto tmp = st.dir() / (file + ".tmp");
+  write_then_rename(tmp, staged_prog, resp.body, "写入临时 binary 失败：" + shown(tmp),
+                    "原子重命名 binary 失败：" + shown(prog), 0700);
+  if (::chmod(staged_prog.c_str(), 0755) != 0) throw Error(std::strerror(errno));
+
+  auto m = base_manifest(p.source.name, ExtensionKind::Binary);
+  m.extension.host = p.source.host;
+  m.extension.owner = p.source.owner;
+  m.extension.repo = p.source.repo;
+  m.extension.tag = tag;
+  m.extension.pinned = pin.has_value();
+  m.install.binary_path = prog.string();
+  m.install.checksum_sha256 = digest;
+  write_manifest_in(m, st.dir(), nullptr);
+  st.commit();
+
+  if (verified) {
+    // Only a program whose digest the release vouches for is run here.
+    util::SpawnOptions o;
+    o.argv = {prog.string(), "--help"};
+    o.stdin_null = true;
+    try {
+      util::run_process(o);
+    } catch (const Error& e) {
+      ctx.err().print("⚠ sanity check 失败：{}（可能 binary 损坏或缺 interpreter）\n", os_cause(e));
+    }
+  }
+  ctx.out().print("✓ extension 'quarn-{}' 安装成功\n  版本：{}\n  位置：{}\n", p.short_name, tag, prog.string());
+  if (pin) ctx.out().print("  pinned：是（upgrade --all 会跳过；--force 可强制升级）\n");
+}
+
+void probe_sh() {
+  util::SpawnOptions o;
+  o.argv = {"sh", "-c", "exit 0"};
+  o.stdin_null = true;
+  bool ok = false;
+  try {
+    ok = util::run_process(o).ok();
+  } catch (const Error&) {}
+  if (!ok)
+    throw Error(
+        "Script kind extension 需要 sh，但当前环境找不到可执行的 sh。\n\n            请安装 sh（如 busybox / dash / "
+        "bash）或选择 Binary kind extension（不要 --script flag）");
+}
+
+void install_script(const std::string& host, const std::string& slug, const std::string& full, const fs::path& root,
+                    core::Context& ctx) {
+  std::string url = fmt::format("https://{}/{}.git", host, slug);
+  ctx.out().print("📦 git clone {}\n", url);
+  ctx.out().flush();
+  util::FileLock lock(lock_target(root, full));
+  Staging st(root, full);
+  {
+    std::error_code ec;
+    fs::create_directories(root, ec);
+  }
+  util::SpawnOptions o;
+  o.argv = {"git", "clone", "--depth=1", "--", url, st.dir().string()};
+  o.stdin_null = true;
+  o.env_set = {{"GIT_TERMINAL_PROMPT", "0"}};
+  util::ProcessResult r;
+  try {
+    r = util::run_process(o);
+  } catch (const Error& e) {
+    throw Error("git clone 失败：请确认 git 已装并在 PATH", {os_cause(e)});
+  }
+  if (!r.ok()) throw Error(fmt::format("git clone 失败:\n{}\n\nClone URL: {}", utf8_lossy(r.err), url));
+  auto staged_script = st.dir() / full;
+  auto script = st.final_dir() / full;
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::symlink_status(staged_script, ec)))
+    throw Error(
+        fmt::format("git clone 完成但找不到 shebang 脚本: {}\n\n预期: {}/{} (与 extension 命令名一致，无后缀)\n提示: "
+                    "Script kind extension 的仓库根应有同名 shebang 脚本（含 #!/bin/sh 或 #!/usr/bin/env bash）",
+                    shown(script), shown(st.final_dir()), full));
+  if (::chmod(staged_script.c_str(), 0755) != 0) throw Error("chmod +x 失败：" + shown(script), {std::strerror(errno)});
+  std::string tag = "main";
+  util::SpawnOptions g;
+  g.argv = {"git", "rev-parse", "--short", "HEAD"};
+  g.cwd = st.dir().string();
+  g.stdin_null = true;
+  try {
+    auto rr = util::run_process(g);
+    std::string_view h = util::trim_unicode_space(rr.out);
+    if (rr.ok() && !h.empty()) tag = "git-" + std::string(h);
+  } catch (const Error&) {}
+  auto m = base_manifest(full, ExtensionKind::Script);
+  auto slash = slug.find('/');
+  m.extension.host = host;
+  m.extension.owner = slug.substr(0, slash);
+  m.extension.repo = slug.substr(slash + 1);
+  m.extension.tag = tag;
+  m.install.binary_path = script.string();
+  write_manifest_in(m, st.dir(), "写 manifest 失败：");
+  st.commit();
+  ctx.out().print("✓ Script extension '{}' 安装成功\n  Clone from: {}\n  Tag: {}\n  Script: {}\n", full, url, tag,
+                  script.string());
+}
+
+void install_local(const std::string& argument, bool force, const std::vector<std::string>& builtins,
+                   core::Context& ctx) {
+  std::string_view arg = util::trim_unicode_space(argument);
+  std::error_code ec;
+  fs::path dir = fs::canonical(fs::path(std::string(arg)), ec);
+  if (ec) throw Error(fmt::format("解析本地路径失败：{}", arg), {ec.message()});
+  if (!fs::is_directory(dir, ec)) throw Error("本地路径不是目录：" + shown(dir));
+  auto cargo = dir / "Cargo.toml";
+  if (!fs::is_regular_file(cargo, ec))
+    throw Error(
+        fmt::format("{} 不是 cargo project（缺 Cargo.toml）\n\n提示：Local kind extension 必须是 cargo project；先 "
+                    "'quarnctl ext create <NAME>' 生成模板",
+                    shown(dir)));
+  std::optional<std::string> text;
+  try {
+    text = util::read_regular_file(cargo, std::size_t{4} << 20);
+  } catch (const Error& e) {
+    throw Error("读 Cargo.toml 失败：" + shown(cargo), {os_cause(e)});
+  }
+  toml::table doc;
+  try {
+    doc = toml::parse(text.value_or(""));
+  } catch (const toml::parse_error& e) {
+    throw Error("解析 Cargo.toml 失败：" + shown(cargo), {std::string(e.description())});
+  }
+  auto* name_node = doc["package"]["name"].as_string();
+  if (!name_node) throw Error("Cargo.toml 缺 [package].name 字段");
+  std::string full = name_node->get();
+  if (full.rfind("quarn-", 0) != 0)
+    throw Error(
+        fmt::format("Cargo.toml [package].name = '{0}' 必须以 'quarn-' 开头才能作为 extension\n\n提示：rename "
+                    "Cargo.toml 的 name 字段为 'quarn-{0}'",
+                    full));
+  std::string short_name = full.substr(6);
+  require_extension_name(short_name);
+  if (is_builtin(builtins, short_name))
+    throw Error(
+        fmt::format("extension 命令名 '{}' 与 quarnctl 内置子命令冲突。\n\n提示：rename Cargo.toml "
+                    "[package].name 为 '{}-x' 或类似",
+                    short_name, full));
+  fs::path root = extensions_dir();
+  if (is_dir(root / full) && !force)
+    throw Error(
+        fmt::format("extension '{}' 已安装。\n\n提示：用 --force 覆盖（删除现有目录），\n或用 'quarnctl ext "
+                    "remove {}' 后重装",
+                    full, short_name));
+  util::FileLock lock(lock_target(root, full));
+  Staging st(root, full);
+  st.create();
+  auto m = base_manifest(full, ExtensionKind::Local);
+  m.extension.host = "local";
+  m.extension.owner = "local";
+  m.extension.repo = dir.string();
+  m.extension.tag = "local-dev";
+  m.install.binary_path = "→ " + dir.string() + "/target/{release,debug}/" + full;
+  m.local = LocalInfo{dir};
+  write_manifest_in(m, st.dir(), "写 manifest 失败：");
+  st.commit();
+  ctx.out().print(
+      "✓ Local extension '{}' 安装成功\n  开发目录: {}\n  命令调用: quarnctl {}\n\n提示：修改 src/ 后运行 'cargo build "
+      "--release'（或 'cargo build' 走 debug fallback），\nquarnctl 调用时自动 pick 最新 binary 不需重装。\n",
+      full, dir.string(), short_name);
+}
+
+}  // namespace
+
+void install_extension(const InstallRequest& req, core::Context& ctx) {
+  if (is_local_path_input(req.argument)) {
+    if (req.pin)
+      throw Error(
+          "Local kind extension 不支持 --pin\n\n提示：Local kind 用 manifest [local] path 跟踪开发目录，\n没有 release "
+          "tag "
+          "概念。需要发布版本请走 cargo build + git tag + ext install <user>/quarn-foo");
+    install_local(req.argument, req.force, req.builtin_names, ctx);
+    return;
+  }
+  if (req.script) {
+    if (req.pin)
+      throw Error(
+          "Script kind 不支持 --pin\n\n提示：Script kind 用 git clone 拉 default branch；需要 pin 版本请 fork 仓库后改 "
+          "branch / 自己 git checkout");
+    probe_sh();
+    Prepared p = prepare(req.argument, req.force, true, req.builtin_names, ctx);
+    install_script(p.source.host, format_repo_slug(p.source), p.source.name, p.root, ctx);
+    return;
+  }
+  Prepared p = prepare(req.argument, req.force, false, req.builtin_names, ctx);
+  install_binary(p, req.pin, ctx);
+}
+
+void install_script_from(const std::string& host, const std::string& slug, const std::string& full_name,
+                         core::Context& ctx) {
+  probe_sh();
+  install_script(host, slug, full_name, extensions_dir(), ctx);
+}
+
+}  // namespace quarn::cli::extension

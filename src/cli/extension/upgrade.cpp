@@ -1,0 +1,149 @@
+#include "cli/extension/upgrade.h"
+
+#include <fmt/format.h>
+
+#include "api/ops/releases.h"
+#include "cli/extension/common.h"
+#include "cli/extension/install.h"
+#include "cli/extension/manifest.h"
+#include "cli/extension/state.h"
+#include "core/context.h"
+#include "util/error.h"
+#include "util/io.h"
+#include "util/process.h"
+#include "util/text.h"
+
+namespace quarn::cli::extension {
+namespace {
+
+// The short commit the default branch of a script extension's repository
+// points at, through `git ls-remote`.
+std::string remote_head(const std::string& url) {
+  util::SpawnOptions o;
+  o.argv = {"git", "ls-remote", "--", url, "HEAD"};
+  o.stdin_null = true;
+  o.env_set = {{"GIT_TERMINAL_PROMPT", "0"}};
+  util::ProcessResult r;
+  try {
+    r = util::run_process(o);
+  } catch (const Error& e) {
+    throw Error("git ls-remote 失败：请确认 git 已装并在 PATH", {os_cause(e)});
+  }
+  std::string_view out = util::trim_unicode_space(r.out);
+  if (!r.ok() || out.size() < 7)
+    throw Error(fmt::format("git ls-remote 失败:\n{}\n\nURL: {}", util::trim_unicode_space(r.err), url));
+  return std::string(out.substr(0, out.find_first_of(" \t")));
+}
+
+UpgradeOutcome upgrade_script(std::string_view name, const ExtensionManifest& m, core::Context& ctx, bool dry_run) {
+  const auto& e = m.extension;
+  std::string slug = e.owner + "/" + e.repo;
+  std::string url = fmt::format("https://{}/{}.git", e.host, slug);
+  std::string head = remote_head(url);
+  std::string installed = e.tag.rfind("git-", 0) == 0 ? e.tag.substr(4) : std::string();
+  if (!installed.empty() && head.rfind(installed, 0) == 0) return AlreadyLatest{e.tag};
+  std::string next = "git-" + head.substr(0, std::max<std::size_t>(7, installed.size()));
+  if (dry_run) return DryRunAvailable{e.tag, next};
+  try {
+    install_script_from(e.host, slug, e.name, ctx);
+  } catch (const Error& err) {
+    throw Error::wrap(fmt::format("升级 quarn-{} 失败", name), err);
+  }
+  auto now = read_extension_manifest(name);
+  return Upgraded{e.tag, now ? now->extension.tag : next};
+}
+
+}  // namespace
+
+std::string upgrade_notice(std::string_view name, std::string_view from, std::string_view to) {
+  return fmt::format("💡 quarn-{0} 有新版本可用（{1} → {2}），运行 'quarnctl ext upgrade {0}' 升级", name, from, to);
+}
+
+UpgradeOutcome upgrade_extension(std::string_view name, const std::vector<std::string>& builtin_names,
+                                 core::Context& ctx, bool force, bool dry_run) {
+  auto m = read_extension_manifest(name);
+  if (!m) return NoManifest{};
+  const std::string installed = m->extension.tag;
+  if (m->extension.pinned && !force) return PinnedSkipped{installed};
+  if (m->extension.kind == ExtensionKind::Script) return upgrade_script(name, *m, ctx, dry_run);
+  const auto& client = ctx.client();
+  std::string slug = m->extension.owner + "/" + m->extension.repo;
+  api::Release rel;
+  try {
+    rel = api::get_latest_release(client, slug);
+  } catch (const Error& e) {
+    throw Error::wrap(fmt::format("获取 {} 的 latest release 失败", slug), e);
+  }
+  if (!rel.tag_name) throw Error("QUARN API 返回的 release 缺 tag_name");
+  const std::string latest = *rel.tag_name;
+  if (latest == installed) return AlreadyLatest{installed};
+  if (dry_run) return DryRunAvailable{installed, latest};
+  InstallRequest req;
+  req.argument = slug;
+  req.force = true;
+  req.builtin_names = builtin_names;
+  try {
+    install_extension(req, ctx);
+  } catch (const Error& e) {
+    throw Error::wrap(fmt::format("升级 quarn-{} 失败", name), e);
+  }
+  return Upgraded{installed, latest};
+}
+
+void print_upgrade_outcome(util::Output& out, std::string_view name, const UpgradeOutcome& o) {
+  struct V {
+    util::Output& out;
+    std::string_view n;
+    void operator()(const AlreadyLatest& x) { out.print("✓ quarn-{}: 已是最新（{}）\n", n, x.tag); }
+    void operator()(const Upgraded& x) { out.print("✓ quarn-{}: 升级成功（{} → {}）\n", n, x.from, x.to); }
+    void operator()(const PinnedSkipped& x) {
+      out.print("⏭ quarn-{}: pinned 跳过（{}；用 --force 强制升级）\n", n, x.tag);
+    }
+    void operator()(const DryRunAvailable& x) { out.print("📋 quarn-{}: 可升级（{} → {}）\n", n, x.from, x.to); }
+    void operator()(const NoManifest&) { out.print("⚠ quarn-{}: 无 manifest（手工放置 binary，无升级凭据）\n", n); }
+  };
+  std::visit(V{out, name}, o);
+}
+
+void check_all_quiet(core::Context& ctx) {
+  // Fails early, like the read the check starts with.
+  (void)read_extension_state();
+  const std::string check_time = now_rfc3339();
+  auto names = list_installed_extensions();
+  const auto& client = ctx.client();
+  struct Found {
+    std::string key, tag;
+    std::optional<std::string> notice;
+  };
+  std::vector<Found> found;
+  for (const auto& name : names) {
+    auto m = read_extension_manifest(name);  // an error ends the check before any write
+    if (!m) continue;
+    api::Release rel;
+    try {
+      rel = api::get_latest_release(client, m->extension.owner + "/" + m->extension.repo);
+    } catch (const Error&) {
+      continue;
+    }
+    if (!rel.tag_name || rel.tag_name->empty()) continue;
+    Found f{"quarn-" + name, *rel.tag_name, std::nullopt};
+    if (*rel.tag_name != m->extension.tag) f.notice = upgrade_notice(name, m->extension.tag, *rel.tag_name);
+    found.push_back(std::move(f));
+  }
+  // The network work is done: read, change and write the file under its lock,
+  // so that a foreground run printing notices meanwhile loses nothing.
+  update_extension_state([&](ExtensionStateFile& s) {
+    for (const auto& f : found) {
+      auto& e = s.extensions[f.key];
+      e.last_latest_tag = f.tag;
+      e.last_check_at = check_time;
+    }
+    s.updates.last_check_at = check_time;
+    auto& pending = s.updates.pending_notices;
+    for (const auto& f : found)
+      if (f.notice && std::find(pending.begin(), pending.end(), *f.notice) == pending.end())
+        pending.push_back(*f.notice);
+  });
+}
+
+}  // namespace quarn::cli::extension

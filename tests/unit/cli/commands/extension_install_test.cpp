@@ -1,0 +1,422 @@
+// Installing, upgrading, listing and removing extensions in-process, against
+// a fake platform (releases, downloads, the registry index) and local bare
+// repositories for script extensions.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../handler_harness.h"
+#include "cli/extension/manifest.h"
+#include "cli/extension/sha256.h"
+#include "cli/extension/state.h"
+#include "util/process.h"
+
+namespace quarn::test {
+namespace {
+
+namespace fs = std::filesystem;
+using cli::extension::sha256_hex;
+
+class ExtInstall : public HandlerTest {
+ protected:
+  ExtInstall() {
+    set("QUARN_EXTENSIONS_DIR", (home.path() / "ext").string());
+    set("QUARN_REGISTRY_URL", fake.base_url() + "/registry/extensions.toml");
+    set("GIT_CONFIG_GLOBAL", (home.path() / "gitconfig").string());
+    set("GIT_CONFIG_NOSYSTEM", "1");
+    ::unsetenv("CI");
+    ::unsetenv("QUARN_NO_EXTENSION_NOTICE");
+    registry("");
+    cli::extension::set_upgrade_check_starter([this](const std::string&) { ++checks_started; });
+  }
+  ~ExtInstall() override {
+    for (auto& [k, v] : saved_)
+      if (v) ::setenv(k.c_str(), v->c_str(), 1);
+      else ::unsetenv(k.c_str());
+    cli::extension::set_upgrade_check_starter(nullptr);
+  }
+  void set(const std::string& k, const std::string& v) {
+    const char* old = std::getenv(k.c_str());
+    saved_.emplace_back(k, old ? std::optional<std::string>(old) : std::nullopt);
+    ::setenv(k.c_str(), v.c_str(), 1);
+  }
+  void registry(const std::string& toml) { fake.on("GET", "/registry/extensions.toml", {.body = toml}); }
+
+  // A program that leaves `marker` behind when run (with --help or not).
+  std::string program(const std::string& tag) const {
+    return "#!/bin/sh\necho " + tag + " >> '" + marker().string() + "'\n";
+  }
+  fs::path marker() const { return home.path() / "ran"; }
+
+  // The latest release of o/quarn-<n> with one asset for this platform.
+  void release(const std::string& n, const std::string& tag, const std::string& body, std::optional<std::string> digest,
+               const std::string& algo = "sha256") {
+    std::string asset = "{\"name\":\"quarn-" + n + "-linux-amd64\",\"browser_download_url\":\"" + fake.base_url() +
+                        "/dl/" + n + "/" + tag + "\",\"size\":" + std::to_string(body.size());
+    if (digest) asset += ",\"hash_algo\":\"" + algo + "\",\"hash_value\":\"" + *digest + "\"";
+    asset += "}";
+    fake.on("GET", "/o/quarn-" + n + "/-/releases/latest",
+            {.body = "{\"tag_name\":\"" + tag + "\",\"assets\":[" + asset + "]}"});
+    fake.on("GET", "/dl/" + n + "/" + tag, {.body = body, .content_type = "application/octet-stream"});
+  }
+
+  std::optional<std::string> file(const std::string& rel) const { return home.read("ext/" + rel); }
+
+  // A bare repository at <home>/git/o/quarn-<n>.git reached as https://gitlocal.test/o/quarn-<n>.git.
+  std::string bare_repo(const std::string& n, const std::string& script) {
+    auto work = home.path() / ("work-" + n);
+    home.write("work-" + n + "/quarn-" + n, script);
+    git({"init", "-q", "-b", "main", work.string()});
+    git({"-C", work.string(), "add", "-A"});
+    git({"-C", work.string(), "-c", "user.name=t", "-c", "user.email=t@e", "commit", "-qm", "one"});
+    auto bare = home.path() / "git/o" / ("quarn-" + n + ".git");
+    fs::remove_all(bare);
+    git({"clone", "-q", "--bare", work.string(), bare.string()});
+    home.write("gitconfig",
+               "[url \"file://" + (home.path() / "git").string() + "/\"]\n\tinsteadOf = https://gitlocal.test/\n");
+    return work.string();
+  }
+  void git(std::vector<std::string> args) {
+    util::SpawnOptions o;
+    o.argv = {"git"};
+    o.argv.insert(o.argv.end(), args.begin(), args.end());
+    o.stdin_null = true;
+    auto r = util::run_process(o);
+    ASSERT_TRUE(r.ok()) << r.err;
+  }
+
+  int checks_started = 0;
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(ExtInstall, BinaryWithVerifiedDigestInstallsAndRuns) {
+  std::string body = program("v1");
+  release("foo", "v1.0.0", body, sha256_hex(body));
+  auto r = run({"ext", "install", "o/quarn-foo"});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  const std::string prog = (home.path() / "ext/quarn-foo/quarn-foo").string();
+  EXPECT_EQ(r.out, "⏬ 下载 quarn-foo-linux-amd64 (" + std::to_string(body.size()) +
+                       " bytes) ...\n✓ SHA256 校验通过\n✓ extension 'quarn-foo' 安装成功\n  版本：v1.0.0\n  位置：" +
+                       prog + "\n");
+  EXPECT_EQ(r.err, "");
+  struct stat st {};
+  ASSERT_EQ(::stat(prog.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0755u);
+  auto m = cli::extension::read_extension_manifest("foo");
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->extension.tag, "v1.0.0");
+  EXPECT_EQ(m->install.checksum_sha256, sha256_hex(body));
+  EXPECT_FALSE(m->extension.pinned);
+  // The sanity run happened: the verified program ran once with --help.
+  EXPECT_EQ(home.read("ran"), "v1\n");
+  // Nothing of the assembly is left in the root.
+  std::vector<std::string> left;
+  for (auto& e : fs::directory_iterator(home.path() / "ext"))
+    if (e.path().filename().string().starts_with(".")) left.push_back(e.path().filename().string());
+  EXPECT_TRUE(left.empty());
+  // The release's download got no token.
+  for (const auto& q : fake.requests())
+    if (q.path.starts_with("/dl/")) EXPECT_FALSE(q.header("Authorization"));
+}
+
+TEST_F(ExtInstall, UndeclaredDigestWarnsAndTheProgramIsNotRun) {
+  std::string body = program("unchecked");
+  release("foo", "v1.0.0", body, std::nullopt);
+  auto r = run({"ext", "install", "o/quarn-foo", "--pin", "v1.0.0"});
+  // --pin asks for the tag, not the latest.
+  fake.on(
+      "GET", "/o/quarn-foo/-/releases/tags/v1.0.0",
+      {.body = "{\"tag_name\":\"v1.0.0\",\"assets\":[{\"name\":\"quarn-foo-linux-amd64\",\"browser_download_url\":\"" +
+               fake.base_url() + "/dl/foo/v1.0.0\",\"hash_algo\":\"SHA256\",\"hash_value\":\"x\"}]}"});
+  r = run({"ext", "install", "o/quarn-foo", "--pin", "v1.0.0"});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.err, "⚠ asset 未提供 SHA256（hash_algo=SHA256），跳过校验\n");
+  EXPECT_NE(r.out.find("  pinned：是（upgrade --all 会跳过；--force 可强制升级）\n"), std::string::npos);
+  EXPECT_FALSE(fs::exists(marker())) << "unchecked download was run";
+  auto m = cli::extension::read_extension_manifest("foo");
+  ASSERT_TRUE(m);
+  EXPECT_TRUE(m->extension.pinned);
+  EXPECT_EQ(m->install.checksum_sha256, sha256_hex(body));  // recorded even when not declared
+}
+
+TEST_F(ExtInstall, FailedForceReinstallLeavesThePreviousInstall) {
+  std::string v1 = program("v1");
+  release("foo", "v1.0.0", v1, sha256_hex(v1));
+  ASSERT_EQ(run({"ext", "install", "o/quarn-foo"}).exit, 0);
+  const auto before = file("quarn-foo/manifest.toml");
+
+  // A digest mismatch.
+  release("foo", "v2.0.0", program("v2"), std::string(64, 'a'));
+  auto r = run({"ext", "install", "o/quarn-foo", "--force"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_NE(r.err.find("SHA256 校验失败：\n  expected: " + std::string(64, 'a')), std::string::npos) << r.err;
+  EXPECT_EQ(file("quarn-foo/manifest.toml"), before);
+  EXPECT_EQ(file("quarn-foo/quarn-foo"), v1);
+
+  // A failed download.
+  fake.on("GET", "/o/quarn-foo/-/releases/latest",
+          {.body = "{\"tag_name\":\"v3\",\"assets\":[{\"name\":\"quarn-foo-linux-amd64\",\"browser_download_url\":\"" +
+                   fake.base_url() + "/dl/missing\"}]}"});
+  r = run({"ext", "install", "o/quarn-foo", "--force"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.err, "错误: 下载 asset 失败：HTTP 404 Not Found from " + fake.base_url() + "/dl/missing\n\n");
+  EXPECT_EQ(file("quarn-foo/quarn-foo"), v1);
+
+  // Without --force an existing install is refused, naming a command that exists.
+  r = run({"ext", "install", "o/quarn-foo"});
+  EXPECT_EQ(r.err,
+            "错误: extension 'quarn-foo' 已安装。\n\n提示：用 'quarnctl ext upgrade foo' 升级，\n或加 --force "
+            "覆盖（会删除现有目录）\n\n");
+}
+
+TEST_F(ExtInstall, RefusalsBeforeAnyDownload) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string err_start;
+  };
+  const Case cases[] = {
+      {{"ext", "install", "o/quarn-..", "--force"}, "错误: 无效的 extension 名称 '..'"},
+      {{"ext", "install", "https://u:secret@h/o/quarn-", "--force"}, "错误: 无效的 extension 名称 ''"},
+      {{"ext", "install", "o/quarn-repo"}, "错误: extension 命令名 'repo' 与 quarnctl 内置子命令冲突。"},
+      {{"ext", "install", "./x", "--pin", "v1"}, "错误: Local kind extension 不支持 --pin"},
+      {{"ext", "install", "o/quarn-x", "--script", "--pin", "v1"}, "错误: Script kind 不支持 --pin"},
+      {{"ext", "install", "quarn-nope"}, "错误: 短名 'quarn-nope' 在 registry 中找不到。"},
+  };
+  fs::create_directories(home.path() / "outside");
+  for (const auto& c : cases) {
+    auto r = run(c.args);
+    EXPECT_EQ(r.exit, 1) << c.args[2];
+    EXPECT_TRUE(r.err.starts_with(c.err_start)) << r.err;
+    EXPECT_EQ(r.err.find("secret"), std::string::npos);
+  }
+  EXPECT_TRUE(fs::exists(home.path() / "outside"));
+  for (const auto& q : fake.requests()) EXPECT_FALSE(q.path.starts_with("/dl/")) << q.path;
+}
+
+TEST_F(ExtInstall, RegistryShortNameAndMinimumVersion) {
+  registry(
+      "[[extension]]\nname = \"quarn-foo\"\nrepo = \"o/quarn-foo\"\ndescription = \"d\"\nofficial = true\nkind = "
+      "\"binary\"\nmin_quarnctl_version = \"99.0.0\"\n");
+  std::string body = program("v1");
+  release("foo", "v1", body, sha256_hex(body));
+  auto r = run({"ext", "install", "quarn-foo"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_TRUE(r.err.starts_with("错误: extension 'quarn-foo' 要求 quarnctl >= 99.0.0，当前版本 ")) << r.err;
+  // The hint names no command that does not exist.
+  EXPECT_EQ(r.err.find("quarnctl upgrade"), std::string::npos);
+
+  registry(
+      "[[extension]]\nname = \"quarn-foo\"\nrepo = \"o/quarn-foo\"\ndescription = \"d\"\nofficial = true\nkind = "
+      "\"binary\"\nmin_quarnctl_version = \"v1.3\"\n");
+  fs::remove(home.path() / "ext/registry.toml");
+  r = run({"ext", "install", "quarn-foo"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.err, "⚠ registry entry 'quarn-foo' 的 min_quarnctl_version 'v1.3' 不是合法 SemVer，跳过版本检测\n");
+  // The registry was cached with its download time.
+  auto cache = file("registry.toml");
+  ASSERT_TRUE(cache);
+  EXPECT_TRUE(cache->starts_with("fetched_at = \"")) << *cache;
+}
+
+TEST_F(ExtInstall, RegistryCacheIsFreshForADayAndStaleCacheIsTheFallback) {
+  home.write("ext/registry.toml",
+             "fetched_at = \"2999-01-01T00:00:00+00:00\"\n[[extension]]\nname = \"quarn-c\"\nrepo = \"o/quarn-c\"\n"
+             "description = \"cached\"\nofficial = false\nkind = \"binary\"\n");
+  auto r = run({"ext", "search", "--json"});
+  EXPECT_EQ(r.out,
+            "[\n  {\n    \"description\": \"cached\",\n    \"kind\": \"binary\",\n    \"name\": \"quarn-c\",\n"
+            "    \"official\": false,\n    \"repo\": \"o/quarn-c\"\n  }\n]\n");
+  EXPECT_EQ(fake.request_count(), 0u);
+
+  // --refresh downloads; a failing download falls back to the cache with a warning.
+  fake.on("GET", "/registry/extensions.toml", {.status = 500, .body = "<html>oops</html>"});
+  r = run({"ext", "search", "--refresh", "CACH"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.err, "⚠ registry fetch 失败（远端 registry TOML 解析失败：" + fake.base_url() +
+                       "/registry/extensions.toml），使用本地 cache（fetched_at=2999-01-01T00:00:00+00:00）\n");
+  EXPECT_TRUE(r.out.starts_with("找到 1 个匹配 'CACH' 的 extension:\n\n  quarn-c\n    仓库: o/quarn-c\n"));
+
+  fs::remove(home.path() / "ext/registry.toml");
+  r = run({"ext", "search"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_TRUE(r.err.starts_with("错误: 远端 registry TOML 解析失败：")) << r.err;
+  registry("");
+  EXPECT_EQ(run({"ext", "search", "zzz", "--json"}).out, "[]\n");
+}
+
+TEST_F(ExtInstall, ScriptFromABareRepositoryAndItsUpgradeKeepsTheKind) {
+  std::string work = bare_repo("sc", "#!/bin/sh\necho script-ran \"$@\"\n");
+  auto r = run({"--domain", "gitlocal.test", "ext", "install", "https://gitlocal.test/o/quarn-sc", "--script"});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_TRUE(
+      r.out.starts_with("📦 git clone https://gitlocal.test/o/quarn-sc.git\n✓ Script extension 'quarn-sc' 安装成功\n"))
+      << r.out;
+  auto m = cli::extension::read_extension_manifest("sc");
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->extension.kind, cli::extension::ExtensionKind::Script);
+  EXPECT_TRUE(m->extension.tag.starts_with("git-"));
+  const std::string first_tag = m->extension.tag;
+
+  EXPECT_EQ(run({"--domain", "gitlocal.test", "ext", "upgrade", "sc"}).out,
+            "✓ quarn-sc: 已是最新（" + first_tag + "）\n");
+
+  // A new commit: the upgrade clones again and it stays a script extension.
+  home.write("work-sc/quarn-sc", "#!/bin/sh\necho two\n");
+  git({"-C", work, "-c", "user.name=t", "-c", "user.email=t@e", "commit", "-qam", "two"});
+  git({"-C", work, "push", "-q", (home.path() / "git/o/quarn-sc.git").string(), "main"});
+  auto dry = run({"--domain", "gitlocal.test", "ext", "upgrade", "sc", "--dry-run"});
+  EXPECT_TRUE(dry.out.starts_with("📋 quarn-sc: 可升级（" + first_tag + " → git-")) << dry.out << dry.err;
+  r = run({"--domain", "gitlocal.test", "ext", "upgrade", "quarn-sc"});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  m = cli::extension::read_extension_manifest("sc");
+  EXPECT_EQ(m->extension.kind, cli::extension::ExtensionKind::Script);
+  EXPECT_NE(m->extension.tag, first_tag);
+  EXPECT_EQ(file("quarn-sc/quarn-sc"), "#!/bin/sh\necho two\n");
+
+  // A failed forced reinstall (the repository lost its script) keeps the install.
+  fs::remove_all(home.path() / "git/o/quarn-sc.git");
+  r = run({"--domain", "gitlocal.test", "ext", "install", "https://gitlocal.test/o/quarn-sc", "--script", "--force"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_TRUE(r.err.starts_with("错误: git clone 失败:\n")) << r.err;
+  EXPECT_EQ(file("quarn-sc/quarn-sc"), "#!/bin/sh\necho two\n");
+}
+
+TEST_F(ExtInstall, ScriptRepositoryWithoutItsScriptLeavesNothing) {
+  bare_repo("other", "#!/bin/sh\n");
+  // The repository quarn-none holds a file of another name.
+  fs::rename(home.path() / "git/o/quarn-other.git", home.path() / "git/o/quarn-none.git");
+  auto r = run({"--domain", "gitlocal.test", "ext", "install", "https://gitlocal.test/o/quarn-none", "--script"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_TRUE(r.err.starts_with("错误: git clone 完成但找不到 shebang 脚本: ")) << r.err;
+  EXPECT_FALSE(fs::exists(home.path() / "ext/quarn-none"));
+}
+
+TEST_F(ExtInstall, LocalProjectRunsItsNewestBuild) {
+  home.write("proj/Cargo.toml", "[package]\nname = \"quarn-dev\"\nversion = \"0.1.0\"\n");
+  auto r = run({"ext", "install", (home.path() / "proj").string()});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_TRUE(r.out.starts_with("✓ Local extension 'quarn-dev' 安装成功\n  开发目录: ")) << r.out;
+  auto notbuilt = run({"dev"});
+  EXPECT_EQ(notbuilt.err, "错误: extension 'quarn-dev' 未安装；请用 'quarnctl ext install quarn-dev' 安装\n\n");
+  auto dbg = home.write("proj/target/debug/quarn-dev", program("debug"));
+  ::chmod(dbg.c_str(), 0755);
+  EXPECT_EQ(run({"dev"}).exit, 0);
+  auto rel = home.write("proj/target/release/quarn-dev", program("release"));
+  ::chmod(rel.c_str(), 0755);
+  EXPECT_EQ(run({"dev"}).exit, 0);
+  EXPECT_EQ(home.read("ran"), "debug\nrelease\n");
+
+  for (std::string bad : {"quarn-../../x", "quarn-.x", "quarn-a/b"}) {
+    home.write("bad/Cargo.toml", "[package]\nname = \"" + bad + "\"\n");
+    auto b = run({"ext", "install", (home.path() / "bad").string(), "--force"});
+    EXPECT_EQ(b.exit, 1) << bad;
+    EXPECT_TRUE(b.err.starts_with("错误: 无效的 extension 名称")) << b.err;
+  }
+  EXPECT_EQ(run({"ext", "install", (home.path() / "proj").string()}).exit, 1);  // installed already
+}
+
+TEST_F(ExtInstall, UpgradeOutcomesAndTheAllSummary) {
+  std::string v1 = program("v1");
+  release("a", "v1", v1, sha256_hex(v1));
+  release("b", "v1", v1, sha256_hex(v1));
+  ASSERT_EQ(run({"ext", "install", "o/quarn-a"}).exit, 0);
+  ASSERT_EQ(run({"ext", "install", "o/quarn-b"}).exit, 0);
+  fake.on("GET", "/o/quarn-p/-/releases/tags/v1",
+          {.body = "{\"tag_name\":\"v1\",\"assets\":[{\"name\":\"quarn-p-linux-amd64\","
+                   "\"browser_download_url\":\"" +
+                   fake.base_url() + "/dl/a/v1\"}]}"});
+  ASSERT_EQ(run({"ext", "install", "o/quarn-p", "--pin", "v1"}).exit, 0);
+  home.write("ext/quarn-hand/quarn-hand", "#!/bin/sh\n");
+
+  EXPECT_EQ(run({"ext", "upgrade"}).err, "错误: 缺少 <NAME>，或加 --all 升级所有已装 extension\n\n");
+  EXPECT_TRUE(run({"ext", "upgrade", "a", "--all"}).err.starts_with("错误: 不能同时指定 <NAME> 和 --all。"));
+
+  std::string v2 = program("v2");
+  release("a", "v2", v2, sha256_hex(v2));
+  fake.on("GET", "/o/quarn-b/-/releases/latest", {.status = 404, .body = "{}"});
+  auto before = fake.request_count();
+  EXPECT_EQ(run({"ext", "upgrade", "p"}).out, "⏭ quarn-p: pinned 跳过（v1；用 --force 强制升级）\n");
+  EXPECT_EQ(fake.request_count(), before);  // no request for a pinned one
+  EXPECT_EQ(run({"ext", "upgrade", "a", "--dry-run"}).out, "📋 quarn-a: 可升级（v1 → v2）\n");
+  EXPECT_EQ(file("quarn-a/quarn-a"), v1);
+
+  auto all = run({"ext", "upgrade", "--all"});
+  EXPECT_EQ(all.exit, 1);
+  EXPECT_NE(all.out.find("✓ quarn-a: 升级成功（v1 → v2）\n"), std::string::npos) << all.out;
+  EXPECT_NE(all.out.find("⚠ quarn-hand: 无 manifest（手工放置 binary，无升级凭据）\n"), std::string::npos);
+  EXPECT_TRUE(
+      all.out.ends_with("\n== 升级汇总 ==\n  已升级:     1\n  已是最新:   0\n  跳过 pinned: 1\n  无 manifest:    1\n"
+                        "  失败:       1\n"))
+      << all.out;
+  EXPECT_TRUE(all.err.starts_with("✗ quarn-b: 升级失败：获取 o/quarn-b 的 latest release 失败")) << all.err;
+  EXPECT_EQ(file("quarn-a/quarn-a"), v2);
+  EXPECT_EQ(file("quarn-b/quarn-b"), v1);  // the failed one still works
+}
+
+TEST_F(ExtInstall, BackgroundCheckQueuesEachNoticeOnceAndTheNextRunShowsIt) {
+  std::string v1 = program("v1");
+  release("a", "v1.0.0", v1, sha256_hex(v1));
+  release("b", "v1.0.0", v1, sha256_hex(v1));
+  ASSERT_EQ(run({"ext", "install", "o/quarn-a"}).exit, 0);
+  ASSERT_EQ(run({"ext", "install", "o/quarn-b"}).exit, 0);
+  release("a", "v1.10.0", v1, sha256_hex(v1));
+  EXPECT_EQ(run({"ext", "_check-upgrades"}).exit, 0);
+  EXPECT_EQ(run({"ext", "_check-upgrades"}).exit, 0);
+  auto state = cli::extension::read_extension_state();
+  EXPECT_EQ(
+      state.updates.pending_notices,
+      (std::vector<std::string>{"💡 quarn-a 有新版本可用（v1.0.0 → v1.10.0），运行 'quarnctl ext upgrade a' 升级"}));
+  EXPECT_EQ(state.extensions["quarn-b"].last_latest_tag, "v1.0.0");
+  EXPECT_TRUE(state.updates.last_check_at);
+
+  auto list = run({"ext", "list"});
+  EXPECT_EQ(list.err,
+            "💡 quarn-a 有新版本可用（v1.0.0 → v1.10.0），运行 'quarnctl ext upgrade a' 升级\n"
+            "（设 QUARN_NO_EXTENSION_NOTICE=1 禁用此提示）\n");
+  EXPECT_NE(list.out.find("  quarn-a ⬆\n    版本: v1.0.0 → v1.10.0 可升级\n    仓库: o/quarn-a\n    类型: binary\n"),
+            std::string::npos)
+      << list.out;
+  EXPECT_NE(list.out.find("提示: 1 个 extension 有可用更新，运行 'quarnctl ext upgrade --all' 一键升级\n"),
+            std::string::npos);
+  EXPECT_EQ(run({"ext", "list"}).err, "");
+  // The check ran today: list does not start another.
+  EXPECT_EQ(checks_started, 0);
+}
+
+TEST_F(ExtInstall, ListJsonAndRemove) {
+  EXPECT_EQ(run({"ext", "list", "--json"}).out, "[]\n");
+  EXPECT_TRUE(run({"ext", "ls"}).out.starts_with("当前没有安装任何 extension。\n"));
+  home.write("ext/quarn-m/manifest.toml",
+             "[extension]\nname=\"quarn-m\"\nkind=\"binary\"\nhost=\"h\"\nowner=\"o\"\nrepo=\"quarn-m\"\ntag=\"main\"\n"
+             "[install]\ninstalled_at=\"t\"\nbinary_path=\"b\"\n");
+  auto j = run({"--jq", ".[].bin", "ext", "list"});
+  EXPECT_EQ(j.out, "[\n  \"<not found>\"\n]\n") << j.err;
+  // The daily check is due and something is installed: list starts it.
+  EXPECT_EQ(checks_started, 1);
+
+  auto no = run({"ext", "remove", "quarn-m"}, {.stdin_text = "no\n"});
+  EXPECT_EQ(no.exit, 0);
+  EXPECT_TRUE(fs::exists(home.path() / "ext/quarn-m"));
+  auto yes = run({"ext", "rm", "m", "--confirm"});
+  EXPECT_EQ(yes.exit, 0) << yes.err;
+  EXPECT_EQ(yes.err, "✓ 已删除 extension：quarn-m\n");
+  EXPECT_FALSE(fs::exists(home.path() / "ext/quarn-m"));
+  EXPECT_EQ(run({"ext", "remove", "m", "-y"}).err,
+            "错误: extension 'quarn-m' 未安装；使用 'quarnctl ext list' 查看已装清单\n\n");
+  // Names reaching out of the root remove nothing.
+  fs::create_directories(home.path() / "victim");
+  EXPECT_EQ(run({"ext", "remove", "../victim", "-y"}).exit, 1);
+  EXPECT_EQ(run({"ext", "remove", "quarn-../../victim", "-y"}).exit, 1);
+  EXPECT_TRUE(fs::exists(home.path() / "victim"));
+}
+
+}  // namespace
+}  // namespace quarn::test

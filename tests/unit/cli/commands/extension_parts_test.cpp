@@ -1,0 +1,332 @@
+// The extension system's pieces on their own: manifest, state trigger,
+// registry file, sources, versions, digests and the browse screen's logic.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "cli/extension/listing.h"
+#include "cli/extension/manifest.h"
+#include "cli/extension/paths.h"
+#include "cli/extension/registry.h"
+#include "cli/extension/screen.h"
+#include "cli/extension/sha256.h"
+#include "cli/extension/source.h"
+#include "cli/extension/state.h"
+#include "support/run_cli.h"
+#include "util/error.h"
+#include "util/io.h"
+#include "util/time.h"
+
+namespace quarn::cli::extension {
+namespace {
+
+class Parts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("QUARN_EXTENSIONS_DIR", (dir.path() / "ext").c_str(), 1);
+    ::unsetenv("CI");
+    ::unsetenv("QUARN_NO_EXTENSION_NOTICE");
+  }
+  void TearDown() override {
+    ::unsetenv("QUARN_EXTENSIONS_DIR");
+    set_upgrade_check_starter(nullptr);
+  }
+  std::string error_of(auto&& fn) {
+    try {
+      fn();
+    } catch (const Error& e) {
+      return e.chain();
+    }
+    return "<no error>";
+  }
+  test::TempDir dir;
+};
+
+constexpr const char* kManifest =
+    "[extension]\nname = \"quarn-foo\"\nkind = \"binary\"\nhost = \"h\"\nowner = \"o\"\nrepo = \"g/quarn-foo\"\n"
+    "tag = \"v1\"\ndescription = \"dropped\"\n\n[install]\ninstalled_at = \"t\"\nbinary_path = \"/x\"\n\n[other]\nk = "
+    "1\n";
+
+TEST_F(Parts, ManifestReadsDefaultsAndWritesItsFixedLayout) {
+  dir.write("ext/quarn-foo/manifest.toml", kManifest);
+  auto m = read_extension_manifest("foo");
+  ASSERT_TRUE(m);
+  EXPECT_FALSE(m->extension.pinned);
+  EXPECT_FALSE(m->install.checksum_sha256);
+  write_extension_manifest(*m, extension_manifest_path("foo"));
+  EXPECT_EQ(*dir.read("ext/quarn-foo/manifest.toml"),
+            "[extension]\nname = \"quarn-foo\"\nkind = \"binary\"\nhost = \"h\"\nowner = \"o\"\nrepo = "
+            "\"g/quarn-foo\"\ntag = \"v1\"\npinned = false\n\n[install]\ninstalled_at = \"t\"\nbinary_path = \"/x\"\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "ext/quarn-foo/manifest.toml.tmp"));
+}
+
+TEST_F(Parts, ManifestErrorsNameTheFileAndTheCause) {
+  const std::string path = (dir.path() / "ext/quarn-foo/manifest.toml").string();
+  struct Case {
+    std::string text, cause;
+  };
+  const Case cases[] = {
+      {"[extension]\nname=\"quarn-foo\"\nkind=\"binary\"\nhost=\"h\"\nowner=\"o\"\nrepo=\"r\"\ntag=\"t\"\n",
+       "missing field `install`"},
+      {std::string(kManifest).replace(std::string(kManifest).find("\"binary\""), 8, "\"Binary\""),
+       "unknown variant `Binary`, expected one of `binary`, `script`, `local`"},
+      {"[install]\ninstalled_at=\"t\"\nbinary_path=\"b\"\n", "missing field `extension`"},
+      {"[extension]\nkind=\"local\"\n[install]\n", "missing field `name`"},
+  };
+  for (const auto& c : cases) {
+    dir.write("ext/quarn-foo/manifest.toml", c.text);
+    EXPECT_EQ(error_of([] { read_extension_manifest("foo"); }), "解析 manifest TOML 失败：" + path + ": " + c.cause);
+  }
+  // A folder where the manifest should be: not installed, no error.
+  std::filesystem::remove(dir.path() / "ext/quarn-foo/manifest.toml");
+  std::filesystem::create_directories(dir.path() / "ext/quarn-foo/manifest.toml");
+  EXPECT_FALSE(read_extension_manifest("foo"));
+  // Writing into a missing folder fails and creates nothing.
+  ExtensionManifest m;
+  auto where = dir.path() / "ext/quarn-none/manifest.toml";
+  EXPECT_EQ(error_of([&] {
+              write_extension_manifest(m, where);
+            }).rfind("写入临时 manifest 失败：" + (dir.path() / "ext/quarn-none/manifest.toml.tmp").string(), 0),
+            0u);
+}
+
+TEST_F(Parts, InstalledExtensionsNeedAProgramOrAManifest) {
+  dir.write("ext/quarn-b/manifest.toml", kManifest);
+  auto p = dir.write("ext/quarn-a/quarn-a", "#!/bin/sh\n");
+  ::chmod(p.c_str(), 0755);
+  std::filesystem::create_directories(dir.path() / "ext/quarn-empty");
+  std::filesystem::create_directories(dir.path() / "ext/quarn-dir/quarn-dir");
+  dir.write("ext/other/manifest.toml", kManifest);
+  dir.write("ext/.quarn-a.new-1/manifest.toml", kManifest);
+  EXPECT_EQ(list_installed_extensions(), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(Parts, ManifestPathsRefuseNamesLeavingTheRoot) {
+  for (std::string bad : {"../x", "a/b", ".hidden", "a\\b", ""})
+    EXPECT_NE(error_of([&] { extension_manifest_path(bad); }).find("无效的 extension 名称"), std::string::npos) << bad;
+}
+
+TEST(UpgradeCheckDue, DayBoundary) {
+  const std::int64_t t = util::parse_rfc3339("2026-06-01T00:00:00+00:00")->unix_seconds();
+  std::optional<std::string> at = "2026-06-01T00:00:00+00:00";
+  EXPECT_FALSE(upgrade_check_due(at, t + 86400));
+  EXPECT_TRUE(upgrade_check_due(at, t + 86401));
+  EXPECT_FALSE(upgrade_check_due(at, t - 5000));  // in the future
+  EXPECT_TRUE(upgrade_check_due(std::nullopt, t));
+  EXPECT_TRUE(upgrade_check_due(std::string("yesterday"), t));
+}
+
+TEST_F(Parts, DailyTriggerStampsBeforeStartingAndStartsOncePerDay) {
+  dir.write("ext/quarn-a/manifest.toml", kManifest);
+  int started = 0;
+  std::optional<std::string> stamp_seen;
+  set_upgrade_check_starter([&](const std::string& program) {
+    ++started;
+    EXPECT_FALSE(program.empty());
+    stamp_seen = read_extension_state().updates.last_check_at;
+  });
+  check_if_needed_detached();
+  EXPECT_EQ(started, 1);
+  ASSERT_TRUE(stamp_seen);  // written before the start
+  EXPECT_TRUE(util::parse_rfc3339(*stamp_seen));
+  EXPECT_TRUE(stamp_seen->ends_with("+00:00"));
+  check_if_needed_detached();
+  EXPECT_EQ(started, 1);
+
+  for (const char* var : {"CI", "QUARN_NO_EXTENSION_NOTICE"}) {
+    dir.write("ext/state.toml", "[updates]\nlast_check_at = \"2020-01-01T00:00:00+00:00\"\n");
+    ::setenv(var, "0", 1);
+    check_if_needed_detached();
+    ::unsetenv(var);
+    EXPECT_EQ(started, 1) << var;
+    EXPECT_EQ(*dir.read("ext/state.toml"), "[updates]\nlast_check_at = \"2020-01-01T00:00:00+00:00\"\n");
+  }
+}
+
+TEST(RegistryFile, ReadsWritesAndRefuses) {
+  auto r = parse_extension_registry(
+      "fetched_at = \"x\"\nunknown = 1\n[[extension]]\nname = \"quarn-a\"\nrepo = \"o/quarn-a\"\ndescription = \"d\"\n"
+      "official = true\nkind = \"binary\"\nstars = 3\nextra = \"drop\"\n");
+  ASSERT_EQ(r.extension.size(), 1u);
+  EXPECT_EQ(write_extension_registry(r),
+            "fetched_at = \"x\"\n\n[[extension]]\nname = \"quarn-a\"\nrepo = \"o/quarn-a\"\ndescription = \"d\"\n"
+            "official = true\nkind = \"binary\"\nstars = 3\n");
+  EXPECT_EQ(write_extension_registry(parse_extension_registry("")), "extension = []\n");
+  for (std::string bad :
+       {"[[extension]]\nname=\"a\"\nrepo=\"r\"\ndescription=\"d\"\nkind=\"binary\"\n",
+        "[[extension]]\nname=\"a\"\nrepo=\"r\"\ndescription=\"d\"\nofficial=\"true\"\nkind=\"b\"\n",
+        "[[extension]]\nname=\"a\"\nrepo=\"r\"\ndescription=\"d\"\nofficial=true\nkind=\"b\"\nstars=-1\n",
+        "a = 1\na = 2\n"}) {
+    try {
+      parse_extension_registry(bad);
+      ADD_FAILURE() << bad;
+    } catch (const Error& e) {
+      EXPECT_EQ(e.message(), "解析 registry TOML 失败") << bad;
+    }
+  }
+  std::vector<RegistryEntry> two(2);
+  two[0].name = two[1].name = "quarn-foo";
+  two[1].repo = "second";
+  EXPECT_EQ(find_registry_entry(two, "quarn-foo"), &two[0]);
+  EXPECT_EQ(find_registry_entry(two, "quarn-FOO"), nullptr);
+}
+
+TEST(InstallInput, LocalPathsAndSources) {
+  for (std::string local : {".", "..", "./tool", "../x", "/abs/path", "C:\\x", "c:", " ./t "})
+    EXPECT_TRUE(is_local_path_input(local)) << local;
+  for (std::string other : {"a/b", "quarn-foo", "https://h/o/quarn-x", "1:"})
+    EXPECT_FALSE(is_local_path_input(other)) << other;
+
+  auto s = parse_extension_source("https://host/owner/group/quarn-foo.git/", "def");
+  EXPECT_EQ(s.host, "host");
+  EXPECT_EQ(s.owner, "owner");
+  EXPECT_EQ(s.repo, "group/quarn-foo");
+  EXPECT_EQ(s.name, "quarn-foo");
+  EXPECT_EQ(format_repo_slug(parse_extension_source("owner//quarn-foo", "def")), "owner/quarn-foo");
+  EXPECT_EQ(parse_extension_source("o/quarn-foo", "def").host, "def");
+  // Credentials typed into an address are not kept, nor shown in refusals.
+  EXPECT_EQ(parse_extension_source("https://user:pw@host:8443/o/quarn-x", "def").host, "host:8443");
+  try {
+    parse_extension_source("https://user:pw@host", "def");
+    ADD_FAILURE();
+  } catch (const Error& e) {
+    EXPECT_EQ(e.message(), "URL 缺少仓库路径：https://host");
+  }
+  auto msg = [](std::string_view in) {
+    try {
+      parse_extension_source(in, "def");
+    } catch (const Error& e) {
+      return e.message();
+    }
+    return std::string("<parsed>");
+  };
+  EXPECT_EQ(msg("https:///o/quarn-x"), "URL 缺少域名");
+  EXPECT_TRUE(msg("foo").starts_with("输入 'foo' 是短名"));
+  EXPECT_TRUE(msg("owner/foo").starts_with("extension 仓库名必须以 'quarn-' 开头，实际：'foo'"));
+  EXPECT_TRUE(msg("o/quarn-..").starts_with("无效的 extension 名称 '..'"));
+  EXPECT_TRUE(msg("o/quarn-.x").starts_with("无效的 extension 名称 '.x'"));
+  EXPECT_TRUE(msg("o/../quarn-x").starts_with("仓库路径格式错误"));
+  EXPECT_EQ(platform_asset_name("quarn-foo"), "quarn-foo-linux-amd64");
+}
+
+TEST(SemVerOrder, ComparesLikeSemVer) {
+  auto cmp = [](const char* a, const char* b) { return compare_semver(parse_semver(a), parse_semver(b)); };
+  EXPECT_EQ(cmp("1.2.0", "1.2.0"), 0);
+  EXPECT_LT(cmp("1.2.0", "1.2.1"), 0);
+  EXPECT_LT(cmp("1.2.0-beta", "1.2.0"), 0);
+  EXPECT_LT(cmp("1.0.0-alpha.2", "1.0.0-alpha.10"), 0);
+  EXPECT_LT(cmp("1.0.0-2", "1.0.0-alpha"), 0);
+  EXPECT_LT(cmp("1.9.0", "1.10.0"), 0);
+  for (const char* bad : {"v1.3", "1.2", "01.2.3", "1.2.3-", ""})
+    EXPECT_THROW(parse_semver(bad), std::runtime_error) << bad;
+}
+
+TEST(Digest, KnownVectors) {
+  EXPECT_EQ(sha256_hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(sha256_hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(sha256_hex(std::string(1000000, 'a')), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+  EXPECT_EQ(sha256_hex(std::string(56, 'x')).size(), 64u);
+}
+
+TEST(VersionTriple, Parses) {
+  using T = std::array<std::uint64_t, 3>;
+  EXPECT_EQ(parse_version_triple("v1.2.3"), (T{1, 2, 3}));
+  EXPECT_EQ(parse_version_triple("1.2.3"), (T{1, 2, 3}));
+  EXPECT_EQ(parse_version_triple("+1.2.3"), (T{1, 2, 3}));
+  for (const char* bad : {"V1.2.3", "1.2", "1.2.3.4", "1..3", "main", "v1.2.3-rc1", "-1.2.3"})
+    EXPECT_FALSE(parse_version_triple(bad)) << bad;
+}
+
+BrowseState sample(std::size_t n, std::uint16_t height = 24) {
+  BrowseState s;
+  for (std::size_t i = 0; i < n; ++i) {
+    RegistryEntry e;
+    e.name = "quarn-e" + std::to_string(i);
+    e.repo = "o/quarn-e" + std::to_string(i);
+    e.description = i == 3 ? "Special tool" : "desc";
+    s.entries.push_back(e);
+  }
+  s.height = height;
+  return s;
+}
+Key ch(const char* c) { return {KeyCode::Char, c}; }
+
+TEST(BrowseLogic, CursorScrollAndLimits) {
+  auto s = sample(30, 10);  // 7 visible rows
+  EXPECT_EQ(visible_rows(s), 7u);
+  handle_browse_key(s, ch("k"));
+  EXPECT_EQ(s.cursor, 0u);
+  for (int i = 0; i < 8; ++i) handle_browse_key(s, ch("j"));
+  EXPECT_EQ(s.cursor, 8u);
+  EXPECT_EQ(s.scroll, 2u);
+  handle_browse_key(s, ch("G"));
+  EXPECT_EQ(s.cursor, 29u);
+  EXPECT_EQ(s.scroll, 23u);
+  handle_browse_key(s, ch("j"));
+  EXPECT_EQ(s.cursor, 29u);
+  handle_browse_key(s, {KeyCode::PageUp, {}});
+  EXPECT_EQ(s.cursor, 4u);
+  EXPECT_EQ(s.scroll, 4u);
+  handle_browse_key(s, ch("g"));
+  EXPECT_EQ(s.cursor + s.scroll, 0u);
+  EXPECT_EQ(visible_rows(sample(1, 3)), 1u);
+}
+
+TEST(BrowseLogic, FilterModeAndActions) {
+  auto s = sample(5);
+  handle_browse_key(s, ch("/"));
+  for (const char* c : {"x", "y", "z"}) handle_browse_key(s, ch(c));
+  handle_browse_key(s, {KeyCode::Enter, {}});
+  EXPECT_EQ(s.filter, "xyz");
+  EXPECT_NE(render_browse_screen(s, false).find("无匹配项（filter: xyz）"), std::string::npos);
+  EXPECT_FALSE(handle_browse_key(s, ch("i")));
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(s.action));
+  handle_browse_key(s, ch("/"));
+  handle_browse_key(s, {KeyCode::Esc, {}});
+  EXPECT_EQ(s.filter, "");
+  EXPECT_FALSE(s.filter_mode);
+  handle_browse_key(s, ch("/"));
+  for (const char* c : {"S", "P", "E", "C"}) handle_browse_key(s, ch(c));  // matches the description, any case
+  handle_browse_key(s, {KeyCode::Enter, {}});
+  EXPECT_EQ(filtered_browse_indices(s), (std::vector<std::size_t>{3}));
+  EXPECT_TRUE(handle_browse_key(s, ch("i")));
+  ASSERT_TRUE(std::holds_alternative<BrowseInstall>(s.action));
+  EXPECT_EQ(std::get<BrowseInstall>(s.action).name, "quarn-e3");
+  // Ctrl-C leaves only in filter mode; q leaves outside it.
+  auto t = sample(2);
+  EXPECT_FALSE(handle_browse_key(t, {KeyCode::CtrlC, {}}));
+  EXPECT_TRUE(handle_browse_key(t, ch("q")));
+  auto u = sample(2);
+  handle_browse_key(u, ch("/"));
+  EXPECT_FALSE(handle_browse_key(u, ch("q")));
+  EXPECT_EQ(u.filter, "q");
+  EXPECT_TRUE(handle_browse_key(u, {KeyCode::CtrlC, {}}));
+}
+
+TEST(BrowseLogic, FramesFitTheWidthAndKeysDecode) {
+  auto s = sample(3);
+  s.width = 20;
+  s.height = 6;
+  std::string f = render_browse_screen(s, true);
+  EXPECT_TRUE(f.starts_with("\x1b[?2026h\x1b[2J"));
+  EXPECT_TRUE(f.ends_with("\x1b[?2026l"));
+  EXPECT_NE(f.find(fit_to_width(" quarnctl ext browse · 3 entries ", 20)), std::string::npos);
+  EXPECT_EQ(fit_to_width("αβγ", 2), "αβ");
+  EXPECT_EQ(fit_to_width("ab", 4), "ab  ");
+  auto keys = decode_keys("j\x1b[A\x1b[6~\x1b\r\x7f\x03é");
+  ASSERT_EQ(keys.size(), 8u);
+  EXPECT_EQ(keys[1].code, KeyCode::Up);
+  EXPECT_EQ(keys[2].code, KeyCode::PageDown);
+  EXPECT_EQ(keys[3].code, KeyCode::Esc);
+  EXPECT_EQ(keys[4].code, KeyCode::Enter);
+  EXPECT_EQ(keys[5].code, KeyCode::Backspace);
+  EXPECT_EQ(keys[6].code, KeyCode::CtrlC);
+  EXPECT_EQ(keys[7].text, "é");
+}
+
+}  // namespace
+}  // namespace quarn::cli::extension
