@@ -143,6 +143,13 @@ std::string get_text(const ApiClient& c, const std::string& url) {
   return resp.text();
 }
 
+std::string get_bytes(const ApiClient& c, const std::string& url) {
+  Response resp = send_with_retry(c, url);
+  if (!resp.is_success()) throw map_http_error(std::move(resp));
+  if (resp.body_error) throw ApiError::network(*resp.body_error);
+  return std::move(resp.body);
+}
+
 void delete_no_content(const ApiClient& c, const std::string& url) { ensure_success(send_once(c, "DELETE", url)); }
 
 }  // namespace quarn::api

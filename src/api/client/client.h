@@ -165,6 +165,8 @@ T get_json_with_query(const ApiClient& c, const std::string& url, const Q& query
 
 // A success body as text (invalid UTF-8 replaced).
 std::string get_text(const ApiClient& c, const std::string& url);
+// The same, the body returned as the bytes received (binary files intact).
+std::string get_bytes(const ApiClient& c, const std::string& url);
 
 template <class T, class B>
 T post_json(const ApiClient& c, const std::string& url, const B& body) {

@@ -37,12 +37,24 @@ std::vector<Commit> list_all_commits(const ApiClient& c, std::string_view repo) 
 
 User get_current_user(const ApiClient& c) { return get_json<User>(c, c.base_url + "/user"); }
 
-std::string get_raw_file(const ApiClient& c, std::string_view repo, std::string_view ref_and_path,
+namespace {
+std::string raw_file_url(const ApiClient& c, std::string_view repo, std::string_view ref_and_path,
                          std::optional<std::int64_t> max_in_byte) {
   std::string url = c.base_url + "/" + encode_path_param(repo, SegmentKind::Multi, "仓库路径") + "/-/git/raw/" +
                     encode_path_param(ref_and_path, SegmentKind::Multi, "文件路径");
   if (max_in_byte) url = with_query(std::move(url), form_encode({{"max_in_byte", std::to_string(*max_in_byte)}}));
-  return get_text(c, url);
+  return url;
+}
+}  // namespace
+
+std::string get_raw_file(const ApiClient& c, std::string_view repo, std::string_view ref_and_path,
+                         std::optional<std::int64_t> max_in_byte) {
+  return get_text(c, raw_file_url(c, repo, ref_and_path, max_in_byte));
+}
+
+std::string get_raw_file_bytes(const ApiClient& c, std::string_view repo, std::string_view ref_and_path,
+                               std::optional<std::int64_t> max_in_byte) {
+  return get_bytes(c, raw_file_url(c, repo, ref_and_path, max_in_byte));
 }
 
 Content get_file_content(const ApiClient& c, std::string_view path, std::string_view ref) {

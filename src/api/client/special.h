@@ -71,6 +71,10 @@ User get_current_user(const ApiClient& c);
 std::string get_raw_file(const ApiClient& c, std::string_view repo, std::string_view ref_and_path,
                          std::optional<std::int64_t> max_in_byte = std::nullopt);
 
+// The same file as the bytes received, for files that need not be text.
+std::string get_raw_file_bytes(const ApiClient& c, std::string_view repo, std::string_view ref_and_path,
+                               std::optional<std::int64_t> max_in_byte = std::nullopt);
+
 // The content record of `path` at `ref` in the client's own repository.
 Content get_file_content(const ApiClient& c, std::string_view path, std::string_view ref);
 

@@ -1,6 +1,15 @@
 #pragma once
 // Help texts and arguments several skill commands share.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <fmt/format.h>
+
 #include "cli/commands/def_helpers.h"
+#include "skills/installer.h"
+#include "util/error.h"
 
 namespace quarn::cli::skill {
 
@@ -15,6 +24,25 @@ inline Arg dir_arg(const char* help) { return defs::opt("dir", "dir", "PATH", he
 inline Arg agent_arg() { return defs::opt("agent", "agent", "LIST", kAgentHelp); }
 inline Arg all_agents_arg() {
   return defs::flag("all_agents", "all-agents", "装到所有已 detect 的 agent").conflicts({"agent"});
+}
+
+// --dir wins; otherwise --scope names the base.
+inline skills::InstallScope scope_of(const std::string& scope, const std::optional<std::filesystem::path>& dir) {
+  if (dir) return {skills::InstallScope::Dir, *dir};
+  if (scope == "project") return {skills::InstallScope::Project, {}};
+  if (scope == "user") return {skills::InstallScope::User, {}};
+  throw Error(fmt::format("--scope 必须是 'project' 或 'user'，实际：'{}'", scope));
+}
+
+// Joins texts with ", ".
+template <class Range, class Fn>
+std::string join_names(const Range& r, Fn&& fn, std::string_view sep = ", ") {
+  std::string out;
+  for (const auto& x : r) {
+    if (!out.empty()) out += sep;
+    out += fn(x);
+  }
+  return out;
 }
 
 }  // namespace quarn::cli::skill

@@ -1,4 +1,5 @@
 // quarnctl skill install
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -6,6 +7,9 @@
 
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/skill/common.h"
+#include "cli/commands/skill/steps.h"
+#include "skills/lockfile.h"
+#include "skills/source.h"
 
 namespace quarn::cli::skill {
 namespace {
@@ -24,10 +28,119 @@ struct InstallArgs {
   bool force = false;
 };
 
+void run(Context& ctx, const InstallArgs& a) {
+  auto src = skills::parse_skill_source(a.repo);
+  const std::string repo_path = skills::format_skill_repo_path(src);
+  const std::string host = skills::display_host(src.host);
+  ctx.out().print("📦 source: {} (host={}, repo={})\n", a.repo, host, repo_path);
+
+  // The files come from the ref the entry records: a pin is the ref fetched.
+  std::optional<std::string> explicit_ref = src.ref;
+  if (a.pin) {
+    if (src.ref && *src.ref != *a.pin)
+      throw Error(fmt::format("--pin {} 与 source 中的 @{} 不一致：锁定的 ref 必须就是安装的 ref", *a.pin, *src.ref));
+    explicit_ref = a.pin;
+  }
+  const auto& client = ctx.client();
+  const std::string ref = skills::resolve_skill_ref(client, repo_path, explicit_ref);
+  ctx.out().print("🔖 ref:    {}\n", ref);
+
+  auto dirs = skills::list_skill_dirs(client, repo_path, ref);
+  if (dirs.empty()) throw Error("仓库 'skills/' 目录下没有任何 skill 子目录");
+  std::vector<std::string> selected;
+  if (a.skills.empty()) {
+    selected = dirs;
+  } else {
+    for (const auto& name : a.skills) {
+      auto it = std::find_if(dirs.begin(), dirs.end(),
+                             [&](const std::string& d) { return skills::skill_name_of_dir(d) == name; });
+      if (it == dirs.end())
+        throw Error(fmt::format("skill '{}' 在仓库 {} 的 skills/ 下不存在\n\n可选: {}", name, repo_path,
+                                join_names(dirs, [](const std::string& d) { return skills::skill_name_of_dir(d); })));
+      selected.push_back(*it);
+    }
+  }
+  ctx.out().print("🎯 targets: {} skill(s) - {}\n", selected.size(),
+                  join_names(selected, [](const std::string& d) { return skills::skill_name_of_dir(d); }));
+
+  const auto base = skills::resolve_install_base(scope_of(a.scope, a.dir));
+  const auto agents = skills::select_skill_agents(a.agent);
+  ctx.out().print("🤖 agents: {} ({})\n", agents.size(),
+                  join_names(agents, [](const skills::AgentSpec* x) { return std::string(x->id); }));
+  ctx.out().print("📂 base:   {}\n\n", base.string());
+
+  const auto lock_path = skills::lockfile_path();
+  auto lock = skills::read_lockfile(lock_path);
+  const std::string now = skills::lock_timestamp_now();
+
+  std::size_t total_files = 0;
+  for (const auto& dir : selected) {
+    const std::string name = skills::skill_name_of_dir(dir);
+    ctx.out().print("── {} ──\n", name);
+    bool touched = false;
+    try {
+      if (lock.skills.contains(name) && !a.force)
+        throw Error(
+            fmt::format("skill '{}' 已安装（lockfile 已有记录）\n\n提示：用 --force 覆盖（删旧 + 装新）", name));
+      auto found = skills::discover_skill_files(client, repo_path, dir, ref);
+      if (found.empty()) throw Error(fmt::format("skill '{}' 目录下没有发现任何文件", name));
+      if (std::none_of(found.begin(), found.end(), [](const auto& f) { return f.rel_path == "SKILL.md"; }))
+        throw Error(fmt::format("skill '{}' 缺 SKILL.md（agentskills.io spec 必须有）\n\n提示：实际发现的文件：{}",
+                                name,
+                                join_names(found, [](const skills::DiscoveredSkillFile& f) { return f.rel_path; })));
+      ctx.out().print("  [discover] {} files\n", found.size());
+      auto files = skills::download_skill_files(client, repo_path, ref, found);
+      std::size_t bytes = 0;
+      for (const auto& f : files) bytes += f.content.size();
+      ctx.out().print("  [download] {} bytes\n", bytes);
+      for (auto& f : files)
+        if (f.path == "SKILL.md") stamp_skill_md(f, host, repo_path, ref, dir, a.pin);
+
+      touched = true;
+      skills::AgentFolderPolicy policy{.force = a.force, .copied_by_us = {}};
+      skills::install_files(files, base, name, agents, a.copy, policy);
+      ctx.out().print("  [install]  {} → {} agent dirs\n", skills::canonical_skill_dir(base, name).string(),
+                      agents.size());
+
+      skills::QuarnSkillEntry e;
+      e.source = repo_path;
+      e.sourceType = "quarn";
+      e.sourceUrl = fmt::format("https://{}/{}/{}/{}.git", host, src.owner, src.group, src.repo);
+      e.host = host;
+      e.ref = ref;
+      e.skillRoot = dir;
+      e.skillPath = dir + "/SKILL.md";
+      e.skillFileSha = skill_md_sha(files);
+      e.files = file_entries(files);
+      e.installedAt = now;
+      e.updatedAt = now;
+      for (const auto* ag : agents) e.installedAgents.emplace_back(ag->id);
+      e.installMode = a.copy ? "copy" : "symlink";
+      e.pinnedRef = a.pin;
+      skills::serialize_skill_entry(lock, name, e);
+      total_files += files.size();
+      ctx.out().print("  ✓ installed\n");
+    } catch (...) {
+      // The lock file lists exactly what is on disk: skills done so far are
+      // recorded, and a skill that failed after its folder was replaced is
+      // taken off both.
+      if (touched) {
+        undo_partial_install(base, name, agents);
+        lock.skills.erase(name);
+      }
+      skills::write_lockfile(lock_path, lock);
+      throw;
+    }
+  }
+  skills::write_lockfile(lock_path, lock);
+  ctx.out().print("\n🎉 installed {} skill(s) / {} files total to {} agent(s)\n", selected.size(), total_files,
+                  agents.size());
+}
+
 }  // namespace
 
 Command install_command() {
-  return Cmd<InstallArgs>("install")
+  return Cmd<InstallArgs>("install", run)
       .about_("从 QUARN 仓库安装一个或多个 skill")
       .arg(&InstallArgs::repo, pos("repo", "REPO", kRepoHelp).required_())
       .arg(&InstallArgs::skills,

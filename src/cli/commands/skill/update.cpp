@@ -1,11 +1,17 @@
 // quarnctl skill update
+#include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/skill/common.h"
+#include "cli/commands/skill/steps.h"
+#include "skills/lockfile.h"
+#include "skills/source.h"
 
 namespace quarn::cli::skill {
 namespace {
@@ -23,10 +29,123 @@ struct UpdateArgs {
   bool force = false;
 };
 
+// The same files: equal sets of (path, sha).
+bool same_files(const std::vector<skills::FetchedSkillFile>& fetched, const std::vector<skills::FileEntry>& recorded) {
+  std::set<std::pair<std::string, std::string>> a, b;
+  for (const auto& f : fetched) a.emplace(f.path, f.sha);
+  for (const auto& f : recorded) b.emplace(f.path, f.sha);
+  return a == b;
+}
+
+void run(Context& ctx, const UpdateArgs& a) {
+  if (a.skills.empty() && !a.all)
+    throw Error(
+        "必须显式指定要 update 的 skill 名，或加 --all 升级所有非 pinned skill\n\n提示：\n  quarnctl skill update "
+        "--all\n  quarnctl skill update <SKILL>...");
+  const auto lock_path = skills::lockfile_path();
+  auto lock = skills::read_lockfile(lock_path);
+  auto entries = skills::own_skill_entries(lock);
+  if (entries.empty()) {
+    ctx.out().print("无已安装 quarn skill（lockfile: {}）\n", lock_path.string());
+    return;
+  }
+  std::vector<std::pair<std::string, skills::QuarnSkillEntry>> chosen;
+  if (!a.skills.empty()) {
+    for (const auto& name : a.skills) {
+      auto it = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == name; });
+      if (it == entries.end())
+        throw Error(fmt::format("skill '{}' 不在 quarn lockfile 中（sourceType=\"quarn\"）\n\n可选: {}", name,
+                                join_names(entries, [](const auto& e) { return e.first; })));
+      chosen.push_back(*it);
+    }
+  } else {
+    chosen = entries;
+  }
+  std::size_t pinned_skipped = 0;
+  std::vector<std::pair<std::string, skills::QuarnSkillEntry>> todo;
+  for (auto& c : chosen) {
+    if (c.second.pinnedRef && !a.force) {
+      ctx.out().print("⏭  {}: pinned (={})，跳过 — 用 --force 强制升级\n", c.first, *c.second.pinnedRef);
+      ++pinned_skipped;
+      continue;
+    }
+    todo.push_back(std::move(c));
+  }
+  if (todo.empty()) {
+    ctx.out().print("\n没有可升级的 quarn skill（{} 个 pinned 全部跳过）\n", pinned_skipped);
+    return;
+  }
+
+  const auto base = skills::resolve_install_base(scope_of(a.scope, a.dir));
+  const auto agents = skills::select_skill_agents(a.agent);
+  ctx.out().print("📋 targets: {} skill(s) to update\n", todo.size());
+  ctx.out().print("🤖 agents:  {} ({})\n", agents.size(),
+                  join_names(agents, [](const skills::AgentSpec* x) { return std::string(x->id); }));
+  ctx.out().print("📂 base:    {}\n\n", base.string());
+  const auto& client = ctx.client();
+  const std::string now = skills::lock_timestamp_now();
+
+  std::size_t updated = 0, files_written = 0, up_to_date = 0;
+  for (auto& [name, entry] : todo) {
+    ctx.out().print("── {} ──\n", name);
+    bool touched = false;
+    try {
+      const std::string ref = skills::resolve_skill_ref(client, entry.source, std::nullopt);
+      ctx.out().print("  [ref]      old={} new={}\n", entry.ref, ref);
+      auto found = skills::discover_skill_files(client, entry.source, entry.skillRoot, ref);
+      if (found.empty()) {
+        ctx.out().print("  ⚠ 远端目录 '{}/' 为空，跳过\n", entry.skillRoot);
+        continue;
+      }
+      auto files = skills::download_skill_files(client, entry.source, ref, found);
+      std::size_t bytes = 0;
+      for (const auto& f : files) bytes += f.content.size();
+      ctx.out().print("  [download] {} files / {} bytes\n", files.size(), bytes);
+      if (!a.force && ref == entry.ref && same_files(files, entry.files)) {
+        ctx.out().print("  ✓ up-to-date (no changes)\n");
+        ++up_to_date;
+        continue;
+      }
+      for (auto& f : files)
+        if (f.path == "SKILL.md") stamp_skill_md(f, entry.host, entry.source, ref, entry.skillRoot, entry.pinnedRef);
+
+      touched = true;
+      skills::AgentFolderPolicy policy{.force = a.force, .copied_by_us = {}};
+      if (entry.installMode == "copy") policy.copied_by_us = entry.installedAgents;
+      skills::install_files(files, base, name, agents, a.copy, policy);
+      ctx.out().print("  [install]  → {} agent dirs\n", agents.size());
+
+      entry.ref = ref;
+      entry.files = file_entries(files);
+      entry.skillFileSha = skill_md_sha(files);
+      entry.updatedAt = now;
+      entry.installedAgents.clear();
+      for (const auto* ag : agents) entry.installedAgents.emplace_back(ag->id);
+      entry.installMode = a.copy ? "copy" : "symlink";
+      skills::serialize_skill_entry(lock, name, entry);
+      ++updated;
+      files_written += files.size();
+      ctx.out().print("  ✓ updated\n");
+    } catch (...) {
+      // Skills updated so far are recorded; one whose folder was already
+      // replaced when it failed is taken off disk and lock file alike.
+      if (touched) {
+        undo_partial_install(base, name, agents);
+        lock.skills.erase(name);
+      }
+      skills::write_lockfile(lock_path, lock);
+      throw;
+    }
+  }
+  skills::write_lockfile(lock_path, lock);
+  ctx.out().print("\n🎉 updated {} skill(s) / {} files; up-to-date {}; pinned skipped {}\n", updated, files_written,
+                  up_to_date, pinned_skipped);
+}
+
 }  // namespace
 
 Command update_command() {
-  return Cmd<UpdateArgs>("update")
+  return Cmd<UpdateArgs>("update", run)
       .about_("把已装的 quarn skill 升到最新版本")
       .arg(&UpdateArgs::skills, skills_arg("要 update 的 skill name（多个空格分隔）；不传必须加 `--all`"))
       .arg(&UpdateArgs::all, flag("all", "all", "更新所有非 pinned 的 quarn skill"))

@@ -1,0 +1,94 @@
+// quarnctl skill install of a 200-file skill against a loopback server that
+// adds 20 ms to every answer. The walk fetches strictly one file after the
+// other, so the goal is the server's summed answer time plus one start-up
+// (within 1.2x), all requests on one connection.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../one_request/loopback_server.h"
+
+extern char** environ;
+
+namespace {
+
+double run(const std::vector<std::string>& argv, const std::string& cwd, const std::vector<std::string>& env,
+           int* status) {
+  std::vector<char*> args, envp;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
+  auto t0 = std::chrono::steady_clock::now();
+  pid_t pid;
+  if (posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), envp.data()) != 0) {
+    std::perror("posix_spawn");
+    std::exit(1);
+  }
+  int st = 0;
+  waitpid(pid, &st, 0);
+  posix_spawn_file_actions_destroy(&fa);
+  *status = WIFEXITED(st) ? WEXITSTATUS(st) : 128;
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+}  // namespace
+
+int main() {
+  constexpr int kFiles = 200;
+  std::string listing = R"({"entries":[{"name":"SKILL.md","path":"skills/big/SKILL.md","type":"blob","sha":"s"})";
+  for (int i = 1; i < kFiles; ++i)
+    listing += R"(,{"name":"f)" + std::to_string(i) + R"(.md","path":"skills/big/f)" + std::to_string(i) +
+               R"(.md","type":"blob","sha":"x"})";
+  listing += "]}";
+  bench::LoopbackServer server(
+      [&](const std::string& path, const std::string&) -> std::string {
+        if (path.ends_with("/releases/latest")) return R"({"tag_name":"v1"})";
+        if (path.ends_with("/git/contents/skills"))
+          return R"({"entries":[{"name":"big","path":"skills/big","type":"tree"}]})";
+        if (path.ends_with("/git/contents/skills/big")) return listing;
+        if (path.ends_with("/SKILL.md")) return "---\nname: big\ndescription: d\n---\n# Big\n";
+        return std::string(2048, 'x');
+      },
+      std::chrono::milliseconds(20));
+  const std::string host = "localhost:" + std::to_string(server.port());
+
+  char tmpl[] = "/tmp/quarn-bench-skill-XXXXXX";
+  if (!mkdtemp(tmpl)) return 1;
+  const std::string tmp = tmpl, work = tmp + "/work";
+  std::filesystem::create_directories(work);
+  std::vector<std::string> env = {"HOME=" + tmp, "QUARN_TOKEN=tok", "GIT_CONFIG_NOSYSTEM=1",
+                                  std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin")};
+  std::string git = "HOME='" + tmp + "' GIT_CONFIG_NOSYSTEM=1 git -C '" + work + "' ";
+  if (std::system((git + "init -q -b main && " + git + "remote add origin http://" + host + "/o/g/r.git").c_str()) != 0)
+    return 1;
+
+  int status = 0;
+  // The start-up of one process that sends nothing.
+  double startup = run({QUARN_BIN, "--version"}, work, env, &status);
+  server.reset_counters();
+  double wall = run({QUARN_BIN, "skill", "install", "o/g/r", "--dir", tmp + "/dest", "--agent", "claude-code"}, work,
+                    env, &status);
+  if (status != 0) {
+    std::printf("skill install exited with %d\n", status);
+    return 1;
+  }
+  double served = server.served_us() / 1000.0;
+  double ratio = wall / (served + startup);
+  std::printf("files %d, answers %ld, connections %ld\n", kFiles, server.answers(), server.connections());
+  std::printf("wall %.0f ms, server answers %.0f ms, start-up %.1f ms, ratio %.3f (goal <= 1.2)\n", wall, served,
+              startup, ratio);
+  std::filesystem::remove_all(tmp);
+  return ratio <= 1.2 && server.connections() == 1 ? 0 : 2;
+}
