@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "json/string_scan.h"
 #include "json/writer.h"
@@ -525,30 +526,68 @@ void Reader::invalid_type(std::string_view expected) {
   fail(m);
 }
 
-void Reader::skip_value() {
-  switch (peek()) {
-    case Peek::Null: read_null(); return;
-    case Peek::True:
-    case Peek::False: read_bool(); return;
-    case Peek::Number: read_number(); return;
-    case Peek::String:
-      first_ = false;
-      parse_string_body();
-      return;
-    case Peek::Array:
-      begin_array();
-      while (array_next()) skip_value();
-      return;
-    case Peek::Object: {
-      begin_object();
-      std::string_view key;
-      while (object_next(key)) skip_value();
-      return;
-    }
-    case Peek::End: fail_peek("EOF while parsing a value");
-    case Peek::Other: break;
+namespace {
+
+// One flag per open container of a skipped value (set: an object). The first
+// 64 levels need no allocation, which is all that ordinary bodies reach.
+class OpenStack {
+ public:
+  bool empty() const noexcept { return n_ == 0; }
+  void push(bool object) {
+    std::size_t w = n_ / 64;
+    if (w > 0 && w > more_.size()) more_.push_back(0);
+    std::uint64_t& word = w == 0 ? first_ : more_[w - 1];
+    std::uint64_t bit = std::uint64_t{1} << (n_ % 64);
+    word = object ? (word | bit) : (word & ~bit);
+    ++n_;
   }
-  fail_peek("expected value");
+  bool top() const noexcept {
+    std::size_t at = n_ - 1;
+    std::uint64_t word = at < 64 ? first_ : more_[at / 64 - 1];
+    return (word >> (at % 64)) & 1;
+  }
+  void pop() noexcept { --n_; }
+
+ private:
+  std::size_t n_ = 0;
+  std::uint64_t first_ = 0;
+  std::vector<std::uint64_t> more_;
+};
+
+}  // namespace
+
+void Reader::skip_value() {
+  // Skipped values are checked but never built, so their nesting is walked
+  // without recursion and not counted against the depth limit.
+  OpenStack open;
+  while (true) {
+    switch (peek()) {
+      case Peek::Null: read_null(); break;
+      case Peek::True:
+      case Peek::False: read_bool(); break;
+      case Peek::Number: read_number(); break;
+      case Peek::String:
+        first_ = false;
+        parse_string_body();
+        break;
+      case Peek::Array:
+      case Peek::Object:
+        open.push(s_[i_] == '{');
+        ++i_;
+        first_ = true;
+        break;
+      case Peek::End: fail_peek("EOF while parsing a value");
+      case Peek::Other: fail_peek("expected value");
+    }
+    // Close what ends here; stop at the next element still to be skipped.
+    while (!open.empty()) {
+      std::string_view key;
+      if (open.top() ? object_next(key) : array_next()) break;
+      --depth_left_;  // the close counted a leave for a level that was never entered
+      open.pop();
+    }
+    if (open.empty()) return;
+  }
 }
 
 namespace {

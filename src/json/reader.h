@@ -40,6 +40,7 @@ struct Number {
 class Reader {
  public:
   // Nesting levels counted from 1; 127 are accepted and opening a 128th fails.
+  // Only containers that are read count; `skip_value` has no limit.
   static constexpr int kMaxDepth = 128;
 
   explicit Reader(std::string_view text) noexcept : s_(text) {}
@@ -68,7 +69,8 @@ class Reader {
   // Reads the next key and its colon into `key` (valid until the next call).
   bool object_next(std::string_view& key);
 
-  // Skips one well-formed value of any kind (depth still limited).
+  // Skips one well-formed value of any kind, however deep (its nesting is not
+  // counted against the depth limit).
   void skip_value();
   // Reads one value into a Value (repeated keys: the later value wins).
   Value read_value();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -118,6 +119,101 @@ TEST(JsonReader, HundredThousandOpenBracketsFailWithoutCrashing) {
   EXPECT_EQ(parse_error(text), "recursion limit exceeded at line 1 column 128");
   Reader r(text);
   EXPECT_THROW(r.skip_value(), JsonError);
+}
+
+std::string skip_error(std::string_view text) {
+  try {
+    Reader r(text);
+    r.skip_value();
+    r.finish();
+  } catch (const JsonError& e) {
+    return e.what();
+  }
+  return "<no error>";
+}
+
+// `n` nested levels alternating between arrays and objects, holding `inner`.
+std::string nested(int n, std::string_view inner) {
+  std::string open, close;
+  for (int i = 0; i < n; ++i) {
+    open += i % 2 ? "{\"k\":" : "[";
+    close += i % 2 ? '}' : ']';
+  }
+  std::reverse(close.begin(), close.end());
+  return open + std::string(inner) + close;
+}
+
+TEST(JsonReader, SkipsValuesOfAnyDepthAndLeavesTheDepthAsItWas) {
+  const std::string huge = "[" + nested(100000, "[1,{\"a\":null},\"s\",true,-2.5e3]") + ",7]";
+  Reader r(huge);
+  r.begin_array();
+  ASSERT_TRUE(r.array_next());
+  r.skip_value();
+  EXPECT_EQ(r.depth_left(), Reader::kMaxDepth - 1);
+  ASSERT_TRUE(r.array_next());
+  EXPECT_EQ(r.read_number().i, 7);
+  EXPECT_FALSE(r.array_next());
+  EXPECT_EQ(r.depth_left(), Reader::kMaxDepth);
+  EXPECT_NO_THROW(r.finish());
+  // The levels a skip passes through do not count against what is read next.
+  std::string text = "[" + nested(1000, "0") + "," + std::string(126, '[') + std::string(126, ']') + "]";
+  Reader again(text);
+  again.begin_array();
+  ASSERT_TRUE(again.array_next());
+  again.skip_value();
+  ASSERT_TRUE(again.array_next());
+  EXPECT_NO_THROW(again.read_value());
+  EXPECT_FALSE(again.array_next());
+}
+
+struct DeepSkipCase {
+  std::string text;
+  std::string error;
+};
+
+class DeepSkipErrors : public ::testing::TestWithParam<DeepSkipCase> {};
+
+TEST_P(DeepSkipErrors, AreReportedWhereTheyStand) { EXPECT_EQ(skip_error(GetParam().text), GetParam().error); }
+
+// A thousand plain brackets put the fault at column 1001 onward; the mixed
+// nesting is 500 "[" and 500 "{\"k\":" (3000 bytes) before its inner value.
+INSTANTIATE_TEST_SUITE_P(
+    JsonReader, DeepSkipErrors,
+    ::testing::Values(DeepSkipCase{std::string(1000, '[') + "1,]", "trailing comma at line 1 column 1003"},
+                      DeepSkipCase{std::string(1000, '[') + "1 2", "expected `,` or `]` at line 1 column 1003"},
+                      DeepSkipCase{std::string(1000, '[') + "tru]", "expected ident at line 1 column 1004"},
+                      DeepSkipCase{std::string(1000, '['), "EOF while parsing a list at line 1 column 1000"},
+                      DeepSkipCase{nested(1000, "01"), "invalid number at line 1 column 3002"},
+                      DeepSkipCase{nested(1000, "{\"a\" 1}"), "expected `:` at line 1 column 3006"},
+                      DeepSkipCase{nested(1000, "{1:2}"), "key must be a string at line 1 column 3002"},
+                      DeepSkipCase{nested(1000, "\"\\q\""), "invalid escape at line 1 column 3003"},
+                      DeepSkipCase{nested(1000, "1").substr(0, 3999) + "]",
+                                   "expected `,` or `}` at line 1 column 4000"},
+                      DeepSkipCase{nested(1000, "1") + "x", "trailing characters at line 1 column 4002"},
+                      DeepSkipCase{std::string(1000, '[') + "\n  \"a\tb\"",
+                                   "control character (\\u0000-\\u001F) found while "
+                                   "parsing a string at line 2 column 5"}));
+
+TEST(JsonReader, ReadValueStillRefusesTheHundredTwentyEighthLevel) {
+  const std::string levels127 = std::string(127, '[') + std::string(127, ']');
+  Reader ok(levels127);
+  EXPECT_NO_THROW(ok.read_value());
+  const std::string levels128 = nested(128, "0");
+  Reader deep(levels128);
+  try {
+    deep.read_value();
+    FAIL();
+  } catch (const JsonError& e) {
+    EXPECT_EQ(e.reason(), "recursion limit exceeded");
+  }
+  // Nor does skipping first lift the limit of what is read after it.
+  const std::string text = "[" + nested(1000, "0") + "," + levels127 + "]";
+  Reader after(text);
+  after.begin_array();
+  ASSERT_TRUE(after.array_next());
+  after.skip_value();
+  ASSERT_TRUE(after.array_next());
+  EXPECT_THROW(after.read_value(), JsonError);
 }
 
 TEST(JsonReader, ErrorKeepsReasonAndPositionApart) {

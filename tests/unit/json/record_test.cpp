@@ -79,6 +79,26 @@ TEST(JsonRecord, UndeclaredAndCaseDifferentKeysAreSkippedEvenWhenRepeated) {
   EXPECT_EQ(error_of<Sample>(R"({"extra":[1,}]})"), "expected value at line 1 column 13");
 }
 
+TEST(JsonRecord, UndeclaredValuesAreSkippedAtAnyDepthButDeclaredOnesStayBounded) {
+  std::string deep;
+  for (int i = 0; i < 1000; ++i) deep += i % 2 ? "{\"k\":" : "[";
+  std::string close;
+  for (int i = 999; i >= 0; --i) close += i % 2 ? "}" : "]";
+  std::string value = deep + "[1,\"s\",{\"id\":2}]" + close;
+  Sample s = decode<Sample>(R"({"id":"x","other":)" + value + R"(,"child":{"a":"y","more":)" + value + R"(},"n":3})");
+  EXPECT_EQ(*s.id, "x");
+  EXPECT_EQ(*s.child->a, "y");
+  EXPECT_EQ(*s.n, 3);
+  // Still checked: the fault is reported where it stands (the closing brace
+  // after a comma, past the 9 bytes of {"other": and the 3000 of nesting).
+  EXPECT_EQ(error_of<Sample>(R"({"other":)" + deep + "1,}"), "trailing comma at line 1 column 3012");
+  // A value that is read (here the free-form member, one level inside the
+  // record) keeps the limit of 127 open containers.
+  EXPECT_NO_THROW(decode<Sample>(R"({"free":)" + std::string(126, '[') + std::string(126, ']') + "}"));
+  EXPECT_EQ(error_of<Sample>(R"({"free":)" + std::string(127, '[') + std::string(127, ']') + "}"),
+            "recursion limit exceeded at line 1 column 135");
+}
+
 TEST(JsonRecord, ArrayFormTakesMembersInDeclarationOrder) {
   Sample s = decode<Sample>(R"([{"a":"c"}, true])");
   EXPECT_EQ(*s.child->a, "c");
