@@ -8,6 +8,7 @@
 
 #include "api/client/client.h"
 #include "api/client/error.h"
+#include "api/ops/pulls.h"
 #include "cli/kit.h"
 #include "core/context.h"
 #include "core/output.h"
@@ -313,6 +314,36 @@ void run_git_checked(const std::vector<std::string>& args) {
   list += "]";
   const std::string err = util::repair_utf8(r.err);
   throw Error(fmt::format("git {} 失败：{}", list, util::trim_unicode_space(err)));
+}
+
+void set_pull_states(const Context& ctx, const std::vector<std::string>& numbers,
+                     const std::optional<std::string>& comment, std::string_view state, std::string_view verb,
+                     std::string_view comment_note) {
+  const auto& client = ctx.client();
+  std::size_t failed = 0;
+  for (const auto& n : numbers) {
+    if (comment && !comment->empty()) {
+      try {
+        api::CreateCommentBody c;
+        c.body = *comment;
+        api::create_pull_comment(client, client.repo, n, c);
+      } catch (const std::exception& e) {
+        ctx.err().print(fmt::format("⚠ PR #{} 发评论失败（{}）：{}\n", n, comment_note, error_text(e)));
+      }
+    }
+    try {
+      api::UpdatePullBody b;
+      b.state = std::string(state);
+      api::update_pull(client, client.repo, n, b);
+    } catch (const std::exception& e) {
+      ctx.err().print(fmt::format("✗ {} PR #{} 失败：{}\n", verb, n, error_text(e)));
+      ++failed;
+      continue;
+    }
+    ctx.err().print(fmt::format("✓ 已{} PR #{}\n", verb, n));
+    ctx.out().print(pull_web_url(client, client.repo, n) + "\n");
+  }
+  if (failed > 0) throw Error(fmt::format("{} 个 PR {}失败", failed, verb));
 }
 
 }  // namespace quarn::cli::pull
