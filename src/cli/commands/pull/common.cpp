@@ -293,18 +293,21 @@ void print_pull_status_section(const Context& ctx, std::string_view title, const
   for (const auto& p : list) print_pull_status_line(ctx, p);
 }
 
-void run_git_checked(const std::vector<std::string>& args) {
+util::ProcessResult run_git(const std::vector<std::string>& args) {
   util::SpawnOptions o;
   o.argv.push_back("git");
   o.argv.insert(o.argv.end(), args.begin(), args.end());
   o.stdin_null = true;
   o.env_set = {{"GIT_TERMINAL_PROMPT", "0"}};
-  util::ProcessResult r;
   try {
-    r = util::run_process(o);
+    return util::run_process(o);
   } catch (const std::exception& e) {
     throw Error::wrap("无法执行 git 命令（PATH 中可能没有 git？）", e);
   }
+}
+
+void run_git_checked(const std::vector<std::string>& args) {
+  util::ProcessResult r = run_git(args);
   if (r.ok()) return;
   std::string list = "[";
   for (std::size_t i = 0; i < args.size(); ++i) {

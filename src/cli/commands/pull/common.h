@@ -12,6 +12,7 @@
 #include "api/records/pulls.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/value_enums.h"
+#include "util/process.h"
 
 namespace quarn::api {
 struct ApiClient;
@@ -108,7 +109,10 @@ void set_pull_states(const Context& ctx, const std::vector<std::string>& numbers
 
 // Runs git with `args` in the current folder, output captured and never
 // prompting; throws "无法执行 git 命令（PATH 中可能没有 git？）" when it cannot
-// start and "git [\"a\", \"b\"] 失败：{stderr}" when it fails.
+// start. Its status is the caller's to judge.
+util::ProcessResult run_git(const std::vector<std::string>& args);
+
+// run_git that also throws "git [\"a\", \"b\"] 失败：{stderr}" when it fails.
 void run_git_checked(const std::vector<std::string>& args);
 
 }  // namespace quarn::cli::pull
