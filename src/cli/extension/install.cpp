@@ -309,16 +309,7 @@ void install_script(const std::string& host, const std::string& slug, const std:
     std::error_code ec;
     fs::create_directories(root, ec);
   }
-  util::SpawnOptions o;
-  o.argv = {"git", "clone", "--depth=1", "--", url, st.dir().string()};
-  o.stdin_null = true;
-  o.env_set = {{"GIT_TERMINAL_PROMPT", "0"}};
-  util::ProcessResult r;
-  try {
-    r = util::run_process(o);
-  } catch (const Error& e) {
-    throw Error("git clone 失败：请确认 git 已装并在 PATH", {os_cause(e)});
-  }
+  util::ProcessResult r = run_git_quiet({"clone", "--depth=1", "--", url, st.dir().string()});
   if (!r.ok()) throw Error(fmt::format("git clone 失败:\n{}\n\nClone URL: {}", utf8_lossy(r.err), url));
   auto staged_script = st.dir() / full;
   auto script = st.final_dir() / full;
