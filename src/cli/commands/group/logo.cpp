@@ -16,6 +16,7 @@
 #include "api/client/error.h"
 #include "api/client/reason_phrase.h"
 #include "api/client/special.h"
+#include "api/client/url_display.h"
 #include "api/ops/organizations.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/group/common.h"
@@ -35,19 +36,6 @@ struct LogoArgs {
 constexpr const char* kScopeHint =
     "提示: Logo 上传仅支持「组织」级别。请确认参数是组织路径（如 `halm` 或 `halm/quarnctl`），\n"
     "      而非用户仓库路径（如 `<user>/<repo>`）";
-
-// The upload address as errors may show it: scheme, host and path, never the
-// query that carries the signature (nor credentials before the host).
-std::string shown_url(std::string_view url) {
-  url = url.substr(0, url.find_first_of("?#"));
-  const auto scheme_end = url.find("://");
-  if (scheme_end == std::string_view::npos) return std::string(url);
-  const auto host_start = scheme_end + 3;
-  const auto at = url.find('@', host_start);
-  if (at != std::string_view::npos && at < url.find('/', host_start))
-    return std::string(url.substr(0, host_start)) + std::string(url.substr(at + 1));
-  return std::string(url);
-}
 
 // `text` with every query value of `url` (raw and percent-decoded) blotted
 // out, so that an echo of the signature by the storage server is not shown.
@@ -156,7 +144,7 @@ void run(Context& ctx, const LogoArgs& a) {
     } else {
       causes.push_back(without_secrets(e.chain(), url));
     }
-    throw Error(fmt::format("PUT 上传 Logo 到 {} 失败", shown_url(url)), std::move(causes));
+    throw Error(fmt::format("PUT 上传 Logo 到 {} 失败", api::redact_url(url)), std::move(causes));
   }
   if (!resp.is_success())
     throw Error(fmt::format("Logo 上传失败 (HTTP {}): {}", status_text(resp.status),
