@@ -14,6 +14,7 @@
 
 #include "api/client/client.h"
 #include "api/client/transport.h"
+#include "api/client/url_display.h"
 
 namespace quarn::cli::transfer {
 
@@ -63,9 +64,8 @@ fs::path contained_path(const fs::path& base, std::string_view rel, bool make_pa
 // A file name that is one plain path component ("a.zip", not "x/a.zip", "..").
 bool is_plain_name(std::string_view name);
 
-// `url` without its query, fragment and user information: signed addresses
-// keep their signatures there, and error texts must not show them.
-std::string redact_url(std::string_view url);
+// `url` without its query, fragment and user information (api/client).
+using api::redact_url;
 
 // Sends `req` on `http` (optionally streaming the answer into `sink`).
 // Transport failures are quarn::Error whose texts hold `req.url` only in

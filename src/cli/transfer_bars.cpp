@@ -10,17 +10,7 @@ namespace quarn::cli::transfer {
 
 namespace {
 
-constexpr std::size_t kBarWidth = 30;
 constexpr auto kTick = std::chrono::milliseconds(100);
-
-std::string eta_text(std::chrono::steady_clock::duration elapsed, std::uint64_t pos, std::uint64_t len) {
-  if (pos == 0 || pos >= len) return "0s";
-  double secs = std::chrono::duration<double>(elapsed).count();
-  auto s = static_cast<std::uint64_t>(secs * static_cast<double>(len - pos) / static_cast<double>(pos) + 0.5);
-  if (s < 60) return fmt::format("{}s", s);
-  if (s < 3600) return fmt::format("{}m", s / 60);
-  return fmt::format("{}h", s / 3600);
-}
 
 }  // namespace
 
@@ -60,22 +50,7 @@ bool Bar::finished() const {
 
 std::string Bar::render(std::size_t width) const {
   std::lock_guard lk(mu_);
-  std::uint64_t pos = position_ < length_ ? position_ : length_;
-  std::size_t fill =
-      length_ == 0
-          ? kBarWidth
-          : static_cast<std::size_t>(static_cast<long double>(pos) * kBarWidth / static_cast<long double>(length_));
-  std::string bar(fill, '=');
-  if (fill < kBarWidth) {
-    bar += '>';
-    bar.append(kBarWidth - fill - 1, ' ');
-  }
-  std::string line = "\x1b[36m" + util::terminal_safe(prefix_) + "\x1b[0m [" + bar + "] " +
-                     tui::format_binary_bytes(position_) + "/" + tui::format_binary_bytes(length_);
-  if (eta_) line += " (" + eta_text(std::chrono::steady_clock::now() - started_, pos, length_) + ")";
-  line += ' ';
-  line += util::terminal_safe(message_);
-  return util::truncate_to_width(line, width);
+  return tui::bar_line(prefix_, message_, position_, length_, eta_ ? &started_ : nullptr, width);
 }
 
 Bars::Bars(util::Output& err, bool visible, bool eta) : err_(err), visible_(visible), eta_(eta) {

@@ -95,6 +95,43 @@ auto map_concurrent(std::vector<Item> items, std::size_t bound, Fn fn)
   return out;
 }
 
+// All or nothing: calls `fn` with each item as map_concurrent does, except that
+// once a call fails the calls not yet started are skipped. The first failure
+// in list order is rethrown; else the values come back in list order.
+template <class Item, class Fn>
+auto map_concurrent_all(std::vector<Item> items, std::size_t bound, Fn fn)
+    -> std::vector<std::invoke_result_t<Fn&, Item&&>> {
+  using R = std::invoke_result_t<Fn&, Item&&>;
+  struct Skipped {};
+  std::atomic<bool> stop{false};
+  auto results = map_concurrent(std::move(items), bound, [&](Item&& item) -> R {
+    if (stop.load()) throw Skipped{};
+    try {
+      return fn(std::move(item));
+    } catch (...) {
+      stop.store(true);
+      throw;
+    }
+  });
+  std::vector<R> out;
+  out.reserve(results.size());
+  std::exception_ptr first;
+  for (auto& r : results) {
+    if (r) {
+      out.push_back(std::move(*r));
+      continue;
+    }
+    try {
+      std::rethrow_exception(r.error());
+    } catch (const Skipped&) {
+    } catch (...) {
+      if (!first) first = std::current_exception();
+    }
+  }
+  if (first) std::rethrow_exception(first);
+  return out;
+}
+
 // The message of an exception held in an exception_ptr ("未知错误" when it
 // holds nothing or no standard exception).
 std::string exception_text(const std::exception_ptr& e);

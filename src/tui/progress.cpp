@@ -14,8 +14,6 @@ namespace {
 constexpr std::string_view kSpinnerFrames[] = {"⠁", "⠂", "⠄", "⡀", "⢀", "⠠", "⠐", "⠈"};
 constexpr std::size_t kBarWidth = 30;
 
-void write_err(std::string_view s) { util::process_stderr().print(s); }
-
 std::string format_eta(std::chrono::steady_clock::duration elapsed, std::uint64_t pos, std::uint64_t len) {
   if (pos == 0 || pos >= len) return "0s";
   double secs = std::chrono::duration<double>(elapsed).count();
@@ -55,11 +53,34 @@ std::string format_binary_bytes(std::uint64_t bytes) {
   return fmt::format("{:.2f} {}", v, kUnits[unit]);
 }
 
+std::string bar_line(std::string_view prefix, std::string_view message, std::uint64_t position, std::uint64_t length,
+                     const std::chrono::steady_clock::time_point* started, std::size_t width) {
+  std::uint64_t pos = position < length ? position : length;
+  std::size_t fill =
+      length == 0
+          ? kBarWidth
+          : static_cast<std::size_t>(static_cast<long double>(pos) * kBarWidth / static_cast<long double>(length));
+  std::string bar(fill, '=');
+  if (fill < kBarWidth) {
+    bar += '>';
+    bar.append(kBarWidth - fill - 1, ' ');
+  }
+  std::string line = "\x1b[36m" + util::terminal_safe(prefix) + "\x1b[0m [" + bar + "] " +
+                     format_binary_bytes(position) + "/" + format_binary_bytes(length);
+  if (started) line += " (" + format_eta(std::chrono::steady_clock::now() - *started, pos, length) + ")";
+  line += ' ';
+  line += util::terminal_safe(message);
+  return util::truncate_to_width(line, width);
+}
+
 // ---- Spinner ----
 
 Spinner::Spinner(std::string message) : Spinner(std::move(message), stderr_is_tty()) {}
 
-Spinner::Spinner(std::string message, bool visible) : visible_(visible), message_(std::move(message)) {
+Spinner::Spinner(std::string message, bool visible) : Spinner(std::move(message), visible, util::process_stderr()) {}
+
+Spinner::Spinner(std::string message, bool visible, util::Output& err)
+    : visible_(visible), err_(err), message_(std::move(message)) {
   if (visible_) {
     width_ = terminal_width();
     std::lock_guard lk(mu_);
@@ -80,8 +101,10 @@ void Spinner::draw_locked() {
   std::string line = "\r\x1b[2K";
   line += kSpinnerFrames[tick_ % std::size(kSpinnerFrames)];
   line += ' ';
-  line += util::truncate_to_width(message_, width_ > 3 ? width_ - 3 : 1);
-  write_err(line);
+  // The line's own cursor moves go out raw; only the message is from outside.
+  line += util::truncate_to_width(util::terminal_safe(message_), width_ > 3 ? width_ - 3 : 1);
+  err_.raw(line);
+  err_.flush();
 }
 
 void Spinner::run(std::stop_token st) {
@@ -104,7 +127,10 @@ void Spinner::finish_and_clear() {
     ticker_.request_stop();
     ticker_.join();
   }
-  if (visible_) write_err("\r\x1b[2K");
+  if (visible_) {
+    err_.raw("\r\x1b[2K");
+    err_.flush();
+  }
 }
 
 // ---- ProgressBar ----
@@ -193,29 +219,16 @@ bool ProgressBar::is_finished() const {
 
 std::string ProgressBar::render(std::size_t width) const {
   std::lock_guard lk(mu_);
-  std::uint64_t pos = position_ < length_ ? position_ : length_;
-  std::size_t fill =
-      length_ == 0
-          ? kBarWidth
-          : static_cast<std::size_t>(static_cast<long double>(pos) * kBarWidth / static_cast<long double>(length_));
-  std::string bar(fill, '=');
-  if (fill < kBarWidth) {
-    bar += '>';
-    bar.append(kBarWidth - fill - 1, ' ');
-  }
-  std::string line = "\x1b[36m" + prefix_ + "\x1b[0m [" + bar + "] " + format_binary_bytes(position_) + "/" +
-                     format_binary_bytes(length_);
-  if (show_eta_) line += " (" + format_eta(std::chrono::steady_clock::now() - started_, pos, length_) + ")";
-  line += ' ';
-  line += message_;
-  return util::truncate_to_width(line, width);
+  return bar_line(prefix_, message_, position_, length_, show_eta_ ? &started_ : nullptr, width);
 }
 
 // ---- MultiProgress ----
 
 MultiProgress::MultiProgress() : MultiProgress(stderr_is_tty()) {}
 
-MultiProgress::MultiProgress(bool visible) : visible_(visible) {
+MultiProgress::MultiProgress(bool visible) : MultiProgress(visible, util::process_stderr()) {}
+
+MultiProgress::MultiProgress(bool visible, util::Output& err) : visible_(visible), err_(err) {
   if (visible_) {
     width_ = terminal_width();
     ticker_ = std::jthread([this](std::stop_token st) { run(st); });
@@ -250,15 +263,15 @@ void MultiProgress::println(std::string_view line) {
   if (!visible_) {
     std::string text(line);
     text += '\n';
-    write_err(text);
+    err_.print(text);
     return;
   }
   std::string out;
   if (drawn_lines_ > 0) out += fmt::format("\x1b[{}A", drawn_lines_);
   out += "\r\x1b[2K";
-  out += line;
+  out += util::terminal_safe(line);
   out += '\n';
-  write_err(out);
+  err_.raw(out);
   drawn_lines_ = 0;
   draw_locked();
 }
@@ -274,7 +287,9 @@ void MultiProgress::draw_locked() {
   }
   drawn_lines_ = bars_.size();
   dirty_->store(false);
-  write_err(out);
+  // Bar lines are made safe where they are built; the cursor moves go raw.
+  err_.raw(out);
+  err_.flush();
 }
 
 void MultiProgress::run(std::stop_token st) {

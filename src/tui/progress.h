@@ -13,6 +13,10 @@
 #include <thread>
 #include <vector>
 
+namespace quarn::util {
+class Output;
+}
+
 namespace quarn::tui {
 
 // A name for a bar prefix: longer than 30 characters it becomes its first 13
@@ -22,11 +26,19 @@ std::string short_prefix(std::string_view name);
 // Bytes in binary units: "512 B", "1.50 KiB", "3.00 MiB", ...
 std::string format_binary_bytes(std::uint64_t bytes);
 
+// One bar line "{prefix:.cyan} [{bar:30}] {bytes}/{total_bytes} ({eta}) {msg}"
+// cut to `width`; `prefix` and `message` are made terminal-safe. Without
+// `started` the "({eta})" part is left out.
+std::string bar_line(std::string_view prefix, std::string_view message, std::uint64_t position, std::uint64_t length,
+                     const std::chrono::steady_clock::time_point* started, std::size_t width);
+
 // "{spinner} {msg}" redrawn every 120 ms by a thread of its own.
 class Spinner {
  public:
   explicit Spinner(std::string message);
   Spinner(std::string message, bool visible);
+  // Draws on `err` (tests capture it).
+  Spinner(std::string message, bool visible, util::Output& err);
   ~Spinner();  // finishes and clears
   Spinner(const Spinner&) = delete;
   Spinner& operator=(const Spinner&) = delete;
@@ -40,6 +52,7 @@ class Spinner {
   void draw_locked();
 
   bool visible_;
+  util::Output& err_;
   std::size_t width_ = 100;
   std::mutex mu_;
   std::condition_variable_any cv_;
@@ -97,6 +110,8 @@ class MultiProgress {
  public:
   MultiProgress();  // visible when standard error is a terminal
   explicit MultiProgress(bool visible);
+  // Draws on `err` (tests capture it).
+  MultiProgress(bool visible, util::Output& err);
   ~MultiProgress();  // draws the final state and stops
   MultiProgress(const MultiProgress&) = delete;
   MultiProgress& operator=(const MultiProgress&) = delete;
@@ -114,6 +129,7 @@ class MultiProgress {
   void draw_locked();
 
   bool visible_;
+  util::Output& err_;
   std::size_t width_ = 100;
   std::mutex mu_;
   std::condition_variable_any cv_;

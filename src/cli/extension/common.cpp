@@ -19,6 +19,20 @@ std::string shown(const std::filesystem::path& p) { return utf8_lossy(p.string()
 
 std::string os_cause(const Error& e) { return e.causes().empty() ? e.message() : e.causes().back(); }
 
+util::ProcessResult run_git_quiet(const std::vector<std::string>& args) {
+  util::SpawnOptions o;
+  o.argv.reserve(args.size() + 1);
+  o.argv.push_back("git");
+  o.argv.insert(o.argv.end(), args.begin(), args.end());
+  o.stdin_null = true;
+  o.env_set = {{"GIT_TERMINAL_PROMPT", "0"}};
+  try {
+    return util::run_process(o);
+  } catch (const Error& e) {
+    throw Error(fmt::format("git {} 失败：请确认 git 已装并在 PATH", args.empty() ? "" : args.front()), {os_cause(e)});
+  }
+}
+
 std::string now_rfc3339() {
   auto now = util::unix_now();
   auto t = util::utc_from_unix(now.seconds, now.nanosecond);

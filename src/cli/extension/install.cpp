@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 #include <toml++/toml.h>
 
+#include "api/client/reason_phrase.h"
 #include "api/client/special.h"
 #include "api/ops/releases.h"
 #include "cli/aliases.h"
@@ -125,22 +126,6 @@ ExtensionManifest base_manifest(const std::string& full, ExtensionKind kind) {
   return m;
 }
 
-std::string reason_phrase(int status) {
-  switch (status) {
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 410: return "Gone";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return "";
-  }
-}
-
 // The extension lock: two installs of one extension never interleave.
 fs::path lock_target(const fs::path& root, const std::string& full) { return root / full; }
 
@@ -242,7 +227,7 @@ void install_binary(const Prepared& p, const std::optional<std::string>& pin, co
     throw Error("下载 asset 失败：" + url, {e.what()});
   }
   if (!resp.is_success()) {
-    std::string phrase = reason_phrase(resp.status);
+    std::string phrase(api::reason_phrase(resp.status));
     throw Error(
         fmt::format("下载 asset 失败：HTTP {}{} from {}", resp.status, phrase.empty() ? "" : " " + phrase, url));
   }
@@ -324,16 +309,7 @@ void install_script(const std::string& host, const std::string& slug, const std:
     std::error_code ec;
     fs::create_directories(root, ec);
   }
-  util::SpawnOptions o;
-  o.argv = {"git", "clone", "--depth=1", "--", url, st.dir().string()};
-  o.stdin_null = true;
-  o.env_set = {{"GIT_TERMINAL_PROMPT", "0"}};
-  util::ProcessResult r;
-  try {
-    r = util::run_process(o);
-  } catch (const Error& e) {
-    throw Error("git clone 失败：请确认 git 已装并在 PATH", {os_cause(e)});
-  }
+  util::ProcessResult r = run_git_quiet({"clone", "--depth=1", "--", url, st.dir().string()});
   if (!r.ok()) throw Error(fmt::format("git clone 失败:\n{}\n\nClone URL: {}", utf8_lossy(r.err), url));
   auto staged_script = st.dir() / full;
   auto script = st.final_dir() / full;

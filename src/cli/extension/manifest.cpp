@@ -9,6 +9,7 @@
 #include "cli/aliases.h"
 #include "cli/extension/common.h"
 #include "cli/extension/paths.h"
+#include "cli/extension/toml_fields.h"
 #include "core/config.h"
 #include "util/error.h"
 #include "util/fs.h"
@@ -16,23 +17,9 @@
 namespace quarn::cli::extension {
 namespace {
 
-[[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
-
-const toml::table& need_table(const toml::table& t, std::string_view key) {
-  auto* n = t.get(key);
-  if (!n) fail("missing field `" + std::string(key) + "`");
-  auto* tt = n->as_table();
-  if (!tt) fail("invalid type for `" + std::string(key) + "`, expected a table");
-  return *tt;
-}
-
-std::string need_string(const toml::table& t, std::string_view key) {
-  auto* n = t.get(key);
-  if (!n) fail("missing field `" + std::string(key) + "`");
-  auto* s = n->as_string();
-  if (!s) fail("invalid type for `" + std::string(key) + "`, expected a string");
-  return s->get();
-}
+using toml_fields::fail;
+using toml_fields::need_string;
+using toml_fields::need_table;
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "cli/aliases.h"
 #include "cli/extension/common.h"
 #include "cli/extension/paths.h"
+#include "cli/extension/toml_fields.h"
 #include "core/config.h"
 #include "util/error.h"
 #include "util/fs.h"
@@ -21,15 +22,9 @@
 namespace quarn::cli::extension {
 namespace {
 
-[[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
+using toml_fields::fail;
+using toml_fields::need_string;
 
-std::string need_string(const toml::table& t, std::string_view key) {
-  auto* n = t.get(key);
-  if (!n) fail("missing field `" + std::string(key) + "`");
-  auto* s = n->as_string();
-  if (!s) fail("invalid type for `" + std::string(key) + "`, expected a string");
-  return s->get();
-}
 std::optional<std::string> opt_string(const toml::table& t, std::string_view key) {
   if (!t.get(key)) return std::nullopt;
   return need_string(t, key);

@@ -19,16 +19,7 @@ namespace {
 // The short commit the default branch of a script extension's repository
 // points at, through `git ls-remote`.
 std::string remote_head(const std::string& url) {
-  util::SpawnOptions o;
-  o.argv = {"git", "ls-remote", "--", url, "HEAD"};
-  o.stdin_null = true;
-  o.env_set = {{"GIT_TERMINAL_PROMPT", "0"}};
-  util::ProcessResult r;
-  try {
-    r = util::run_process(o);
-  } catch (const Error& e) {
-    throw Error("git ls-remote 失败：请确认 git 已装并在 PATH", {os_cause(e)});
-  }
+  util::ProcessResult r = run_git_quiet({"ls-remote", "--", url, "HEAD"});
   std::string_view out = util::trim_unicode_space(r.out);
   if (!r.ok() || out.size() < 7)
     throw Error(fmt::format("git ls-remote 失败:\n{}\n\nURL: {}", util::trim_unicode_space(r.err), url));

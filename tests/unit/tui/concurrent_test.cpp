@@ -95,6 +95,24 @@ TEST(MapConcurrent, ResultsInListOrderWithErrors) {
   EXPECT_EQ(exception_text(nullptr), "未知错误");
 }
 
+TEST(MapConcurrentAll, ValuesInOrderOrTheFirstFailureWithTheRestNotStarted) {
+  EXPECT_EQ(map_concurrent_all(std::vector<int>{1, 2, 3}, 2, [](int i) { return i * 10; }),
+            (std::vector<int>{10, 20, 30}));
+  // One at a time, so the items after the failure have not started when it fails.
+  std::atomic<int> calls{0};
+  try {
+    map_concurrent_all(std::vector<int>{1, 2, 3, 4}, 1, [&](int i) {
+      ++calls;
+      if (i == 2) throw std::runtime_error("two");
+      return i;
+    });
+    ADD_FAILURE() << "no failure came back";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "two");
+  }
+  EXPECT_EQ(calls.load(), 2);
+}
+
 TEST(Semaphore, LimitsHolders) {
   Semaphore sem(2);
   std::atomic<int> holders{0}, peak{0}, missed{0};

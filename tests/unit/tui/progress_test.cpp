@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "util/io.h"
 #include "util/text.h"
 
 namespace quarn::tui {
@@ -74,6 +75,39 @@ TEST(Progress, VisibleDisplayDrawsAndBarsMayOutliveIt) {
   EXPECT_NE(err.find("✓ line above\n"), std::string::npos);
   EXPECT_NE(err.find("kept.bin"), std::string::npos);
   EXPECT_NE(err.find("5 B/10 B"), std::string::npos);
+}
+
+// On a terminal the display's own cursor moves must reach it as they are,
+// while names and messages from outside are shown in their visible form.
+TEST(Progress, OwnControlsGoRawOutsideTextIsMadeSafe) {
+  util::StringOutput err(/*terminal=*/true);
+  {
+    MultiProgress m(true, err);
+    auto bar = m.add(10, "evil\x1b]0;title\x07.bin", false);
+    m.println("above\x1b[H");
+    bar->finish_with_message("done\r\x1b[2J");
+  }
+  std::string out = err.text();
+  EXPECT_NE(out.find("\r\x1b[2K"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[1A"), std::string::npos);  // back up over the drawn bar
+  EXPECT_NE(out.find("\x1b[36mevil^[]0;title^G.bin\x1b[0m"), std::string::npos);
+  EXPECT_NE(out.find("above^[[H\n"), std::string::npos);
+  EXPECT_NE(out.find("done^M^[[2J"), std::string::npos);
+  EXPECT_EQ(out.find("^[[2K"), std::string::npos);
+  EXPECT_EQ(out.find("^[[1A"), std::string::npos);
+  EXPECT_EQ(out.find("\x1b]"), std::string::npos);
+  EXPECT_EQ(out.find("\x1b[H"), std::string::npos);
+  EXPECT_EQ(out.find("\x1b[2J"), std::string::npos);
+
+  util::StringOutput spin_err(/*terminal=*/true);
+  {
+    Spinner s("wait\x1b[H", true, spin_err);
+    s.finish_and_clear();
+  }
+  std::string spun = spin_err.text();
+  EXPECT_EQ(spun.rfind("\r\x1b[2K⠁ wait^[[H", 0), 0u);
+  EXPECT_EQ(spun.substr(spun.size() - 5), "\r\x1b[2K");
+  EXPECT_EQ(spun.find("^M"), std::string::npos);
 }
 
 }  // namespace

@@ -31,12 +31,10 @@ struct DownloadItem {
   bool lfs = false;
 };
 
-// Items after a failed fetch of the same batch are not sent.
-struct Skipped {};
-
 // The walk, one folder level per batch. Every path is asked for once (a
 // folder reached twice, or a listing that names itself, is not walked
-// again), and at most `bound` content requests are in flight.
+// again), and at most `bound` content requests are in flight; after a failed
+// fetch the rest of its batch is not sent.
 std::vector<DownloadItem> walk(const api::ApiClient& c, const std::vector<std::string>& roots, const std::string& ref,
                                std::size_t bound) {
   std::vector<DownloadItem> items;
@@ -46,30 +44,11 @@ std::vector<DownloadItem> walk(const api::ApiClient& c, const std::vector<std::s
     std::vector<std::string> todo;
     for (auto& p : batch)
       if (visited.insert(p).second) todo.push_back(std::move(p));
-    std::atomic<bool> stop{false};
-    auto results = tui::map_concurrent(todo, bound, [&](const std::string& p) {
-      if (stop.load()) throw Skipped{};
-      try {
-        return api::get_file_content(c, p, ref);
-      } catch (...) {
-        stop.store(true);
-        throw;
-      }
-    });
-    std::exception_ptr first;
-    for (auto& r : results) {
-      if (r) continue;
-      try {
-        std::rethrow_exception(r.error());
-      } catch (const Skipped&) {
-      } catch (...) {
-        if (!first) first = std::current_exception();
-      }
-    }
-    if (first) std::rethrow_exception(first);
+    auto results =
+        tui::map_concurrent_all(todo, bound, [&](const std::string& p) { return api::get_file_content(c, p, ref); });
     std::vector<std::string> next;
     for (auto& r : results) {
-      api::Content& ct = *r;
+      api::Content& ct = r;
       const std::string type = ct.type.value_or("");
       if (type == "blob" || type == "lfs") {
         items.push_back(DownloadItem{ct.path.value_or(""), ct.content.value_or(""), ct.lfs_download_url.value_or(""),

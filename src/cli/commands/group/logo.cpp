@@ -14,7 +14,9 @@
 #include <fmt/format.h>
 
 #include "api/client/error.h"
+#include "api/client/reason_phrase.h"
 #include "api/client/special.h"
+#include "api/client/url_display.h"
 #include "api/ops/organizations.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/group/common.h"
@@ -34,19 +36,6 @@ struct LogoArgs {
 constexpr const char* kScopeHint =
     "提示: Logo 上传仅支持「组织」级别。请确认参数是组织路径（如 `halm` 或 `halm/quarnctl`），\n"
     "      而非用户仓库路径（如 `<user>/<repo>`）";
-
-// The upload address as errors may show it: scheme, host and path, never the
-// query that carries the signature (nor credentials before the host).
-std::string shown_url(std::string_view url) {
-  url = url.substr(0, url.find_first_of("?#"));
-  const auto scheme_end = url.find("://");
-  if (scheme_end == std::string_view::npos) return std::string(url);
-  const auto host_start = scheme_end + 3;
-  const auto at = url.find('@', host_start);
-  if (at != std::string_view::npos && at < url.find('/', host_start))
-    return std::string(url.substr(0, host_start)) + std::string(url.substr(at + 1));
-  return std::string(url);
-}
 
 // `text` with every query value of `url` (raw and percent-decoded) blotted
 // out, so that an echo of the signature by the storage server is not shown.
@@ -96,75 +85,8 @@ std::string head_of(const std::string& body) {
   return body.substr(0, end);
 }
 
-// The standard reason phrases, "" for a code without one.
-std::string_view reason_phrase(int code) {
-  switch (code) {
-    case 100: return "Continue";
-    case 101: return "Switching Protocols";
-    case 102: return "Processing";
-    case 200: return "OK";
-    case 201: return "Created";
-    case 202: return "Accepted";
-    case 203: return "Non Authoritative Information";
-    case 204: return "No Content";
-    case 205: return "Reset Content";
-    case 206: return "Partial Content";
-    case 207: return "Multi-Status";
-    case 208: return "Already Reported";
-    case 226: return "IM Used";
-    case 300: return "Multiple Choices";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 304: return "Not Modified";
-    case 305: return "Use Proxy";
-    case 307: return "Temporary Redirect";
-    case 308: return "Permanent Redirect";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 402: return "Payment Required";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 406: return "Not Acceptable";
-    case 407: return "Proxy Authentication Required";
-    case 408: return "Request Timeout";
-    case 409: return "Conflict";
-    case 410: return "Gone";
-    case 411: return "Length Required";
-    case 412: return "Precondition Failed";
-    case 413: return "Payload Too Large";
-    case 414: return "URI Too Long";
-    case 415: return "Unsupported Media Type";
-    case 416: return "Range Not Satisfiable";
-    case 417: return "Expectation Failed";
-    case 418: return "I'm a teapot";
-    case 421: return "Misdirected Request";
-    case 422: return "Unprocessable Entity";
-    case 423: return "Locked";
-    case 424: return "Failed Dependency";
-    case 426: return "Upgrade Required";
-    case 428: return "Precondition Required";
-    case 429: return "Too Many Requests";
-    case 431: return "Request Header Fields Too Large";
-    case 451: return "Unavailable For Legal Reasons";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    case 505: return "HTTP Version Not Supported";
-    case 506: return "Variant Also Negotiates";
-    case 507: return "Insufficient Storage";
-    case 508: return "Loop Detected";
-    case 510: return "Not Extended";
-    case 511: return "Network Authentication Required";
-    default: return "";
-  }
-}
-
 std::string status_text(std::uint16_t status) {
-  const std::string_view reason = reason_phrase(status);
+  const std::string_view reason = api::reason_phrase(status);
   return fmt::format("{} {}", status, reason.empty() ? std::string_view("<unknown status code>") : reason);
 }
 
@@ -222,7 +144,7 @@ void run(Context& ctx, const LogoArgs& a) {
     } else {
       causes.push_back(without_secrets(e.chain(), url));
     }
-    throw Error(fmt::format("PUT 上传 Logo 到 {} 失败", shown_url(url)), std::move(causes));
+    throw Error(fmt::format("PUT 上传 Logo 到 {} 失败", api::redact_url(url)), std::move(causes));
   }
   if (!resp.is_success())
     throw Error(fmt::format("Logo 上传失败 (HTTP {}): {}", status_text(resp.status),

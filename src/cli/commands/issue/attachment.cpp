@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include "api/client/reason_phrase.h"
 #include "api/client/special.h"
 #include "tui/concurrent.h"
 #include "util/error.h"
@@ -30,36 +31,6 @@ std::string lower_ascii(std::string_view s) {
   for (auto& c : out)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return out;
-}
-
-std::string_view reason_phrase(int status) {
-  switch (status) {
-    case 300: return "Multiple Choices";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 304: return "Not Modified";
-    case 307: return "Temporary Redirect";
-    case 308: return "Permanent Redirect";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 409: return "Conflict";
-    case 411: return "Length Required";
-    case 412: return "Precondition Failed";
-    case 413: return "Payload Too Large";
-    case 415: return "Unsupported Media Type";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return "";
-  }
 }
 
 // The text with every occurrence of `secret` replaced by `shown`.
@@ -195,7 +166,7 @@ std::string upload_one(const core::Context& ctx, const api::HttpClient& http, co
     throw Error(e.message(), e.causes());
   }
   if (resp.is_success()) return *grant.asset_link;
-  std::string phrase(reason_phrase(resp.status));
+  std::string phrase(api::reason_phrase(resp.status));
   const std::string status = phrase.empty() ? std::to_string(resp.status) : fmt::format("{} {}", resp.status, phrase);
   throw Error(fmt::format("OSS 返回 {}：{}", status, scrub(resp.text(), url, shown)));
 }

@@ -22,25 +22,11 @@ struct ActionsArgs : QueryArgs {
 void run(Context& ctx, const ActionsArgs& a) {
   const auto& client = ctx.client();
   const std::string repo = ctx.repo();
-  auto [start, end] = resolve_day_range(a);
-  api::NpcActionsQuery q;
-  q.end_time = end;
+  auto q = day_query<api::NpcActionsQuery>(a);
   q.event = a.event;
-  q.npc_name = a.npc;
-  q.npc_slug = a.npc_slug;
-  q.page = a.page;
-  q.page_size = a.limit;
-  q.start_time = start;
   q.trigger_username = a.trigger;
   auto page = api::list_npc_actions(client, repo, q);
-  if (ctx.json()) {
-    core::print_json(ctx, page);
-    return;
-  }
-  if (!page.items || page.items->empty()) {
-    ctx.err().print("没有找到 NPC 调用记录\n");
-    return;
-  }
+  if (page_printed_plainly(ctx, page, "没有找到 NPC 调用记录\n")) return;
   tui::Table table({tui::table_column("TIME", 19), tui::table_column("NPC", 18), tui::table_column_flex("EVENT", 24),
                     tui::table_column("TRIGGER", 16), tui::table_column("STATUS", 10), tui::table_column("IID", 8)});
   for (const auto& r : *page.items)

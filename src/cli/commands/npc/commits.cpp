@@ -14,23 +14,9 @@ struct CommitsArgs : QueryArgs {};
 void run(Context& ctx, const CommitsArgs& a) {
   const auto& client = ctx.client();
   const std::string repo = ctx.repo();
-  auto [start, end] = resolve_day_range(a);
-  api::NpcCommitsQuery q;
-  q.end_time = end;
-  q.npc_name = a.npc;
-  q.npc_slug = a.npc_slug;
-  q.page = a.page;
-  q.page_size = a.limit;
-  q.start_time = start;
+  auto q = day_query<api::NpcCommitsQuery>(a);
   auto page = api::list_npc_commits(client, repo, q);
-  if (ctx.json()) {
-    core::print_json(ctx, page);
-    return;
-  }
-  if (!page.items || page.items->empty()) {
-    ctx.err().print("没有找到 NPC commit 记录\n");
-    return;
-  }
+  if (page_printed_plainly(ctx, page, "没有找到 NPC commit 记录\n")) return;
   tui::Table table({tui::table_column("TIME", 19), tui::table_column("NPC", 18), tui::table_column_flex("REF", 24),
                     tui::table_column("SHA", 8), tui::table_column("COMMITS", 8), tui::table_column("PIPELINE", 16)});
   for (const auto& r : *page.items)

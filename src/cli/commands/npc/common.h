@@ -5,10 +5,14 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "cli/commands/def_helpers.h"
+#include "cli/commands/npc/format.h"
+#include "cli/kit.h"
 #include "cli/value_enums.h"
+#include "core/output.h"
 
 namespace quarn::cli::npc {
 
@@ -39,6 +43,36 @@ Cmd<R> with_query_args(Cmd<R>&& cmd) {
       .arg(in_r(&QueryArgs::limit), opt("limit", "limit", "N", "每页数量（默认 20，最大 100）")
                                         .range(ValueType::I64, 1, 100)
                                         .default_(default_text(DefaultConst::I64_20)));
+}
+
+// A query of type Q holding the part all three share: the day range of
+// --since/--until, the NPC and the page.
+template <class Q>
+Q day_query(const QueryArgs& a) {
+  auto [start, end] = resolve_day_range(a);
+  Q q;
+  q.end_time = end;
+  q.npc_name = a.npc;
+  q.npc_slug = a.npc_slug;
+  q.page = a.page;
+  q.page_size = a.limit;
+  q.start_time = start;
+  return q;
+}
+
+// Prints the page as JSON with --json, or `empty_note` on standard error when
+// it has no items; true when that is all there is to print.
+template <class Page>
+bool page_printed_plainly(Context& ctx, const Page& page, std::string_view empty_note) {
+  if (ctx.json()) {
+    core::print_json(ctx, page);
+    return true;
+  }
+  if (!page.items || page.items->empty()) {
+    ctx.err().print(empty_note);
+    return true;
+  }
+  return false;
 }
 
 // The paged answer's top level, then the fields of one item.

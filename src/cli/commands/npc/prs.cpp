@@ -21,24 +21,10 @@ struct PrsArgs : QueryArgs {
 void run(Context& ctx, const PrsArgs& a) {
   const auto& client = ctx.client();
   const std::string repo = ctx.repo();
-  auto [start, end] = resolve_day_range(a);
-  api::NpcPrsQuery q;
-  q.end_time = end;
-  q.npc_name = a.npc;
-  q.npc_slug = a.npc_slug;
-  q.page = a.page;
-  q.page_size = a.limit;
-  q.start_time = start;
+  auto q = day_query<api::NpcPrsQuery>(a);
   q.state = a.state;
   auto page = api::list_npc_prs(client, repo, q);
-  if (ctx.json()) {
-    core::print_json(ctx, page);
-    return;
-  }
-  if (!page.items || page.items->empty()) {
-    ctx.err().print("没有找到 NPC PR\n");
-    return;
-  }
+  if (page_printed_plainly(ctx, page, "没有找到 NPC PR\n")) return;
   tui::Table table({tui::table_column("TIME", 19), tui::table_column("NPC", 18), tui::table_column("PR", 8),
                     tui::table_column("STATE", 8), tui::table_column("SHA", 8), tui::table_column("PIPELINE", 16)});
   for (const auto& r : *page.items)

@@ -30,16 +30,7 @@ struct CheckoutArgs {
 void check_branch_name(const std::string& name) {
   bool ok = !name.empty() && name.front() != '-';
   if (ok) {
-    util::SpawnOptions o;
-    o.argv = {"git", "check-ref-format", "--branch", name};
-    o.stdin_null = true;
-    o.env_set = {{"GIT_TERMINAL_PROMPT", "0"}};
-    util::ProcessResult r;
-    try {
-      r = util::run_process(o);
-    } catch (const std::exception& e) {
-      throw Error::wrap("无法执行 git 命令（PATH 中可能没有 git？）", e);
-    }
+    util::ProcessResult r = run_git({"check-ref-format", "--branch", name});
     std::string printed = r.out;
     while (!printed.empty() && (printed.back() == '\n' || printed.back() == '\r')) printed.pop_back();
     ok = r.ok() && printed == name;

@@ -8,6 +8,7 @@
 
 #include "api/client/client.h"
 #include "api/client/error.h"
+#include "api/ops/pulls.h"
 #include "cli/kit.h"
 #include "core/context.h"
 #include "core/output.h"
@@ -292,18 +293,21 @@ void print_pull_status_section(const Context& ctx, std::string_view title, const
   for (const auto& p : list) print_pull_status_line(ctx, p);
 }
 
-void run_git_checked(const std::vector<std::string>& args) {
+util::ProcessResult run_git(const std::vector<std::string>& args) {
   util::SpawnOptions o;
   o.argv.push_back("git");
   o.argv.insert(o.argv.end(), args.begin(), args.end());
   o.stdin_null = true;
   o.env_set = {{"GIT_TERMINAL_PROMPT", "0"}};
-  util::ProcessResult r;
   try {
-    r = util::run_process(o);
+    return util::run_process(o);
   } catch (const std::exception& e) {
     throw Error::wrap("无法执行 git 命令（PATH 中可能没有 git？）", e);
   }
+}
+
+void run_git_checked(const std::vector<std::string>& args) {
+  util::ProcessResult r = run_git(args);
   if (r.ok()) return;
   std::string list = "[";
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -313,6 +317,36 @@ void run_git_checked(const std::vector<std::string>& args) {
   list += "]";
   const std::string err = util::repair_utf8(r.err);
   throw Error(fmt::format("git {} 失败：{}", list, util::trim_unicode_space(err)));
+}
+
+void set_pull_states(const Context& ctx, const std::vector<std::string>& numbers,
+                     const std::optional<std::string>& comment, std::string_view state, std::string_view verb,
+                     std::string_view comment_note) {
+  const auto& client = ctx.client();
+  std::size_t failed = 0;
+  for (const auto& n : numbers) {
+    if (comment && !comment->empty()) {
+      try {
+        api::CreateCommentBody c;
+        c.body = *comment;
+        api::create_pull_comment(client, client.repo, n, c);
+      } catch (const std::exception& e) {
+        ctx.err().print(fmt::format("⚠ PR #{} 发评论失败（{}）：{}\n", n, comment_note, error_text(e)));
+      }
+    }
+    try {
+      api::UpdatePullBody b;
+      b.state = std::string(state);
+      api::update_pull(client, client.repo, n, b);
+    } catch (const std::exception& e) {
+      ctx.err().print(fmt::format("✗ {} PR #{} 失败：{}\n", verb, n, error_text(e)));
+      ++failed;
+      continue;
+    }
+    ctx.err().print(fmt::format("✓ 已{} PR #{}\n", verb, n));
+    ctx.out().print(pull_web_url(client, client.repo, n) + "\n");
+  }
+  if (failed > 0) throw Error(fmt::format("{} 个 PR {}失败", failed, verb));
 }
 
 }  // namespace quarn::cli::pull

@@ -12,6 +12,7 @@
 #include "api/records/pulls.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/value_enums.h"
+#include "util/process.h"
 
 namespace quarn::api {
 struct ApiClient;
@@ -93,11 +94,25 @@ void print_pull_status_line(const Context& ctx, const api::PullRequest& p);
 void print_pull_status_section(const Context& ctx, std::string_view title, const std::vector<api::PullRequest>& list,
                                std::string_view empty);
 
+// ---- state changes ---------------------------------------------------------
+
+// Sets each PR of `numbers` to `state` ("closed", "open"), first posting
+// `comment` when one is given (its failure only warns). `verb` names the
+// change in the messages ("关闭"), `comment_note` says the change goes on
+// after a failed comment ("关闭动作继续"). A PR that fails does not stop the
+// others; at the end "{n} 个 PR {verb}失败" is thrown when any failed.
+void set_pull_states(const Context& ctx, const std::vector<std::string>& numbers,
+                     const std::optional<std::string>& comment, std::string_view state, std::string_view verb,
+                     std::string_view comment_note);
+
 // ---- git -------------------------------------------------------------------
 
 // Runs git with `args` in the current folder, output captured and never
 // prompting; throws "无法执行 git 命令（PATH 中可能没有 git？）" when it cannot
-// start and "git [\"a\", \"b\"] 失败：{stderr}" when it fails.
+// start. Its status is the caller's to judge.
+util::ProcessResult run_git(const std::vector<std::string>& args);
+
+// run_git that also throws "git [\"a\", \"b\"] 失败：{stderr}" when it fails.
 void run_git_checked(const std::vector<std::string>& args);
 
 }  // namespace quarn::cli::pull

@@ -7,7 +7,6 @@
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/pull/common.h"
 
-#include "api/ops/pulls.h"
 #include "cli/kit.h"
 #include "core/output.h"
 
@@ -22,31 +21,7 @@ struct ReopenArgs {
 };
 
 void run(Context& ctx, const ReopenArgs& a) {
-  const auto& client = ctx.client();
-  std::size_t failed = 0;
-  for (const auto& n : a.numbers) {
-    if (a.comment && !a.comment->empty()) {
-      try {
-        api::CreateCommentBody c;
-        c.body = *a.comment;
-        api::create_pull_comment(client, client.repo, n, c);
-      } catch (const std::exception& e) {
-        ctx.err().print(fmt::format("⚠ PR #{} 发评论失败（reopen 动作继续）：{}\n", n, error_text(e)));
-      }
-    }
-    try {
-      api::UpdatePullBody b;
-      b.state = "open";
-      api::update_pull(client, client.repo, n, b);
-    } catch (const std::exception& e) {
-      ctx.err().print(fmt::format("✗ 重新打开 PR #{} 失败：{}\n", n, error_text(e)));
-      ++failed;
-      continue;
-    }
-    ctx.err().print(fmt::format("✓ 已重新打开 PR #{}\n", n));
-    ctx.out().print(pull_web_url(client, client.repo, n) + "\n");
-  }
-  if (failed > 0) throw Error(fmt::format("{} 个 PR 重新打开失败", failed));
+  set_pull_states(ctx, a.numbers, a.comment, "open", "重新打开", "reopen 动作继续");
 }
 
 }  // namespace

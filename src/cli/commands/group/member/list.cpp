@@ -8,6 +8,7 @@
 #include "api/ops/organizations.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/group/common.h"
+#include "cli/commands/repo/member/member_view.h"
 #include "cli/kit.h"
 
 namespace quarn::cli::group::member {
@@ -27,16 +28,8 @@ void run(Context& ctx, const ListArgs& a) {
   auto members = api::list_group_members(
       ctx.client(), a.group,
       api::GroupMembersQuery{.page = a.page, .page_size = a.limit, .role = a.role, .search = a.search});
-  print_list<api::UsersWithAccessLevelInSlug>(
-      ctx, members,
-      {.columns = {tui::table_column("USERNAME", 18), tui::table_column("NICKNAME", 16), tui::table_column("ROLE", 12),
-                   tui::table_column("EMAIL", 26), tui::table_column("JOINED", 12)},
-       .row =
-           [](const api::UsersWithAccessLevelInSlug& m) {
-             return std::vector<std::string>{m.username.value_or(""), m.nickname.value_or(""),
-                                             role_cell(m.access_level), m.email.value_or(""), date_cell(m.join_time)};
-           },
-       .empty_note = "没有找到成员\n"});
+  // The same table as the repository member lists.
+  repo::member::print_members(ctx, members);
 }
 
 }  // namespace
