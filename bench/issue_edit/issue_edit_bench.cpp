@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "../issue_list/delay_server.h"
 #include "../issue_list/run_program.h"
+#include "../support/http_server.h"
 
 int main() {
   using std::chrono::milliseconds;
-  bench::DelayServer server([](const std::string& method, const std::string& target) {
+  bench::HttpServer server([](const std::string& method, const std::string& target) {
     if (method == "PATCH") return bench::Answer{200, "{\"number\":\"7\"}", milliseconds(300)};
     if (method == "POST" && target.ends_with("/assignees")) return bench::Answer{200, "{}", milliseconds(200)};
     if (method == "POST") return bench::Answer{200, "[]", milliseconds(150)};

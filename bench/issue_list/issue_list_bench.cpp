@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "delay_server.h"
+#include "../support/http_server.h"
 #include "run_program.h"
 
 namespace {
@@ -36,7 +36,7 @@ std::string page_body(int page) {
 int main() {
   std::vector<std::string> pages;
   for (int p = 0; p < kPages; ++p) pages.push_back(page_body(p));
-  bench::DelayServer server([&](const std::string&, const std::string& target) {
+  bench::HttpServer server([&](const std::string&, const std::string& target) {
     const auto at = target.find("page=");
     const int page = at == std::string::npos ? 1 : std::atoi(target.c_str() + at + 5);
     return bench::Answer{200, page >= 1 && page <= kPages ? pages[page - 1] : "[]", kDelay};
@@ -48,13 +48,13 @@ int main() {
 
   constexpr int kRuns = 7;
   std::vector<double> startup, total, served;
-  std::size_t conns = 0;
+  long conns = 0;
   int status = 0;
   for (int i = 0; i < kRuns + 1; ++i) {
     // One start-up: the same command with nothing to fetch (context, git and
     // argument work, no request).
     auto s = bench::run_in(repo, {QUARN_BIN, "issue", "list", "-L", "0"}, env);
-    server.reset();
+    server.reset_counters();
     auto r = bench::run_in(repo, {QUARN_BIN, "issue", "list", "-L", "1000"}, env);
     if (i == 0) continue;  // warm-up
     startup.push_back(s.ms);

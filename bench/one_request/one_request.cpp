@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "loopback_server.h"
+#include "../support/http_server.h"
 
 namespace {
 
@@ -78,8 +78,8 @@ int main(int argc, char** argv) {
       R"("languages":{"language":"C++","color":"#f34b7d"},"last_updated_at":"2026-01-01T00:00:00Z",)"
       R"("web_url":"http://localhost/g/r","created_at":"2025-01-01T00:00:00Z","topics":"cli,tool"})";
   const std::string user_body = R"({"id":"7","username":"me","nickname":"Me","email":"me@example.test"})";
-  bench::LoopbackServer server(
-      [&](const std::string& path, const std::string&) { return path == "/user" ? user_body : repo_body; });
+  bench::HttpServer server(bench::GetRoutes{
+      [&](const std::string& path, const std::string&) { return path == "/user" ? user_body : repo_body; }});
   const std::string host = "localhost:" + std::to_string(server.port());
 
   char tmpl[] = "/tmp/quarn-bench-one-request-XXXXXX";

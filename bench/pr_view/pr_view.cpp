@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "../support/http_server.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -65,80 +67,23 @@ double median_ms(const std::vector<std::string>& argv, const std::string& cwd, c
   return t[t.size() / 2];
 }
 
-// A small HTTP/1.1 server: one thread per connection, keep-alive, every
-// answer held back for the delay.
-class DelayServer {
- public:
-  explicit DelayServer(std::map<std::string, std::string> routes) : routes_(std::move(routes)) {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd_, 64) != 0) {
-      std::perror("bind/listen");
-      std::exit(1);
-    }
-    socklen_t len = sizeof a;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-    std::thread([this] {
-      for (;;) {
-        int c = accept(fd_, nullptr, nullptr);
-        if (c < 0) return;
-        std::thread([this, c] { serve(c); }).detach();
-      }
-    }).detach();
-  }
-  int port() const { return port_; }
-
- private:
-  void serve(int c) {
-    std::string buf;
-    char tmp[4096];
-    for (;;) {
-      std::size_t end;
-      while ((end = buf.find("\r\n\r\n")) == std::string::npos) {
-        ssize_t n = read(c, tmp, sizeof tmp);
-        if (n <= 0) {
-          close(c);
-          return;
-        }
-        buf.append(tmp, static_cast<std::size_t>(n));
-      }
-      const std::string head = buf.substr(0, end);
-      buf.erase(0, end + 4);
-      const auto sp1 = head.find(' '), sp2 = head.find(' ', sp1 + 1);
-      std::string path = head.substr(sp1 + 1, sp2 - sp1 - 1);
-      path = path.substr(0, path.find('?'));
-      auto it = routes_.find(path);
-      const std::string body = it == routes_.end() ? "{}" : it->second;
-      std::this_thread::sleep_for(std::chrono::milliseconds(g_delay_ms.load()));
-      const std::string resp = std::string(it == routes_.end() ? "HTTP/1.1 404 Not Found" : "HTTP/1.1 200 OK") +
-                               "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
-                               "\r\n\r\n" + body;
-      if (write(c, resp.data(), resp.size()) < 0) {
-        close(c);
-        return;
-      }
-    }
-  }
-  std::map<std::string, std::string> routes_;
-  int fd_ = -1;
-  int port_ = 0;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const int delay = argc > 1 ? std::atoi(argv[1]) : 300;
   const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
 
-  DelayServer server({{"/g/r/-/pulls/1", R"({"number":"1","title":"bench","state":"open"})"},
-                      {"/g/r/-/pulls/1/assignees", R"([{"username":"a"}])"},
-                      {"/g/r/-/pulls/1/comments", R"([{"id":"1","body":"c"}])"},
-                      {"/g/r/-/pulls/1/reviews", R"([{"id":"2","state":"approved"}])"}});
+  const std::map<std::string, std::string> routes = {
+      {"/g/r/-/pulls/1", R"({"number":"1","title":"bench","state":"open"})"},
+      {"/g/r/-/pulls/1/assignees", R"([{"username":"a"}])"},
+      {"/g/r/-/pulls/1/comments", R"([{"id":"1","body":"c"}])"},
+      {"/g/r/-/pulls/1/reviews", R"([{"id":"2","state":"approved"}])"}};
+  // Every answer held back for the delay of the current round.
+  bench::HttpServer server([&](const std::string&, const std::string& target) {
+    auto it = routes.find(target.substr(0, target.find('?')));
+    return bench::Answer{it == routes.end() ? 404 : 200, it == routes.end() ? "{}" : it->second,
+                         std::chrono::milliseconds(g_delay_ms.load())};
+  });
   const int port = server.port();
 
   const fs::path dir = fs::temp_directory_path() / ("bench_pr_view." + std::to_string(getpid()));

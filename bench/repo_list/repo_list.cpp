@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "../one_request/loopback_server.h"
+#include "../support/http_server.h"
 
 namespace {
 
@@ -84,12 +84,12 @@ int main(int argc, char** argv) {
   int runs = argc > 1 ? std::atoi(argv[1]) : 30;
   if (runs < 3) runs = 3;
   const auto delay = std::chrono::milliseconds(argc > 2 ? std::atoi(argv[2]) : 5);
-  bench::LoopbackServer server(
-      [](const std::string&, const std::string& query) {
-        int page = query_int(query, "page", 1), size = query_int(query, "page_size", 30);
-        return page <= 10 ? page_of(page, size) : std::string("[]");
-      },
-      delay);
+  bench::HttpServer server(bench::GetRoutes{[](const std::string&, const std::string& query) {
+                                              int page = query_int(query, "page", 1),
+                                                  size = query_int(query, "page_size", 30);
+                                              return page <= 10 ? page_of(page, size) : std::string("[]");
+                                            },
+                                            delay});
   const std::string host = "localhost:" + std::to_string(server.port());
 
   char tmpl[] = "/tmp/quarn-bench-repo-list-XXXXXX";

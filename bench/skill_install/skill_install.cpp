@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "../one_request/loopback_server.h"
+#include "../support/http_server.h"
 
 extern char** environ;
 
@@ -52,16 +52,16 @@ int main() {
     listing += R"(,{"name":"f)" + std::to_string(i) + R"(.md","path":"skills/big/f)" + std::to_string(i) +
                R"(.md","type":"blob","sha":"x"})";
   listing += "]}";
-  bench::LoopbackServer server(
-      [&](const std::string& path, const std::string&) -> std::string {
-        if (path.ends_with("/releases/latest")) return R"({"tag_name":"v1"})";
-        if (path.ends_with("/git/contents/skills"))
-          return R"({"entries":[{"name":"big","path":"skills/big","type":"tree"}]})";
-        if (path.ends_with("/git/contents/skills/big")) return listing;
-        if (path.ends_with("/SKILL.md")) return "---\nname: big\ndescription: d\n---\n# Big\n";
-        return std::string(2048, 'x');
-      },
-      std::chrono::milliseconds(20));
+  bench::HttpServer server(
+      bench::GetRoutes{[&](const std::string& path, const std::string&) -> std::string {
+                         if (path.ends_with("/releases/latest")) return R"({"tag_name":"v1"})";
+                         if (path.ends_with("/git/contents/skills"))
+                           return R"({"entries":[{"name":"big","path":"skills/big","type":"tree"}]})";
+                         if (path.ends_with("/git/contents/skills/big")) return listing;
+                         if (path.ends_with("/SKILL.md")) return "---\nname: big\ndescription: d\n---\n# Big\n";
+                         return std::string(2048, 'x');
+                       },
+                       std::chrono::milliseconds(20)});
   const std::string host = "localhost:" + std::to_string(server.port());
 
   char tmpl[] = "/tmp/quarn-bench-skill-XXXXXX";

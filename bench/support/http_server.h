@@ -1,11 +1,13 @@
 #pragma once
-// A small HTTP/1.1 server on 127.0.0.1 for the issue benchmarks: keep-alive,
-// one thread per connection, each answer held back by a chosen delay. It
-// reports how long it spent answering and how many connections it accepted.
+// The one small HTTP/1.1 server of the benchmarks, on 127.0.0.1: keep-alive,
+// one thread per connection, request bodies read and dropped, each answer held
+// back by a chosen delay. It accounts for the time it spent answering (the
+// delay included), the answers it gave and the connections it accepted.
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <sys/socket.h>
+#include <netinet/tcp.h>
 #include <strings.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -23,14 +25,53 @@ namespace bench {
 struct Answer {
   int status = 200;
   std::string body;
-  std::chrono::milliseconds delay{0};
+  std::chrono::microseconds delay{0};
 };
 
-class DelayServer {
+// GET-style routes: handler(path, query) -> a 200 body, every answer after `delay`.
+struct GetRoutes {
+  std::function<std::string(const std::string& path, const std::string& query)> handler;
+  std::chrono::microseconds delay{};
+};
+
+class HttpServer {
  public:
   // route(method, target) -> answer
-  explicit DelayServer(std::function<Answer(const std::string&, const std::string&)> route)
-      : route_(std::move(route)) {
+  explicit HttpServer(std::function<Answer(const std::string&, const std::string&)> route) : route_(std::move(route)) {
+    start();
+  }
+  explicit HttpServer(GetRoutes get)
+      : HttpServer([get = std::move(get)](const std::string&, const std::string& target) {
+          const auto q = target.find('?');
+          const std::string path = target.substr(0, q);
+          const std::string query = q == std::string::npos ? "" : target.substr(q + 1);
+          return Answer{200, get.handler(path, query), get.delay};
+        }) {}
+  ~HttpServer() {
+    stop_ = true;
+    ::shutdown(fd_, SHUT_RDWR);
+    ::close(fd_);
+    acceptor_.join();
+    std::lock_guard lock(mu_);
+    for (auto& t : workers_) t.detach();
+  }
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  int port() const { return port_; }
+  long connections() const { return connections_.load(); }
+  long answers() const { return answers_.load(); }
+  // Time from a request's arrival to its answer, summed.
+  double served_us() const { return static_cast<double>(busy_us_.load()); }
+  double busy_ms() const { return served_us() / 1000.0; }
+  void reset_counters() {
+    connections_ = 0;
+    answers_ = 0;
+    busy_us_ = 0;
+  }
+
+ private:
+  void start() {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     int one = 1;
     ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -46,29 +87,13 @@ class DelayServer {
     port_ = ntohs(a.sin_port);
     acceptor_ = std::thread([this] { accept_loop(); });
   }
-  ~DelayServer() {
-    stop_ = true;
-    ::shutdown(fd_, SHUT_RDWR);
-    ::close(fd_);
-    acceptor_.join();
-    std::lock_guard lock(mu_);
-    for (auto& t : workers_) t.detach();
-  }
 
-  int port() const { return port_; }
-  std::size_t connections() const { return connections_.load(); }
-  // Wall time spent from a request's arrival to its answer, summed.
-  double busy_ms() const { return busy_us_.load() / 1000.0; }
-  void reset() {
-    connections_ = 0;
-    busy_us_ = 0;
-  }
-
- private:
   void accept_loop() {
     while (!stop_) {
       int c = ::accept(fd_, nullptr, nullptr);
       if (c < 0) return;
+      int one = 1;
+      ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
       ++connections_;
       std::lock_guard lock(mu_);
       workers_.emplace_back([this, c] { serve(c); });
@@ -122,6 +147,7 @@ class DelayServer {
         }
         off += static_cast<std::size_t>(n);
       }
+      ++answers_;
       busy_us_ += std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
     }
   }
@@ -130,7 +156,8 @@ class DelayServer {
   int fd_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};
-  std::atomic<std::size_t> connections_{0};
+  std::atomic<long> connections_{0};
+  std::atomic<long> answers_{0};
   std::atomic<long long> busy_us_{0};
   std::thread acceptor_;
   std::mutex mu_;
