@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "../support/run_program.h"
+
 extern char** environ;
 
 namespace {
@@ -34,30 +36,12 @@ void write(const fs::path& p, const std::string& text) {
 }
 
 double run_once(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-  std::vector<char*> a, e;
-  for (auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
-  a.push_back(nullptr);
-  for (auto& s : env) e.push_back(const_cast<char*>(s.c_str()));
-  e.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", 1, 0);
-  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", 1, 0);
-  auto t0 = Clock::now();
-  pid_t pid;
-  if (posix_spawn(&pid, a[0], &fa, nullptr, a.data(), e.data()) != 0) {
-    std::perror("posix_spawn");
+  bench::Run r = bench::run_in(".", argv, env);
+  if (r.status != 0) {
+    std::fprintf(stderr, "%s exited with %d\n", argv[0].c_str(), r.status);
     std::exit(1);
   }
-  int st = 0;
-  waitpid(pid, &st, 0);
-  auto t1 = Clock::now();
-  posix_spawn_file_actions_destroy(&fa);
-  if (!WIFEXITED(st) || WEXITSTATUS(st) != 0) {
-    std::fprintf(stderr, "%s exited with %d\n", argv[0].c_str(), st);
-    std::exit(1);
-  }
-  return std::chrono::duration<double, std::milli>(t1 - t0).count();
+  return r.ms;
 }
 
 double run_git_probe(const std::vector<std::string>& env) {

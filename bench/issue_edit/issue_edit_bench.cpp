@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "../issue_list/run_program.h"
 #include "../support/http_server.h"
+#include "../support/run_program.h"
 
 int main() {
   using std::chrono::milliseconds;

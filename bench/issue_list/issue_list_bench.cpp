@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "../support/http_server.h"
-#include "run_program.h"
+#include "../support/run_program.h"
 
 namespace {
 

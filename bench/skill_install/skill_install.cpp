@@ -2,10 +2,6 @@
 // adds 20 ms to every answer. The walk fetches strictly one file after the
 // other, so the goal is the server's summed answer time plus one start-up
 // (within 1.2x), all requests on one connection.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,33 +10,15 @@
 #include <vector>
 
 #include "../support/http_server.h"
-
-extern char** environ;
+#include "../support/run_program.h"
 
 namespace {
 
 double run(const std::vector<std::string>& argv, const std::string& cwd, const std::vector<std::string>& env,
            int* status) {
-  std::vector<char*> args, envp;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
-  auto t0 = std::chrono::steady_clock::now();
-  pid_t pid;
-  if (posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), envp.data()) != 0) {
-    std::perror("posix_spawn");
-    std::exit(1);
-  }
-  int st = 0;
-  waitpid(pid, &st, 0);
-  posix_spawn_file_actions_destroy(&fa);
-  *status = WIFEXITED(st) ? WEXITSTATUS(st) : 128;
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  bench::Run r = bench::run_in(cwd, argv, env);
+  *status = r.status;
+  return r.ms;
 }
 
 }  // namespace
