@@ -1,6 +1,10 @@
 #include "tui/progress.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -22,6 +26,47 @@ std::string format_eta(std::chrono::steady_clock::duration elapsed, std::uint64_
   if (s < 60) return fmt::format("{}s", s);
   if (s < 3600) return fmt::format("{}m", s / 60);
   return fmt::format("{}h", s / 3600);
+}
+
+// The rows of the terminal: LINES when it is a number other than 0, else
+// the window's size, else 24.
+std::size_t terminal_rows() {
+  if (const char* env = std::getenv("LINES"))
+    if (auto v = parse_columns(env)) return *v;
+  if (auto size = window_size(); size && size->second > 0) return size->second;
+  return 24;
+}
+
+// At most `room` columns of `text` (terminal-safe, so free of escapes): its
+// start, "..." and a longer end, which is what tells file names apart.
+std::string cut_middle(std::string_view text, std::size_t room) {
+  if (util::display_width(text) <= room) return std::string(text);
+  if (room <= 3) return util::truncate_to_width(text, room);
+  std::vector<std::pair<std::size_t, std::size_t>> chars;  // byte start, columns
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t start = i;
+    chars.emplace_back(start, util::char_width(util::next_code_point(text, i)));
+  }
+  const std::size_t head_room = (room - 3) / 3, tail_room = room - 3 - head_room;
+  // `head` characters kept from the start; from index `tail` on, the end.
+  std::size_t head = 0, used = 0;
+  for (std::size_t k = 0; k < chars.size(); ++k) {
+    if (used + chars[k].second > head_room) break;
+    used += chars[k].second;
+    head = k + 1;
+  }
+  std::size_t tail = chars.size();
+  used = 0;
+  while (tail > head && used + chars[tail - 1].second <= tail_room) {
+    used += chars[tail - 1].second;
+    --tail;
+  }
+  const std::size_t head_bytes = head < chars.size() ? chars[head].first : text.size();
+  const std::size_t tail_bytes = tail < chars.size() ? chars[tail].first : text.size();
+  std::string out(text.substr(0, head_bytes));
+  out += "...";
+  out += text.substr(tail_bytes);
+  return out;
 }
 
 }  // namespace
@@ -65,12 +110,18 @@ std::string bar_line(std::string_view prefix, std::string_view message, std::uin
     bar += '>';
     bar.append(kBarWidth - fill - 1, ' ');
   }
-  std::string line = "\x1b[36m" + util::terminal_safe(prefix) + "\x1b[0m [" + bar + "] " +
-                     format_binary_bytes(position) + "/" + format_binary_bytes(length);
-  if (started) line += " (" + format_eta(std::chrono::steady_clock::now() - *started, pos, length) + ")";
-  line += ' ';
-  line += util::terminal_safe(message);
-  return util::truncate_to_width(line, width);
+  std::string tail = " [" + bar + "] " + format_binary_bytes(position) + "/" + format_binary_bytes(length);
+  if (started) tail += " (" + format_eta(std::chrono::steady_clock::now() - *started, pos, length) + ")";
+  tail += ' ';
+  tail += util::terminal_safe(message);
+  std::string label = util::terminal_safe(prefix);
+  const std::size_t tail_width = util::display_width(tail);
+  if (util::display_width(label) + tail_width > width) {
+    // A few columns of the label stay even when the message must be cut too.
+    constexpr std::size_t kLeastLabel = 5;
+    label = cut_middle(label, std::max(width > tail_width ? width - tail_width : 0, kLeastLabel));
+  }
+  return util::truncate_to_width("\x1b[36m" + label + "\x1b[0m" + tail, width);
 }
 
 // ---- Spinner ----
@@ -198,6 +249,7 @@ void ProgressBar::abandon_with_message(std::string message) {
     std::lock_guard lk(mu_);
     message_ = std::move(message);
     finished_ = true;
+    abandoned_ = true;
   }
   touch();
 }
@@ -217,6 +269,11 @@ bool ProgressBar::is_finished() const {
   return finished_;
 }
 
+bool ProgressBar::is_abandoned() const {
+  std::lock_guard lk(mu_);
+  return abandoned_;
+}
+
 std::string ProgressBar::render(std::size_t width) const {
   std::lock_guard lk(mu_);
   return bar_line(prefix_, message_, position_, length_, show_eta_ ? &started_ : nullptr, width);
@@ -231,6 +288,7 @@ MultiProgress::MultiProgress(bool visible) : MultiProgress(visible, util::proces
 MultiProgress::MultiProgress(bool visible, util::Output& err) : visible_(visible), err_(err) {
   if (visible_) {
     width_ = terminal_width();
+    rows_ = terminal_rows();
     ticker_ = std::jthread([this](std::stop_token st) { run(st); });
   }
 }
@@ -276,16 +334,61 @@ void MultiProgress::println(std::string_view line) {
   draw_locked();
 }
 
+std::vector<std::string> MultiProgress::frame_locked(std::size_t width) const {
+  const std::size_t room = rows_ > 1 ? rows_ - 1 : 1;
+  const std::size_t n = bars_.size();
+  std::vector<std::string> lines;
+  if (n <= room) {
+    for (const auto& bar : bars_) lines.push_back(bar->render(width));
+    return lines;
+  }
+  // Room for room - 1 bars and the line that counts the rest.
+  std::vector<bool> finished(n), abandoned(n), shown(n, false);
+  for (std::size_t i = 0; i < n; ++i) {
+    abandoned[i] = bars_[i]->is_abandoned();
+    finished[i] = abandoned[i] || bars_[i]->is_finished();
+  }
+  std::size_t slots = room - 1;
+  auto pick = [&](std::size_t i) {
+    if (slots > 0 && !shown[i]) {
+      shown[i] = true;
+      --slots;
+    }
+  };
+  for (std::size_t i = 0; i < n; ++i)
+    if (!finished[i]) pick(i);
+  for (std::size_t i = n; i-- > 0;)
+    if (abandoned[i]) pick(i);
+  for (std::size_t i = n; i-- > 0;)
+    if (finished[i]) pick(i);
+  std::size_t done = 0, failed = 0, running = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (shown[i]) lines.push_back(bars_[i]->render(width));
+    else if (!finished[i]) ++running;
+    else if (abandoned[i]) ++failed;
+    else ++done;
+  }
+  std::string rest;
+  for (auto [count, word] : {std::pair{done, "完成"}, std::pair{failed, "失败"}, std::pair{running, "进行中"}}) {
+    if (count == 0) continue;
+    if (!rest.empty()) rest += "，";
+    rest += fmt::format("{} 个{}", count, word);
+  }
+  lines.push_back(util::truncate_to_width(fmt::format("… 另有 {} 个文件：{}", done + failed + running, rest), width));
+  return lines;
+}
+
 void MultiProgress::draw_locked() {
   std::string out;
   if (drawn_lines_ > 0) out += fmt::format("\x1b[{}A", drawn_lines_);
   std::size_t width = width_ > 1 ? width_ - 1 : 1;  // never wrap: the cursor math counts lines
-  for (const auto& bar : bars_) {
+  const auto lines = frame_locked(width);
+  for (const auto& line : lines) {
     out += "\r\x1b[2K";
-    out += bar->render(width);
+    out += line;
     out += '\n';
   }
-  drawn_lines_ = bars_.size();
+  drawn_lines_ = lines.size();
   dirty_->store(false);
   // Bar lines are made safe where they are built; the cursor moves go raw.
   err_.raw(out);

@@ -27,8 +27,10 @@ std::string short_prefix(std::string_view name);
 std::string format_binary_bytes(std::uint64_t bytes);
 
 // One bar line "{prefix:.cyan} [{bar:30}] {bytes}/{total_bytes} ({eta}) {msg}"
-// cut to `width`; `prefix` and `message` are made terminal-safe. Without
-// `started` the "({eta})" part is left out.
+// at most `width` columns; `prefix` and `message` are made terminal-safe.
+// Without `started` the "({eta})" part is left out. A line too wide loses
+// the middle of its prefix first, so the bar and its message stay in view;
+// only a message too long for any prefix is cut at its end.
 std::string bar_line(std::string_view prefix, std::string_view message, std::uint64_t position, std::uint64_t length,
                      const std::chrono::steady_clock::time_point* started, std::size_t width);
 
@@ -82,6 +84,8 @@ class ProgressBar {
   std::uint64_t position() const;
   std::uint64_t length() const;
   bool is_finished() const;
+  // Finished through abandon_with_message.
+  bool is_abandoned() const;
 
   // A line for a terminal `width` columns wide (for tests and the display).
   std::string render(std::size_t width) const;
@@ -100,17 +104,25 @@ class ProgressBar {
   std::string message_;
   bool show_eta_;
   bool finished_ = false;
+  bool abandoned_ = false;
   std::chrono::steady_clock::time_point started_;
 };
 
 // One display holding the bars of a command. Bars use the template
 // "{prefix:.cyan} [{bar:30}] {bytes}/{total_bytes} ({eta}) {msg}" (without
 // "({eta})" when `show_eta` is off), drawn with "=", ">" and " ".
+//
+// A frame never takes more than the terminal's rows less one: a taller one
+// would scroll, and the move back up to redraw it would stop at the top row
+// and draw over the wrong lines. When the bars do not fit, the frame shows the
+// bars still running, then the failed ones, then the latest finished, in the
+// order they were added, and one last line counts the others.
 class MultiProgress {
  public:
   MultiProgress();  // visible when standard error is a terminal
   explicit MultiProgress(bool visible);
-  // Draws on `err` (tests capture it).
+  // Draws on `err` (tests capture it). The terminal's size is read once:
+  // COLUMNS and LINES when set, else the window's size.
   MultiProgress(bool visible, util::Output& err);
   ~MultiProgress();  // draws the final state and stops
   MultiProgress(const MultiProgress&) = delete;
@@ -128,9 +140,13 @@ class MultiProgress {
   void run(std::stop_token st);
   void draw_locked();
 
+  // The lines of one frame, each at most `width` columns.
+  std::vector<std::string> frame_locked(std::size_t width) const;
+
   bool visible_;
   util::Output& err_;
   std::size_t width_ = 100;
+  std::size_t rows_ = 24;
   std::mutex mu_;
   std::condition_variable_any cv_;
   std::vector<std::shared_ptr<ProgressBar>> bars_;

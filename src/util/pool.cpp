@@ -3,21 +3,12 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <charconv>
 #include <chrono>
-#include <cstdlib>
-#include <string_view>
 
 namespace quarn::util {
 namespace {
 
 std::size_t default_workers() {
-  if (const char* v = std::getenv("QUARN_WORKER_THREADS"); v && *v) {
-    std::string_view s(v);
-    std::size_t n = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
-    if (ec == std::errc() && p == s.data() + s.size() && n > 0) return n;
-  }
   long cpus = ::sysconf(_SC_NPROCESSORS_ONLN);
   return cpus > 0 ? static_cast<std::size_t>(cpus) : 1;
 }

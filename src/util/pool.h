@@ -22,8 +22,7 @@ namespace quarn::util {
 
 class ThreadPool {
  public:
-  // `workers` == 0: from QUARN_WORKER_THREADS when set to a positive number,
-  // else the number of online processors.
+  // `workers` == 0: the number of online processors.
   explicit ThreadPool(std::size_t workers = 0);
   ~ThreadPool();  // finishes the queued tasks, then joins
   ThreadPool(const ThreadPool&) = delete;

@@ -1,5 +1,6 @@
 // The worker pool the main body runs on.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <stdexcept>
@@ -45,12 +46,16 @@ TEST(ThreadPool, DestructorFinishesQueuedWork) {
   EXPECT_EQ(done.load(), 50);
 }
 
-TEST(ThreadPool, WorkerCountFromEnvironment) {
-  ::setenv("QUARN_WORKER_THREADS", "3", 1);
-  EXPECT_EQ(ThreadPool().max_workers(), 3u);
-  ::setenv("QUARN_WORKER_THREADS", "zero", 1);
-  EXPECT_GE(ThreadPool().max_workers(), 1u);
+// The pool's size is the processors' count: no variable of the environment
+// changes it in the shipped program.
+TEST(ThreadPool, WorkerCountIsTheProcessorsWhateverTheEnvironment) {
+  const long cpus = ::sysconf(_SC_NPROCESSORS_ONLN);
+  const std::size_t want = cpus > 0 ? static_cast<std::size_t>(cpus) : 1;
+  EXPECT_EQ(ThreadPool().max_workers(), want);
+  ::setenv("QUARN_WORKER_THREADS", want == 3 ? "4" : "3", 1);
+  EXPECT_EQ(ThreadPool().max_workers(), want);
   ::unsetenv("QUARN_WORKER_THREADS");
+  EXPECT_EQ(ThreadPool(2).max_workers(), 2u);
 }
 
 }  // namespace

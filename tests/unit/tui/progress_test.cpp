@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "support/terminal_screen.h"
 #include "util/io.h"
 #include "util/text.h"
 
@@ -44,6 +48,94 @@ TEST(Progress, BarLineFollowsTheTemplate) {
   EXPECT_EQ(failed->position(), 3u);
   EXPECT_TRUE(failed->is_finished());
   EXPECT_LE(util::display_width(failed->render(20)), 20u);
+}
+
+// On 80 columns (79 drawn) the end of a bar stays: a long label is cut in
+// the middle instead (its end tells files apart), and only a message that
+// cannot fit at all is cut itself.
+TEST(Progress, ALongLabelIsCutBeforeTheBarsEnd) {
+  std::string wide;
+  for (int i = 0; i < 13; ++i) wide += "文";
+  const auto started = std::chrono::steady_clock::now();
+  struct Case {
+    std::string prefix;
+    std::uint64_t position, length;
+    bool eta;
+    std::string message;
+    const char* label_end;  // null: the label is shown whole
+  };
+  const Case cases[] = {
+      {"a-very-long-a...he-bar.tar.gz", 1048570, 1048575, true, "done", "gz"},
+      {"a-very-long-a...he-bar.tar.gz", 1048575, 1048575, false, "FAILED: boom", "gz"},
+      {wide + "..." + wide, 3, 1048575, true, "done", "文"},
+      {"short.bin", 1, 2, true, "done", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.prefix + " " + c.message);
+    std::string line =
+        util::strip_ansi(bar_line(c.prefix, c.message, c.position, c.length, c.eta ? &started : nullptr, 79));
+    EXPECT_LE(util::display_width(line), 79u) << line;
+    EXPECT_TRUE(line.ends_with(" " + c.message)) << line;
+    EXPECT_NE(line.find("] " + format_binary_bytes(c.position) + "/" + format_binary_bytes(c.length)),
+              std::string::npos)
+        << line;
+    const std::string label = line.substr(0, line.find(" ["));
+    if (!c.label_end) {
+      EXPECT_EQ(label, c.prefix);
+      continue;
+    }
+    EXPECT_LT(util::display_width(label), util::display_width(c.prefix)) << line;
+    EXPECT_TRUE(label.ends_with(c.label_end)) << line;
+    EXPECT_NE(label.find("..."), std::string::npos) << line;
+  }
+  // A message wider than the line is cut at its end, the bar kept whole.
+  std::string cut = util::strip_ansi(bar_line("x.bin", std::string(200, 'm'), 1, 2, nullptr, 79));
+  EXPECT_EQ(util::display_width(cut), 79u);
+  EXPECT_NE(cut.find("[===============>              ] 1 B/2 B mmm"), std::string::npos) << cut;
+}
+
+// More bars than rows: the display keeps to the rows below its first line,
+// showing the bars still moving and the failed ones first, the rest counted
+// on one line, and never climbs above where it began.
+TEST(Progress, MoreBarsThanRowsStayWithinTheScreen) {
+  for (std::size_t rows : {10u, 2u}) {
+    SCOPED_TRACE(rows);
+    test::ScopedTerminalSize size(80, rows);
+    util::StringOutput err(/*terminal=*/true);
+    {
+      MultiProgress m(true, err);
+      for (int i = 0; i < 30; ++i) {
+        auto bar = m.add(100, short_prefix("a-long-name-that-fills-the-label-" + std::to_string(100 + i) + ".bin"));
+        if (i >= 27) bar->inc(40);
+        else if (i % 10 == 3) bar->abandon_with_message("FAILED: boom");
+        else bar->finish_with_message("done");
+        if (i % 7 == 6) m.println("status " + std::to_string(i));  // a redraw over the frame before
+      }
+    }
+    test::TerminalScreen screen(80, rows);
+    screen.cursor_to_bottom();
+    screen.feed(err.text());
+    EXPECT_FALSE(screen.moved_above_top());
+    EXPECT_FALSE(screen.wrapped());
+    const auto all = screen.all_lines();
+    for (int i = 0; i < 30; ++i) {
+      const std::string tail = std::to_string(100 + i) + ".bin";
+      std::size_t seen = 0;
+      for (const auto& l : all) seen += l.find(tail) != std::string::npos;
+      EXPECT_LE(seen, 1u) << tail;
+    }
+    std::vector<std::string> block(all.end() - static_cast<std::ptrdiff_t>(rows - 1), all.end());
+    if (rows == 10) {
+      ASSERT_EQ(block.size(), 9u);
+      const char* shown[] = {"103.bin", "113.bin", "123.bin", "125.bin", "126.bin", "127.bin", "128.bin", "129.bin"};
+      for (std::size_t k = 0; k < 8; ++k) EXPECT_NE(block[k].find(shown[k]), std::string::npos) << block[k];
+      EXPECT_TRUE(block[0].ends_with(" FAILED: boom")) << block[0];
+      EXPECT_TRUE(block[3].ends_with(" done")) << block[3];
+      EXPECT_EQ(block[8], "… 另有 22 个文件：22 个完成");
+    } else {
+      EXPECT_EQ(block, (std::vector<std::string>{"… 另有 30 个文件：24 个完成，3 个失败，3 个进行中"}));
+    }
+  }
 }
 
 TEST(Progress, InvisibleDisplaysDrawNothing) {

@@ -12,8 +12,8 @@
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/record_fields.h"
 #include "cli/kit.h"
+#include "cli/transfer.h"
 #include "cli/value_enums.h"
-#include "util/fs.h"
 
 namespace quarn::cli::badge {
 namespace {
@@ -59,7 +59,8 @@ void check_body(const GetArgs& a, std::string_view body, bool json_mode) {
 
 void write_output(Context& ctx, const std::string& path, std::string_view text) {
   try {
-    util::write_atomic(std::filesystem::path(path), text);
+    // Replaced as every download is: a link at the name is not written through.
+    transfer::write_file_staged(std::filesystem::path(path), text);
   } catch (const std::exception& e) {
     throw Error::wrap(fmt::format("写响应到 {} 失败", path), e);
   }

@@ -1,8 +1,7 @@
 #include "cli/commands/build/common.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cstdlib>
+#include <atomic>
 #include <initializer_list>
 
 #include <fmt/format.h>
@@ -66,14 +65,20 @@ std::string resolve_commit_sha(const api::ApiClient& client, const std::string& 
   return *c.sha;
 }
 
-std::chrono::milliseconds pause_length(const char* env, std::chrono::milliseconds normal) {
-  const char* v = std::getenv(env);
-  if (!v || !*v) return normal;
-  std::int64_t ms = 0;
-  std::string_view t(v);
-  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), ms);
-  if (ec != std::errc() || end != t.data() + t.size() || ms < 0) return normal;
-  return std::chrono::milliseconds(ms);
+namespace {
+
+// Milliseconds per pause, or -1 for the normal length.
+std::atomic<std::int64_t> g_pause_ms[2] = {-1, -1};
+
+}  // namespace
+
+std::chrono::milliseconds pause_length(Pause which, std::chrono::milliseconds normal) {
+  const std::int64_t ms = g_pause_ms[static_cast<int>(which)].load();
+  return ms < 0 ? normal : std::chrono::milliseconds(ms);
+}
+
+void set_pause_length(Pause which, std::optional<std::chrono::milliseconds> length) {
+  g_pause_ms[static_cast<int>(which)].store(length ? std::max<std::int64_t>(0, length->count()) : -1);
 }
 
 }  // namespace quarn::cli::build

@@ -3,6 +3,7 @@
 // of the status, stage, list and watch output, commit resolution and pauses.
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,9 +34,15 @@ bool is_final_build_state(std::string_view status);
 // anything else looked up in the client's default repository.
 std::string resolve_commit_sha(const api::ApiClient& client, const std::string& ref);
 
-// A pause of the build commands: `normal`, unless the environment variable
-// `env` holds a whole number of milliseconds (tests shorten the pauses so
-// that only one of them runs in real time).
-std::chrono::milliseconds pause_length(const char* env, std::chrono::milliseconds normal);
+// The pauses of the build commands: between two polls of `watch` and between
+// two checks of the build that `rerun` started.
+enum class Pause { WatchPoll, RerunCheck };
+
+// How long `which` lasts: `normal`, unless a test shortened it through
+// set_pause_length (so that only one test of each pause runs in real time).
+std::chrono::milliseconds pause_length(Pause which, std::chrono::milliseconds normal);
+// Only tests and the test build call this; no `length` restores the normal one.
+// The shipped program never does, whatever its environment says.
+void set_pause_length(Pause which, std::optional<std::chrono::milliseconds> length);
 
 }  // namespace quarn::cli::build

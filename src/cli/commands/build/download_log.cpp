@@ -8,7 +8,7 @@
 #include "cli/commands/build/common.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/kit.h"
-#include "util/fs.h"
+#include "cli/transfer.h"
 
 namespace quarn::cli::build {
 namespace {
@@ -29,10 +29,11 @@ void run(Context& ctx, const DownloadLogArgs& a) {
     throw Error::wrap(fmt::format("下载流水线 {} 日志失败", a.pipeline_id), e);
   }
   if (a.output) {
-    // Through a temporary file and a rename: an interrupted run never leaves
-    // half a log in place of the old file.
+    // Through a temporary file and a rename, as every download: an interrupted
+    // run never leaves half a log in place of the old file, and a link at the
+    // name is replaced, never written through.
     try {
-      util::write_atomic(*a.output, text, 0644, false);
+      transfer::write_file_staged(*a.output, text);
     } catch (const Error& e) {
       throw Error::wrap(fmt::format("写入日志文件 {} 失败", *a.output), e);
     }
@@ -40,7 +41,8 @@ void run(Context& ctx, const DownloadLogArgs& a) {
     return;
   }
   if (!text.ends_with('\n')) text += '\n';
-  ctx.out().raw(text);
+  // Text any contributor controls: shown safely on a terminal, exact elsewhere.
+  ctx.out().print(text);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ std::optional<api::LogInfo> find_build(const api::ApiClient& client, const std::
 // The new build when it failed at once for want of a pipeline for the event:
 // status error with no pipelines, or only pipelines whose ids end in "-error".
 std::optional<api::LogInfo> verify_rerun_build(const api::ApiClient& client, const std::string& sn) {
-  const auto pause = pause_length("QUARN_RERUN_CHECK_MS", std::chrono::seconds(1));
+  const auto pause = pause_length(Pause::RerunCheck, std::chrono::seconds(1));
   for (int attempt = 0; attempt < 5; ++attempt) {
     if (attempt > 0) std::this_thread::sleep_for(pause);
     std::optional<api::LogInfo> b;

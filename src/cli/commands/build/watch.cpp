@@ -53,7 +53,7 @@ void clear_status_line(Context& ctx) {
 void run(Context& ctx, const WatchArgs& a) {
   const auto& client = ctx.client();
   const auto start = Clock::now();
-  const milliseconds interval = pause_length("QUARN_WATCH_POLL_MS", seconds_ms(a.interval == 0 ? 1 : a.interval));
+  const milliseconds interval = pause_length(Pause::WatchPoll, seconds_ms(a.interval == 0 ? 1 : a.interval));
   const milliseconds max_wait = seconds_ms(a.max_wait);
   const bool json = ctx.json();
   const bool terminal = ctx.err().is_terminal();

@@ -4,6 +4,7 @@
 #include "cli/commands/def_helpers.h"
 #include "cli/kit.h"
 #include "core/config.h"
+#include "util/error.h"
 
 namespace quarn::cli::config {
 namespace {
@@ -16,6 +17,16 @@ struct SetArgs {
 };
 
 void run(Context& ctx, const SetArgs& a) {
+  // A refused key or value changes nothing, not even the folder or the lock
+  // file: try it on an empty record first. A broken file is still the first
+  // error reported, as when the change runs on the file itself.
+  try {
+    core::Config probe;
+    core::config_set_value(probe, a.key, a.value);
+  } catch (const Error&) {
+    (void)core::config_load();
+    throw;
+  }
   // The file itself, not the context's copy: a broken file fails here rather
   // than being replaced by the defaults and overwritten.
   core::update_config([&](core::Config& cfg) { core::config_set_value(cfg, a.key, a.value); });

@@ -94,12 +94,20 @@ TEST_F(Asset, DownloadWritesInsideTheFolderOrTheGivenFile) {
   EXPECT_EQ(c.exit, 1);
   EXPECT_EQ(c.err, "错误: 下载附件失败 (HTTP 410): gone\n\n");
   EXPECT_EQ(read("new.txt"), "R2");
-  // A name that climbs out of the folder is refused before any request.
-  auto n = fake.request_count();
-  auto evil = run({"asset", "download", kSha, "../x.txt", "-o", "out"});
-  EXPECT_EQ(evil.exit, 1);
-  EXPECT_FALSE(exists("x.txt"));
-  EXPECT_EQ(fake.request_count(), n);
+  // A name that climbs out of the folder is refused before any request,
+  // into the folder given or the current one.
+  fake.on("GET", "/g/r/-/commit-assets/download/" + kSha + "/../x.txt", Reply{.body = "X"});
+  fake.on("GET", "/g/r/-/commit-assets/download/" + kSha + "/x.txt", Reply{.body = "X"});
+  for (const auto& args : std::vector<std::vector<std::string>>{{"asset", "download", kSha, "../x.txt", "-o", "out"},
+                                                                {"asset", "download", kSha, "../x.txt"}}) {
+    SCOPED_TRACE(args.size());
+    auto n = fake.request_count();
+    auto evil = run(args);
+    EXPECT_EQ(evil.exit, 1);
+    EXPECT_EQ(evil.err, "错误: 资源路径 \"../x.txt\" 含有 \".\" 或 \"..\" 路径段，不能用于请求地址\n\n");
+    EXPECT_FALSE(exists("x.txt"));
+    EXPECT_EQ(fake.request_count(), n);
+  }
 }
 
 TEST_F(Asset, CommentFilesComeFromTheirStore) {

@@ -2,14 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "../handler_harness.h"
 #include "cli/commands/build/common.h"
+#include "util/io.h"
 #include "util/text.h"
 
 namespace quarn::test {
@@ -268,12 +271,12 @@ TEST_F(Build, NoRepositoryRefusesBeforeSending) {
 class BuildPolling : public Build {
  protected:
   BuildPolling() {
-    ::setenv("QUARN_WATCH_POLL_MS", "1", 1);
-    ::setenv("QUARN_RERUN_CHECK_MS", "1", 1);
+    cli::build::set_pause_length(cli::build::Pause::WatchPoll, std::chrono::milliseconds(1));
+    cli::build::set_pause_length(cli::build::Pause::RerunCheck, std::chrono::milliseconds(1));
   }
   ~BuildPolling() override {
-    ::unsetenv("QUARN_WATCH_POLL_MS");
-    ::unsetenv("QUARN_RERUN_CHECK_MS");
+    cli::build::set_pause_length(cli::build::Pause::WatchPoll, std::nullopt);
+    cli::build::set_pause_length(cli::build::Pause::RerunCheck, std::nullopt);
   }
 };
 
@@ -447,6 +450,22 @@ TEST_F(Build, DownloadLogToStdoutEndsWithOneLineFeed) {
   auto r = run({"build", "download-log", "p2"});
   EXPECT_EQ(r.exit, 1);
   EXPECT_EQ(r.err, "错误: 下载流水线 p2 日志失败: none\n\n");
+}
+
+// A runner log is text any contributor controls: on a terminal its controls
+// are shown in their visible form; into a pipe it stays exact.
+TEST_F(Build, DownloadLogOnATerminalCannotDriveIt) {
+  const std::string log =
+      "step 1\x1b]0;owned\x07 \x1b[2J\x1b[H\x1b[5A\rover \xc2\x9b"
+      "31m csi \xc2\x90q dcs \x1bP1$r\x1b\\ \x1b[32mok\x1b[0m\n";
+  fake.on("GET", "/g/r/-/build/runner/download/log/p1", Reply{.body = log, .content_type = "text/plain"});
+  auto tty = run({"build", "download-log", "p1"}, {.terminal = true});
+  ASSERT_EQ(tty.exit, 0) << tty.err;
+  for (const char* bad : {"\x1b]", "\x1b[2J", "\x1b[H", "\x1b[5A", "\r", "\xc2\x9b", "\xc2\x90", "\x1bP"})
+    EXPECT_EQ(tty.out.find(bad), std::string::npos) << util::terminal_safe(bad);
+  EXPECT_TRUE(tty.out.starts_with("step 1^[]0;owned^G ^[[2J")) << tty.out;
+  EXPECT_NE(tty.out.find("\x1b[32mok\x1b[0m\n"), std::string::npos) << "colours stay";
+  EXPECT_EQ(run({"build", "download-log", "p1"}).out, log);
 }
 
 TEST_F(Build, DownloadLogToAFileReplacesItWhole) {

@@ -1,7 +1,9 @@
 // config list / get / set / unset in-process.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "../handler_harness.h"
 
@@ -36,6 +38,30 @@ TEST_F(Config, RefusedValueAndBrokenFileChangeNothing) {
   home.config("domain = [\n");
   EXPECT_EQ(run({"config", "unset", "domain"}).exit, 1);
   EXPECT_EQ(file(), "domain = [\n");
+}
+
+// A refusal comes before the lock: without a configuration it leaves no
+// folder and no lock file behind.
+TEST_F(Config, ARefusedSetCreatesNothing) {
+  const std::vector<std::vector<std::string>> refused = {
+      {"config", "set", "git_protocol", "ssh"},
+      {"config", "set", "git_protocol", "HTTPS"},
+      {"config", "set", "Domain", "x"},
+  };
+  for (const auto& args : refused) {
+    SCOPED_TRACE(args[2] + " " + args[3]);
+    auto r = run(args);
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_TRUE(r.err.starts_with("错误: ")) << r.err;
+    EXPECT_TRUE(std::filesystem::is_empty(home.path())) << "nothing made under HOME";
+  }
+  // A broken file is still reported before an unknown key, and kept as it is.
+  home.config("domain = [\n");
+  auto r = run({"config", "set", "Domain", "x"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.err.find("未知配置项"), std::string::npos) << r.err;
+  EXPECT_EQ(file(), "domain = [\n");
+  EXPECT_FALSE(std::filesystem::exists(home.path() / ".quarn/config.toml.lock"));
 }
 
 TEST_F(Config, ListGoesToStandardOutputAndJsonNamesTheSource) {

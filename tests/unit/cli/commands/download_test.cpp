@@ -9,6 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "support/terminal_screen.h"
 #include "transfer_fixture.h"
 
 namespace quarn::test {
@@ -151,6 +154,41 @@ TEST_F(Download, TheWalkSendsAtMostConcurrencyRequestsAtOnce) {
   EXPECT_EQ(names_in("d").size(), 12u);
 }
 
+// Sixty LFS files on a terminal of 120 columns and 40 rows: the bars keep
+// to the screen, each file on one line at most, the rest counted.
+TEST_F(Download, ManyBarsStayWithinTheScreen) {
+  std::vector<std::string> entries;
+  for (int i = 0; i < 60; ++i) {
+    const std::string name = "d/file-" + std::to_string(100 + i) + ".bin";
+    entries.push_back(name);
+    lfs(name, other_origin() + "/lfs/" + std::to_string(i));
+    fake.on("GET", "/lfs/" + std::to_string(i), Reply{.body = "LARGE", .content_type = "application/octet-stream"});
+  }
+  tree("d", entries);
+  ScopedTerminalSize size(120, 40);
+  auto r = run({"download", "--files", "d"}, {.terminal = true});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(read("d/file-159.bin"), "LARGE");
+  TerminalScreen screen(120, 40);
+  screen.cursor_to_bottom();
+  screen.feed(r.err);
+  EXPECT_FALSE(screen.moved_above_top());
+  EXPECT_FALSE(screen.wrapped());
+  const auto lines = screen.all_lines();
+  for (const auto& name : entries) {
+    std::size_t seen = 0;
+    for (const auto& l : lines) seen += l.find(name + " [") != std::string::npos;
+    EXPECT_LE(seen, 1u) << name;
+  }
+  // The last frame: 38 finished bars and the line that counts the others,
+  // then the command's own summary.
+  ASSERT_GE(lines.size(), 40u);
+  EXPECT_EQ(lines.back(), "下载完成：60 成功，0 失败");
+  EXPECT_EQ(lines[lines.size() - 2], "… 另有 22 个文件：22 个完成");
+  for (std::size_t k = lines.size() - 40; k < lines.size() - 2; ++k)
+    EXPECT_TRUE(lines[k].ends_with("5 B/5 B done")) << lines[k];
+}
+
 TEST_F(Download, AWalkFailureEndsBeforeAnythingIsWritten) {
   tree("d", {"d/a", "d/b"});
   blob("d/a", "");
@@ -196,6 +234,28 @@ TEST_F(Download, ArchiveIsWrittenOnlyWhenItIsOne) {
   auto gone = run({"download", "archive", "gone"});
   EXPECT_EQ(gone.err, "错误: 下载 archive 失败 (HTTP 500): broken\n\n");
   EXPECT_EQ(names_in(), (std::vector<std::string>{"out.zip", "r-HEAD.tar.gz"}));
+}
+
+// The default name keeps the first 12 characters of the ref (characters,
+// not bytes), so a full commit SHA names its archive by a short one.
+TEST_F(Download, ArchiveDefaultNameKeepsTwelveCharactersOfTheRef) {
+  const std::string gz = std::string("\x1f\x8b\x08\x00", 4) + "z";
+  const std::pair<std::string, std::string> cases[] = {
+      {"0123456789abcdef0123456789abcdef01234567", "r-0123456789ab.tar.gz"},
+      {"release-2024", "r-release-2024.tar.gz"},
+      {"release-2024x", "r-release-2024.tar.gz"},
+      {"分支分支分支分支分支分支分支", "r-分支分支分支分支分支分支.tar.gz"},
+  };
+  for (const auto& [ref, name] : cases) {
+    SCOPED_TRACE(ref);
+    std::string sent;  // the ref in the request path, bytes outside ASCII escaped
+    for (unsigned char ch : ref) sent += ch < 0x80 ? std::string(1, static_cast<char>(ch)) : fmt::format("%{:02X}", ch);
+    fake.on("GET", "/g/r/-/git/archive/" + sent, Reply{.body = gz, .content_type = "application/gzip"});
+    auto r = run({"download", "archive", ref});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(read(name), gz);
+    EXPECT_EQ(r.err, "✓ 已下载 archive " + name + " (5 B)\n");
+  }
 }
 
 TEST_F(Download, LfsLinkPrintsTheAddressTrimmed) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/terminal_screen.h"
 #include "transfer_fixture.h"
 
 namespace quarn::test {
@@ -307,7 +308,8 @@ TEST_F(Release, ClobberDeletesTheOldAssetOnlyAfterTheNewOneIsConfirmed) {
   EXPECT_EQ(order, (std::vector<std::string>{"GET /g/r/-/releases/tags/v1", "POST /g/r/-/releases/9/asset-upload-url",
                                              "PUT /up/a.bin", "POST /verify/a.bin", "GET /g/r/-/releases/tags/v1",
                                              "DELETE /g/r/-/releases/9/assets/1"}));
-  EXPECT_EQ(reqs[1].body, R"({"asset_name":"a.bin","overwrite":true,"size":1})");
+  // The grant is the plain one: the name and the size, nothing asking to overwrite.
+  EXPECT_EQ(reqs[1].body, R"({"asset_name":"a.bin","size":1})");
   EXPECT_NE(r.err.find("已删除同名附件 a.bin\n"), std::string::npos);
 
   // A failed new upload leaves the old asset alone.
@@ -331,6 +333,9 @@ TEST_F(Release, ClobberOnAPlatformThatRefusesTheNameSaysTheOldAssetIsGone) {
   EXPECT_NE(r.err.find("  ✗ a.bin: 同名旧附件已删除，但新文件上传失败：获取上传 URL 失败 (HTTP 500): down\n"),
             std::string::npos)
       << r.err;
+  const auto grants = sent("POST", "/g/r/-/releases/9/asset-upload-url");
+  ASSERT_EQ(grants.size(), 6u);
+  for (const auto& g : grants) EXPECT_EQ(g.body, R"({"asset_name":"a.bin","size":1})");
 }
 
 TEST_F(Release, BarsOnATerminalShowServerTextSafely) {
@@ -343,6 +348,42 @@ TEST_F(Release, BarsOnATerminalShowServerTextSafely) {
   EXPECT_NE(r.err.find("\r\x1b[2K\x1b[36ma.bin\x1b[0m ["), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("FAILED: 上传确认失败"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("\x1b]0;"), std::string::npos);
+}
+
+// Fifty files with long names on 80 columns and 30 rows: the bars keep to
+// the screen, and a finished bar still shows "done" with its label cut.
+TEST_F(Release, ManyBarsStayWithinTheScreen) {
+  release_v1();
+  std::vector<std::string> args = {"release", "upload", "-t", "v1"};
+  for (int i = 0; i < 50; ++i) {
+    std::string n = "an-artifact-with-a-rather-long-name-" + std::to_string(100 + i) + ".tar.gz";
+    grant(n);
+    args.push_back(file(n, std::string(3000, 'x')));
+  }
+  ScopedTerminalSize size(80, 30);
+  auto r = run(args, {.terminal = true});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  TerminalScreen screen(80, 30);
+  screen.cursor_to_bottom();
+  screen.feed(r.err);
+  EXPECT_FALSE(screen.moved_above_top());
+  EXPECT_FALSE(screen.wrapped());
+  const auto lines = screen.all_lines();
+  for (int i = 0; i < 50; ++i) {
+    std::size_t seen = 0;
+    for (const auto& l : lines) seen += l.find(std::to_string(100 + i) + ".tar.gz [") != std::string::npos;
+    EXPECT_LE(seen, 1u) << i;
+  }
+  const auto summary = std::find(lines.begin(), lines.end(), "… 另有 22 个文件：22 个完成");
+  ASSERT_NE(summary, lines.end()) << r.err;
+  ASSERT_GE(summary - lines.begin(), 28);
+  for (auto l = summary - 28; l != summary; ++l) {
+    EXPECT_TRUE(l->ends_with(" done")) << *l;
+    // Cut in the middle, the label keeps the end that tells the files apart.
+    EXPECT_TRUE(l->starts_with("an-")) << *l;
+    EXPECT_NE(l->find("...1"), std::string::npos) << *l;
+    EXPECT_NE(l->find(".tar.gz ["), std::string::npos) << *l;
+  }
 }
 
 TEST_F(Release, UploadsRunAtMostConcurrencyAtOnce) {
@@ -534,12 +575,23 @@ TEST_F(Release, AssetCleanSelectsByStrategyAndCountsFailures) {
                            {"id":"C","name":"C","tag_name":"old-2","assets":[{"id":"c1","name":"z"}]},
                            {"id":"D","name":"D","tag_name":"old-1","assets":[{"id":"d1","name":"p","created_at":"T"},
                              {"id":"d2","name":"q"},{"id":"d3","name":"r"}]}])"});
-  auto dry = run({"release", "asset-clean", "--keep-num", "2", "--dry-run", "-y"});
-  EXPECT_EQ(dry.exit, 0);
-  EXPECT_EQ(fake.requests()[0].query, "page=1&page_size=1000");
-  EXPECT_EQ(dry.err,
-            "release: D, asset: p, created: T\nrelease: D, asset: q, created: \nrelease: D, asset: r, created: \n\n"
-            "dry-run: 共 3 个附件将被删除（未真删）\n");
+  for (const char* id : {"d1", "d2", "d3"})
+    fake.on("DELETE", std::string("/g/r/-/releases/D/assets/") + id, Reply{.status = 204});
+  // A dry run asks nothing and deletes nothing, with -y or without it (a
+  // "yes" waits on the input, should it ask).
+  for (bool yes : {true, false}) {
+    SCOPED_TRACE(yes);
+    std::vector<std::string> args = {"release", "asset-clean", "--keep-num", "2", "--dry-run"};
+    if (yes) args.push_back("-y");
+    auto dry = run(args, {.stdin_text = "yes\n"});
+    EXPECT_EQ(dry.exit, 0);
+    EXPECT_EQ(fake.requests().back().query, "page=1&page_size=1000");
+    EXPECT_EQ(dry.out, "");
+    EXPECT_EQ(dry.err,
+              "release: D, asset: p, created: T\nrelease: D, asset: q, created: \nrelease: D, asset: r, created: \n\n"
+              "dry-run: 共 3 个附件将被删除（未真删）\n");
+    EXPECT_TRUE(sent("DELETE", "/").empty());
+  }
   fake.on("DELETE", "/g/r/-/releases/C/assets/c1", Reply{.status = 500, .body = "x"});
   // The tag prefix wins over --keep-num.
   auto r = run({"release", "asset-clean", "--tag-prefix", "old-2", "--keep-num", "0", "-y"});

@@ -1,0 +1,91 @@
+// Every command that writes a download to the file named by -o replaces that
+// name with a new file: another hard link to the old file keeps the old
+// bytes, and a symbolic link there is replaced, never written through.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "transfer_fixture.h"
+
+namespace quarn::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSha = "0123456789abcdef0123456789abcdef01234567";
+const std::string kGzip = std::string("\x1f\x8b\x08\x00", 4) + "new archive";
+
+struct Route {
+  std::string path;
+  std::string body;
+};
+
+struct OutputCase {
+  std::vector<std::string> args;  // -o and the file are appended
+  std::vector<Route> routes;      // GET routes
+  std::string written;            // the bytes that land in the file
+};
+
+const std::vector<OutputCase>& cases() {
+  static const std::vector<OutputCase> all = {
+      {{"build", "download-log", "p1"}, {{"/g/r/-/build/runner/download/log/p1", "new log"}}, "new log"},
+      {{"badge", "get", "latest", "ci/build"},
+       {{"/g/r/-/badge/git/latest/ci/build", "<svg>new</svg>"}},
+       "<svg>new</svg>"},
+      {{"asset", "download", kSha, "report.txt"},
+       {{"/g/r/-/commit-assets/download/" + kSha + "/report.txt", "new report"}},
+       "new report"},
+      {{"asset", "issue-files", "abc.png"}, {{"/g/r/-/files/issues/abc.png", "new png"}}, "new png"},
+      {{"asset", "pr-files", "abc.png"}, {{"/g/r/-/files/pulls/abc.png", "new png"}}, "new png"},
+      {{"release", "download", "v1", "a.zip"},
+       {{"/g/r/-/releases/tags/v1", R"({"id":"9","tag_name":"v1","assets":[{"name":"a.zip"}]})"},
+        {"/g/r/-/releases/download/v1/a.zip", "new zip"}},
+       "new zip"},
+      {{"download", "archive", "main"}, {{"/g/r/-/git/archive/main", kGzip}}, kGzip},
+      {{"commit", "changed-files", kSha}, {{"/g/r/-/git/archive-commit-changed-files/" + kSha, kGzip}}, kGzip},
+  };
+  return all;
+}
+
+class OutputFile : public TransferTest {
+ protected:
+  HandlerResult run_to(const OutputCase& c, const std::string& target) {
+    for (const auto& r : c.routes) fake.on("GET", r.path, Reply{.body = r.body, .content_type = "text/plain"});
+    auto args = c.args;
+    args.insert(args.end(), {"-o", target});
+    return run(args);
+  }
+};
+
+TEST_F(OutputFile, ASecondHardLinkKeepsTheOldBytes) {
+  for (const auto& c : cases()) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    const std::string name = c.args[0] + "-" + c.args[1] + ".out";
+    file(name, "old bytes");
+    fs::create_hard_link(work.path() / name, work.path() / (name + ".kept"));
+    auto r = run_to(c, name);
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(read(name), c.written);
+    EXPECT_EQ(read(name + ".kept"), "old bytes") << "written in place instead of replaced";
+    EXPECT_EQ(fs::hard_link_count(work.path() / name), 1u);
+  }
+}
+
+TEST_F(OutputFile, ASymbolicLinkIsReplacedNotWrittenThrough) {
+  for (const auto& c : cases()) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    const std::string name = c.args[0] + "-" + c.args[1] + ".out";
+    file(name + ".victim", "precious");
+    fs::create_symlink(work.path() / (name + ".victim"), work.path() / name);
+    auto r = run_to(c, name);
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(read(name + ".victim"), "precious");
+    EXPECT_FALSE(fs::is_symlink(work.path() / name));
+    EXPECT_EQ(read(name), c.written);
+  }
+}
+
+}  // namespace
+}  // namespace quarn::test
