@@ -10,6 +10,7 @@
 #include <toml++/toml.h>
 
 #include "build_info.h"
+#include "core/toml_read.h"
 #include "util/error.h"
 #include "util/fs.h"
 #include "util/log.h"
@@ -164,62 +165,11 @@ class Writer {
   std::vector<std::string> blocks_;
 };
 
-// A cheap pass over the raw text before the TOML reader: the deepest nesting
-// of brackets and braces and the longest dotted key, with strings and
-// comments skipped. Fails at the first place over the bound.
+// The bound every TOML reader of the program has, with the configuration's
+// own message.
 void check_nesting(std::string_view text) {
-  std::size_t depth = 0, dots = 0, line = 1;
-  auto over = [&] { throw Error(fmt::format("配置文件嵌套过深（第 {} 行超过 {} 层）", line, kConfigMaxNesting)); };
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    switch (c) {
-      case '\n':
-        ++line;
-        dots = 0;
-        break;
-      case '#':
-        while (i + 1 < text.size() && text[i + 1] != '\n') ++i;
-        break;
-      case '"':
-      case '\'': {
-        bool multi = text.substr(i, 3) == std::string_view(c == '"' ? "\"\"\"" : "'''");
-        std::string_view close = multi ? text.substr(i, 3) : text.substr(i, 1);
-        std::size_t j = i + close.size();
-        bool closed = false;
-        while (j < text.size()) {
-          if (text[j] == '\n') {
-            if (!multi) break;  // an unclosed string; the reader will say so
-            ++line;
-          } else if (c == '"' && text[j] == '\\') {
-            ++j;  // the escaped character, a line break included
-            if (j < text.size() && text[j] == '\n') ++line;
-          } else if (text.substr(j, close.size()) == close) {
-            closed = true;
-            break;
-          }
-          ++j;
-        }
-        i = closed ? j + close.size() - 1 : j - 1;
-        break;
-      }
-      case '[':
-      case '{':
-        if (++depth > kConfigMaxNesting) over();
-        dots = 0;
-        break;
-      case ']':
-      case '}':
-        if (depth > 0) --depth;
-        dots = 0;
-        break;
-      case '=':
-      case ',': dots = 0; break;
-      case '.':
-        if (++dots >= kConfigMaxNesting) over();
-        break;
-      default: break;
-    }
-  }
+  if (auto line = toml_nesting_over(text, kConfigMaxNesting))
+    throw Error(fmt::format("配置文件嵌套过深（第 {} 行超过 {} 层）", *line, kConfigMaxNesting));
 }
 
 }  // namespace
@@ -319,7 +269,7 @@ void write_unlocked(const std::filesystem::path& path, const Config& cfg) {
   }
   // Replaced through a temporary file: a crash mid-write must never leave a
   // truncated file behind, since it holds the login records.
-  util::write_atomic(path, config_to_toml(cfg), 0600, false);
+  util::write_atomic(path, config_to_toml(cfg), 0600, false, util::ModeOnReplace::Reset);
 }
 
 }  // namespace

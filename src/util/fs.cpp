@@ -83,7 +83,54 @@ fs::path resolve_write_target(const fs::path& path) {
   write_failed(path, ELOOP);
 }
 
-void write_atomic(const fs::path& path, std::string_view data, unsigned mode, bool create_dirs) {
+void replace_through_temp(const fs::path& tmp, const fs::path& target, std::string_view data,
+                          const std::string& write_msg, const std::string& rename_msg, unsigned mode,
+                          ModeOnReplace on_replace, bool durable) {
+  auto fail = [](const std::string& msg, int err) { throw Error(msg, {std::strerror(err)}); };
+  // A replaced file keeps its bits; a link or anything else there is no
+  // file whose bits could be kept.
+  struct stat old {};
+  if (on_replace == ModeOnReplace::Keep && ::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+    mode = old.st_mode & 07777;
+  // Created afresh: what stands at the temporary name (a leftover, or a link
+  // someone planted there) is never opened, truncated or followed.
+  if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) fail(write_msg, errno);
+  // Owner-only from creation: the content may hold tokens, and the final
+  // mode applies only once it is complete.
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) fail(write_msg, errno);
+  auto fail_open = [&](int e) {
+    ::close(fd);
+    fail(write_msg, e);
+  };
+  const char* p = data.data();
+  size_t left = data.size();
+  while (left > 0) {
+    ssize_t k = ::write(fd, p, left);
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      fail_open(errno);
+    }
+    p += k;
+    left -= static_cast<size_t>(k);
+  }
+  // The umask must not widen or narrow the mode.
+  if (::fchmod(fd, mode) != 0) fail_open(errno);
+  if (durable && ::fsync(fd) != 0) fail_open(errno);
+  if (::close(fd) != 0) fail(write_msg, errno);
+  if (::rename(tmp.c_str(), target.c_str()) != 0) fail(rename_msg, errno);
+  if (!durable) return;
+  // The rename itself reaches the disk with the folder.
+  auto dir = target.parent_path();
+  int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+}
+
+void write_atomic(const fs::path& path, std::string_view data, unsigned mode, bool create_dirs,
+                  ModeOnReplace on_replace) {
   // The file a link leads to is replaced, not the link.
   fs::path target = resolve_write_target(path);
   auto dir = target.parent_path();
@@ -104,43 +151,12 @@ void write_atomic(const fs::path& path, std::string_view data, unsigned mode, bo
   std::random_device rd;
   std::string tmp =
       target.string() + ".tmp-" + std::to_string(::getpid()) + "-" + fmt::format("{:06x}", rd() & 0xffffff);
-  // Owner-only from creation: the content may hold tokens, and the final
-  // mode applies only once it is complete.
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) write_failed(path, errno);
-  auto fail = [&](int e) {
-    ::close(fd);
+  const std::string msg = "无法写入文件 " + path.string();
+  try {
+    replace_through_temp(tmp, target, data, msg, msg, mode, on_replace);
+  } catch (const Error&) {
     ::unlink(tmp.c_str());
-    write_failed(path, e);
-  };
-  const char* p = data.data();
-  size_t left = data.size();
-  while (left > 0) {
-    ssize_t k = ::write(fd, p, left);
-    if (k < 0) {
-      if (errno == EINTR) continue;
-      fail(errno);
-    }
-    p += k;
-    left -= static_cast<size_t>(k);
-  }
-  // The umask must not widen or narrow what the caller asked for.
-  if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) fail(errno);
-  if (::close(fd) != 0) {
-    int e = errno;
-    ::unlink(tmp.c_str());
-    write_failed(path, e);
-  }
-  if (::rename(tmp.c_str(), target.c_str()) != 0) {
-    int e = errno;
-    ::unlink(tmp.c_str());
-    write_failed(path, e);
-  }
-  // The rename itself reaches the disk with the folder.
-  int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
+    throw;
   }
 }
 

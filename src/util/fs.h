@@ -1,8 +1,9 @@
 #pragma once
-// File helpers. Every file the program rewrites goes through write_atomic:
-// a temporary file beside the target, flushed, then renamed over it, so a
-// crash never leaves a truncated file. Where two runs may change the same
-// file, the read, the change and the write happen under FileLock.
+// File helpers. Every file the program rewrites goes through write_atomic
+// (or replace_through_temp, beneath it): a temporary file beside the target,
+// created afresh, flushed, then renamed over it, so a crash never leaves a
+// truncated file. Where two runs may change the same file, the read, the
+// change and the write happen under FileLock.
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
@@ -13,7 +14,13 @@
 
 namespace quarn::util {
 
-// Writes `data` to `path` atomically; `mode` applies once the content is
+// The permission bits a replaced file ends with.
+enum class ModeOnReplace {
+  Keep,   // an existing file keeps its own bits; only a new file gets `mode`
+  Reset,  // always `mode` (the configuration: it holds tokens)
+};
+
+// Writes `data` to `path` atomically; the mode applies once the content is
 // complete (the temporary file is readable by its owner alone until then).
 // Creates missing parent folders when `create_dirs` is set. Throws quarn::Error.
 //
@@ -23,7 +30,19 @@ namespace quarn::util {
 // Temporary files of earlier writes to the same target that were left behind
 // by a killed run (their writer gone, or older than a few minutes) are removed.
 void write_atomic(const std::filesystem::path& path, std::string_view data, unsigned mode = 0644,
-                  bool create_dirs = true);
+                  bool create_dirs = true, ModeOnReplace on_replace = ModeOnReplace::Keep);
+
+// The writer beneath write_atomic, for files whose temporary file has a fixed
+// name: `data` goes into `tmp`, always created afresh (whatever is there, a
+// link included, is removed first and never followed), flushed to disk when
+// `durable`, and renamed onto `target` itself (a link at `target` is
+// replaced, not followed). The mode as for write_atomic. Creates no folder.
+// Throws quarn::Error: `write_msg` for a failure before the rename,
+// `rename_msg` for the rename, the operating system's text as the cause; the
+// temporary file of a failed write is left where it is.
+void replace_through_temp(const std::filesystem::path& tmp, const std::filesystem::path& target, std::string_view data,
+                          const std::string& write_msg, const std::string& rename_msg, unsigned mode = 0644,
+                          ModeOnReplace on_replace = ModeOnReplace::Keep, bool durable = true);
 
 // The whole file, or none when it does not exist. Throws quarn::Error on other failures.
 std::optional<std::string> read_file(const std::filesystem::path& path);

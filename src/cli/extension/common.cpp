@@ -1,13 +1,5 @@
 #include "cli/extension/common.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 #include <fmt/format.h>
 
 #include "cli/aliases.h"
@@ -45,32 +37,6 @@ std::string now_rfc3339() {
     else out += fmt::format(".{:09}", ns);
   }
   return out + "+00:00";
-}
-
-void write_then_rename(const std::filesystem::path& tmp, const std::filesystem::path& target, const std::string& data,
-                       const std::string& write_msg, const std::string& rename_msg, unsigned mode, bool durable) {
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-  if (fd < 0) throw Error(write_msg, {std::strerror(errno)});
-  std::size_t done = 0;
-  while (done < data.size()) {
-    ssize_t k = ::write(fd, data.data() + done, data.size() - done);
-    if (k < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      throw Error(write_msg, {std::strerror(err)});
-    }
-    done += static_cast<std::size_t>(k);
-  }
-  // Complete on disk before it replaces the old file.
-  int synced = durable ? ::fsync(fd) : 0;
-  int err = errno;
-  if (::close(fd) != 0 && synced == 0) {
-    synced = -1;
-    err = errno;
-  }
-  if (synced != 0) throw Error(write_msg, {std::strerror(err)});
-  if (std::rename(tmp.c_str(), target.c_str()) != 0) throw Error(rename_msg, {std::strerror(errno)});
 }
 
 }  // namespace quarn::cli::extension

@@ -24,12 +24,4 @@ util::ProcessResult run_git_quiet(const std::vector<std::string>& args);
 // Now in UTC as RFC 3339 with "+00:00" and 0, 3, 6 or 9 fraction digits.
 std::string now_rfc3339();
 
-// Writes `data` to `tmp`, then renames it onto `target` (both in one folder).
-// Throws quarn::Error with `write_msg` or `rename_msg`, the OS text as cause.
-// `durable` flushes the content to disk before the rename; files that only
-// cache what can be found again (the state file) skip that wait.
-void write_then_rename(const std::filesystem::path& tmp, const std::filesystem::path& target, const std::string& data,
-                       const std::string& write_msg, const std::string& rename_msg, unsigned mode = 0644,
-                       bool durable = true);
-
 }  // namespace quarn::cli::extension

@@ -21,6 +21,7 @@
 #include "cli/extension/sha256.h"
 #include "cli/extension/source.h"
 #include "core/context.h"
+#include "core/toml_read.h"
 #include "util/error.h"
 #include "util/fs.h"
 #include "util/io.h"
@@ -254,8 +255,8 @@ void install_binary(const Prepared& p, const std::optional<std::string>& pin, co
   auto staged_prog = st.dir() / file;
   auto prog = st.final_dir() / file;
   auto tmp = st.dir() / (file + ".tmp");
-  write_then_rename(tmp, staged_prog, resp.body, "写入临时 binary 失败：" + shown(tmp),
-                    "原子重命名 binary 失败：" + shown(prog), 0700);
+  util::replace_through_temp(tmp, staged_prog, resp.body, "写入临时 binary 失败：" + shown(tmp),
+                             "原子重命名 binary 失败：" + shown(prog), 0700);
   if (::chmod(staged_prog.c_str(), 0755) != 0) throw Error(std::strerror(errno));
 
   auto m = base_manifest(p.source.name, ExtensionKind::Binary);
@@ -364,7 +365,7 @@ void install_local(const std::string& argument, bool force, const std::vector<st
   }
   toml::table doc;
   try {
-    doc = toml::parse(text.value_or(""));
+    doc = core::parse_toml(text.value_or(""));
   } catch (const toml::parse_error& e) {
     throw Error("解析 Cargo.toml 失败：" + shown(cargo), {std::string(e.description())});
   }

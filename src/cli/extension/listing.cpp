@@ -17,6 +17,7 @@
 #include "json/value.h"
 #include "util/error.h"
 #include "util/io.h"
+#include "util/text.h"
 
 namespace quarn::cli::extension {
 namespace {
@@ -247,15 +248,20 @@ void print_browse_plain(core::Context& ctx, const std::vector<RegistryEntry>& en
 }
 
 std::string fit_to_width(std::string_view text, std::size_t width) {
-  std::size_t n = 0, i = 0;
-  for (; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-      if (n == width) break;
-      ++n;
-    }
+  // Columns as the terminal lays them out: a wide character takes two, and
+  // one that would straddle the edge is left out (a row one column too wide
+  // wraps and scrolls the whole screen).
+  std::string out;
+  std::size_t used = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t start = i;
+    std::size_t w = util::char_width(util::next_code_point(text, i));
+    if (used + w > width) break;
+    used += w;
+    out.append(text.substr(start, i - start));
   }
-  std::string out(text.substr(0, i));
-  for (; n < width; ++n) out += ' ';
+  // Joined emoji take fewer columns than their parts one by one.
+  out.append(width - std::min(util::display_width(out), width), ' ');
   return out;
 }
 

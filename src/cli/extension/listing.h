@@ -48,7 +48,7 @@ void print_browse_plain(core::Context& ctx, const std::vector<RegistryEntry>& en
 // Asks unless `yes`; deletes `<root>/quarn-<name>` (the name must be plain).
 void remove_extension(core::Context& ctx, std::string_view name, bool yes);
 
-// Counted in characters: padded with spaces or cut to `width`.
+// Exactly `width` terminal columns: padded with spaces, or cut (without a mark).
 std::string fit_to_width(std::string_view text, std::size_t width);
 
 }  // namespace quarn::cli::extension

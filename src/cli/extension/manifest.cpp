@@ -11,6 +11,7 @@
 #include "cli/extension/paths.h"
 #include "cli/extension/toml_fields.h"
 #include "core/config.h"
+#include "core/toml_read.h"
 #include "util/error.h"
 #include "util/fs.h"
 
@@ -41,7 +42,7 @@ std::filesystem::path extension_manifest_path(std::string_view name) {
 ExtensionManifest parse_extension_manifest_text(const std::string& text) {
   toml::table doc;
   try {
-    doc = toml::parse(text);
+    doc = core::parse_toml(text);
   } catch (const toml::parse_error& e) {
     fail(std::string(e.description()));
   }
@@ -119,8 +120,8 @@ void write_extension_manifest(const ExtensionManifest& m, const std::filesystem:
   std::string text = serialize_extension_manifest(m);
   auto tmp = path;
   tmp.replace_extension("toml.tmp");
-  write_then_rename(tmp, path, text, "写入临时 manifest 失败：" + shown(tmp),
-                    "原子重命名 manifest 失败：" + shown(path));
+  util::replace_through_temp(tmp, path, text, "写入临时 manifest 失败：" + shown(tmp),
+                             "原子重命名 manifest 失败：" + shown(path));
 }
 
 std::vector<std::string> list_installed_extensions() {

@@ -13,6 +13,7 @@
 #include "cli/extension/paths.h"
 #include "cli/extension/toml_fields.h"
 #include "core/config.h"
+#include "core/toml_read.h"
 #include "util/error.h"
 #include "util/fs.h"
 #include "util/io.h"
@@ -45,7 +46,7 @@ ExtensionRegistry parse_extension_registry(const std::string& text) {
   try {
     toml::table doc;
     try {
-      doc = toml::parse(text);
+      doc = core::parse_toml(text);
     } catch (const toml::parse_error& e) {
       fail(std::string(e.description()));
     }
@@ -145,9 +146,9 @@ void write_cache(const ExtensionRegistry& r) {
     if (ec) throw Error("创建 cache 父目录失败：" + shown(dir), {ec.message()});
     // Two runs refreshing at once would share the temporary file.
     util::FileLock lock(path, std::chrono::seconds(5));
-    write_then_rename(dir / "registry.toml.tmp", path, text,
-                      "写 cache 临时文件失败：" + shown(dir / "registry.toml.tmp"),
-                      "原子重命名 cache 失败：" + shown(path));
+    util::replace_through_temp(dir / "registry.toml.tmp", path, text,
+                               "写 cache 临时文件失败：" + shown(dir / "registry.toml.tmp"),
+                               "原子重命名 cache 失败：" + shown(path));
   } catch (const Error& e) {
     log::debug("quarnctl::extension::registry", "写 registry cache 失败（忽略）：{}", e.message());
   }

@@ -1,6 +1,7 @@
 #include "cli/extension/state.h"
 
 #include "core/config.h"
+#include "core/toml_read.h"
 
 #include <chrono>
 #include <cstdio>
@@ -39,7 +40,7 @@ std::filesystem::path extension_state_path() { return extensions_dir() / "state.
 ExtensionStateFile parse_extension_state(const std::string& text, const std::filesystem::path& path) {
   ExtensionStateFile out;
   try {
-    toml::table doc = toml::parse(text);
+    toml::table doc = core::parse_toml(text);
     if (auto* u = doc.get("updates")) {
       auto* ut = u->as_table();
       if (!ut) bad("'updates' 应为表");
@@ -116,8 +117,9 @@ void write_extension_state(const ExtensionStateFile& state) {
   if (ec) throw Error("创建 state 父目录失败：" + shown(dir), {ec.message()});
   auto tmp = path;
   tmp.replace_extension("toml.tmp");
-  write_then_rename(tmp, path, text, "写入临时 state 失败：" + shown(tmp), "原子重命名 state 失败：" + shown(path),
-                    0644, false);
+  // Not flushed to disk: the file only remembers what the next check finds again.
+  util::replace_through_temp(tmp, path, text, "写入临时 state 失败：" + shown(tmp),
+                             "原子重命名 state 失败：" + shown(path), 0644, util::ModeOnReplace::Keep, false);
 }
 
 bool extension_notice_disabled() {

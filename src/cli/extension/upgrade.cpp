@@ -1,5 +1,7 @@
 #include "cli/extension/upgrade.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "api/ops/releases.h"
@@ -26,22 +28,33 @@ std::string remote_head(const std::string& url) {
   return std::string(out.substr(0, out.find_first_of(" \t")));
 }
 
+// What a script extension is compared by, in the upgrade and in the daily
+// check alike: the commit its repository's default branch points at now,
+// written as the tag an installation from it records.
+struct ScriptHead {
+  std::string tag;
+  bool newer = false;
+};
+
+ScriptHead script_head(const ExtensionInfo& e) {
+  std::string head = remote_head(fmt::format("https://{}/{}/{}.git", e.host, e.owner, e.repo));
+  std::string installed = e.tag.rfind("git-", 0) == 0 ? e.tag.substr(4) : std::string();
+  if (!installed.empty() && head.rfind(installed, 0) == 0) return {e.tag, false};
+  return {"git-" + head.substr(0, std::max<std::size_t>(7, installed.size())), true};
+}
+
 UpgradeOutcome upgrade_script(std::string_view name, const ExtensionManifest& m, core::Context& ctx, bool dry_run) {
   const auto& e = m.extension;
-  std::string slug = e.owner + "/" + e.repo;
-  std::string url = fmt::format("https://{}/{}.git", e.host, slug);
-  std::string head = remote_head(url);
-  std::string installed = e.tag.rfind("git-", 0) == 0 ? e.tag.substr(4) : std::string();
-  if (!installed.empty() && head.rfind(installed, 0) == 0) return AlreadyLatest{e.tag};
-  std::string next = "git-" + head.substr(0, std::max<std::size_t>(7, installed.size()));
-  if (dry_run) return DryRunAvailable{e.tag, next};
+  ScriptHead head = script_head(e);
+  if (!head.newer) return AlreadyLatest{e.tag};
+  if (dry_run) return DryRunAvailable{e.tag, head.tag};
   try {
-    install_script_from(e.host, slug, e.name, ctx);
+    install_script_from(e.host, e.owner + "/" + e.repo, e.name, ctx);
   } catch (const Error& err) {
     throw Error::wrap(fmt::format("升级 quarn-{} 失败", name), err);
   }
   auto now = read_extension_manifest(name);
-  return Upgraded{e.tag, now ? now->extension.tag : next};
+  return Upgraded{e.tag, now ? now->extension.tag : head.tag};
 }
 
 }  // namespace
@@ -110,15 +123,32 @@ void check_all_quiet(core::Context& ctx) {
   for (const auto& name : names) {
     auto m = read_extension_manifest(name);  // an error ends the check before any write
     if (!m) continue;
-    api::Release rel;
-    try {
-      rel = api::get_latest_release(client, m->extension.owner + "/" + m->extension.repo);
-    } catch (const Error&) {
-      continue;
+    const auto& e = m->extension;
+    std::string latest;
+    bool newer = false;
+    if (e.kind == ExtensionKind::Script) {
+      // Compared as its upgrade compares it, so that the notice names an
+      // upgrade that `ext upgrade` then carries out.
+      try {
+        ScriptHead head = script_head(e);
+        latest = head.tag;
+        newer = head.newer;
+      } catch (const Error&) {
+        continue;
+      }
+    } else {
+      api::Release rel;
+      try {
+        rel = api::get_latest_release(client, e.owner + "/" + e.repo);
+      } catch (const Error&) {
+        continue;
+      }
+      if (!rel.tag_name || rel.tag_name->empty()) continue;
+      latest = *rel.tag_name;
+      newer = latest != e.tag;
     }
-    if (!rel.tag_name || rel.tag_name->empty()) continue;
-    Found f{"quarn-" + name, *rel.tag_name, std::nullopt};
-    if (*rel.tag_name != m->extension.tag) f.notice = upgrade_notice(name, m->extension.tag, *rel.tag_name);
+    Found f{"quarn-" + name, latest, std::nullopt};
+    if (newer) f.notice = upgrade_notice(name, e.tag, latest);
     found.push_back(std::move(f));
   }
   // The network work is done: read, change and write the file under its lock,

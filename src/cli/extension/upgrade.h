@@ -38,8 +38,9 @@ UpgradeOutcome upgrade_extension(std::string_view name, const std::vector<std::s
 
 void print_upgrade_outcome(util::Output& out, std::string_view name, const UpgradeOutcome& outcome);
 
-// The background process's work: latest release per installed extension into
-// the state file, notices queued. Throws quarn::Error (the command drops it).
+// The background process's work: per installed extension, what its upgrade
+// compares with (the latest release; a script extension's repository commit)
+// into the state file, notices queued. Throws quarn::Error (the command drops it).
 void check_all_quiet(core::Context& ctx);
 
 std::string upgrade_notice(std::string_view name, std::string_view from, std::string_view to);

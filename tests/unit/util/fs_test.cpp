@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <latch>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -59,7 +60,7 @@ TEST(WriteAtomic, ReplacesTheFileALinkLeadsToAndKeepsTheLink) {
   fs::create_symlink("../../dotfiles/quarn/config.toml", t.path() / "home/.quarn/real-link");
   fs::create_symlink(t.path() / "home/.quarn/real-link", t.path() / "home/.quarn/config.toml");
 
-  write_atomic(t.path() / "home/.quarn/config.toml", "new\n", 0600);
+  write_atomic(t.path() / "home/.quarn/config.toml", "new\n", 0600, true, ModeOnReplace::Reset);
   EXPECT_TRUE(fs::is_symlink(t.path() / "home/.quarn/config.toml"));
   EXPECT_TRUE(fs::is_symlink(t.path() / "home/.quarn/real-link"));
   EXPECT_EQ(slurp(t.path() / "dotfiles/quarn/config.toml"), "new\n");
@@ -78,6 +79,93 @@ TEST(WriteAtomic, ReplacesTheFileALinkLeadsToAndKeepsTheLink) {
   fs::create_symlink("loop-b", t.path() / "loop-a");
   fs::create_symlink("loop-a", t.path() / "loop-b");
   EXPECT_THROW(write_atomic(t.path() / "loop-a", "x"), Error);
+}
+
+unsigned mode_of(const fs::path& p) {
+  struct stat st {};
+  EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+  return st.st_mode & 07777;
+}
+
+// A replaced file keeps the mode its owner gave it, also through a link;
+// only a new file takes the mode asked for, whatever the umask, and Reset
+// (the configuration) always does.
+TEST(WriteAtomic, AReplacedFileKeepsItsModeUnlessReset) {
+  struct Case {
+    const char* name;
+    std::optional<unsigned> before;  // none: no file yet
+    bool through_link;
+    ModeOnReplace rule;
+    unsigned after;
+  };
+  const Case cases[] = {
+      {"new file", std::nullopt, false, ModeOnReplace::Keep, 0644},
+      {"group-readable index", 0640, false, ModeOnReplace::Keep, 0640},
+      {"executable", 0755, false, ModeOnReplace::Keep, 0755},
+      {"through a link", 0640, true, ModeOnReplace::Keep, 0640},
+      {"configuration", 0644, false, ModeOnReplace::Reset, 0600},
+  };
+  mode_t old_umask = ::umask(077);
+  for (const auto& c : cases) {
+    TempDir t;
+    auto file = t.path() / "index.toml";
+    if (c.before) {
+      t.write("index.toml", "old\n");
+      ASSERT_EQ(::chmod(file.c_str(), *c.before), 0);
+    }
+    auto written = file;
+    if (c.through_link) {
+      written = t.path() / "link.toml";
+      fs::create_symlink("index.toml", written);
+    }
+    write_atomic(written, "new\n", c.rule == ModeOnReplace::Reset ? 0600 : 0644, false, c.rule);
+    EXPECT_EQ(slurp(file), "new\n") << c.name;
+    EXPECT_EQ(mode_of(file), c.after) << c.name;
+  }
+  ::umask(old_umask);
+}
+
+// A temporary file with a fixed name is created afresh: whatever stands at
+// that name (a link or a hard link to someone's file, a leftover) is never
+// written through, and a link at the target is replaced, not followed.
+TEST(ReplaceThroughTemp, NeverWritesThroughWhatStandsAtTheTemporaryNameOrTheTarget) {
+  struct Case {
+    const char* name;
+    std::function<void(const TempDir&, const fs::path& victim)> plant;
+  };
+  const Case cases[] = {
+      {"link at the temporary name",
+       [](const TempDir& t, const fs::path& v) { fs::create_symlink(v, t.path() / "f.tmp"); }},
+      {"hard link at the temporary name",
+       [](const TempDir& t, const fs::path& v) { fs::create_hard_link(v, t.path() / "f.tmp"); }},
+      {"dangling link at the temporary name",
+       [](const TempDir& t, const fs::path&) { fs::create_symlink(t.path() / "made-here", t.path() / "f.tmp"); }},
+      {"leftover temporary file", [](const TempDir& t, const fs::path&) { t.write("f.tmp", "half a write"); }},
+      {"link at the target", [](const TempDir& t, const fs::path& v) { fs::create_symlink(v, t.path() / "f"); }},
+  };
+  for (const auto& c : cases) {
+    TempDir t;
+    auto victim = t.write("victim.txt", "mine\n");
+    ASSERT_EQ(::chmod(victim.c_str(), 0600), 0);
+    c.plant(t, victim);
+    replace_through_temp(t.path() / "f.tmp", t.path() / "f", "new\n", "write", "rename");
+    EXPECT_EQ(slurp(victim), "mine\n") << c.name;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(t.path() / "f"))) << c.name;
+    EXPECT_EQ(slurp(t.path() / "f"), "new\n") << c.name;
+    EXPECT_EQ(mode_of(t.path() / "f"), 0644u) << c.name;  // a link's target lends it no mode
+    EXPECT_EQ(names_in(t.path()), (std::set<std::string>{"f", "victim.txt"})) << c.name;
+  }
+}
+
+TEST(ReplaceThroughTemp, FailuresNameTheirStep) {
+  TempDir t;
+  EXPECT_EQ(error_text([&] { replace_through_temp(t.path() / "no/f.tmp", t.path() / "no/f", "x", "w", "r"); }),
+            "w: No such file or directory");
+  fs::create_directory(t.path() / "d");
+  t.write("d/inside", "kept");
+  EXPECT_EQ(error_text([&] { replace_through_temp(t.path() / "f.tmp", t.path() / "d", "x", "w", "r"); }),
+            "r: Is a directory");
+  EXPECT_EQ(slurp(t.path() / "d/inside"), "kept");
 }
 
 // A target the user made read-only, or one in a folder that cannot take a

@@ -11,6 +11,7 @@
 #include "cli/commands/def_helpers.h"
 #include "cli/kit.h"
 #include "core/config.h"
+#include "core/toml_read.h"
 #include "util/error.h"
 #include "util/text.h"
 
@@ -29,7 +30,7 @@ constexpr const char* kFormat = "解析 TOML 失败；期望每行 `name = \"exp
 std::map<std::string, std::string> parse_pairs(const std::string& text) {
   std::map<std::string, std::string> imported;
   try {
-    toml::table doc = toml::parse(text);
+    toml::table doc = core::parse_toml(text);
     for (auto& [k, v] : doc) {
       auto s = v.value_exact<std::string>();
       if (!s) throw Error(fmt::format("`{}` 的值不是字符串", k.str()));

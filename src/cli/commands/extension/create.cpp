@@ -12,6 +12,7 @@
 #include "cli/extension/common.h"
 #include "cli/kit.h"
 #include "util/error.h"
+#include "util/fs.h"
 #include "util/text.h"
 
 #include "cli/commands/def_helpers.h"
@@ -88,8 +89,8 @@ void run(Context& ctx, const CreateArgs& a) {
     if (ec) throw Error("创建父目录失败：" + shown(parent), {ec.message()});
     try {
       // Never replaces anything: the target did not exist a moment ago.
-      write_then_rename(path.string() + ".tmp", path, f.substitute ? fill(f.text, rest) : std::string(f.text),
-                        "写文件失败：" + shown(path), "写文件失败：" + shown(path));
+      util::replace_through_temp(path.string() + ".tmp", path, f.substitute ? fill(f.text, rest) : std::string(f.text),
+                                 "写文件失败：" + shown(path), "写文件失败：" + shown(path));
     } catch (const Error& e) {
       throw Error("写文件失败：" + shown(path), e.causes());
     }

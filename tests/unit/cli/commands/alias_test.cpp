@@ -59,6 +59,17 @@ TEST_F(Alias, ImportFromStandardInputThenJsonList) {
   EXPECT_EQ(run({"alias", "list", "--jq", ".b"}).out, "two\n");
 }
 
+// A deep enough document would run the TOML reader off the stack.
+TEST_F(Alias, DeeplyNestedImportIsAnErrorAndChangesNothing) {
+  home.config("[aliases]\na = \"old\"\n");
+  std::string deep;
+  for (int i = 0; i < 300000; ++i) deep += "a.";
+  auto r = run({"alias", "import"}, {.stdin_text = deep + "a = \"x\"\n"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_TRUE(r.err.ends_with(": TOML 嵌套过深（第 1 行超过 64 层）\n\n")) << r.err;
+  EXPECT_EQ(config(), "[aliases]\na = \"old\"\n");
+}
+
 TEST_F(Alias, ListedTextCannotDriveTheTerminal) {
   home.config("[aliases]\nt = \"echo \\u001b]0;title\\u0007\"\n");
   auto tty = run({"alias", "list"}, {.terminal = true});

@@ -138,8 +138,13 @@ TEST_F(ExtGroup, RegistryRefreshKeepsTheHeaderAndOldValuesOnFailure) {
   EXPECT_NE(r.err.find("⚠ o/g/quarn-b: get_latest_release 失败："), std::string::npos);
   EXPECT_EQ(home.read("index.toml"), kIndex);
 
+  // The maintainer's file keeps the mode it had.
+  ASSERT_EQ(::chmod(f.c_str(), 0640), 0);
   r = run({"ext", "registry", "refresh", f.string()});
   ASSERT_EQ(r.exit, 0) << r.err;
+  struct stat st {};
+  ASSERT_EQ(::stat(f.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_TRUE(r.out.ends_with(
       "\n✓ refresh 完成 — 2 个 entry 已刷新（1 个 API 调用失败但已 fallback 保留旧值）\n  文件已写回：" + f.string() +
       "\n"));

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -15,6 +16,8 @@
 #include "cli/extension/manifest.h"
 #include "cli/extension/sha256.h"
 #include "cli/extension/state.h"
+#include "cli/extension/upgrade.h"
+#include "util/error.h"
 #include "util/process.h"
 
 namespace quarn::test {
@@ -125,6 +128,19 @@ TEST_F(ExtInstall, BinaryWithVerifiedDigestInstallsAndRuns) {
   // The release's download got no token.
   for (const auto& q : fake.requests())
     if (q.path.starts_with("/dl/")) EXPECT_FALSE(q.header("Authorization"));
+}
+
+// Hex digits may come in either case; the digest is the same.
+TEST_F(ExtInstall, DeclaredDigestInUpperCaseHexInstalls) {
+  std::string body = program("v1");
+  std::string digest = sha256_hex(body);
+  for (char& c : digest) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  ASSERT_NE(digest, sha256_hex(body));
+  release("foo", "v1.0.0", body, digest);
+  auto r = run({"ext", "install", "o/quarn-foo"});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_NE(r.out.find("✓ SHA256 校验通过\n✓ extension 'quarn-foo' 安装成功\n"), std::string::npos) << r.out;
+  EXPECT_EQ(file("quarn-foo/quarn-foo"), body);
 }
 
 TEST_F(ExtInstall, UndeclaredDigestWarnsAndTheProgramIsNotRun) {
@@ -287,6 +303,113 @@ TEST_F(ExtInstall, ScriptFromABareRepositoryAndItsUpgradeKeepsTheKind) {
   EXPECT_EQ(r.exit, 1);
   EXPECT_TRUE(r.err.starts_with("错误: git clone 失败:\n")) << r.err;
   EXPECT_EQ(file("quarn-sc/quarn-sc"), "#!/bin/sh\necho two\n");
+}
+
+// The background check compares what the upgrade compares for a script
+// extension, the commit its repository's default branch points at: the
+// repository's releases play no part, and every notice is one the upgrade acts on.
+TEST_F(ExtInstall, BackgroundCheckOfAScriptComparesTheRemoteCommitLikeTheUpgrade) {
+  std::string work = bare_repo("sc", "#!/bin/sh\necho one\n");
+  ASSERT_EQ(run({"--domain", "gitlocal.test", "ext", "install", "https://gitlocal.test/o/quarn-sc", "--script"}).exit,
+            0);
+  const std::string first_tag = cli::extension::read_extension_manifest("sc")->extension.tag;
+  // The repository also publishes releases, whose tags never match a commit.
+  fake.on("GET", "/o/quarn-sc/-/releases/latest", {.body = R"({"tag_name":"v2.0.0","assets":[]})"});
+
+  EXPECT_EQ(run({"--domain", "gitlocal.test", "ext", "_check-upgrades"}).exit, 0);
+  auto state = cli::extension::read_extension_state();
+  EXPECT_EQ(state.updates.pending_notices, std::vector<std::string>{});
+  EXPECT_EQ(state.extensions["quarn-sc"].last_latest_tag, first_tag);
+  EXPECT_EQ(run({"--domain", "gitlocal.test", "ext", "upgrade", "sc"}).out,
+            "✓ quarn-sc: 已是最新（" + first_tag + "）\n");
+
+  // A new commit: the check queues the notice, with the tags the upgrade reports.
+  home.write("work-sc/quarn-sc", "#!/bin/sh\necho two\n");
+  git({"-C", work, "-c", "user.name=t", "-c", "user.email=t@e", "commit", "-qam", "two"});
+  git({"-C", work, "push", "-q", (home.path() / "git/o/quarn-sc.git").string(), "main"});
+  EXPECT_EQ(run({"--domain", "gitlocal.test", "ext", "_check-upgrades"}).exit, 0);
+  state = cli::extension::read_extension_state();
+  ASSERT_EQ(state.updates.pending_notices.size(), 1u);
+  const std::string latest = *state.extensions["quarn-sc"].last_latest_tag;
+  EXPECT_TRUE(latest.starts_with("git-") && latest != first_tag) << latest;
+  EXPECT_EQ(state.updates.pending_notices[0], cli::extension::upgrade_notice("sc", first_tag, latest));
+  auto dry = run({"--domain", "gitlocal.test", "ext", "upgrade", "sc", "--dry-run"});
+  EXPECT_EQ(dry.out, "📋 quarn-sc: 可升级（" + first_tag + " → " + latest + "）\n") << dry.err;
+  EXPECT_TRUE(dry.err.starts_with(state.updates.pending_notices[0] + "\n")) << dry.err;
+
+  // Upgraded, the next check finds nothing newer.
+  ASSERT_EQ(run({"--domain", "gitlocal.test", "ext", "upgrade", "sc"}).exit, 0);
+  EXPECT_EQ(cli::extension::read_extension_manifest("sc")->extension.tag, latest);
+  EXPECT_EQ(run({"--domain", "gitlocal.test", "ext", "_check-upgrades"}).exit, 0);
+  EXPECT_EQ(cli::extension::read_extension_state().updates.pending_notices, std::vector<std::string>{});
+}
+
+// What a cloned repository holds is the attacker's: a link where the
+// manifest's temporary file goes must not carry the write out of the folder.
+TEST_F(ExtInstall, ScriptRepositoryCannotWriteThroughALinkedTemporaryFile) {
+  auto victim = home.write("victim.txt", "mine\n");
+  std::string work = bare_repo("evil", "#!/bin/sh\n");
+  fs::create_symlink(victim, fs::path(work) / "manifest.toml.tmp");
+  git({"-C", work, "add", "-A"});
+  git({"-C", work, "-c", "user.name=t", "-c", "user.email=t@e", "commit", "-qm", "link"});
+  git({"-C", work, "push", "-q", (home.path() / "git/o/quarn-evil.git").string(), "main"});
+
+  auto r = run({"--domain", "gitlocal.test", "ext", "install", "https://gitlocal.test/o/quarn-evil", "--script"});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(home.read("victim.txt"), "mine\n");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(victim)));
+  auto m = cli::extension::read_extension_manifest("evil");
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->extension.kind, cli::extension::ExtensionKind::Script);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(home.path() / "ext/quarn-evil/manifest.toml.tmp")));
+}
+
+// A deep enough TOML document would run the reader off the stack: every
+// file the extension commands read refuses it with that file's own error.
+TEST_F(ExtInstall, DeeplyNestedTomlIsAnErrorNotACrash) {
+  std::string deep;
+  for (int i = 0; i < 300000; ++i) deep += "a.";
+  deep += "a = 1\n";
+  const std::string nested = "TOML 嵌套过深（第 1 行超过 64 层）";
+  registry(deep);
+  auto cargo = home.write("proj/Cargo.toml", "[package]\nname = \"quarn-d\"\n" + deep);
+  auto manifest = home.write("ext/quarn-m/manifest.toml", deep);
+  auto index = home.write("index.toml", deep);
+  auto state = home.write("ext/state.toml", deep);
+  struct Case {
+    std::vector<std::string> args;
+    int exit;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"ext", "search"},
+       1,
+       "错误: 远端 registry TOML 解析失败：" + fake.base_url() +
+           "/registry/extensions.toml: 解析 registry TOML 失败: " + nested + "\n\n"},
+      {{"ext", "install", cargo.parent_path().string()},
+       1,
+       "错误: 解析 Cargo.toml 失败：" + cargo.string() + ": TOML 嵌套过深（第 3 行超过 64 层）\n\n"},
+      {{"ext", "upgrade", "m"}, 1, "错误: 解析 manifest TOML 失败：" + manifest.string() + ": " + nested + "\n\n"},
+      {{"ext", "registry", "validate", index.string()},
+       1,
+       "错误: TOML 解析失败：" + index.string() + ": 解析 registry TOML 失败: " + nested + "\n\n"},
+      // The listing degrades: no version, no update mark, no notices.
+      {{"ext", "list", "--json"}, 0, ""},
+      {{"ext", "_check-upgrades"}, 0, ""},
+  };
+  for (const auto& c : cases) {
+    auto r = run(c.args);
+    EXPECT_EQ(r.exit, c.exit) << c.args[1];
+    EXPECT_EQ(r.err, c.err) << c.args[1];
+  }
+  EXPECT_EQ(run({"ext", "list", "--json"}).out, "[\n  {\n    \"bin\": \"<not found>\",\n    \"name\": \"m\"\n  }\n]\n");
+  // Callers that report it get the state file's own error.
+  try {
+    cli::extension::read_extension_state();
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.chain(), "解析 state TOML 失败：" + state.string() + ": " + nested);
+  }
 }
 
 TEST_F(ExtInstall, ScriptRepositoryWithoutItsScriptLeavesNothing) {

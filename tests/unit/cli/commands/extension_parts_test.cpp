@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "cli/extension/listing.h"
@@ -19,6 +20,7 @@
 #include "support/run_cli.h"
 #include "util/error.h"
 #include "util/io.h"
+#include "util/text.h"
 #include "util/time.h"
 
 namespace quarn::cli::extension {
@@ -92,6 +94,22 @@ TEST_F(Parts, ManifestErrorsNameTheFileAndTheCause) {
               write_extension_manifest(m, where);
             }).rfind("写入临时 manifest 失败：" + (dir.path() / "ext/quarn-none/manifest.toml.tmp").string(), 0),
             0u);
+}
+
+// The state file and the manifest are written through temporary files of
+// fixed names: a link planted there is replaced, never written through.
+TEST_F(Parts, StateAndManifestNeverWriteThroughALinkedTemporaryFile) {
+  auto victim = dir.write("victim.txt", "mine\n");
+  dir.write("ext/quarn-foo/manifest.toml", kManifest);
+  std::filesystem::create_symlink(victim, dir.path() / "ext/state.toml.tmp");
+  std::filesystem::create_symlink(victim, dir.path() / "ext/quarn-foo/manifest.toml.tmp");
+  write_extension_state(ExtensionStateFile{});
+  write_extension_manifest(*read_extension_manifest("foo"), extension_manifest_path("foo"));
+  EXPECT_EQ(*dir.read("victim.txt"), "mine\n");
+  EXPECT_EQ(*dir.read("ext/state.toml"), "[updates]\n");
+  EXPECT_TRUE(read_extension_manifest("foo"));
+  for (const char* tmp : {"ext/state.toml.tmp", "ext/quarn-foo/manifest.toml.tmp"})
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir.path() / tmp))) << tmp;
 }
 
 TEST_F(Parts, InstalledExtensionsNeedAProgramOrAManifest) {
@@ -345,6 +363,57 @@ TEST(BrowseLogic, FramesFitTheWidthAndKeysDecode) {
   EXPECT_EQ(keys[5].code, KeyCode::Backspace);
   EXPECT_EQ(keys[6].code, KeyCode::CtrlC);
   EXPECT_EQ(keys[7].text, "é");
+}
+
+// Each row of a frame: what follows its cursor move up to the next one.
+std::vector<std::string> frame_rows(const std::string& frame) {
+  static const std::regex move("\x1b\\[[0-9]+;1H");
+  std::vector<std::string> rows;
+  std::size_t from = std::string::npos;
+  for (std::sregex_iterator it(frame.begin(), frame.end(), move), end; it != end; ++it) {
+    auto at = static_cast<std::size_t>(it->position());
+    if (from != std::string::npos) rows.push_back(frame.substr(from, at - from));
+    from = at + static_cast<std::size_t>(it->length());
+  }
+  if (from != std::string::npos) rows.push_back(frame.substr(from));
+  return rows;
+}
+
+// Rows are fitted by the columns a terminal gives them: a row one column too
+// wide wraps and pushes the header off the screen.
+TEST(BrowseLogic, EveryRowIsExactlyTheTerminalWidth) {
+  struct Case {
+    const char* name;
+    std::uint16_t width, height;
+    bool filter_mode;
+    std::string filter, description;
+  };
+  const Case cases[] = {
+      {"filter mode footer", 60, 8, true, "", "desc"},
+      {"filter mode with a wide filter", 40, 8, true, "工具", "中文工具说明"},
+      {"plain footer, narrow", 30, 8, false, "", "desc"},
+      {"wide description", 50, 8, false, "", std::string(40, 'x') + "中文描述很长很长很长"},
+      {"no match, wide filter", 24, 6, false, "没有这个", "desc"},
+  };
+  for (const auto& c : cases) {
+    auto s = sample(3, c.height);
+    s.width = c.width;
+    for (auto& e : s.entries) e.description = c.description;
+    s.entries[0].stars = 7;
+    s.filter_mode = c.filter_mode;
+    s.filter = c.filter;
+    auto rows = frame_rows(render_browse_screen(s, true));
+    ASSERT_EQ(rows.size(), c.height) << c.name;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      EXPECT_EQ(util::display_width(rows[i]), c.width) << c.name << ", row " << i << ": " << rows[i];
+  }
+}
+
+TEST(BrowseLogic, FitToWidthCountsColumns) {
+  const std::pair<std::string, std::size_t> in[] = {{"输入字符", 5}, {"a输", 2}, {"αβγ", 2}, {"ab", 4},
+                                                    {"⭐12", 3},      {"", 2},    {"abc", 0}};
+  const std::string out[] = {"输入 ", "a ", "αβ", "ab  ", "⭐1", "  ", ""};
+  for (std::size_t i = 0; i < std::size(in); ++i) EXPECT_EQ(fit_to_width(in[i].first, in[i].second), out[i]) << i;
 }
 
 }  // namespace
