@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "api/ops/for_effect.h"
 #include "api/ops/issues.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/issue/common.h"
@@ -33,8 +34,9 @@ void run(Context& ctx, const CloseArgs& a) {
   for (std::int64_t n : a.numbers) {
     try {
       if (a.comment && !a.comment->empty())
-        (void)api::create_issue_comment(c, repo, n, api::CreateCommentBody{.body = *a.comment});
-      (void)api::update_issue(c, repo, n, api::UpdateIssueBody{.state = std::string("closed"), .state_reason = reason});
+        api::ops::for_effect(api::create_issue_comment)(c, repo, n, api::CreateCommentBody{.body = *a.comment});
+      api::ops::for_effect(api::update_issue)(
+          c, repo, n, api::UpdateIssueBody{.state = std::string("closed"), .state_reason = reason});
       ctx.err().print(fmt::format("✓ 已关闭 Issue #{}（原因: {}）\n", n, reason));
       ctx.out().print(fmt::format("{}{}/-/issues/{}\n", c.web_url, repo, n));
     } catch (const Error& e) {

@@ -7,11 +7,13 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "api/ops/for_effect.h"
 #include "api/ops/issues.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/issue/attachment.h"
 #include "cli/commands/issue/common.h"
 #include "cli/commands/record_fields.h"
+#include "cli/commands/shared/body_input.h"
 #include "cli/commands/shared/issue_output.h"
 #include "cli/kit.h"
 #include "core/git.h"
@@ -43,20 +45,9 @@ Arg i64_opt(const char* id, const char* long_name, const char* value_name, const
 }
 
 std::string comment_body(const Context& ctx, const CommentArgs& a) {
-  if (a.body) return *a.body;
-  if (!a.body_file) throw Error("请通过 -b/--body 或 -F/--body-file 提供评论正文");
-  if (*a.body_file == "-") {
-    try {
-      return ctx.in().read_all();
-    } catch (const std::exception& e) {
-      throw Error::wrap("从 stdin 读 body 失败", e);
-    }
-  }
-  try {
-    return read_input(ctx, std::filesystem::path(*a.body_file));
-  } catch (const Error& e) {
-    throw Error(fmt::format("读取 body-file 失败: {}", *a.body_file), e.causes());
-  }
+  auto text = shared::read_body(ctx, a.body, a.body_file);
+  if (!text) throw Error("请通过 -b/--body 或 -F/--body-file 提供评论正文");
+  return *text;
 }
 
 void print_comment(const Context& ctx, const api::IssueComment& cm) {
@@ -86,7 +77,7 @@ void run(Context& ctx, const CommentArgs& a) {
   };
   if (a.id) {
     if (!a.attach.empty()) throw Error("--id 模式不支持 --attach（编辑已存在评论加附件不在本命令范围内）");
-    (void)api::update_issue_comment(c, repo, n, *a.id, api::UpdateCommentBody{.body = body});
+    api::ops::for_effect(api::update_issue_comment)(c, repo, n, *a.id, api::UpdateCommentBody{.body = body});
     edited(std::to_string(*a.id));
     return;
   }
@@ -113,7 +104,7 @@ void run(Context& ctx, const CommentArgs& a) {
     } catch (const Error& e) {
       throw Error(fmt::format("评论 ID 不是合法 i64: {}", id), {e.message()});
     }
-    (void)api::update_issue_comment(c, repo, n, cid, api::UpdateCommentBody{.body = body});
+    api::ops::for_effect(api::update_issue_comment)(c, repo, n, cid, api::UpdateCommentBody{.body = body});
     edited(id);
     return;
   }

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "api/ops/for_effect.h"
 #include "api/ops/issues.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/issue/common.h"
@@ -30,8 +31,8 @@ void run(Context& ctx, const ReopenArgs& a) {
   for (std::int64_t n : a.numbers) {
     try {
       if (a.comment && !a.comment->empty())
-        (void)api::create_issue_comment(c, repo, n, api::CreateCommentBody{.body = *a.comment});
-      (void)api::update_issue(
+        api::ops::for_effect(api::create_issue_comment)(c, repo, n, api::CreateCommentBody{.body = *a.comment});
+      api::ops::for_effect(api::update_issue)(
           c, repo, n, api::UpdateIssueBody{.state = std::string("open"), .state_reason = std::string("reopened")});
       ctx.err().print(fmt::format("✓ 已重新打开 Issue #{}\n", n));
       ctx.out().print(fmt::format("{}{}/-/issues/{}\n", c.web_url, repo, n));

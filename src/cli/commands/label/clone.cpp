@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <set>
+#include "api/ops/for_effect.h"
 #include "api/ops/repo_labels.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/label/common.h"
@@ -48,12 +49,12 @@ void run(Context& ctx, const CloneArgs& a) {
     }
     try {
       if (exists) {
-        (void)api::update_label(c, target, *l.name,
-                                api::UpdateLabelBody{.color = l.color, .description = l.description});
+        api::ops::for_effect(api::update_label)(c, target, *l.name,
+                                                api::UpdateLabelBody{.color = l.color, .description = l.description});
         ++updated;
       } else {
-        (void)api::create_label(c, target,
-                                api::CreateLabelBody{.color = l.color, .description = l.description, .name = l.name});
+        api::ops::for_effect(api::create_label)(
+            c, target, api::CreateLabelBody{.color = l.color, .description = l.description, .name = l.name});
         ++created;
       }
     } catch (const Error& e) {

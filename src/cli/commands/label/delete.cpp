@@ -19,6 +19,8 @@ struct DeleteArgs {
 };
 
 void run(Context& ctx, const DeleteArgs& a) {
+  // A name the request would refuse is refused before the question.
+  (void)api::ops::LabelName::encode(a.name);
   if (!confirm(ctx, fmt::format("确认删除标签 {}？", a.name), a.yes)) return;
   const api::ApiClient& c = ctx.client();
   const std::string repo = ctx.repo();

@@ -7,10 +7,12 @@
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/pull/common.h"
 #include "cli/commands/record_fields.h"
+#include "cli/commands/shared/body_input.h"
 
 #include <fmt/format.h>
 
 #include "api/client/special.h"
+#include "api/ops/for_effect.h"
 #include "api/ops/pulls.h"
 #include "cli/kit.h"
 #include "core/output.h"
@@ -56,7 +58,7 @@ void run(Context& ctx, const CommentArgs& a) {
     render_status_checks(ctx, c.statuses, "", false);
     return;
   }
-  auto text = read_body(ctx, a.body, a.body_file);
+  auto text = shared::read_body(ctx, a.body, a.body_file);
   if (!text) throw Error("请通过 -b/--body 或 -F/--body-file 提供评论正文");
   if (a.edit_last) {
     auto user_f = std::async(std::launch::async, [&] { return api::get_current_user(client); });
@@ -77,7 +79,7 @@ void run(Context& ctx, const CommentArgs& a) {
     if (!id) throw Error(fmt::format("评论 ID 不是合法 i64: {}", id_text));
     api::UpdatePullCommentBody b;
     b.body = *text;
-    api::update_pull_comment(client, repo, a.number, *id, b);
+    api::ops::for_effect(api::update_pull_comment)(client, repo, a.number, *id, b);
     ctx.err().print(fmt::format("✓ 已编辑 PR #{} 上的评论 (id={})\n", a.number, id_text));
   } else {
     api::CreateCommentBody b;

@@ -8,7 +8,9 @@
 
 #include "api/client/client.h"
 #include "api/client/error.h"
+#include "api/ops/for_effect.h"
 #include "api/ops/pulls.h"
+#include "cli/commands/shared/issue_output.h"
 #include "cli/kit.h"
 #include "core/context.h"
 #include "core/output.h"
@@ -104,25 +106,6 @@ std::string prefix_chars(std::string_view s, std::size_t n) {
 std::string strip_heads_prefix(std::string_view ref) {
   if (ref.starts_with("refs/heads/")) ref.remove_prefix(11);
   return std::string(ref);
-}
-
-std::optional<std::string> read_body(const Context& ctx, const std::optional<std::string>& body,
-                                     const std::optional<std::string>& body_file) {
-  if (body) return body;
-  if (!body_file) return std::nullopt;
-  if (*body_file == "-") {
-    try {
-      return read_input(ctx, std::filesystem::path("-"));
-    } catch (const Error& e) {
-      throw Error::wrap("从 stdin 读 body 失败", e);
-    }
-  }
-  try {
-    return read_input(ctx, std::filesystem::path(*body_file));
-  } catch (const Error& e) {
-    // Keep the operating system's text as the cause, under this command's wording.
-    throw Error(fmt::format("读取 body-file 失败: {}", *body_file), e.causes());
-  }
 }
 
 bool pull_is_merged(const std::optional<bool>& is_merged, const std::optional<std::string>& mergeable_state) {
@@ -280,7 +263,7 @@ void print_pull_status_line(const Context& ctx, const api::PullRequest& p) {
   else if (ms == "no-merge-base") badge = tui::paint_red("× No merge base");
   if (!badge.empty()) time = badge + " " + time;
   ctx.out().print(
-      fmt::format("  {} {} {}{} {}\n", pad_visible(number, 7), pad_visible(title, 40), branches, reviews, time));
+      fmt::format("  {} {} {}{} {}\n", pad_visible(number, 7), shared::pad_chars(title, 40), branches, reviews, time));
 }
 
 void print_pull_status_section(const Context& ctx, std::string_view title, const std::vector<api::PullRequest>& list,
@@ -329,7 +312,7 @@ void set_pull_states(const Context& ctx, const std::vector<std::string>& numbers
       try {
         api::CreateCommentBody c;
         c.body = *comment;
-        api::create_pull_comment(client, client.repo, n, c);
+        api::ops::for_effect(api::create_pull_comment)(client, client.repo, n, c);
       } catch (const std::exception& e) {
         ctx.err().print(fmt::format("⚠ PR #{} 发评论失败（{}）：{}\n", n, comment_note, error_text(e)));
       }
@@ -337,7 +320,7 @@ void set_pull_states(const Context& ctx, const std::vector<std::string>& numbers
     try {
       api::UpdatePullBody b;
       b.state = std::string(state);
-      api::update_pull(client, client.repo, n, b);
+      api::ops::for_effect(api::update_pull)(client, client.repo, n, b);
     } catch (const std::exception& e) {
       ctx.err().print(fmt::format("✗ {} PR #{} 失败：{}\n", verb, n, error_text(e)));
       ++failed;

@@ -76,11 +76,6 @@ bool comment_by_user(std::string_view user, const Comment& c) {
   return c.author && c.author->username && *c.author->username == user;
 }
 
-// The text of --body, else of --body-file ("-": standard input); none
-// without either. Throws "从 stdin 读 body 失败" or "读取 body-file 失败: {path}".
-std::optional<std::string> read_body(const Context& ctx, const std::optional<std::string>& body,
-                                     const std::optional<std::string>& body_file);
-
 // ---- output ----------------------------------------------------------------
 
 // The status checks of a status map on standard output, each line after

@@ -6,7 +6,9 @@
 #include <fmt/format.h>
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/pull/common.h"
+#include "cli/commands/shared/body_input.h"
 
+#include "api/ops/for_effect.h"
 #include "api/ops/pulls.h"
 #include "cli/kit.h"
 #include "util/error.h"
@@ -35,7 +37,7 @@ void run(Context& ctx, const ReviewArgs& a) {
   else if (a.request_changes) event = "request_changes";
   else if (a.comment) event = "comment";
   else if (!a.reply_to) throw Error("请指定评审动作：--approve / --request-changes / --comment / --reply-to <ID>");
-  const std::string body = read_body(ctx, a.body, a.body_file).value_or("");
+  const std::string body = shared::read_body(ctx, a.body, a.body_file).value_or("");
   if (a.work_mode && util::trim_unicode_space(body).empty())
     throw Error("启用 --work-mode 时必须提供非空 body，并在正文中 @ NPC：用 -b \"...\" 或 -F <FILE>");
   if (!a.approve && body.empty())
@@ -57,7 +59,7 @@ void run(Context& ctx, const ReviewArgs& a) {
     api::ReplyPullReviewBody b;
     b.body = body;
     if (a.work_mode) b.work_mode = true;
-    api::reply_pull_review(client, client.repo, n, *a.reply_to, b);
+    api::ops::for_effect(api::reply_pull_review)(client, client.repo, n, *a.reply_to, b);
     ctx.err().print(fmt::format("✓ 已回复 PR #{} 评审 (review_id={})\n", a.number, *a.reply_to));
   }
   ctx.out().print(pull_web_url(client, client.repo, a.number) + "\n");

@@ -106,7 +106,7 @@ void run(Context& ctx, const ViewArgs& a) {
     t.add_row({"评审人", fmt::format("{}", fmt::join(names, ", "))});
   }
   if (pull.labels && !pull.labels->empty()) {
-    auto names = shared::label_info_names(*pull.labels);
+    auto names = shared::nonempty_label_names(*pull.labels);
     t.add_row({"标签", names.empty() ? "-" : fmt::format("{}", fmt::join(names, ", "))});
   }
   if (pull.mergeable_state && !pull.mergeable_state->empty()) t.add_row({"可合并状态", *pull.mergeable_state});

@@ -7,12 +7,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "api/client/client.h"
 #include "api/ops/endpoint.h"
+#include "api/ops/for_effect.h"
 #include "core/context.h"
 
 namespace quarn::cli::shared {
@@ -28,64 +28,13 @@ struct StepOutcome {
   std::optional<std::string> error;  // the failure's top message; none on success
 };
 
-namespace detail {
-
-constexpr std::string_view method_text(api::ops::Method m) {
-  switch (m) {
-    case api::ops::Method::GET: return "GET";
-    case api::ops::Method::POST: return "POST";
-    case api::ops::Method::PUT: return "PUT";
-    case api::ops::Method::PATCH: return "PATCH";
-    case api::ops::Method::DELETE: return "DELETE";
-  }
-  return "GET";
-}
-
-template <class Ep>
-struct RowTraits;
-template <api::ops::Method M, class R, class Q, class B, class P>
-struct RowTraits<api::ops::Endpoint<M, R, Q, B, P>> {
-  static constexpr api::ops::Method method = M;
-  using Result = R;
-  using Body = B;
-};
-
-}  // namespace detail
-
-// A step's answer: a 2xx answer with an empty body (such as 204) is success;
-// any other 2xx body must decode as T (void: any 2xx is success); a
-// non-success status is the client's API error.
-template <class T>
-void check_step_answer(api::Response resp) {
-  if constexpr (std::is_void_v<T>) {
-    api::ensure_success(std::move(resp));
-  } else {
-    if (resp.is_success() && !resp.body_error && resp.body.empty()) return;
-    (void)api::decode_response<T>(std::move(resp));
-  }
-}
-
-// Sends the request of an endpoint row once, to `url` (made by the row's
-// url()), with `body` for rows that carry one, and checks the answer by the
-// row's result record.
-template <class Ep, class... B>
-void send_step_request(const api::ApiClient& c, const Ep& row, const std::string& url, const B&... body) {
-  using Row = detail::RowTraits<std::remove_cvref_t<Ep>>;
-  using RowBody = typename Row::Body;
-  static_assert(sizeof...(B) == (std::is_same_v<RowBody, api::NoBody> ? 0u : 1u),
-                "a body is given exactly when the row has one");
-  (void)row;
-  std::optional<std::string> encoded;
-  if constexpr (sizeof...(B) == 1) encoded = api::encode_body<RowBody>(body...);
-  check_step_answer<typename Row::Result>(api::send_once(c, detail::method_text(Row::method), url, std::move(encoded)));
-}
-
-// A single-request step. The client is shared read-only and must outlive the
-// step; the url and body are the step's own copies.
+// A single-request step, sent for its effect alone (an empty 2xx answer is
+// success). The client is shared read-only and must outlive the step; the url
+// and body are the step's own copies.
 template <class Ep, class... B>
 EditStep request_step(std::string label, const api::ApiClient& c, const Ep& row, std::string url, B... body) {
   return EditStep{std::move(label), [&c, &row, url = std::move(url), ... body = std::move(body)] {
-                    send_step_request(c, row, url, body...);
+                    api::ops::for_effect(row).at(c, url, body...);
                   }};
 }
 
@@ -98,7 +47,7 @@ EditStep remove_labels_step(std::string label, const api::ApiClient& c, const Ep
   return EditStep{std::move(label), [&c, &row, names = std::move(names), url_of = std::move(url_of)] {
                     for (const auto& name : names) {
                       try {
-                        send_step_request(c, row, url_of(name));
+                        api::ops::for_effect(row).at(c, url_of(name));
                       } catch (const quarn::Error& e) {
                         throw quarn::Error(std::string("删除 ") + name + " 失败: " + e.message());
                       }

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "json/record.h"
 #include "json/writer.h"
 #include "tui/style.h"
 #include "util/text.h"
@@ -24,14 +25,14 @@ std::string_view first_chars(std::string_view s, std::size_t n) {
   return s.substr(0, i);
 }
 
+}  // namespace
+
 std::string pad_chars(std::string_view s, std::size_t width) {
   std::string out(s);
   const std::size_t n = util::char_count(s);
   if (n < width) out.append(width - n, ' ');
   return out;
 }
-
-}  // namespace
 
 std::string paint_priority(const std::optional<std::string>& priority) {
   const std::string text = priority ? *priority : std::string("-");
@@ -113,7 +114,7 @@ std::string one_line_summary(std::string_view text, std::size_t max_chars) {
 
 std::string json_one_line_summary(const json::Value& value) {
   try {
-    return one_line_summary(json::write_compact(value), 120);
+    return one_line_summary(json::write_compact(json::to_value(value)), 120);
   } catch (...) {
     return "-";
   }
@@ -145,12 +146,30 @@ std::vector<std::string> json_usernames(const json::Value& value, std::string_vi
   return out;
 }
 
-std::optional<std::string> next_nonempty_label_name(const std::vector<api::Label>& labels, std::size_t& pos) {
+namespace {
+template <class L>
+std::optional<std::string> next_nonempty_name(const std::vector<L>& labels, std::size_t& pos) {
   while (pos < labels.size()) {
     const auto& l = labels[pos++];
     if (l.name && !l.name->empty()) return *l.name;
   }
   return std::nullopt;
+}
+
+template <class L>
+std::vector<std::string> nonempty_names(const std::vector<L>& labels) {
+  std::vector<std::string> out;
+  std::size_t pos = 0;
+  while (auto n = next_nonempty_name(labels, pos)) out.push_back(std::move(*n));
+  return out;
+}
+}  // namespace
+
+std::optional<std::string> next_nonempty_label_name(const std::vector<api::Label>& labels, std::size_t& pos) {
+  return next_nonempty_name(labels, pos);
+}
+std::optional<std::string> next_nonempty_label_name(const std::vector<api::LabelInfo>& labels, std::size_t& pos) {
+  return next_nonempty_name(labels, pos);
 }
 
 std::optional<std::string> next_label_info_name(const std::vector<api::LabelInfo>& labels, std::size_t& pos) {
@@ -161,11 +180,9 @@ std::optional<std::string> next_label_info_name(const std::vector<api::LabelInfo
   return std::nullopt;
 }
 
-std::vector<std::string> nonempty_label_names(const std::vector<api::Label>& labels) {
-  std::vector<std::string> out;
-  std::size_t pos = 0;
-  while (auto n = next_nonempty_label_name(labels, pos)) out.push_back(std::move(*n));
-  return out;
+std::vector<std::string> nonempty_label_names(const std::vector<api::Label>& labels) { return nonempty_names(labels); }
+std::vector<std::string> nonempty_label_names(const std::vector<api::LabelInfo>& labels) {
+  return nonempty_names(labels);
 }
 
 std::vector<std::string> label_info_names(const std::vector<api::LabelInfo>& labels) {

@@ -45,8 +45,13 @@ std::string user_display_name(const std::optional<api::UserInfo>& user);
 // and followed by "…" when longer or when the text has several lines; "-" when
 // every line is blank.
 std::string one_line_summary(std::string_view text, std::size_t max_chars);
-// one_line_summary(compact JSON of the value, 120).
+// one_line_summary(compact JSON of the value, its objects' keys in sorted
+// byte order as every held value is written, 120).
 std::string json_one_line_summary(const json::Value& value);
+
+// `s` followed by blanks up to `width` characters (code points, whatever
+// their width on screen); unchanged when it has as many or more.
+std::string pad_chars(std::string_view s, std::size_t width);
 
 // The platform's empty time: the text starts with "0001-01-01".
 bool is_zero_date(std::string_view text);
@@ -62,11 +67,13 @@ std::vector<std::string> json_usernames(const json::Value& value, std::string_vi
 // members of JSON values. Each returns the next item at or after `pos` and
 // moves `pos` past it, or none at the end.
 std::optional<std::string> next_nonempty_label_name(const std::vector<api::Label>& labels, std::size_t& pos);
+std::optional<std::string> next_nonempty_label_name(const std::vector<api::LabelInfo>& labels, std::size_t& pos);
 std::optional<std::string> next_label_info_name(const std::vector<api::LabelInfo>& labels, std::size_t& pos);
 std::optional<std::string> next_username_in_json(const std::vector<json::Value>& values, std::size_t& pos);
 
 // Every item of those walks, in order.
 std::vector<std::string> nonempty_label_names(const std::vector<api::Label>& labels);
+std::vector<std::string> nonempty_label_names(const std::vector<api::LabelInfo>& labels);
 std::vector<std::string> label_info_names(const std::vector<api::LabelInfo>& labels);
 
 // The labels cell of the issue, mine and pull-request tables: "-" for an

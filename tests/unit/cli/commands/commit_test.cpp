@@ -261,5 +261,27 @@ TEST_F(Commit, AnnotationDeleteAsksFirst) {
   EXPECT_EQ(fake.request_count(), 1u);
 }
 
+TEST_F(Commit, AnnotationDeleteSendsTheDeleteToTheResolvedSha) {
+  fake.on("GET", "/g/r/-/git/commits/main", Reply{.body = R"({"sha":")" + kSha2 + R"("})"});
+  fake.on("DELETE", "/g/r/-/git/commit-annotations/" + kSha2 + "/k", Reply{.status = 204});
+  auto r = run({"commit", "annotation", "delete", "main", "k", "-y"});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.err, "✓ 已删除 Commit main 的 annotation `k`\n");
+  const auto reqs = fake.requests();
+  ASSERT_EQ(reqs.size(), 2u);
+  EXPECT_EQ(reqs[1].method, "DELETE");
+  EXPECT_EQ(reqs[1].path, "/g/r/-/git/commit-annotations/" + kSha2 + "/k");
+}
+
+TEST_F(Commit, AnnotationDeleteRefusesABadKeyBeforeAsking) {
+  for (const std::string key : {"..", ".", "a/.."}) {
+    auto r = run({"commit", "annotation", "rm", kSha1, key}, {.stdin_text = "yes\n"});
+    EXPECT_EQ(r.exit, 1) << key;
+    EXPECT_EQ(r.out, "") << key;
+    EXPECT_EQ(r.err, "错误: annotation key \"" + key + "\" 含有 \".\" 或 \"..\" 路径段，不能用于请求地址\n\n") << key;
+  }
+  EXPECT_EQ(fake.request_count(), 0u);
+}
+
 }  // namespace
 }  // namespace quarn::test

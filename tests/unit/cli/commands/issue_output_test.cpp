@@ -47,7 +47,9 @@ TEST(IssueOutput, OneLineSummary) {
       {"中文字符", 2, "中文…"},
   };
   for (const auto& c : cases) EXPECT_EQ(one_line_summary(c.text, c.max), c.want) << c.text;
-  EXPECT_EQ(json_one_line_summary(json::parse(R"({"b":[1,2],"a":"x"})")), R"({"b":[1,2],"a":"x"})");
+  // Keys in sorted byte order at every depth, as every held value is written.
+  EXPECT_EQ(json_one_line_summary(json::parse(R"({"b":[1,{"d":2,"c":1}],"a":"x"})")),
+            R"({"a":"x","b":[1,{"c":1,"d":2}]})");
   EXPECT_EQ(json_one_line_summary(json::Value(std::string(130, 'y'))), "\"" + std::string(119, 'y') + "…");
 }
 

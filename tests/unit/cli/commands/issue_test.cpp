@@ -268,6 +268,32 @@ TEST_F(Issue, CloseTriesEveryNumberAndFailsWhenAnyFailed) {
   EXPECT_EQ(r.out, fake.web_url() + "g/r/-/issues/4\n");
 }
 
+TEST_F(Issue, CloseCommentsFirstOnlyWithANonEmptyComment) {
+  struct Case {
+    std::vector<std::string> comment_args;
+    std::vector<std::string> sent;  // method and path of each request, in order
+  };
+  const std::vector<Case> cases = {
+      {{}, {"PATCH /g/r/-/issues/3"}},
+      {{"-c", ""}, {"PATCH /g/r/-/issues/3"}},
+      {{"-c", "bye"}, {"POST /g/r/-/issues/3/comments", "PATCH /g/r/-/issues/3"}},
+  };
+  fake.on("POST", "/g/r/-/issues/3/comments", Reply{.body = R"({"id":"1"})"});
+  fake.on("PATCH", "/g/r/-/issues/3", Reply{.body = "{}"});
+  for (const auto& c : cases) {
+    const std::size_t before = fake.request_count();
+    std::vector<std::string> args = {"issue", "close", "3"};
+    args.insert(args.end(), c.comment_args.begin(), c.comment_args.end());
+    auto r = in_repo(args);
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.err, "✓ 已关闭 Issue #3（原因: completed）\n");
+    std::vector<std::string> got;
+    const auto all = fake.requests();
+    for (std::size_t i = before; i < all.size(); ++i) got.push_back(all[i].method + " " + all[i].path);
+    EXPECT_EQ(got, c.sent) << testing::PrintToString(c.comment_args);
+  }
+}
+
 TEST_F(Issue, ReopenPostsTheCommentFirstAndSkipsTheIssueWhenItFails) {
   fake.on("POST", "/g/r/-/issues/1/comments", Reply{.body = R"({"id":"9"})"});
   fake.on("POST", "/g/r/-/issues/2/comments", Reply{.status = 403, .body = "no"});
@@ -334,11 +360,14 @@ TEST_F(Issue, ActivityDetailsByType) {
              "payload":{"add_assignee":[{"username":"a"},{"username":"b"}],"remove_assignee":[{"username":"c"}]}},
             {"type":"commented","payload":{"body":"line one\nline two"}},
             {"type":"closed","payload":{"close_reason":"done"}},
-            {"type":"other","payload":{}}])"});
+            {"type":"other","payload":{}},
+            {"type":"labeled","payload":{"b":1,"a":{"z":1,"y":2}}}])"});
   auto r = in_repo({"issue", "activity", "7", "-L", "500"});
   EXPECT_EQ(r.exit, 0) << r.err;
   EXPECT_EQ(fake.requests()[0].query, "page=1&page_size=100");
-  EXPECT_EQ(r.err, "\nShowing 4 activities on Issue #7 in g/r\n\n");
+  EXPECT_EQ(r.err, "\nShowing 5 activities on Issue #7 in g/r\n\n");
+  // A held payload lists its keys in sorted order, as --json does.
+  EXPECT_NE(r.out.find(R"({"a":{"y":2,"z":1},"b":1})"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("+ a, b  - c"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("line one…"), std::string::npos);
   EXPECT_NE(r.out.find("reason: done"), std::string::npos);
@@ -346,6 +375,97 @@ TEST_F(Issue, ActivityDetailsByType) {
   r = in_repo({"issue", "activity", "8", "--json"});
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "Issue #8 没有 timeline 活动\n");
+}
+
+// ---- issue comment ---------------------------------------------------------------
+
+TEST_F(Issue, CommentBodyFromStdinMustBeUtf8LikeEveryOtherBody) {
+  const std::vector<std::vector<std::string>> commands = {
+      {"issue", "comment", "7", "-F", "-"},
+      {"issue", "comment", "7", "-F", "-", "--id", "3"},
+      {"pr", "comment", "5", "-F", "-"},
+  };
+  for (const auto& args : commands) {
+    auto r = in_repo(args, {.stdin_text = "bad \xff\xfe body"});
+    EXPECT_EQ(r.exit, 1) << testing::PrintToString(args);
+    EXPECT_EQ(r.err, "错误: 从 stdin 读 body 失败: stream did not contain valid UTF-8\n\n")
+        << testing::PrintToString(args);
+  }
+  EXPECT_EQ(fake.request_count(), 0u);
+}
+
+TEST_F(Issue, CommentEditLastPicksTheNewestOfTheUsersComments) {
+  fake.on("GET", "/user", Reply{.body = R"({"id":"1","username":"me","nickname":"M","email":"m@x"})"});
+  struct Case {
+    const char* comments;
+    const char* chosen;
+  };
+  const Case cases[] = {
+      // Newest first in the list, then older ones, and someone else's newer one.
+      {R"([{"id":"5","author":{"username":"me"},"created_at":"2024-03-01T00:00:00Z"},
+           {"id":"6","author":{"username":"me"},"created_at":"2024-01-01T00:00:00Z"},
+           {"id":"7","author":{"username":"other"},"created_at":"2025-01-01T00:00:00Z"}])",
+       "5"},
+      // Newest last.
+      {R"([{"id":"5","author":{"username":"me"},"created_at":"2023-12-31T00:00:00Z"},
+           {"id":"6","author":{"username":"me"},"created_at":"2024-01-01T00:00:00Z"}])",
+       "6"},
+  };
+  for (const auto& c : cases) {
+    fake.on("GET", "/g/r/-/issues/7/comments", Reply{.body = c.comments});
+    fake.on("PATCH", std::string("/g/r/-/issues/7/comments/") + c.chosen, Reply{.body = "{}"});
+    auto r = in_repo({"issue", "comment", "7", "--edit-last", "-b", "new"});
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.err, std::string("✓ 已编辑 Issue #7 上的评论 (id=") + c.chosen + ")\n");
+    EXPECT_EQ(fake.requests().back().method, "PATCH");
+    EXPECT_EQ(fake.requests().back().path, std::string("/g/r/-/issues/7/comments/") + c.chosen);
+  }
+}
+
+// The platform may confirm a change with an empty 2xx answer; commands that
+// do not read the answer take it as success.
+TEST_F(Issue, AnEmptySuccessAnswerIsSuccessWhereTheAnswerIsUnused) {
+  fake.on("GET", "/user", Reply{.body = R"({"id":"1","username":"me","nickname":"M","email":"m@x"})"});
+  fake.on("GET", "/g/r/-/issues/5/comments", Reply{.body = R"([{"id":"3","author":{"username":"me"}}])"});
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> changes;  // each answered 204
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"issue", "close", "5", "-c", "bye"},
+       {{"POST", "/g/r/-/issues/5/comments"}, {"PATCH", "/g/r/-/issues/5"}},
+       "✓ 已关闭 Issue #5（原因: completed）\n"},
+      {{"issue", "reopen", "5"}, {{"PATCH", "/g/r/-/issues/5"}}, "✓ 已重新打开 Issue #5\n"},
+      {{"issue", "assignees", "add", "5", "a"},
+       {{"POST", "/g/r/-/issues/5/assignees"}},
+       "✓ Issue #5 已添加 1 个处理人：a\n"},
+      {{"issue", "assignees", "set", "5", "a"},
+       {{"PATCH", "/g/r/-/issues/5/assignees"}},
+       "✓ Issue #5 处理人已替换为：a\n"},
+      {{"issue", "assignees", "rm", "5", "a"},
+       {{"DELETE", "/g/r/-/issues/5/assignees"}},
+       "✓ Issue #5 已移除 1 个处理人：a\n"},
+      {{"issue", "comment", "5", "--id", "3", "-b", "x"},
+       {{"PATCH", "/g/r/-/issues/5/comments/3"}},
+       "✓ 已编辑 Issue #5 上的评论 (id=3)\n"},
+      {{"issue", "comment", "5", "--edit-last", "-b", "x"},
+       {{"PATCH", "/g/r/-/issues/5/comments/3"}},
+       "✓ 已编辑 Issue #5 上的评论 (id=3)\n"},
+  };
+  for (const auto& c : cases) {
+    for (const auto& [method, path] : c.changes) fake.on(method, path, Reply{.status = 204});
+    const std::size_t before = fake.request_count();
+    auto r = in_repo(c.args);
+    EXPECT_EQ(r.exit, 0) << testing::PrintToString(c.args) << ": " << r.err;
+    EXPECT_EQ(r.err, c.err) << testing::PrintToString(c.args);
+    const auto all = fake.requests();
+    for (const auto& [method, path] : c.changes) {
+      std::size_t n = 0;
+      for (std::size_t i = before; i < all.size(); ++i) n += all[i].method == method && all[i].path == path;
+      EXPECT_EQ(n, 1u) << method << " " << path;
+    }
+  }
 }
 
 // ---- issue assignees -------------------------------------------------------------

@@ -91,6 +91,16 @@ TEST_F(Label, EditAndDelete) {
   EXPECT_EQ(r.err, "✓ 标签 area/ui 已删除\n");
 }
 
+TEST_F(Label, DeleteRefusesANameItCannotSendBeforeAsking) {
+  for (const std::string name : {"..", "area/.."}) {
+    auto r = in_repo({"label", "delete", name}, {.stdin_text = "yes\n"});
+    EXPECT_EQ(r.exit, 1) << name;
+    EXPECT_EQ(r.out, "") << name;
+    EXPECT_EQ(r.err, "错误: 标签名 \"" + name + "\" 含有 \".\" 或 \"..\" 路径段，不能用于请求地址\n\n") << name;
+  }
+  EXPECT_EQ(fake.request_count(), 0u);
+}
+
 TEST_F(Label, IssueAndPullLabels) {
   fake.on("GET", "/g/r/-/issues/7/labels", Reply{.body = "[]"});
   fake.on("GET", "/g/r/-/pulls/8/labels", Reply{.body = R"([{"name":"a"},{"name":"b"}])"});
@@ -123,6 +133,12 @@ TEST_F(Label, CloneCopiesSkipsAndReportsFailures) {
   EXPECT_EQ(r.out, "1\n");
   EXPECT_EQ(fake.requests().back().method, "POST");
   EXPECT_EQ(in_repo({"label", "clone", "g/r"}).err, "错误: 源仓库与目标仓库相同（g/r），无需 clone\n\n");
+  // An empty 2xx answer confirms a create or an update.
+  fake.on("POST", "/g/r/-/labels", Reply{.status = 204});
+  fake.on("PATCH", "/g/r/-/labels/docs", Reply{.status = 204});
+  r = in_repo({"label", "clone", "src/r", "-f"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_TRUE(r.err.ends_with("✓ clone 完成：创建 2，更新 1，跳过 0，失败 0\n")) << r.err;
   fake.on("GET", "/empty/r/-/labels", Reply{.body = "[]"});
   r = in_repo({"label", "clone", "empty/r", "--json"});
   EXPECT_EQ(r.out, "");

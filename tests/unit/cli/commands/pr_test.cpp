@@ -4,7 +4,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../handler_harness.h"
@@ -22,6 +24,20 @@ class Pr : public HandlerTest {
     return out;
   }
 };
+
+// The value of a view table's row, blanks around it trimmed; "<no row>" without one.
+std::string row_value(const std::string& out, std::string_view field) {
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.starts_with(field)) continue;
+    std::string v = line.substr(field.size());
+    v.erase(0, v.find_first_not_of(' '));
+    v.erase(v.find_last_not_of(' ') + 1);
+    return v;
+  }
+  return "<no row>";
+}
 
 TEST_F(Pr, EditRunsEveryStepAndReportsInStepOrder) {
   fake.on("PATCH", "/g/r/-/pulls/5", Reply{.body = "{}"});
@@ -96,6 +112,26 @@ TEST_F(Pr, StatusJsonHasTheThreeKeys) {
   for (auto& l : sent("GET", "/g/r/-/pulls")) EXPECT_EQ(l.query.find("page="), std::string::npos) << l.query;
 }
 
+TEST_F(Pr, StatusTitleFieldIsFortyCharactersWhateverTheirWidth) {
+  me();
+  struct Case {
+    std::string title;
+    std::size_t pad;  // blanks after the title before the separating one
+  };
+  const Case cases[] = {{"中文标题", 36}, {"plain", 35}, {std::string(40, 'x'), 0}, {"[WIP] 宽字符", 31}};
+  for (const auto& c : cases) {
+    fake.on("GET", "/g/r/-/pulls",
+            Reply{.body = R"([{"number":"1","title":")" + c.title +
+                          R"(","head":{"ref":"no-such-branch-here"},"base":{"ref":"main"}}])"});
+    auto r = run({"--repo", "g/r", "pr", "status"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    const std::string padded = c.title + std::string(c.pad + 1, ' ');
+    const auto at = r.out.find(padded);
+    ASSERT_NE(at, std::string::npos) << c.title << "\n" << r.out;
+    EXPECT_NE(r.out[at + padded.size()], ' ') << c.title << "\n" << r.out;
+  }
+}
+
 constexpr const char* kPull =
     R"({"number":"7","title":"T","state":"open","is_wip":true,"blocked_on":"unblocked","mergeable_state":"",)"
     R"("head":{"ref":"refs/heads/dev","repo":{"path":"a/b"}},"base":{"ref":"main"},)"
@@ -120,6 +156,25 @@ TEST_F(Pr, ViewPrintsTheFieldsAndChecks) {
       "\x1b[38;5;9mFAILURE\x1b[39m lint\n";
   EXPECT_NE(r.out.find("\ntext\n" + checks + "\n=== Comments (0) ===\n(没有评论)\n"), std::string::npos) << r.out;
   EXPECT_EQ(sent("GET", "/g/r/-/pulls/7/reviews").size(), 0u);
+}
+
+TEST_F(Pr, ViewLabelsRowNamesOnlyLabelsWithANonEmptyName) {
+  struct Case {
+    const char* labels;
+    const char* row;
+  };
+  const Case cases[] = {
+      {R"([{"name":""},{"name":"bug"}])", "bug"},
+      {R"([{"name":"a"},{"name":""},{"id":"3"},{"name":"b"}])", "a, b"},
+      {R"([{"id":"1"},{"name":""}])", "-"},
+  };
+  fake.on("GET", "/g/r/-/pulls/7/assignees", Reply{.body = "[]"});
+  for (const auto& c : cases) {
+    fake.on("GET", "/g/r/-/pulls/7", Reply{.body = std::string(R"({"number":"7","labels":)") + c.labels + "}"});
+    auto r = run({"pr", "view", "7"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(row_value(r.out, "标签"), c.row) << c.labels << "\n" << r.out;
+  }
 }
 
 TEST_F(Pr, ViewJsonAlwaysHasTheFourKeys) {
@@ -206,6 +261,24 @@ TEST_F(Pr, MergeSendsTheBodyAndReportsTheShortSha) {
   EXPECT_EQ(fake.requests()[1].body, R"({"commit_message":"","commit_title":"T","merge_style":"merge"})");
 }
 
+TEST_F(Pr, MergeIsOnlyMergedWhenTheAnswerSaysSo) {
+  struct Case {
+    const char* answer;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"{}", "错误: 合并失败：未知原因\n\n"},
+      {R"({"message":"有冲突"})", "错误: 合并失败：有冲突\n\n"},
+  };
+  for (const auto& c : cases) {
+    fake.on("PUT", "/g/r/-/pulls/4/merge", Reply{.body = c.answer});
+    auto r = run({"pr", "merge", "4", "-t", "T"});
+    EXPECT_EQ(r.exit, 1) << c.answer;
+    EXPECT_EQ(r.err, c.err) << c.answer;
+    EXPECT_EQ(r.out, "") << c.answer;
+  }
+}
+
 TEST_F(Pr, CloseReportsEachNumberAndFailsAtTheEnd) {
   fake.on("PATCH", "/g/r/-/pulls/1", Reply{.body = "{}"});
   fake.on("PATCH", "/g/r/-/pulls/2", Reply{.status = 403, .body = "denied"});
@@ -225,6 +298,56 @@ TEST_F(Pr, CloseReportsEachNumberAndFailsAtTheEnd) {
   EXPECT_EQ(ro.err, "✓ 已重新打开 PR #3\n");
   EXPECT_EQ(sent("POST", "/g/r/-/pulls/3/comments").size(), 1u);  // only close's
   EXPECT_EQ(sent("PATCH", "/g/r/-/pulls/3").back().body, R"({"state":"open"})");
+}
+
+// The platform may confirm a change with an empty 2xx answer; commands that
+// do not read the answer take it as success, and still refuse one that is
+// not what the request returns.
+TEST_F(Pr, AnEmptySuccessAnswerIsSuccessWhereTheAnswerIsUnused) {
+  me();
+  fake.on("GET", "/g/r/-/pulls/5/comments", Reply{.body = R"([{"id":"3","author":{"username":"me"}}])"});
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> changes;  // method and path, each answered 204
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"pr", "assignees", "add", "5", "a"}, {{"POST", "/g/r/-/pulls/5/assignees"}}, "✓ PR #5 已添加 1 个处理人：a\n"},
+      {{"pr", "assignees", "rm", "5", "a"}, {{"DELETE", "/g/r/-/pulls/5/assignees"}}, "✓ PR #5 已移除 1 个处理人：a\n"},
+      {{"pr", "labels", "add", "5", "bug"}, {{"POST", "/g/r/-/pulls/5/labels"}}, "✓ PR #5 已添加 1 个标签：bug\n"},
+      {{"pr", "labels", "set", "5", "bug"}, {{"PUT", "/g/r/-/pulls/5/labels"}}, "✓ PR #5 标签已替换为：bug\n"},
+      {{"pr", "labels", "rm", "5", "bug"}, {{"DELETE", "/g/r/-/pulls/5/labels/bug"}}, "✓ PR #5 已移除 1 个标签：bug\n"},
+      {{"pr", "close", "5", "-c", "bye"},
+       {{"POST", "/g/r/-/pulls/5/comments"}, {"PATCH", "/g/r/-/pulls/5"}},
+       "✓ 已关闭 PR #5\n"},
+      {{"pr", "reopen", "5"}, {{"PATCH", "/g/r/-/pulls/5"}}, "✓ 已重新打开 PR #5\n"},
+      {{"pr", "comment", "5", "--edit-last", "-b", "x"},
+       {{"PATCH", "/g/r/-/pulls/5/comments/3"}},
+       "✓ 已编辑 PR #5 上的评论 (id=3)\n"},
+      {{"pr", "review", "5", "--reply-to", "9", "-b", "ok"},
+       {{"POST", "/g/r/-/pulls/5/reviews/9/replies"}},
+       "✓ 已回复 PR #5 评审 (review_id=9)\n"},
+  };
+  for (const auto& c : cases) {
+    for (const auto& [method, path] : c.changes) fake.on(method, path, Reply{.status = 204});
+    const std::size_t before = fake.request_count();
+    std::vector<std::string> args = {"--repo", "g/r"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    auto r = run(args);
+    EXPECT_EQ(r.exit, 0) << c.args[1] << " " << c.args[2] << ": " << r.err;
+    EXPECT_EQ(r.err, c.err) << c.args[1] << " " << c.args[2];
+    const auto all = fake.requests();
+    for (const auto& [method, path] : c.changes) {
+      std::size_t n = 0;
+      for (std::size_t i = before; i < all.size(); ++i) n += all[i].method == method && all[i].path == path;
+      EXPECT_EQ(n, 1u) << method << " " << path;
+    }
+  }
+  // A 2xx body that is not the request's answer is still an error.
+  fake.on("POST", "/g/r/-/pulls/6/assignees", Reply{.body = "not json"});
+  auto bad = run({"--repo", "g/r", "pr", "assignees", "add", "6", "a"});
+  EXPECT_EQ(bad.exit, 1);
+  EXPECT_NE(bad.err.find("JSON"), std::string::npos) << bad.err;
 }
 
 TEST_F(Pr, CommentNewEditLastAndView) {
@@ -343,6 +466,11 @@ TEST_F(Pr, LabelsRemoveStopsAtTheFirstFailureAndClearAsks) {
   auto r = run({"--repo", "g/r", "pr", "labels", "rm", "5", "a,b,c"});
   EXPECT_EQ(r.exit, 1);
   EXPECT_EQ(sent("DELETE", "/g/r/-/pulls/5/labels/c").size(), 0u);
+  // A name that cannot be sent is refused before any label is removed.
+  auto refused = run({"--repo", "g/r", "pr", "labels", "rm", "5", "a,.."});
+  EXPECT_EQ(refused.exit, 1);
+  EXPECT_EQ(refused.err, "错误: 标签名 \"..\" 含有 \".\" 或 \"..\" 路径段，不能用于请求地址\n\n");
+  EXPECT_EQ(sent("DELETE", "/g/r/-/pulls/5/labels/a").size(), 1u);  // the first run's only
   auto cancel = run({"--repo", "g/r", "pr", "labels", "clear", "5"}, {.stdin_text = "y\n"});
   EXPECT_EQ(cancel.exit, 0);
   EXPECT_NE(cancel.err.find("已取消"), std::string::npos);

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "api/ops/commits.h"
+#include "api/ops/for_effect.h"
 #include "cli/kit.h"
 #include "core/output.h"
 #include "util/error.h"
@@ -26,8 +27,10 @@ struct DeleteArgs {
 void run(Context& ctx, const DeleteArgs& a) {
   const auto& client = ctx.client();
   const std::string sha = resolve_commit_sha(client, client.repo, a.sha);
+  // A key the request would refuse is refused before the question.
+  const std::string url = api::delete_commit_annotation.url(client, client.repo, sha, a.key);
   if (!confirm(ctx, fmt::format("确认删除 Commit {} 的 annotation `{}`？", a.sha, a.key), a.yes)) return;
-  api::delete_commit_annotation(client, client.repo, sha, a.key);
+  api::ops::for_effect(api::delete_commit_annotation).at(client, url);
   ctx.err().print(fmt::format("✓ 已删除 Commit {} 的 annotation `{}`\n", a.sha, a.key));
 }
 

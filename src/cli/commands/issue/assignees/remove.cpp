@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "api/ops/for_effect.h"
 #include "api/ops/issues.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/issue/common.h"
@@ -21,7 +22,7 @@ struct RemoveArgs {
 void run(Context& ctx, const RemoveArgs& a) {
   const api::ApiClient& c = ctx.client();
   const std::string repo = ctx.repo();
-  (void)api::remove_issue_assignees(c, repo, a.number, api::AssigneesBody{.assignees = a.usernames});
+  api::ops::for_effect(api::remove_issue_assignees)(c, repo, a.number, api::AssigneesBody{.assignees = a.usernames});
   ctx.err().print(
       fmt::format("✓ Issue #{} 已移除 {} 个处理人：{}\n", a.number, a.usernames.size(), fmt::join(a.usernames, ", ")));
 }

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "api/ops/for_effect.h"
 #include "api/ops/issues.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/issue/common.h"
@@ -21,7 +22,7 @@ struct SetArgs {
 void run(Context& ctx, const SetArgs& a) {
   const api::ApiClient& c = ctx.client();
   const std::string repo = ctx.repo();
-  (void)api::set_issue_assignees(c, repo, a.number, api::AssigneesBody{.assignees = a.usernames});
+  api::ops::for_effect(api::set_issue_assignees)(c, repo, a.number, api::AssigneesBody{.assignees = a.usernames});
   if (a.usernames.empty()) ctx.err().print(fmt::format("✓ Issue #{} 处理人已清空\n", a.number));
   else ctx.err().print(fmt::format("✓ Issue #{} 处理人已替换为：{}\n", a.number, fmt::join(a.usernames, ", ")));
 }

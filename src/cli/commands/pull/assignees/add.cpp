@@ -7,6 +7,7 @@
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/pull/common.h"
 
+#include "api/ops/for_effect.h"
 #include "api/ops/pulls.h"
 #include "cli/commands/pull/common.h"
 #include "cli/kit.h"
@@ -26,7 +27,7 @@ void run(Context& ctx, const AddArgs& a) {
   const std::string repo = ctx.repo();
   api::AssigneesBody b;
   b.assignees = a.usernames;
-  api::add_pull_assignees(client, repo, a.number, b);
+  api::ops::for_effect(api::add_pull_assignees)(client, repo, a.number, b);
   ctx.err().print(
       fmt::format("✓ PR #{} 已添加 {} 个处理人：{}\n", a.number, a.usernames.size(), fmt::join(a.usernames, ", ")));
 }

@@ -7,6 +7,7 @@
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/pull/common.h"
 
+#include "api/ops/for_effect.h"
 #include "api/ops/pulls.h"
 #include "cli/commands/pull/common.h"
 #include "cli/kit.h"
@@ -24,7 +25,10 @@ struct RemoveArgs {
 void run(Context& ctx, const RemoveArgs& a) {
   const auto& client = ctx.client();
   const std::string repo = ctx.repo();
-  for (const auto& name : a.labels) api::remove_pull_label(client, repo, a.number, name);
+  // Every address first: a name that cannot be sent is refused before any label goes.
+  std::vector<std::string> urls;
+  for (const auto& name : a.labels) urls.push_back(api::remove_pull_label.url(client, repo, a.number, name));
+  for (const auto& url : urls) api::ops::for_effect(api::remove_pull_label).at(client, url);
   ctx.err().print(fmt::format("✓ PR #{} 已移除 {} 个标签：{}\n", a.number, a.labels.size(), fmt::join(a.labels, ", ")));
 }
 

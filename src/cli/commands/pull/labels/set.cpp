@@ -7,6 +7,7 @@
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/pull/common.h"
 
+#include "api/ops/for_effect.h"
 #include "api/ops/pulls.h"
 #include "cli/commands/pull/common.h"
 #include "cli/kit.h"
@@ -26,7 +27,7 @@ void run(Context& ctx, const SetArgs& a) {
   const std::string repo = ctx.repo();
   api::LabelNamesBody b;
   b.labels = a.labels;
-  api::set_pull_labels(client, repo, a.number, b);
+  api::ops::for_effect(api::set_pull_labels)(client, repo, a.number, b);
   if (a.labels.empty()) ctx.err().print(fmt::format("✓ PR #{} 标签已清空\n", a.number));
   else ctx.err().print(fmt::format("✓ PR #{} 标签已替换为：{}\n", a.number, fmt::join(a.labels, ", ")));
 }

@@ -1,0 +1,31 @@
+#include "cli/commands/shared/body_input.h"
+
+#include <filesystem>
+
+#include <fmt/format.h>
+
+#include "cli/kit.h"
+#include "util/error.h"
+
+namespace quarn::cli::shared {
+
+std::optional<std::string> read_body(const core::Context& ctx, const std::optional<std::string>& body,
+                                     const std::optional<std::string>& body_file) {
+  if (body) return body;
+  if (!body_file) return std::nullopt;
+  if (*body_file == "-") {
+    try {
+      return read_input(ctx, std::filesystem::path("-"));
+    } catch (const Error& e) {
+      throw Error::wrap("从 stdin 读 body 失败", e);
+    }
+  }
+  try {
+    return read_input(ctx, std::filesystem::path(*body_file));
+  } catch (const Error& e) {
+    // Keep the operating system's text as the cause, under this command's wording.
+    throw Error(fmt::format("读取 body-file 失败: {}", *body_file), e.causes());
+  }
+}
+
+}  // namespace quarn::cli::shared
