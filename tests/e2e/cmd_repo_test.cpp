@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/cmd_fixture.h"
@@ -273,6 +274,43 @@ TEST_F(CmdRepo, ViewOutsideAnyRepositoryFailsBeforeAnyRequest) {
   EXPECT_EQ(fake.request_count(), 0u);
   // A required repository is never taken from the context.
   EXPECT_EQ(run_cli({"repo", "delete", "-y"}, env, {}, outside.str()).exit_code, 2);
+}
+
+// Commands that work on the client's default repository give the context's
+// own reason when there is none, chosen by whether the folder is a git
+// working copy, and send nothing.
+TEST_F(CmdRepo, CommandsOnTheDefaultRepositoryGiveTheContextsReasonForHavingNone) {
+  TempDir top;
+  const fs::path plain = top.path() / "plain";
+  const fs::path no_remote = top.path() / "no-remote";
+  fs::create_directories(plain);
+  fs::create_directories(no_remote);
+  auto env = base_env();
+  env["QUARN_TOKEN"] = token;
+  env["GIT_CEILING_DIRECTORIES"] = top.str();
+  ASSERT_EQ(run_program({git_bin(), "init", "-q"}, env, {}, no_remote.string()).exit_code, 0);
+  const std::string not_a_repo =
+      "错误: 当前目录不是 Git 仓库。请在 Git 仓库目录下运行，或使用 `--repo <group>/<repo>` 指定仓库。\n\n";
+  const std::string unresolved =
+      "错误: 无法从当前 Git 仓库解析 QUARN 仓库路径。请检查 `git remote -v`，或使用 `--repo <group>/<repo>` "
+      "指定仓库。\n\n";
+  const std::vector<std::vector<std::string>> commands = {
+      {"build", "stop", "7"},         {"pr", "view", "1"},
+      {"pr", "edit", "1", "-t", "x"}, {"commit", "annotation", "list", "0123456789abcdef0123456789abcdef01234567"},
+      {"knowledge", "delete", "-y"},
+  };
+  for (const auto& words : commands) {
+    for (const auto& [dir, err] : {std::pair{plain, not_a_repo}, std::pair{no_remote, unresolved}}) {
+      SCOPED_TRACE(words[0] + " " + words[1] + " in " + dir.filename().string());
+      std::vector<std::string> args{"--domain", host()};
+      args.insert(args.end(), words.begin(), words.end());
+      auto r = run_cli(args, env, {}, dir.string());
+      EXPECT_EQ(r.exit_code, 1);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, err);
+    }
+  }
+  EXPECT_EQ(fake.request_count(), 0u);
 }
 
 }  // namespace

@@ -38,14 +38,14 @@ TEST_F(CmdWorkspace, StartOnADetachedHeadUsesMain) {
 
 TEST_F(CmdWorkspace, CleanExitsOneWhenADeletionFails) {
   fake.on("GET", "/workspace/list",
-          {.body = R"({"list":[{"slug":"a","pipeline_id":"p-1"},{"slug":"b","pipeline_id":"p-2"}],"total":2})"});
+          {.body = R"({"list":[{"slug":"a","sn":"cnb-1"},{"slug":"b","sn":"cnb-2"}],"total":2})"});
   fake.on("POST", "/workspace/delete", [](const RecordedRequest& q) -> Reply {
-    return {.body = q.body.find("p-2") != std::string::npos ? R"({"code":1,"message":"busy"})" : R"({"code":0})"};
+    return {.body = q.body == R"({"pipelineId":"cnb-2"})" ? R"({"code":1,"message":"busy"})" : R"({"code":0})"};
   });
   auto r = cli({"workspace", "clean"});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.err.find("✓ 已清理工作区 slug=a pipelineId=p-1\n"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("✗ 清理失败 slug=b pipelineId=p-2 err=busy\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("✓ 已清理工作区 slug=a pipelineId=cnb-1\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("✗ 清理失败 slug=b pipelineId=cnb-2 err=busy\n"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("工作区清理完成，但有 1 个删除失败"), std::string::npos) << r.err;
 
   fake.on("POST", "/workspace/delete", Reply{.body = R"({"code":0})"});

@@ -34,6 +34,7 @@ struct ApiClient {
   std::string web_url;    // web origin as given (trailing "/" kept)
   std::string token;      // empty: none
   std::string repo;       // default repository path; empty: none
+  std::string no_repo;    // with `repo` empty: why none was found (the context's error)
   HttpClient client;      // Accept + bearer token by default
   HttpClient raw_client;  // no platform headers
 };

@@ -53,6 +53,17 @@ struct IntParam {
 template <class... Ps>
 struct Params {};
 
+// A parameter that may hold the client's default repository: left empty
+// because the context found none, it is refused with the context's reason
+// rather than sent as an empty path segment.
+template <class P>
+std::string encode_param(const ApiClient& c, typename P::type v) {
+  if constexpr (requires { P::takes_default_repo; }) {
+    if (v.empty() && !c.no_repo.empty()) throw quarn::Error(c.no_repo);
+  }
+  return P::encode(v);
+}
+
 // Fills the "{}" holes of `tmpl` with `parts` in order.
 std::string fill_template(std::string_view tmpl, const std::string* parts, std::size_t n);
 
@@ -83,7 +94,7 @@ struct Endpoint<M, Result, Query, Body, Params<Ps...>> {
 
   // The request URL, query not included.
   std::string url(const ApiClient& c, typename Ps::type... ps) const {
-    const std::string parts[] = {c.base_url, Ps::encode(ps)...};
+    const std::string parts[] = {c.base_url, encode_param<Ps>(c, ps)...};
     return fill_template(path, parts, 1 + sizeof...(Ps));
   }
 
@@ -126,7 +137,9 @@ struct Endpoint<M, Result, Query, Body, Params<Ps...>> {
 };
 
 // Path parameter types of the operation tables.
-using Repo = TextParam<SegmentKind::Multi, "仓库路径">;
+struct Repo : TextParam<SegmentKind::Multi, "仓库路径"> {
+  static constexpr bool takes_default_repo = true;
+};
 using Group = TextParam<SegmentKind::Multi, "组织路径">;
 using GitRef = TextParam<SegmentKind::Multi, "提交引用">;
 using TagName = TextParam<SegmentKind::Multi, "Tag 名称">;

@@ -12,8 +12,7 @@ namespace quarn::api {
 QUARN_RECORD(UpdateReleaseBody, "UpdateReleaseBody", (body, "body", std::string), (draft, "draft", bool),
              (make_latest, "make_latest", std::string), (name, "name", std::string), (prerelease, "prerelease", bool));
 
-// Asks for an upload grant; `overwrite` lets the platform replace a
-// same-named asset once the new one is confirmed.
+// Asks for an upload grant. `overwrite` and `ttl` are never sent.
 QUARN_RECORD(ReleaseAssetUploadUrlBody, "ReleaseAssetUploadUrlBody", (asset_name, "asset_name", std::string),
              (overwrite, "overwrite", bool), (size, "size", std::int64_t), (ttl, "ttl", std::int64_t));
 

@@ -79,5 +79,26 @@ TEST(OperationUrls, EveryRowFillsItsTemplate) {
   for (const auto& cs : cases) EXPECT_EQ(cs.got, cs.want);
 }
 
+// A repository left empty because the context found none is refused with the
+// context's reason; every other empty parameter keeps the encoder's refusal.
+TEST(OperationUrls, AnEmptyRepositoryIsRefusedWithTheReasonTheClientKeeps) {
+  ApiClient c = create_api_client("https://api.x.com/", "https://x.com/", "", "");
+  auto refusal = [](auto&& make) -> std::string {
+    try {
+      make();
+    } catch (const Error& e) {
+      return e.message();
+    }
+    return "(none)";
+  };
+  EXPECT_EQ(refusal([&] { get_repo.url(c, c.repo); }), "仓库路径不能为空");
+  c.no_repo = "当前目录不是 Git 仓库。请在 Git 仓库目录下运行，或使用 `--repo <group>/<repo>` 指定仓库。";
+  EXPECT_EQ(refusal([&] { get_repo.url(c, c.repo); }), c.no_repo);
+  EXPECT_EQ(refusal([&] { get_pull.url(c, c.repo, "7"); }), c.no_repo);
+  EXPECT_EQ(refusal([&] { list_sub_groups.url(c, ""); }), "组织路径不能为空");
+  EXPECT_EQ(refusal([&] { get_pull.url(c, "g/r", ""); }), "编号不能为空");
+  EXPECT_EQ(get_pull.url(c, "g/r", "7"), "https://api.x.com/g/r/-/pulls/7");
+}
+
 }  // namespace
 }  // namespace quarn::api

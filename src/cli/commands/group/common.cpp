@@ -13,7 +13,8 @@
 namespace quarn::cli::group {
 
 Error append_error_hint(const api::ApiError& e, std::string_view pattern, std::string_view hint) {
-  std::string text = e.chain();
+  // The display text alone: for a reader's error the cause repeats it.
+  std::string text = e.message();
   if (text.find(pattern) != std::string::npos) {
     text += "\n\n";
     text += hint;

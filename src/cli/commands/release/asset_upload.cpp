@@ -28,11 +28,11 @@ struct AssetUploadArgs {
   std::uint8_t concurrency = 5;
 };
 
-// With --clobber the new file is uploaded first, asking the platform to
-// replace its namesake; the old asset is deleted only once the new one is
-// confirmed. A platform that refuses the grant for an existing name gets the
-// old order (delete, then upload), and a failure then says plainly that the
-// old asset is gone.
+// With --clobber the new file is uploaded first, with the usual grant; the
+// old asset is deleted only once the new one is confirmed, so a failed upload
+// loses nothing. A platform that refuses the grant for an existing name gets
+// the old order (delete, then upload), and a failure then says plainly that
+// the old asset is gone.
 void run(Context& ctx, const AssetUploadArgs& a) {
   transfer::require_concurrency(a.concurrency, kConcurrencyDisplay, 255);
   const auto& c = ctx.client();
@@ -53,7 +53,7 @@ void run(Context& ctx, const AssetUploadArgs& a) {
   };
   std::map<std::string, std::string> old_ids;  // file name -> the asset it replaces
   std::vector<std::string> clashes;
-  for (auto& f : files) {
+  for (const auto& f : files) {
     const api::ReleaseAsset* old = find_asset(release, f.name);
     if (!old) continue;
     if (!a.clobber) {
@@ -62,7 +62,6 @@ void run(Context& ctx, const AssetUploadArgs& a) {
     }
     if (!old->id) throw Error("已有附件 ID 为空");
     old_ids[f.name] = *old->id;
-    f.overwrite = true;
   }
   if (!clashes.empty()) throw Error(fmt::format("以下附件已存在（使用 --clobber 覆盖）：{}", join(clashes, ", ")));
 
@@ -76,9 +75,7 @@ void run(Context& ctx, const AssetUploadArgs& a) {
       api::delete_release_asset(c, repo, release_id, old_ids[files[i].name]);
       ctx.err().print("已删除同名附件 {}\n", files[i].name);
       old_ids.erase(files[i].name);
-      UploadFile f = files[i];
-      f.overwrite = false;
-      again.push_back(f);
+      again.push_back(files[i]);
     }
     if (!again.empty()) {
       auto second = release_asset_upload_worker(ctx, c, repo, release_id, again, a.concurrency);

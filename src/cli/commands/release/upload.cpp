@@ -104,7 +104,6 @@ void attempt_upload(const api::ApiClient& c, const std::string& repo, const std:
   api::ReleaseAssetUploadUrlBody body;
   body.asset_name = f.name;
   body.size = f.size;
-  if (f.overwrite) body.overwrite = true;
   api::Request grant;
   grant.method = "POST";
   grant.url = api::release_asset_upload_url.url(c, repo, release_id);

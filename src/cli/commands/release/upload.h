@@ -14,8 +14,6 @@ struct UploadFile {
   std::string path;
   std::string name;
   std::int64_t size = 0;
-  // Ask the platform to replace a same-named asset once this one is confirmed.
-  bool overwrite = false;
 };
 
 struct UploadResult {

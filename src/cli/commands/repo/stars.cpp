@@ -36,10 +36,10 @@ void run(Context& ctx, const StarsArgs& a) {
     // A platform that ignores `page` answers the same page again.
     if (n == 0 || (previous && *previous == page_users)) break;
     users.insert(users.end(), page_users.begin(), page_users.end());
-    if (total && *total >= 0) {
-      // The pages the total can fill are the last ones asked for.
-      const std::int64_t pages = (*total + api::kPageSize - 1) / api::kPageSize;
-      if (static_cast<std::int64_t>(users.size()) >= *total || page >= pages) break;
+    // With a total, only the count collected decides: a platform may serve
+    // fewer than asked for on every page.
+    if (total) {
+      if (*total >= 0 && static_cast<std::int64_t>(users.size()) >= *total) break;
     } else if (n < static_cast<std::size_t>(api::kPageSize)) {
       break;
     }

@@ -2,10 +2,12 @@
 #include <optional>
 #include <string>
 
+#include <charconv>
 #include <cstdint>
 #include <ctime>
 #include <map>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include <fmt/format.h>
@@ -43,22 +45,13 @@ std::optional<std::string> month_of(std::string_view key) {
   return std::nullopt;
 }
 
-// The shortest text that reads back as the same double, never an exponent,
-// no fraction for whole values.
+// The shortest text that reads back as the same double, written out without
+// an exponent (2.5e-7 is 0.00000025), no fraction for whole values.
 std::string points_text(double v) {
-  if (v == 0) return "0";
-  std::string s = fmt::format("{:f}", v);
-  // Shortest round-trip digits, written out positionally.
-  std::string shortest = fmt::format("{}", v);
-  if (shortest.find_first_of("eE") == std::string::npos) {
-    if (shortest.ends_with(".0")) shortest.resize(shortest.size() - 2);
-    return shortest;
-  }
-  if (s.find('.') != std::string::npos) {
-    while (s.ends_with('0')) s.pop_back();
-    if (s.ends_with('.')) s.pop_back();
-  }
-  return s;
+  char buf[512];  // the longest fixed form of a double (about 330 digits) fits
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  if (ec != std::errc()) return fmt::format("{}", v);
+  return std::string(buf, end);
 }
 
 void run(Context& ctx, const CalendarArgs& a) {

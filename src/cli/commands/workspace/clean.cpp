@@ -13,14 +13,15 @@
 namespace quarn::cli::workspace {
 namespace {
 
-// Deletes one closed workspace by its own pipeline id and prints its line.
+// Deletes one closed workspace and prints its line. The platform takes the
+// record's build number as `pipelineId`; its `pipeline_id` is not what it wants.
 bool clean_one(const Context& ctx, const api::ApiClient& client, const api::WorkspaceInfo& w) {
   const std::string slug = w.slug.value_or("");
-  const std::string id = w.pipeline_id.value_or("");
+  const std::string id = w.sn.value_or("");
   std::string why;
   if (id.empty()) {
     // Nothing names the workspace: a request would delete by an empty id.
-    why = "缺少流水线 ID，未发送删除请求";
+    why = "缺少流水线构建号，未发送删除请求";
   } else {
     try {
       api::DeleteWorkspaceBody body;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../handler_harness.h"
+#include "json/reader.h"
 
 namespace quarn::test {
 namespace {
@@ -249,6 +250,45 @@ TEST_F(Group, QuotaTablesAndTheTopLevelHint) {
   EXPECT_EQ(hinted.err,
             "错误: API 请求失败 (HTTP 400): 资源非根组织\n\n提示: `group quota` 仅顶级组织可用。请改为 `quarnctl "
             "group quota org`\n\n");
+}
+
+TEST_F(Group, HintedErrorsAreTheDisplayTextAloneWithoutItsCause) {
+  // An answer cut short: the reader's message is shown once, with no cause
+  // repeating it.
+  auto shown = [](const char* body) {
+    try {
+      json::parse(body);
+    } catch (const json::JsonError& e) {
+      return "JSON 解析错误：" + e.message();
+    }
+    return std::string("(no reader error)");
+  };
+  const std::string logo = (home.path() / "logo.png").string();
+  std::ofstream(logo, std::ios::binary) << "img";
+  struct Case {
+    std::vector<std::string> args;
+    const char* method;
+    const char* path;
+    const char* body;  // an object or a list, as the answer should be, cut short
+    std::string context;
+  };
+  const Case cases[] = {
+      {{"group", "settings", "show", "g"}, "GET", "/g/-/settings", "{", ""},
+      {{"group", "collaborator", "list", "g"}, "GET", "/g/-/outside-collaborators", "[", ""},
+      {{"group", "quota", "g"}, "GET", "/g/-/charge/special-amount", "{", ""},
+      {{"group", "quota", "g", "--monthly"}, "GET", "/g/-/charge/quota", "{", ""},
+      {{"group", "volume", "g"}, "GET", "/g/-/charge/volume", "{", ""},
+      {{"group", "volume", "g", "--repos"}, "GET", "/g/-/charge/repos-volume", "[", ""},
+      {{"group", "logo", "g", logo}, "POST", "/g/-/upload/logos", "{", "申请 g 的 Logo 上传 URL 失败: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    FakePlatform f;
+    f.on(c.method, c.path, Reply{.body = c.body});
+    auto r = run_handler(c.args, f);
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.err, "错误: " + c.context + shown(c.body) + "\n\n");
+  }
 }
 
 TEST_F(Group, VolumeUsageAndRepositories) {

@@ -1,8 +1,10 @@
 // repo commands in-process against the fake platform.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,13 +16,32 @@ namespace {
 class Repo : public HandlerTest {};
 
 TEST_F(Repo, AssetIdMustReadAsASigned64BitNumber) {
-  for (const char* id : {"x1", "9223372036854775808", "+"}) {
-    SCOPED_TRACE(id);
-    auto r = run({"repo", "asset", "delete", id, "-y"});
+  // The parser's own reasons, before the question and before any request.
+  struct Case {
+    const char* id;
+    const char* reason;
+  };
+  for (const Case& c : {Case{"", "cannot parse integer from empty string"}, Case{"x1", "invalid digit found in string"},
+                        Case{"+", "invalid digit found in string"},
+                        Case{"9223372036854775808", "number too large to fit in target type"},
+                        Case{"99999999999999999999", "number too large to fit in target type"},
+                        Case{"-9223372036854775809", "number too small to fit in target type"},
+                        Case{"-99999999999999999999", "number too small to fit in target type"}}) {
+    SCOPED_TRACE(std::string("'") + c.id + "'");
+    auto r = run({"repo", "asset", "delete", c.id, "--repo", "g/r"}, {.stdin_text = "yes\n"});
     EXPECT_EQ(r.exit, 2);
-    EXPECT_NE(r.err.find("invalid digit found in string"), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("尚未实现"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(std::string("invalid value '") + c.id + "' for '<ID>': " + c.reason + "\n"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out, "");
   }
+  EXPECT_EQ(fake.request_count(), 0u);
+
+  // The lowest number is an ID like any other, without "--" before it.
+  fake.on("DELETE", "/g/r/-/assets/-9223372036854775808", Reply{.status = 204});
+  auto low = run({"repo", "asset", "delete", "-9223372036854775808", "--repo", "g/r", "-y"});
+  EXPECT_EQ(low.exit, 0) << low.err;
+  EXPECT_EQ(low.err, "✓ 资产已删除 (-9223372036854775808)\n");
+  EXPECT_EQ(fake.request_count(), 1u);
 }
 
 // ---- helpers ---------------------------------------------------------------
@@ -85,13 +106,14 @@ TEST_F(Repo, ListOfTheCurrentUserSendsTheQueryInItsOrder) {
 TEST_F(Repo, ListOwnerFallsBackFromGroupToUserOnlyOnNotFound) {
   fake.on("GET", "/team-x/-/repos", Reply{.status = 404, .body = "nope"});
   fake.on("GET", "/users/team-x/repos", Reply{.body = "[" + repo_json("team-x/a") + "]"});
-  auto r = run({"repo", "list", "team-x", "--desc", "-L", "250"});
+  auto r = run({"repo", "list", "team-x", "--desc", "-L", "250", "-s", "ap", "--sort", "stars"});
   ASSERT_EQ(r.exit, 0) << r.err;
   auto reqs = fake.requests();
   ASSERT_EQ(reqs.size(), 2u);
-  EXPECT_EQ(reqs[0].query, "page=1&page_size=100&desc=true");
+  EXPECT_EQ(reqs[0].query, "page=1&page_size=100&order_by=stars&desc=true&search=ap");
+  // The user listing asks the same question, in its own key order.
   EXPECT_EQ(reqs[1].path, "/users/team-x/repos");
-  EXPECT_EQ(reqs[1].query, "page=1&page_size=100&desc=true");
+  EXPECT_EQ(reqs[1].query, "search=ap&page=1&page_size=100&desc=true&order_by=stars");
   EXPECT_EQ(r.err, "\nShowing 1 repos in team-x\n\n");
 
   FakePlatform forbidden;
@@ -180,6 +202,44 @@ TEST_F(Repo, StarsStopsWhenTheTotalIsCollected) {
   ASSERT_EQ(reqs.size(), 2u);
   EXPECT_EQ(reqs[0].query, "filter_type=all&page=1&page_size=100");
   EXPECT_EQ(reqs[1].query, "filter_type=all&page=2&page_size=100");
+}
+
+TEST_F(Repo, StarsCollectsUntilTheListHoldsTheTotalWhateverThePageSize) {
+  // Pages of 50 while the request asks for 100: the total decides, and a
+  // repeated or empty page still ends the walk.
+  struct Case {
+    const char* name;
+    std::function<Reply(int page)> reply;
+    std::size_t requests;
+    std::size_t users;
+  };
+  const Case cases[] = {
+      {"pages of 50",
+       [](int page) { return Reply{.body = R"({"total":150,"users":)" + star_users(50 * (page - 1), 50) + "}"}; }, 3,
+       150},
+      {"the same page again", [](int) { return Reply{.body = R"({"total":150,"users":)" + star_users(0, 50) + "}"}; },
+       2, 50},
+      {"an empty page",
+       [](int page) {
+         return Reply{.body = R"({"total":150,"users":)" + star_users(50 * (page - 1), page < 3 ? 50 : 0) + "}"};
+       },
+       3, 100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform f;
+    f.on("GET", "/g/r/-/stars", [&c](const RecordedRequest& q) {
+      // filter_type=all&page=N&page_size=100
+      const auto at = q.query.find("page=") + 5;
+      return c.reply(std::stoi(q.query.substr(at)));
+    });
+    auto r = run_handler({"--json", "repo", "stars", "g/r", "--jq", ".users[].username"}, f);
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(f.request_count(), c.requests);
+    // One line per user between the brackets, in the order received.
+    EXPECT_EQ(static_cast<std::size_t>(std::count(r.out.begin(), r.out.end(), '\n')), c.users + 2) << r.out;
+    EXPECT_TRUE(r.out.ends_with("  \"u" + std::to_string(c.users - 1) + "\"\n]\n")) << r.out;
+  }
 }
 
 TEST_F(Repo, StarsEndsAtThePageCountTheTotalImpliesWhenPagesRepeat) {

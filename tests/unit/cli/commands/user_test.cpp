@@ -2,6 +2,7 @@
 // follow and star lists, activity and the calendar.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -173,28 +174,67 @@ TEST_F(User, ActivitiesSummary) {
   EXPECT_EQ(json.err, "");
 }
 
+using Rows = std::vector<std::vector<std::string>>;
+
+// The rows of a printed table below its header, each as its cells split at
+// blanks (no cell here holds one).
+Rows table_rows(const std::string& out) {
+  Rows rows;
+  std::istringstream lines(out);
+  std::string line;
+  std::getline(lines, line);
+  while (std::getline(lines, line)) {
+    std::istringstream cells(line);
+    std::vector<std::string> row;
+    for (std::string cell; cells >> cell;) row.push_back(cell);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
 TEST_F(User, CalendarSumsTheMonths) {
+  // Only a day with a score above 0 is active; the others still list their month.
   fake.on("GET", "/users/bob/calendar",
-          Reply{.body = R"({"2024-03-01":{"score":2.5},"20240302":{"score":0},"2024-04-10":{"score":1},)"
+          Reply{.body = R"({"2024-03-01":{"score":2.5},"20240302":{"score":0},"2024-03-15":{"score":0.5},)"
+                        R"("2024-04-10":{"score":1},"2024-04-11":{"commit_count":4},)"
                         R"("2024-05-01":{"score":-3},"2024":{"score":9}})"});
   auto r = run({"user", "calendar", "bob", "--year", "2024"});
   ASSERT_EQ(r.exit, 0) << r.err;
   EXPECT_EQ(fake.requests().back().query, "year=2024");
-  const std::string want[] = {"2024-03", "2024-04", "2024-05", "总计"};
-  std::size_t at = 0;
-  for (const auto& w : want) {
-    at = r.out.find(w, at);
-    ASSERT_NE(at, std::string::npos) << w << "\n" << r.out;
-  }
-  EXPECT_NE(r.out.find("2.5"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("3.5"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("9"), std::string::npos) << r.out;
+  EXPECT_TRUE(r.out.starts_with("月份")) << r.out;
+  EXPECT_EQ(table_rows(r.out),
+            (Rows{{"2024-03", "2", "3"}, {"2024-04", "1", "1"}, {"2024-05", "0", "0"}, {"总计", "3", "4"}}))
+      << r.out;
 
   fake.on("GET", "/users/eve/calendar", Reply{.body = "{}"});
   auto empty = run({"user", "calendar", "eve"});
   ASSERT_EQ(empty.exit, 0) << empty.err;
-  EXPECT_NE(empty.out.find("总计"), std::string::npos);
+  EXPECT_EQ(table_rows(empty.out), (Rows{{"总计", "0", "0"}})) << empty.out;
   EXPECT_EQ(fake.requests().back().query.rfind("year=20", 0), 0u);
+}
+
+TEST_F(User, CalendarPointsAreTheShortestTextThatReadsBackWithoutAnExponent) {
+  struct Case {
+    const char* days;  // the answer's members
+    Rows rows;
+  };
+  const Case cases[] = {
+      {R"("2024-01-01":{"score":2.5e-7})", {{"2024-01", "1", "0.00000025"}, {"总计", "1", "0.00000025"}}},
+      {R"("2024-01-01":{"score":1.25e-5})", {{"2024-01", "1", "0.0000125"}, {"总计", "1", "0.0000125"}}},
+      {R"("2024-01-01":{"score":1e-9})", {{"2024-01", "1", "0.000000001"}, {"总计", "1", "0.000000001"}}},
+      {R"("2024-01-01":{"score":2.5e-7},"2024-02-01":{"score":1.25e-6})",
+       {{"2024-01", "1", "0.00000025"}, {"2024-02", "1", "0.00000125"}, {"总计", "2", "0.0000015"}}},
+      {R"("2024-01-01":{"score":1e11})", {{"2024-01", "1", "100000000000"}, {"总计", "1", "100000000000"}}},
+      {R"("2024-01-01":{"score":2.5},"2024-01-02":{"score":0.5})", {{"2024-01", "2", "3"}, {"总计", "2", "3"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.days);
+    FakePlatform f;
+    f.on("GET", "/users/bob/calendar", Reply{.body = std::string("{") + c.days + "}"});
+    auto r = run_handler({"user", "calendar", "bob", "--year", "2024"}, f);
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(table_rows(r.out), c.rows) << r.out;
+  }
 }
 
 TEST_F(User, ActivityDetailPrintsJsonAndTakesItsOwnRepo) {

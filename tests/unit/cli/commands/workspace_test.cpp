@@ -215,33 +215,36 @@ TEST_F(Workspace, CleanNothingClosed) {
   EXPECT_EQ(fake.requests()[0].query, "page=1&page_size=100&status=closed");
 }
 
-TEST_F(Workspace, CleanDeletesByPipelineIdAndCountsFailures) {
-  // Twelve closed workspaces; p-3 and p-7 are refused, p-5 fails over HTTP,
-  // and one more has no pipeline id at all.
+TEST_F(Workspace, CleanDeletesByBuildNumberAndCountsFailures) {
+  // Twelve closed workspaces; cnb-3 and cnb-7 are refused, cnb-5 fails over
+  // HTTP, and one more has a pipeline id but no build number.
   std::string list = page(0, 12, 13);
-  list.insert(list.find("]"), R"(,{"slug":"g/none","sn":"cnb-x"})");
+  list.insert(list.find("]"), R"(,{"slug":"g/none","pipeline_id":"p-x"})");
   fake.on("GET", "/workspace/list", {.body = list});
   fake.on("POST", "/workspace/delete", [](const RecordedRequest& q) -> Reply {
-    if (q.body == R"({"pipelineId":"p-3"})" || q.body == R"({"pipelineId":"p-7"})")
+    if (q.body == R"({"pipelineId":"cnb-3"})" || q.body == R"({"pipelineId":"cnb-7"})")
       return {.body = R"({"code":1,"message":"locked"})"};
-    if (q.body == R"({"pipelineId":"p-5"})") return {.status = 500, .body = "down"};
+    if (q.body == R"({"pipelineId":"cnb-5"})") return {.status = 500, .body = "down"};
     return {.body = R"({"code":0})"};
   });
   auto r = run({"workspace", "clean"});
   EXPECT_EQ(r.exit, 1);
   EXPECT_TRUE(r.err.starts_with("共找到 13 个已关闭的工作区\n\n")) << r.err;
   EXPECT_TRUE(r.err.ends_with("错误: 工作区清理完成，但有 4 个删除失败\n\n")) << r.err;
-  EXPECT_NE(r.err.find("✓ 已清理工作区 slug=g/r0 pipelineId=p-0\n"), std::string::npos);
-  EXPECT_NE(r.err.find("✗ 清理失败 slug=g/r3 pipelineId=p-3 err=locked\n"), std::string::npos);
-  EXPECT_NE(r.err.find("✗ 清理失败 slug=g/r5 pipelineId=p-5 err=API 请求失败 (HTTP 500): down\n"), std::string::npos);
-  EXPECT_NE(r.err.find("✗ 清理失败 slug=g/none pipelineId= err="), std::string::npos);
+  EXPECT_NE(r.err.find("✓ 已清理工作区 slug=g/r0 pipelineId=cnb-0\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("✗ 清理失败 slug=g/r3 pipelineId=cnb-3 err=locked\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("✗ 清理失败 slug=g/r5 pipelineId=cnb-5 err=API 请求失败 (HTTP 500): down\n"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("✗ 清理失败 slug=g/none pipelineId= err=缺少流水线构建号，未发送删除请求\n"), std::string::npos)
+      << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2 + 13 + 2);
   std::set<std::string> bodies;
   for (const auto& q : fake.requests())
     if (q.method == "POST") bodies.insert(q.body);
-  EXPECT_EQ(bodies.size(), 12u) << "one request per workspace with an id, none for the one without";
-  EXPECT_FALSE(bodies.contains(R"({"pipelineId":""})"));
-  EXPECT_FALSE(bodies.contains(R"({"pipelineId":"cnb-1"})")) << "the pipeline id, not the build number";
+  std::set<std::string> want;
+  for (int i = 0; i < 12; ++i) want.insert(R"({"pipelineId":"cnb-)" + std::to_string(i) + R"("})");
+  EXPECT_EQ(bodies, want) << "the build number as pipelineId, once per workspace that has one";
+  EXPECT_EQ(fake.request_count(), 1u + 12u);
 }
 
 TEST_F(Workspace, CleanKeepsAtMostTenDeletionsInFlight) {

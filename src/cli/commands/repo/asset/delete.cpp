@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <system_error>
 
 #include <fmt/format.h>
 
@@ -17,17 +16,6 @@ namespace quarn::cli::repo::asset {
 namespace {
 
 using namespace defs;
-
-// The platform keys assets by a signed 64-bit number; the id is kept as typed.
-std::optional<std::string> signed_64_check(const std::string& v) {
-  std::int64_t n = 0;
-  const char* b = v.data();
-  const char* e = v.data() + v.size();
-  if (b != e && *b == '+') ++b;
-  auto [p, ec] = std::from_chars(b, e, n);
-  if (b == e || ec != std::errc() || p != e) return "invalid digit found in string";
-  return std::nullopt;
-}
 
 struct DeleteArgs {
   std::string id;
@@ -53,7 +41,10 @@ void run(Context& ctx, const DeleteArgs& a) {
 Command delete_command() {
   return Cmd<DeleteArgs>("delete", run)
       .about_("删除仓库资产")
-      .arg(&DeleteArgs::id, pos("id", "ID", "资产 ID").required_().check_(signed_64_check))
+      // Read by the parser as a signed 64-bit number, with its reasons; kept as
+      // typed for the question and the result line.
+      .arg(&DeleteArgs::id,
+           pos("id", "ID", "资产 ID").required_().range(ValueType::I64, INT64_MIN, INT64_MAX).allow_negative_numbers_())
       .arg(&DeleteArgs::repo, repo_opt())
       .arg(&DeleteArgs::yes, yes_flag());
 }
