@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <set>
 #include <utility>
 
 #include "api/client/error.h"
@@ -58,6 +59,9 @@ std::vector<DiscoveredSkillFile> discover_skill_files(const api::ApiClient& clie
   prefix += '/';
 
   std::vector<std::pair<std::string, int>> stack{{std::string(skill_dir), 0}};
+  // Each folder is listed once: a listing that names a folder again (or
+  // itself) must not multiply the walk.
+  std::set<std::string> visited{std::string(skill_dir)};
   std::vector<DiscoveredSkillFile> files;
   while (!stack.empty()) {
     auto [dir, level] = std::move(stack.back());
@@ -81,7 +85,7 @@ std::vector<DiscoveredSkillFile> discover_skill_files(const api::ApiClient& clie
       if (!e.type) continue;
       const std::string& type = *e.type;
       if (type == "tree") {
-        stack.emplace_back(*e.path, level + 1);
+        if (visited.insert(*e.path).second) stack.emplace_back(*e.path, level + 1);
       } else if (type == "blob") {
         std::string rel = e.path->starts_with(prefix) ? e.path->substr(prefix.size()) : *e.path;
         files.push_back({*e.path, std::move(rel), e.sha.value_or("")});

@@ -6,10 +6,14 @@
 #include <map>
 #include <regex>
 
+#include "skills/fetcher.h"
 #include "util/error.h"
 
 namespace quarn::skills {
 namespace {
+
+// Nesting levels of sequences and mappings, as deep as the JSON reader goes.
+constexpr int kMaxNesting = 128;
 
 constexpr std::string_view kDefaultHint = "提示：检查缩进 / 引号 / 冒号语法";
 
@@ -50,7 +54,7 @@ class EventReader {
     if (event_.type == YAML_STREAM_END_EVENT) return std::nullopt;
     // document start
     next();
-    YamlNode root = node();
+    YamlNode root = node(0);
     next();  // document end
     next();
     if (event_.type != YAML_STREAM_END_EVENT) fail_custom("expected a single document in the stream");
@@ -84,15 +88,27 @@ class EventReader {
 
   static std::string text_of(const yaml_char_t* p) { return p ? reinterpret_cast<const char*>(p) : ""; }
 
-  // One node starting at the current event.
-  YamlNode node() {
+  // Counts `size` more bytes of the document as written back. An alias
+  // repeats its anchor's whole value, so a few short lines of nested aliases
+  // could otherwise stand for gigabytes: the expanded document may not exceed
+  // what a skill file may hold.
+  void grow(std::size_t size) {
+    expanded_ += size;
+    if (expanded_ > kMaxFileBytes)
+      fail_custom(fmt::format("aliases expand the front matter beyond {} bytes", kMaxFileBytes));
+  }
+
+  // One node starting at the current event, `depth` collections down.
+  YamlNode node(int depth) {
     YamlNode n;
     std::string anchor;
+    const std::size_t start = expanded_;
     switch (event_.type) {
       case YAML_ALIAS_EVENT: {
         auto it = anchors_.find(text_of(event_.data.alias.anchor));
         if (it == anchors_.end()) fail_custom("unknown anchor");
-        return it->second;
+        grow(it->second.second);
+        return it->second.first;
       }
       case YAML_SCALAR_EVENT: {
         anchor = text_of(event_.data.scalar.anchor);
@@ -105,39 +121,51 @@ class EventReader {
         } else {
           n.kind = plain && tag.empty() ? resolve_plain(n.scalar) : YamlNode::String;
         }
+        grow(1 + n.scalar.size() + n.tag.size());
         break;
       }
       case YAML_SEQUENCE_START_EVENT: {
+        enter(depth);
         anchor = text_of(event_.data.sequence_start.anchor);
         std::string tag = text_of(event_.data.sequence_start.tag);
         n.kind = tag.empty() ? YamlNode::Sequence : YamlNode::Tagged;
         n.tag = tag;
-        for (next(); event_.type != YAML_SEQUENCE_END_EVENT; next()) n.items.push_back(node());
+        grow(1 + tag.size());
+        for (next(); event_.type != YAML_SEQUENCE_END_EVENT; next()) n.items.push_back(node(depth + 1));
         break;
       }
       case YAML_MAPPING_START_EVENT: {
+        enter(depth);
         anchor = text_of(event_.data.mapping_start.anchor);
         std::string tag = text_of(event_.data.mapping_start.tag);
         n.kind = tag.empty() ? YamlNode::Mapping : YamlNode::Tagged;
         n.tag = tag;
+        grow(1 + tag.size());
         for (next(); event_.type != YAML_MAPPING_END_EVENT; next()) {
-          YamlNode k = node();
+          YamlNode k = node(depth + 1);
           next();
-          YamlNode v = node();
+          YamlNode v = node(depth + 1);
           n.pairs.emplace_back(std::move(k), std::move(v));
         }
         break;
       }
       default: fail_custom("unexpected YAML event");
     }
-    if (!anchor.empty()) anchors_[anchor] = n;
+    if (!anchor.empty()) anchors_[anchor] = {n, expanded_ - start};
     return n;
+  }
+
+  // The reader, the writer and the node's own copies recurse per level.
+  void enter(int depth) {
+    if (depth >= kMaxNesting)
+      fail_custom(fmt::format("recursion limit exceeded: nesting deeper than {} levels", kMaxNesting));
   }
 
   yaml_parser_t parser_{};
   yaml_event_t event_{};
   bool have_ = false;
-  std::map<std::string, YamlNode> anchors_;
+  std::map<std::string, std::pair<YamlNode, std::size_t>> anchors_;  // value and its expanded size
+  std::size_t expanded_ = 0;
 };
 
 // ---- error messages ----------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <random>
 #include <thread>
 
 #include "util/error.h"
@@ -155,17 +156,16 @@ bool is_our_link(const fs::path& agent_dir, const fs::path& canonical) {
 }
 
 void refuse_plain_name(std::string_view name) {
-  if (name.empty() || name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos ||
-      name == "." || name == "..")
+  if (!is_plain_skill_name(name))
     throw Error(fmt::format("skill_name '{}' 含路径分隔符或为空，拒绝安装防路径穿越", name));
 }
 
-// The file's place below the canonical folder; "." / ".." segments and
-// absolute paths from the platform are refused.
-fs::path file_target(const fs::path& canonical, const std::string& rel) {
-  if (rel.starts_with('/') || rel.find('\\') != std::string::npos)
+// The file's place below the skill folder, as a relative path; "." / ".."
+// segments and absolute paths from the platform are refused.
+fs::path file_place(const std::string& rel) {
+  if (rel.starts_with('/') || rel.find('\\') != std::string::npos || rel.find('\0') != std::string::npos)
     throw Error(fmt::format("skill 文件路径 '{}' 不是相对路径，拒绝安装防路径穿越", rel));
-  fs::path out = canonical;
+  fs::path out;
   std::size_t start = 0;
   while (start <= rel.size()) {
     auto slash = rel.find('/', start);
@@ -176,8 +176,153 @@ fs::path file_target(const fs::path& canonical, const std::string& rel) {
     if (slash == std::string::npos) break;
     start = slash + 1;
   }
-  if (same_path(out, canonical)) throw Error(fmt::format("skill 文件路径 '{}' 为空", rel));
+  if (out.empty()) throw Error(fmt::format("skill 文件路径 '{}' 为空", rel));
   return out;
+}
+
+// A folder that create_directories will have to make: the nearest part of it
+// that exists must be a folder (after links), or the creation would fail
+// half-way; `message` names `shown`.
+void ensure_creatable(const fs::path& dir, std::string_view message, const fs::path& shown) {
+  for (fs::path p = dir; !p.empty(); p = p.parent_path()) {
+    struct stat st;
+    if (::stat(p.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode))
+        throw Error(fmt::format(fmt::runtime(message), shown.string()),
+                    {std::make_error_code(std::errc::not_a_directory).message()});
+      return;
+    }
+    if (p == p.parent_path()) return;
+  }
+}
+
+// A name beside the canonical folder for this run's new or old copy of it:
+// hidden, and unique to the process and the call.
+fs::path side_name(const fs::path& canonical, std::string_view what) {
+  static thread_local std::mt19937 gen{std::random_device{}()};
+  return canonical.parent_path() / fmt::format(".{}.quarnctl-{}-{}-{:08x}", canonical.filename().string(), what,
+                                               ::getpid(), static_cast<unsigned>(gen()));
+}
+
+// Renames under the retry schedule; the last error, or none on success.
+std::error_code rename_with_retries(const fs::path& from, const fs::path& to) {
+  std::error_code last;
+  for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+    if (attempt > 1) sleeper()(std::chrono::milliseconds(kRetryWaitsMs[attempt - 2]));
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    if (!ec) return {};
+    last = ec;
+    log::debug(kLog, "rename attempt {} failed for {} → {}: {} (kind={})", attempt, from.string(), to.string(),
+               ec.message(), kind_text(ec));
+  }
+  return last;
+}
+
+// Whether `link` leads to the folder `dir` (the same file once followed).
+bool leads_to(const fs::path& link, const fs::path& dir) {
+  struct stat a, b;
+  return ::stat(link.c_str(), &a) == 0 && ::stat(dir.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+struct AgentPlace {
+  const AgentSpec* agent;
+  fs::path dir;
+  bool shared;
+};
+
+// Everything that can refuse the install, checked before anything changes:
+// the name, the files' places, folders that links would carry out of the
+// base, and agent folders that are not this program's.
+std::vector<AgentPlace> check_install(const fs::path& base, const fs::path& canonical,
+                                      const std::vector<const AgentSpec*>& agents, const AgentFolderPolicy& policy) {
+  ensure_inside_base(base, canonical);
+  ensure_creatable(canonical.parent_path(), "创建 skill 目录失败：{}", canonical);
+  std::vector<AgentPlace> out;
+  for (const AgentSpec* a : agents) {
+    fs::path dir = agent_skill_dir(base, *a, canonical.filename().string());
+    if (same_path(dir, canonical)) {
+      out.push_back({a, dir, true});
+      continue;
+    }
+    ensure_inside_base(base, dir.parent_path());
+    ensure_creatable(dir.parent_path(), "创建父目录失败：{}", dir.parent_path());
+    out.push_back({a, dir, false});
+    // Agent folders that hold something this program did not make are left
+    // alone unless --force says otherwise.
+    if (!lexists(dir) || policy.force || is_our_link(dir, canonical)) continue;
+    std::error_code ec;
+    bool real_dir = !fs::is_symlink(fs::symlink_status(dir, ec)) && fs::is_directory(dir, ec);
+    bool copied = std::find(policy.copied_by_us.begin(), policy.copied_by_us.end(), a->id) != policy.copied_by_us.end();
+    if (real_dir && copied) continue;
+    throw Error(
+        fmt::format("agent 目录已存在且不是 quarnctl 创建的：{}\n\n提示：确认可以覆盖后用 --force 重试", dir.string()));
+  }
+  return out;
+}
+
+// The files, written in full into a new folder beside the canonical one,
+// which then takes the canonical folder's place: a failure on the way leaves
+// the installed skill as it was.
+void put_files_in_place(const std::vector<FetchedSkillFile>& files, const std::vector<fs::path>& places,
+                        const fs::path& canonical) {
+  {
+    std::error_code ec;
+    fs::create_directories(canonical.parent_path(), ec);
+    if (ec) throw Error(fmt::format("创建 skill 目录失败：{}", canonical.string()), {ec.message()});
+  }
+  const fs::path staging = side_name(canonical, "new");
+  auto drop_staging = [&] {
+    std::error_code ignored;
+    fs::remove_all(staging, ignored);
+  };
+  {
+    std::error_code ec;
+    fs::create_directory(staging, ec);
+    if (ec) throw Error(fmt::format("创建 skill 目录失败：{}", canonical.string()), {ec.message()});
+  }
+  try {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      const fs::path target = staging / places[i];
+      std::error_code ec;
+      fs::create_directories(target.parent_path(), ec);
+      if (ec)
+        throw Error(fmt::format("创建子目录失败：{}", (canonical / places[i]).parent_path().string()), {ec.message()});
+      atomic_write(target, files[i].content);
+    }
+  } catch (...) {
+    drop_staging();
+    throw;
+  }
+
+  fs::path old;
+  if (lexists(canonical)) {
+    old = side_name(canonical, "old");
+    if (auto ec = rename_with_retries(canonical, old)) {
+      drop_staging();
+      throw Error(
+          fmt::format("清理旧 skill 目录失败（已重试 {} 次）：{}\n  最后错误：{}\n  提示：可能是 AV 扫描器 / 编辑器 / "
+                      "文件浏览器持有 handle，关闭后重试",
+                      kAttempts, canonical.string(), error_with_kind(ec)));
+    }
+  }
+  if (auto ec = rename_with_retries(staging, canonical)) {
+    std::error_code ignored;
+    if (!old.empty()) fs::rename(old, canonical, ignored);
+    drop_staging();
+    throw Error(
+        fmt::format("原子重命名失败（已重试 {} 次）：{} → {}\n  最后错误：{}\n  提示：可能是 AV 扫描器持有 "
+                    "handle，关闭后重试",
+                    kAttempts, staging.string(), canonical.string(), error_with_kind(ec)));
+  }
+  if (!old.empty()) {
+    try {
+      clean_dir(old);
+    } catch (const Error& e) {
+      // The new files are in place; only the hidden old copy stays behind.
+      log::warn(kLog, "{}", e.message());
+    }
+  }
 }
 
 }  // namespace
@@ -212,52 +357,53 @@ fs::path agent_skill_dir(const fs::path& base, const AgentSpec& agent, std::stri
   return base / std::string(agent.project_skills_dir) / std::string(name);
 }
 
+bool is_plain_skill_name(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+namespace {
+
+struct InstallPlan {
+  fs::path canonical;
+  std::vector<fs::path> places;  // each file's, below the canonical folder
+  std::vector<AgentPlace> agents;
+};
+
+InstallPlan plan_install(const std::vector<FetchedSkillFile>& files, const fs::path& base, std::string_view name,
+                         const std::vector<const AgentSpec*>& agents, const AgentFolderPolicy& policy) {
+  if (files.empty()) throw Error("install_files: 空文件列表（discover 阶段应该已经报错，不应到这里）");
+  refuse_plain_name(name);
+  InstallPlan plan;
+  plan.canonical = canonical_skill_dir(base, name);
+  for (const auto& f : files) plan.places.push_back(file_place(f.path));
+  plan.agents = check_install(base, plan.canonical, agents, policy);
+  return plan;
+}
+
+}  // namespace
+
+void check_install_files(const std::vector<FetchedSkillFile>& files, const fs::path& base, std::string_view name,
+                         const std::vector<const AgentSpec*>& agents, const AgentFolderPolicy& policy) {
+  (void)plan_install(files, base, name, agents, policy);
+}
+
 std::vector<InstallTarget> install_files(const std::vector<FetchedSkillFile>& files, const fs::path& base,
                                          std::string_view name, const std::vector<const AgentSpec*>& agents, bool copy,
                                          const AgentFolderPolicy& policy) {
-  if (files.empty()) throw Error("install_files: 空文件列表（discover 阶段应该已经报错，不应到这里）");
-  refuse_plain_name(name);
-  const fs::path canonical = canonical_skill_dir(base, name);
-  std::vector<fs::path> targets;
-  for (const auto& f : files) targets.push_back(file_target(canonical, f.path));
-  ensure_inside_base(base, canonical);
+  const auto [canonical, places, agent_places] = plan_install(files, base, name, agents, policy);
 
-  // Agent folders that hold something this program did not make are left
-  // alone unless --force says otherwise; checked before anything changes.
-  for (const AgentSpec* a : agents) {
-    fs::path dir = agent_skill_dir(base, *a, name);
-    if (same_path(dir, canonical) || !lexists(dir) || policy.force || is_our_link(dir, canonical)) continue;
-    std::error_code ec;
-    bool real_dir = !fs::is_symlink(fs::symlink_status(dir, ec)) && fs::is_directory(dir, ec);
-    bool copied = std::find(policy.copied_by_us.begin(), policy.copied_by_us.end(), a->id) != policy.copied_by_us.end();
-    if (real_dir && copied) continue;
-    throw Error(
-        fmt::format("agent 目录已存在且不是 quarnctl 创建的：{}\n\n提示：确认可以覆盖后用 --force 重试", dir.string()));
-  }
+  put_files_in_place(files, places, canonical);
 
-  if (lexists(canonical)) clean_dir(canonical);
-  {
-    std::error_code ec;
-    fs::create_directories(canonical, ec);
-    if (ec) throw Error(fmt::format("创建 skill 目录失败：{}", canonical.string()), {ec.message()});
-  }
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    const fs::path& target = targets[i];
-    std::error_code ec;
-    fs::create_directories(target.parent_path(), ec);
-    if (ec) throw Error(fmt::format("创建子目录失败：{}", target.parent_path().string()), {ec.message()});
-    ensure_inside_base(canonical, target.parent_path());
-    atomic_write(target, files[i].content);
-  }
-
+  // A relative base would make relative link texts, read from the link's own
+  // folder: the links lead to the absolute path instead.
+  const fs::path link_target = canonical.is_absolute() ? canonical : fs::absolute(canonical);
   std::vector<InstallTarget> out;
-  for (const AgentSpec* a : agents) {
-    fs::path dir = agent_skill_dir(base, *a, name);
-    if (same_path(dir, canonical)) {
+  for (const auto& [a, dir, shared] : agent_places) {
+    if (shared) {
       out.push_back({dir, a, true});
       continue;
     }
-    ensure_inside_base(base, dir.parent_path());
     std::error_code ec;
     if (lexists(dir)) {
       auto st = fs::symlink_status(dir, ec);
@@ -278,7 +424,7 @@ std::vector<InstallTarget> install_files(const std::vector<FetchedSkillFile>& fi
         throw Error::wrap(fmt::format("copy {} → {}", canonical.string(), dir.string()), e);
       }
     } else {
-      fs::create_directory_symlink(canonical, dir, ec);
+      fs::create_directory_symlink(link_target, dir, ec);
       if (ec) {
         log::warn(kLog, "symlink {} → {} 失败 ({})，fallback copy", dir.string(), canonical.string(), ec.message());
         try {
@@ -286,6 +432,11 @@ std::vector<InstallTarget> install_files(const std::vector<FetchedSkillFile>& fi
         } catch (const Error& e) {
           throw Error::wrap(fmt::format("symlink fallback copy 也失败：{} → {}", canonical.string(), dir.string()), e);
         }
+      } else if (!leads_to(dir, canonical)) {
+        std::error_code ignored;
+        fs::remove(dir, ignored);
+        throw Error(fmt::format("symlink {} → {} 无法解析到 skill 目录 {}", dir.string(), link_target.string(),
+                                canonical.string()));
       }
     }
     out.push_back({dir, a, false});

@@ -40,11 +40,27 @@ struct AgentFolderPolicy {
   std::vector<std::string> copied_by_us;  // agent ids whose folder this program copied
 };
 
+// A skill name that stays one folder below the skills folder: not empty, not
+// "." or "..", and without "/", "\" or NUL. Names from the platform and from
+// the lock file alike must be plain before they name a path.
+bool is_plain_skill_name(std::string_view name);
+
 std::filesystem::path resolve_install_base(const InstallScope& scope);
 std::filesystem::path canonical_skill_dir(const std::filesystem::path& base, std::string_view name);
 std::filesystem::path agent_skill_dir(const std::filesystem::path& base, const AgentSpec& agent, std::string_view name);
 
-// Throws quarn::Error; what was written before a failure stays on disk.
+// Throws quarn::Error. Every refusal (names, file paths, linked folders that
+// lead out of the base, agent folders that are not this program's) comes
+// before anything changes; the files are written beside the installed skill
+// and replace it only once complete, so a failure while writing them leaves
+// it as it was. Agent links lead to the canonical folder from wherever they
+// are (absolute when the base is relative).
+// Only the refusals of install_files, changing nothing: a command runs them
+// before it writes (or locks) anything of its own.
+void check_install_files(const std::vector<FetchedSkillFile>& files, const std::filesystem::path& base,
+                         std::string_view name, const std::vector<const AgentSpec*>& agents,
+                         const AgentFolderPolicy& policy = {});
+
 std::vector<InstallTarget> install_files(const std::vector<FetchedSkillFile>& files, const std::filesystem::path& base,
                                          std::string_view name, const std::vector<const AgentSpec*>& agents, bool copy,
                                          const AgentFolderPolicy& policy = {});

@@ -3,10 +3,12 @@
 #include <fmt/format.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "json/reader.h"
 #include "json/writer.h"
+#include "skills/installer.h"
 #include "util/error.h"
 #include "util/fs.h"
 #include "util/log.h"
@@ -17,6 +19,102 @@ namespace quarn::skills {
 namespace {
 
 constexpr std::string_view kUpdateLog = "quarnctl::commands::skill::update";
+constexpr std::string_view kLockLog = "quarn_skills::lockfile";
+// A shared file of records: far below this bound in practice.
+constexpr std::size_t kMaxLockfileBytes = std::size_t{64} << 20;
+
+// The key `object_next` just read, as written: from the quote after `before`
+// (where the previous member ended) to the quote before the colon.
+std::string_view key_as_written(const json::Reader& r, std::size_t before) {
+  std::string_view text = r.text();
+  std::size_t start = text.find('"', before);
+  std::size_t end = text.rfind('"', r.offset() - 1);
+  return text.substr(start, end + 1 - start);
+}
+
+// The value that comes next, as written (after the white space before it).
+std::string_view value_as_written(json::Reader& r, std::size_t& start) {
+  r.peek();
+  start = r.offset();
+  return r.text().substr(start);
+}
+
+void newline_indent(std::string& out, int indent) {
+  out += '\n';
+  out.append(static_cast<std::size_t>(indent) * 2, ' ');
+}
+
+// One value of checked JSON text in the file's layout (two spaces per level,
+// members in the byte order of their keys; a repeated key keeps its first
+// place and takes its last value, as reading does), with every key, string
+// and number copied as written. The reader bounds the nesting.
+void append_as_written(std::string& out, json::Reader& r, int indent) {
+  switch (r.peek()) {
+    case json::Peek::Object: {
+      struct Member {
+        std::string key;
+        std::string_view key_text;
+        std::string value;
+      };
+      std::vector<Member> members;
+      r.begin_object();
+      std::size_t before = r.offset();
+      std::string_view key;
+      while (r.object_next(key)) {
+        Member m{std::string(key), key_as_written(r, before), {}};
+        append_as_written(m.value, r, indent + 1);
+        before = r.offset();
+        auto same = std::find_if(members.begin(), members.end(), [&](const Member& x) { return x.key == m.key; });
+        if (same != members.end()) same->value = std::move(m.value);
+        else members.push_back(std::move(m));
+      }
+      if (members.empty()) {
+        out += "{}";
+        return;
+      }
+      std::stable_sort(members.begin(), members.end(),
+                       [](const Member& a, const Member& b) { return json::key_less(a.key, b.key); });
+      out += '{';
+      for (std::size_t i = 0; i < members.size(); ++i) {
+        if (i) out += ',';
+        newline_indent(out, indent + 1);
+        out += members[i].key_text;
+        out += ": ";
+        out += members[i].value;
+      }
+      newline_indent(out, indent);
+      out += '}';
+      return;
+    }
+    case json::Peek::Array: {
+      r.begin_array();
+      bool empty = true;
+      while (r.array_next()) {
+        out += empty ? "[" : ",";
+        empty = false;
+        newline_indent(out, indent + 1);
+        append_as_written(out, r, indent + 1);
+      }
+      if (empty) {
+        out += "[]";
+        return;
+      }
+      newline_indent(out, indent);
+      out += ']';
+      return;
+    }
+    default: {
+      std::size_t start = r.offset();
+      r.skip_value();
+      out.append(r.text().substr(start, r.offset() - start));
+    }
+  }
+}
+
+void append_text_as_written(std::string& out, std::string_view text, int indent) {
+  json::Reader r(text);
+  append_as_written(out, r, indent);
+}
 
 // Version: an unsigned 32-bit integer written without fraction or exponent.
 std::uint32_t read_version(json::Reader& r) {
@@ -34,6 +132,7 @@ Lockfile parse_lockfile(std::string_view text) {
   Lockfile lock;
   bool have_version = false, have_skills = false;
   r.begin_object();
+  std::size_t before = r.offset();
   std::string_view key;
   while (r.object_next(key)) {
     if (key == "version") {
@@ -48,12 +147,20 @@ Lockfile parse_lockfile(std::string_view text) {
       std::string_view name;
       while (r.object_next(name)) {
         std::string n(name);
-        lock.skills.insert_or_assign(std::move(n), r.read_value());
+        std::size_t start = 0;
+        std::string_view rest = value_as_written(r, start);
+        json::Value v = r.read_value();
+        lock.written.insert_or_assign(n, std::string(rest.substr(0, r.offset() - start)));
+        lock.skills.insert_or_assign(std::move(n), std::move(v));
       }
     } else {
-      std::string k(key);
-      lock.others.emplace_back(std::move(k), r.read_value());
+      std::string k(key_as_written(r, before));
+      std::size_t start = 0;
+      std::string_view rest = value_as_written(r, start);
+      (void)r.read_value();  // checked, nesting bounded, as the skills values are
+      lock.others.emplace_back(std::move(k), std::string(rest.substr(0, r.offset() - start)));
     }
+    before = r.offset();
   }
   if (!have_version) r.fail("missing field `version`");
   if (!have_skills) r.fail("missing field `skills`");
@@ -73,22 +180,26 @@ std::filesystem::path lockfile_path() {
   return *home / ".agents" / ".skill-lock.json";
 }
 
-Lockfile read_lockfile(const std::filesystem::path& path) {
+namespace {
+
+// The file's text, or none when nothing is found at the path.
+std::optional<std::string> read_lockfile_text(const std::filesystem::path& path) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return Lockfile{};
-  std::string text;
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
   try {
-    // A shared file of records: far below this bound in practice.
-    auto data = util::read_regular_file(path, std::size_t{64} << 20);
-    if (!data) return Lockfile{};
-    text = std::move(*data);
-    if (!util::is_valid_utf8(text)) throw Error("stream did not contain valid UTF-8");
+    auto data = util::read_regular_file(path, kMaxLockfileBytes);
+    if (data && !util::is_valid_utf8(*data)) throw Error("stream did not contain valid UTF-8");
+    return data;
   } catch (const Error& e) {
     throw Error::wrap(fmt::format("读 lockfile 失败：{}", path.string()), e);
   }
+}
+
+Lockfile lockfile_of(const std::filesystem::path& path, const std::optional<std::string>& text) {
+  if (!text) return Lockfile{};
   Lockfile lock;
   try {
-    lock = parse_lockfile(text);
+    lock = parse_lockfile(*text);
   } catch (const json::JsonError& e) {
     throw Error(fmt::format("解析 lockfile JSON 失败：{}", path.string()), {e.what()});
   }
@@ -99,33 +210,71 @@ Lockfile read_lockfile(const std::filesystem::path& path) {
   return lock;
 }
 
+void write_lockfile_text(const std::filesystem::path& path, const std::string& text) {
+  try {
+    util::write_atomic(path, text, 0644, false);
+  } catch (const Error& e) {
+    throw Error::wrap(fmt::format("原子重命名 lockfile 失败：{}", path.string()), e);
+  }
+}
+
+void create_parent(const std::filesystem::path& path) {
+  if (!path.has_parent_path()) return;
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  if (ec) throw Error(fmt::format("创建 lockfile 父目录失败：{}", path.parent_path().string()), {ec.message()});
+}
+
+}  // namespace
+
+Lockfile read_lockfile(const std::filesystem::path& path) { return lockfile_of(path, read_lockfile_text(path)); }
+
 std::string render_lockfile(const Lockfile& lock) {
   std::string out = fmt::format("{{\n  \"version\": {},\n  \"skills\": ", lock.version);
-  json::Object skills;
-  for (const auto& [name, v] : lock.skills) skills.push_back(name, v);
-  json::append_pretty(out, json::Value(std::move(skills)), true, 1);
-  for (const auto& [key, v] : lock.others) {
-    out += ",\n  ";
-    json::append_quoted(out, key);
+  if (lock.skills.empty()) out += "{}";
+  bool first = true;
+  for (const auto& [name, v] : lock.skills) {
+    out += first ? "{" : ",";
+    first = false;
+    newline_indent(out, 2);
+    json::append_quoted(out, name);
     out += ": ";
-    json::append_pretty(out, v, true, 1);
+    auto it = lock.written.find(name);
+    if (it != lock.written.end() && json::parse(it->second) == v) append_text_as_written(out, it->second, 2);
+    else json::append_pretty(out, v, true, 2);
+  }
+  if (!lock.skills.empty()) out += "\n  }";
+  for (const auto& [key, text] : lock.others) {
+    out += ",\n  ";
+    out += key;
+    out += ": ";
+    append_text_as_written(out, text, 1);
   }
   out += "\n}";
   return out;
 }
 
+LockfileLock::LockfileLock(std::filesystem::path path) : path_((create_parent(path), path)), lock_(path_) {}
+
 void write_lockfile(const std::filesystem::path& path, const Lockfile& lock) {
   std::string text = render_lockfile(lock);
-  if (path.has_parent_path()) {
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    if (ec) throw Error(fmt::format("创建 lockfile 父目录失败：{}", path.parent_path().string()), {ec.message()});
-  }
-  try {
-    // Another tool or a second run may write it too: replace it under the lock.
-    util::with_locked_file(path, [&] { util::write_atomic(path, text, 0644, false); });
-  } catch (const Error& e) {
-    throw Error::wrap(fmt::format("原子重命名 lockfile 失败：{}", path.string()), e);
+  LockfileLock held(path);
+  write_lockfile_text(path, text);
+}
+
+void update_lockfile(const LockfileLock& held, const std::function<bool(Lockfile&)>& change) {
+  const auto& path = held.path();
+  // A few rounds against a tool that keeps rewriting the file; then the
+  // last writer wins, as it would without any lock.
+  for (int round = 1;; ++round) {
+    const auto before = read_lockfile_text(path);
+    Lockfile lock = lockfile_of(path, before);
+    if (!change(lock)) return;
+    std::string text = render_lockfile(lock);
+    if (before && text == *before) return;
+    if (round < 4 && read_lockfile_text(path) != before) continue;
+    write_lockfile_text(path, text);
+    return;
   }
 }
 
@@ -135,10 +284,16 @@ bool is_own_skill_entry(const json::Value& v) {
   return t && t->is_string() && t->as_string() == "quarn";
 }
 
+bool usable_recorded_name(std::string_view name) {
+  if (is_plain_skill_name(name)) return true;
+  log::warn(kLockLog, "lockfile 中的 skill 名 '{}' 不合法（为空、含路径分隔符或为 . / ..），跳过", name);
+  return false;
+}
+
 std::vector<std::pair<std::string, const json::Value*>> own_skill_pairs(const Lockfile& lock) {
   std::vector<std::pair<std::string, const json::Value*>> out;
   for (const auto& [name, v] : lock.skills)
-    if (is_own_skill_entry(v)) out.emplace_back(name, &v);
+    if (is_own_skill_entry(v) && usable_recorded_name(name)) out.emplace_back(name, &v);
   return out;
 }
 

@@ -5,14 +5,17 @@
 // through reads and writes untouched.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "json/record.h"
 #include "json/value.h"
+#include "util/fs.h"
 
 namespace quarn::skills {
 
@@ -35,8 +38,13 @@ QUARN_RECORD(QuarnSkillEntry, "QuarnSkillEntry", (source, "source", json::Requir
 struct Lockfile {
   std::uint32_t version = kLockfileVersion;
   std::map<std::string, json::Value> skills;  // by name, in byte order
-  // Top-level members other tools keep there, in the order read.
-  std::vector<std::pair<std::string, json::Value>> others;
+  // Top-level members other tools keep there, in the order read: the key and
+  // the value as written.
+  std::vector<std::pair<std::string, std::string>> others;
+  // Each skills value as written in the file. A value still equal to what its
+  // text reads as goes back with that text (laid out anew, but every key,
+  // string and number as the other tool wrote it).
+  std::map<std::string, std::string> written;
 };
 
 // QUARN_SKILL_LOCKFILE (trimmed) or ~/.agents/.skill-lock.json. Throws quarn::Error.
@@ -46,11 +54,36 @@ std::filesystem::path lockfile_path();
 Lockfile read_lockfile(const std::filesystem::path& path);
 // The text the file gets: indented, no newline after the closing brace.
 std::string render_lockfile(const Lockfile& lock);
-// Through a temporary file and a rename, under the shared lock helper.
+// Through a temporary file and a rename, under the file's lock.
 void write_lockfile(const std::filesystem::path& path, const Lockfile& lock);
 
+// The lock of the lock file ("<path>.lock"): runs of this program that change
+// the file (or the skill folders it records) take turns. Creates the file's
+// folder when missing. Throws quarn::Error.
+class LockfileLock {
+ public:
+  explicit LockfileLock(std::filesystem::path path);
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  util::FileLock lock_;
+};
+
+// Read, change and write under the held lock: the file is read afresh (so
+// what another run or tool wrote since this command began is kept), `change`
+// edits it and says whether there is anything to write. Other tools do not
+// take the lock: when one replaces the file before it is written, `change`
+// runs again on the new content. Text equal to the file's is not written.
+void update_lockfile(const LockfileLock& held, const std::function<bool(Lockfile&)>& change);
+
 bool is_own_skill_entry(const json::Value& v);
-// The own entries in name order, as raw values.
+// Whether a name read from the file may name a skill folder
+// (is_plain_skill_name); warns and says no when it may not.
+bool usable_recorded_name(std::string_view name);
+// The own entries in name order, as raw values. An entry whose name is not
+// usable is skipped: the file is shared, and such a name would lead out of
+// the skills folder.
 std::vector<std::pair<std::string, const json::Value*>> own_skill_pairs(const Lockfile& lock);
 // The own entries that decode, in name order; one that does not is skipped
 // with a warning and stays in the file.

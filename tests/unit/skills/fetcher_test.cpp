@@ -67,6 +67,26 @@ TEST_F(Fetcher, DepthAndCountLimits) {
       "skill 文件数超过 200（已发现 201 个）\n\n提示：可能是 skill 设计问题或包含 build artifacts；考虑清理或拆分");
 }
 
+TEST_F(Fetcher, AFolderNamedManyTimesIsListedOnce) {
+  // Every level names its sub-folder ten times (and itself once): walked
+  // blindly that is 1 + 10 + 100 + 1000 listings.
+  std::string dir = "skills/r";
+  for (int level = 0; level <= 3; ++level) {
+    std::string child = dir + "/n";
+    std::string entries = R"({"name":"f","path":")" + dir + R"(/f","type":"blob"},)" + R"({"name":"self","path":")" +
+                          dir + R"(","type":"tree"})";
+    if (level < 3)
+      for (int i = 0; i < 10; ++i) entries += R"(,{"name":"n","path":")" + child + R"(","type":"tree"})";
+    fake.on("GET", "/o/g/r/-/git/contents/" + dir, test::Reply{.body = R"({"entries":[)" + entries + "]}"});
+    dir = child;
+  }
+  auto files = discover_skill_files(client(), "o/g/r", "skills/r", "main");
+  std::vector<std::string> rel;
+  for (const auto& f : files) rel.push_back(f.rel_path);
+  EXPECT_EQ(rel, (std::vector<std::string>{"f", "n/f", "n/n/f", "n/n/n/f"}));
+  EXPECT_EQ(fake.request_count(), 4u);
+}
+
 TEST_F(Fetcher, SizeLimitsAfterEachDownload) {
   fake.on("GET", "/o/g/r/-/git/raw/main/skills/s/big",
           test::Reply{.body = std::string(kMaxFileBytes + 1, 'x'), .content_type = "text/plain"});

@@ -1,7 +1,9 @@
 // SKILL.md front matter: fences, located YAML errors, stamping and writing back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "skills/frontmatter.h"
 #include "util/error.h"
@@ -97,6 +99,52 @@ TEST(Frontmatter, ValuesKeepTheirKindWhenWrittenBack) {
   auto out = render_frontmatter(parse_frontmatter("---\nv: \"3\"\nn: 3\nb: true\nq: 'yes: no'\nl:\n- a\n---\n"));
   EXPECT_EQ(out, "---\nv: \"3\"\nn: 3\nb: true\nq: 'yes: no'\nl:\n- a\n---\n");
   EXPECT_EQ(render_frontmatter(Frontmatter{YamlNode::mapping(), "x"}), "---\n{}\n---\nx");
+}
+
+TEST(Frontmatter, AliasesAreExpandedOnlyWithinTheFileSizeLimit) {
+  // Each level names the one before it ten times.
+  auto laughs = [](int levels) {
+    std::string y = "a0: &a0 \"" + std::string(20, 'x') + "\"\n";
+    for (int i = 1; i <= levels; ++i) {
+      y += "a" + std::to_string(i) + ": &a" + std::to_string(i) + " [";
+      for (int k = 0; k < 10; ++k) y += std::string(k ? ", " : "") + "*a" + std::to_string(i - 1);
+      y += "]\n";
+    }
+    return "---\n" + y + "---\n";
+  };
+  // A few levels stay far below the limit and are written out in full.
+  auto small = render_frontmatter(parse_frontmatter(laughs(2)));
+  EXPECT_EQ(std::count(small.begin(), small.end(), 'x'), 20 * (1 + 10 + 100));
+  for (int levels : {6, 7, 10}) {
+    std::string e = error_of(laughs(levels));
+    EXPECT_EQ(e.rfind("SKILL.md frontmatter YAML 解析失败: ", 0), 0u) << levels << ": " << e.substr(0, 300);
+    EXPECT_NE(e.find("5242880"), std::string::npos) << e.substr(0, 300);
+  }
+}
+
+TEST(Frontmatter, NestingIsBoundedWithALocatedError) {
+  struct Case {
+    std::string yaml;
+    bool ok;
+  };
+  const std::vector<Case> cases = {
+      {"x: " + std::string(100, '[') + std::string(100, ']') + "\n", true},
+      {"x: " + std::string(30000, '[') + "\n", false},
+      {"x: " + std::string(30000, '[') + std::string(30000, ']') + "\n", false},
+      {std::string(), false},  // deep block mappings, filled in below
+  };
+  std::string block;
+  for (int i = 0; i < 300; ++i) block += std::string(static_cast<std::size_t>(i), ' ') + "k:\n";
+  for (const auto& c : cases) {
+    const std::string& yaml = c.yaml.empty() ? block : c.yaml;
+    std::string e = error_of("---\n" + yaml + "---\n");
+    if (c.ok) {
+      EXPECT_EQ(e, "<no error>");
+      continue;
+    }
+    EXPECT_EQ(e.rfind("SKILL.md frontmatter YAML 解析失败: ", 0), 0u) << e.substr(0, 300);
+    EXPECT_NE(e.find("出错位置（frontmatter line "), std::string::npos) << e.substr(0, 300);
+  }
 }
 
 }  // namespace

@@ -95,6 +95,28 @@ TEST_F(Installer, ForeignAgentFoldersNeedForce) {
   EXPECT_EQ(*base.read(".claude/skills/s/SKILL.md"), "x");
 }
 
+TEST_F(Installer, LinksFromARelativeBaseLeadToTheCanonicalFolder) {
+  struct Cwd {
+    fs::path old = fs::current_path();
+    ~Cwd() { fs::current_path(old); }
+  } restore;
+  fs::current_path(base.path());
+  for (const char* rel : {"rel/base", "./dot/base", "deep/a/b/c"}) {
+    SCOPED_TRACE(rel);
+    auto targets = install_files({{"SKILL.md", "x", ""}}, rel, "s", agents({"claude-code", "tabnine-cli"}), false);
+    for (const auto& t : targets) {
+      EXPECT_TRUE(fs::is_symlink(t.path)) << t.path;
+      EXPECT_EQ(base.read((fs::path(rel) / t.agent->project_skills_dir / "s/SKILL.md").lexically_normal().string())
+                    .value_or("<dangling>"),
+                "x");
+    }
+    // From elsewhere too: the link does not depend on the working folder.
+    fs::current_path("/");
+    EXPECT_TRUE(fs::exists(base.path() / rel / ".claude/skills/s/SKILL.md"));
+    fs::current_path(base.path());
+  }
+}
+
 TEST_F(Installer, RemoveTakesLinksNotTheirTargets) {
   install_files({{"SKILL.md", "x", ""}}, base.path(), "s", agents({"claude-code"}), false);
   auto link = base.path() / ".claude/skills/s";

@@ -70,34 +70,38 @@ void run(Context& ctx, const InstallArgs& a) {
   ctx.out().print("📂 base:   {}\n\n", base.string());
 
   const auto lock_path = skills::lockfile_path();
-  auto lock = skills::read_lockfile(lock_path);
+  const auto lock = skills::read_lockfile(lock_path);
   const std::string now = skills::lock_timestamp_now();
+  auto refuse_if_recorded = [&](const skills::Lockfile& l, const std::string& name) {
+    if (l.skills.contains(name) && !a.force)
+      throw Error(fmt::format("skill '{}' 已安装（lockfile 已有记录）\n\n提示：用 --force 覆盖（删旧 + 装新）", name));
+  };
 
   std::size_t total_files = 0;
   for (const auto& dir : selected) {
     const std::string name = skills::skill_name_of_dir(dir);
     ctx.out().print("── {} ──\n", name);
-    bool touched = false;
-    try {
-      if (lock.skills.contains(name) && !a.force)
-        throw Error(
-            fmt::format("skill '{}' 已安装（lockfile 已有记录）\n\n提示：用 --force 覆盖（删旧 + 装新）", name));
-      auto found = skills::discover_skill_files(client, repo_path, dir, ref);
-      if (found.empty()) throw Error(fmt::format("skill '{}' 目录下没有发现任何文件", name));
-      if (std::none_of(found.begin(), found.end(), [](const auto& f) { return f.rel_path == "SKILL.md"; }))
-        throw Error(fmt::format("skill '{}' 缺 SKILL.md（agentskills.io spec 必须有）\n\n提示：实际发现的文件：{}",
-                                name,
-                                join_names(found, [](const skills::DiscoveredSkillFile& f) { return f.rel_path; })));
-      ctx.out().print("  [discover] {} files\n", found.size());
-      auto files = skills::download_skill_files(client, repo_path, ref, found);
-      std::size_t bytes = 0;
-      for (const auto& f : files) bytes += f.content.size();
-      ctx.out().print("  [download] {} bytes\n", bytes);
-      for (auto& f : files)
-        if (f.path == "SKILL.md") stamp_skill_md(f, host, repo_path, ref, dir, a.pin);
+    refuse_if_recorded(lock, name);
+    auto found = skills::discover_skill_files(client, repo_path, dir, ref);
+    if (found.empty()) throw Error(fmt::format("skill '{}' 目录下没有发现任何文件", name));
+    if (std::none_of(found.begin(), found.end(), [](const auto& f) { return f.rel_path == "SKILL.md"; }))
+      throw Error(fmt::format("skill '{}' 缺 SKILL.md（agentskills.io spec 必须有）\n\n提示：实际发现的文件：{}", name,
+                              join_names(found, [](const skills::DiscoveredSkillFile& f) { return f.rel_path; })));
+    ctx.out().print("  [discover] {} files\n", found.size());
+    auto files = skills::download_skill_files(client, repo_path, ref, found);
+    std::size_t bytes = 0;
+    for (const auto& f : files) bytes += f.content.size();
+    ctx.out().print("  [download] {} bytes\n", bytes);
+    for (auto& f : files)
+      if (f.path == "SKILL.md") stamp_skill_md(f, host, repo_path, ref, dir, a.pin);
 
-      touched = true;
-      skills::AgentFolderPolicy policy{.force = a.force, .copied_by_us = {}};
+    const skills::AgentFolderPolicy policy{.force = a.force, .copied_by_us = {}};
+    skills::check_install_files(files, base, name, agents, policy);
+    {
+      // The folders and the record change together, one run at a time: a
+      // second run of this program waits rather than mixing its files in.
+      skills::LockfileLock held(lock_path);
+      refuse_if_recorded(skills::read_lockfile(lock_path), name);
       skills::install_files(files, base, name, agents, a.copy, policy);
       ctx.out().print("  [install]  {} → {} agent dirs\n", skills::canonical_skill_dir(base, name).string(),
                       agents.size());
@@ -117,22 +121,14 @@ void run(Context& ctx, const InstallArgs& a) {
       for (const auto* ag : agents) e.installedAgents.emplace_back(ag->id);
       e.installMode = a.copy ? "copy" : "symlink";
       e.pinnedRef = a.pin;
-      skills::serialize_skill_entry(lock, name, e);
-      total_files += files.size();
-      ctx.out().print("  ✓ installed\n");
-    } catch (...) {
-      // The lock file lists exactly what is on disk: skills done so far are
-      // recorded, and a skill that failed after its folder was replaced is
-      // taken off both.
-      if (touched) {
-        undo_partial_install(base, name, agents);
-        lock.skills.erase(name);
-      }
-      skills::write_lockfile(lock_path, lock);
-      throw;
+      skills::update_lockfile(held, [&](skills::Lockfile& l) {
+        skills::serialize_skill_entry(l, name, e);
+        return true;
+      });
     }
+    total_files += files.size();
+    ctx.out().print("  ✓ installed\n");
   }
-  skills::write_lockfile(lock_path, lock);
   ctx.out().print("\n🎉 installed {} skill(s) / {} files total to {} agent(s)\n", selected.size(), total_files,
                   agents.size());
 }

@@ -6,6 +6,7 @@
 
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/skill/common.h"
+#include "skills/installer.h"
 #include "skills/lockfile.h"
 
 namespace quarn::cli::skill {
@@ -20,46 +21,76 @@ struct RemoveArgs {
   bool keep_files = false;
 };
 
-void run(Context& ctx, const RemoveArgs& a) {
-  const auto lock_path = skills::lockfile_path();
-  auto lock = skills::read_lockfile(lock_path);
-  // Every name is checked before anything is deleted.
-  std::vector<skills::QuarnSkillEntry> entries;
-  for (const auto& name : a.skills) {
+struct Target {
+  std::string name;
+  skills::QuarnSkillEntry entry;
+};
+
+// Every name is checked before anything is deleted. A recorded name that
+// would lead out of the skills folder is passed over (with a warning when
+// `warn`): the lock file is shared, and the name cannot name a skill folder.
+std::vector<Target> checked_targets(const skills::Lockfile& lock, const std::vector<std::string>& names, bool warn) {
+  std::vector<Target> out;
+  for (const auto& name : names) {
     auto it = lock.skills.find(name);
     if (it == lock.skills.end()) {
       auto own = skills::own_skill_pairs(lock);
-      std::string names =
+      std::string choices =
           own.empty() ? "(无已装的 quarn skill)" : join_names(own, [](const auto& p) { return p.first; });
-      throw Error(fmt::format("skill '{}' 不在 lockfile 中\n\n可选 (quarn): {}", name, names));
+      throw Error(fmt::format("skill '{}' 不在 lockfile 中\n\n可选 (quarn): {}", name, choices));
     }
     if (!skills::is_own_skill_entry(it->second))
       throw Error(fmt::format(
           "skill '{}' 的 sourceType 不是 \"quarn\"\n\n提示：quarnctl 只能管自家 sourceType=\"quarn\" 的 entry；其它 "
           "(gh/vercel) 请用对应 CLI 卸载",
           name));
+    if (warn ? !skills::usable_recorded_name(name) : !skills::is_plain_skill_name(name)) continue;
     try {
-      entries.push_back(skills::deserialize_skill_entry(it->second));
+      out.push_back({name, skills::deserialize_skill_entry(it->second)});
     } catch (const std::exception& e) {
       throw Error(fmt::format("lockfile '{}' entry 反序列化失败：{}", name, e.what()));
     }
   }
+  return out;
+}
+
+// Takes the removed names out of the lock file as it is now.
+void forget(const skills::LockfileLock& held, const std::vector<std::string>& names) {
+  if (names.empty()) return;
+  skills::update_lockfile(held, [&](skills::Lockfile& l) {
+    bool changed = false;
+    for (const auto& n : names)
+      if (auto it = l.skills.find(n); it != l.skills.end() && skills::is_own_skill_entry(it->second)) {
+        l.skills.erase(it);
+        changed = true;
+      }
+    return changed;
+  });
+}
+
+void run(Context& ctx, const RemoveArgs& a) {
+  const auto lock_path = skills::lockfile_path();
+  // Refusals come before anything changes, the lock file's lock included.
+  (void)checked_targets(skills::read_lockfile(lock_path), a.skills, true);
   const auto base = skills::resolve_install_base(scope_of(a.scope, a.dir));
+  skills::LockfileLock held(lock_path);
+  // As the file is now that this run holds the lock.
+  const auto targets = checked_targets(skills::read_lockfile(lock_path), a.skills, false);
   ctx.out().print("📂 base:    {}\n", base.string());
-  ctx.out().print("📋 targets: {} skill(s) to remove\n", a.skills.size());
+  ctx.out().print("📋 targets: {} skill(s) to remove\n", targets.size());
   if (a.keep_files) ctx.out().print("ℹ  --keep-files：仅删 lockfile entry，磁盘文件保留\n");
   ctx.out().print("\n");
 
+  std::vector<std::string> removed;
   std::size_t deleted = 0, missing = 0;
-  for (std::size_t i = 0; i < a.skills.size(); ++i) {
-    const std::string& name = a.skills[i];
+  for (const auto& [name, entry] : targets) {
     ctx.out().print("── {} ──\n", name);
     if (!a.keep_files) {
       const auto canonical = skills::canonical_skill_dir(base, name);
       auto out = skills::remove_installed_path(canonical);
       if (out.kind == skills::RemoveOutcome::Failed) {
         // What was removed so far leaves the lock file too.
-        skills::write_lockfile(lock_path, lock);
+        forget(held, removed);
         throw Error(fmt::format("删除 canonical skill 目录失败：{}", canonical.string()), {out.error});
       }
       if (out.kind == skills::RemoveOutcome::Deleted) {
@@ -69,7 +100,7 @@ void run(Context& ctx, const RemoveArgs& a) {
         ctx.out().print("  [skip] canonical 不存在: {}\n", canonical.string());
         ++missing;
       }
-      for (const auto& id : entries[i].installedAgents) {
+      for (const auto& id : entry.installedAgents) {
         const auto* agent = skills::find_agent_by_id(id);
         if (!agent) {
           ctx.out().print("  [warn] lockfile 记录的 agent '{}' 未知（跳过删除）\n", id);
@@ -80,8 +111,8 @@ void run(Context& ctx, const RemoveArgs& a) {
         auto r = skills::remove_installed_path(dir);
         if (r.kind == skills::RemoveOutcome::Failed) {
           // The skill is gone from its canonical folder: its entry goes too.
-          lock.skills.erase(name);
-          skills::write_lockfile(lock_path, lock);
+          removed.push_back(name);
+          forget(held, removed);
           throw Error(fmt::format("删除 agent '{}' skill 目录失败：{}", id, dir.string()), {r.error});
         }
         if (r.kind == skills::RemoveOutcome::Deleted) {
@@ -93,12 +124,12 @@ void run(Context& ctx, const RemoveArgs& a) {
         }
       }
     }
-    lock.skills.erase(name);
+    removed.push_back(name);
     ctx.out().print("  ✓ removed\n");
   }
-  skills::write_lockfile(lock_path, lock);
+  forget(held, removed);
   ctx.out().print("\n🎉 removed {} skill(s) from lockfile; {} dirs deleted from disk; {} missing dirs skipped\n",
-                  a.skills.size(), deleted, missing);
+                  removed.size(), deleted, missing);
 }
 
 }  // namespace

@@ -2,10 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <system_error>
-
 #include "skills/frontmatter.h"
-#include "skills/installer.h"
 #include "util/error.h"
 #include "util/text.h"
 
@@ -36,19 +33,6 @@ std::optional<std::string> skill_md_sha(const std::vector<skills::FetchedSkillFi
   for (const auto& f : files)
     if (f.path == "SKILL.md") return f.sha;
   return std::nullopt;
-}
-
-void undo_partial_install(const std::filesystem::path& base, std::string_view name,
-                          const std::vector<const skills::AgentSpec*>& agents) {
-  namespace fs = std::filesystem;
-  const fs::path canonical = skills::canonical_skill_dir(base, name);
-  for (const auto* a : agents) {
-    fs::path dir = skills::agent_skill_dir(base, *a, name);
-    std::error_code ec;
-    if (!fs::is_symlink(fs::symlink_status(dir, ec))) continue;
-    if (fs::read_symlink(dir, ec) == canonical) fs::remove(dir, ec);
-  }
-  (void)skills::remove_installed_path(canonical);
 }
 
 }  // namespace quarn::cli::skill

@@ -1,13 +1,11 @@
 #pragma once
-// Steps install and update share: stamping SKILL.md, the lock entry's file
-// list, and undoing a skill that failed half-way.
-#include <filesystem>
+// Steps install and update share: stamping SKILL.md and the lock entry's
+// file list.
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "skills/agents.h"
 #include "skills/fetcher.h"
 #include "skills/lockfile.h"
 
@@ -20,11 +18,5 @@ void stamp_skill_md(skills::FetchedSkillFile& file, std::string_view host, std::
 // One item per file as written; the sha of SKILL.md, when there is one.
 std::vector<skills::FileEntry> file_entries(const std::vector<skills::FetchedSkillFile>& files);
 std::optional<std::string> skill_md_sha(const std::vector<skills::FetchedSkillFile>& files);
-
-// Removes what a failed install of `name` left: the agents' links to the
-// canonical folder, then the canonical folder, so that disk and lock file
-// agree again.
-void undo_partial_install(const std::filesystem::path& base, std::string_view name,
-                          const std::vector<const skills::AgentSpec*>& agents);
 
 }  // namespace quarn::cli::skill

@@ -43,8 +43,7 @@ void run(Context& ctx, const UpdateArgs& a) {
         "必须显式指定要 update 的 skill 名，或加 --all 升级所有非 pinned skill\n\n提示：\n  quarnctl skill update "
         "--all\n  quarnctl skill update <SKILL>...");
   const auto lock_path = skills::lockfile_path();
-  auto lock = skills::read_lockfile(lock_path);
-  auto entries = skills::own_skill_entries(lock);
+  auto entries = skills::own_skill_entries(skills::read_lockfile(lock_path));
   if (entries.empty()) {
     ctx.out().print("无已安装 quarn skill（lockfile: {}）\n", lock_path.string());
     return;
@@ -88,30 +87,31 @@ void run(Context& ctx, const UpdateArgs& a) {
   std::size_t updated = 0, files_written = 0, up_to_date = 0;
   for (auto& [name, entry] : todo) {
     ctx.out().print("── {} ──\n", name);
-    bool touched = false;
-    try {
-      const std::string ref = skills::resolve_skill_ref(client, entry.source, std::nullopt);
-      ctx.out().print("  [ref]      old={} new={}\n", entry.ref, ref);
-      auto found = skills::discover_skill_files(client, entry.source, entry.skillRoot, ref);
-      if (found.empty()) {
-        ctx.out().print("  ⚠ 远端目录 '{}/' 为空，跳过\n", entry.skillRoot);
-        continue;
-      }
-      auto files = skills::download_skill_files(client, entry.source, ref, found);
-      std::size_t bytes = 0;
-      for (const auto& f : files) bytes += f.content.size();
-      ctx.out().print("  [download] {} files / {} bytes\n", files.size(), bytes);
-      if (!a.force && ref == entry.ref && same_files(files, entry.files)) {
-        ctx.out().print("  ✓ up-to-date (no changes)\n");
-        ++up_to_date;
-        continue;
-      }
-      for (auto& f : files)
-        if (f.path == "SKILL.md") stamp_skill_md(f, entry.host, entry.source, ref, entry.skillRoot, entry.pinnedRef);
+    const std::string ref = skills::resolve_skill_ref(client, entry.source, std::nullopt);
+    ctx.out().print("  [ref]      old={} new={}\n", entry.ref, ref);
+    auto found = skills::discover_skill_files(client, entry.source, entry.skillRoot, ref);
+    if (found.empty()) {
+      ctx.out().print("  ⚠ 远端目录 '{}/' 为空，跳过\n", entry.skillRoot);
+      continue;
+    }
+    auto files = skills::download_skill_files(client, entry.source, ref, found);
+    std::size_t bytes = 0;
+    for (const auto& f : files) bytes += f.content.size();
+    ctx.out().print("  [download] {} files / {} bytes\n", files.size(), bytes);
+    if (!a.force && ref == entry.ref && same_files(files, entry.files)) {
+      ctx.out().print("  ✓ up-to-date (no changes)\n");
+      ++up_to_date;
+      continue;
+    }
+    for (auto& f : files)
+      if (f.path == "SKILL.md") stamp_skill_md(f, entry.host, entry.source, ref, entry.skillRoot, entry.pinnedRef);
 
-      touched = true;
-      skills::AgentFolderPolicy policy{.force = a.force, .copied_by_us = {}};
-      if (entry.installMode == "copy") policy.copied_by_us = entry.installedAgents;
+    skills::AgentFolderPolicy policy{.force = a.force, .copied_by_us = {}};
+    if (entry.installMode == "copy") policy.copied_by_us = entry.installedAgents;
+    skills::check_install_files(files, base, name, agents, policy);
+    {
+      // Folders and record change together, one run at a time.
+      skills::LockfileLock held(lock_path);
       skills::install_files(files, base, name, agents, a.copy, policy);
       ctx.out().print("  [install]  → {} agent dirs\n", agents.size());
 
@@ -122,22 +122,15 @@ void run(Context& ctx, const UpdateArgs& a) {
       entry.installedAgents.clear();
       for (const auto* ag : agents) entry.installedAgents.emplace_back(ag->id);
       entry.installMode = a.copy ? "copy" : "symlink";
-      skills::serialize_skill_entry(lock, name, entry);
-      ++updated;
-      files_written += files.size();
-      ctx.out().print("  ✓ updated\n");
-    } catch (...) {
-      // Skills updated so far are recorded; one whose folder was already
-      // replaced when it failed is taken off disk and lock file alike.
-      if (touched) {
-        undo_partial_install(base, name, agents);
-        lock.skills.erase(name);
-      }
-      skills::write_lockfile(lock_path, lock);
-      throw;
+      skills::update_lockfile(held, [&](skills::Lockfile& l) {
+        skills::serialize_skill_entry(l, name, entry);
+        return true;
+      });
     }
+    ++updated;
+    files_written += files.size();
+    ctx.out().print("  ✓ updated\n");
   }
-  skills::write_lockfile(lock_path, lock);
   ctx.out().print("\n🎉 updated {} skill(s) / {} files; up-to-date {}; pinned skipped {}\n", updated, files_written,
                   up_to_date, pinned_skipped);
 }

@@ -2,8 +2,16 @@
 // repository; installs go into a temporary folder, the lock file into HOME.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../handler_harness.h"
@@ -25,6 +33,11 @@ class Skill : public HandlerTest {
  protected:
   Skill() {
     skills::set_install_retry_sleeper([](std::chrono::milliseconds) {});
+    serve_repository();
+  }
+
+  // The repository: one skill pdf (SKILL.md and scripts/tool.bin) at v1.
+  void serve_repository() {
     fake.on("GET", "/o/g/r/-/releases/latest", Reply{.body = R"({"tag_name":"v1"})"});
     fake.on("GET", "/o/g/r/-/git/contents/skills",
             Reply{.body = R"({"entries":[{"name":"pdf","path":"skills/pdf","type":"tree"},)"
@@ -44,6 +57,12 @@ class Skill : public HandlerTest {
     fake.on("GET", "/o/g/r/-/git/raw/v1/skills/pdf/scripts/tool.bin",
             Reply{.body = kBinary, .content_type = "application/octet-stream"});
   }
+  // An empty install folder and no lock file, the routes as at the start.
+  void start_afresh() {
+    for (const auto& e : fs::directory_iterator(dest.path())) fs::remove_all(e.path());
+    fs::remove(lock_file());
+    serve_repository();
+  }
 
   HandlerResult install(std::vector<std::string> extra = {}) {
     std::vector<std::string> args{"skill", "install", "o/g/r", "--dir", dest.str(), "--agent", "claude-code,cursor"};
@@ -51,6 +70,13 @@ class Skill : public HandlerTest {
     return run(args);
   }
   std::string lock_text() const { return home.read(".agents/.skill-lock.json").value_or("<none>"); }
+  fs::path lock_file() const { return home.path() / ".agents/.skill-lock.json"; }
+  // The remote SKILL.md changes its listing sha, so an update has work to do.
+  void change_remote_sha() {
+    fake.on(
+        "GET", "/o/g/r/-/git/contents/skills/pdf",
+        Reply{.body = R"({"entries":[{"name":"SKILL.md","path":"skills/pdf/SKILL.md","type":"blob","sha":"s9"}]})"});
+  }
 
   TempDir dest;
 };
@@ -208,6 +234,307 @@ TEST_F(Skill, AgentAndAllAgentsConflict) {
     EXPECT_EQ(r.exit, 2) << sub;
     EXPECT_EQ(r.err.rfind("error: the argument '--agent <LIST>' cannot be used with '--all-agents'\n", 0), 0u) << r.err;
   }
+}
+
+// The bytes and the inode of a file: a rewrite with the same text still shows.
+struct FileState {
+  bool exists = false;
+  ino_t inode = 0;
+  std::string bytes;
+  bool operator==(const FileState&) const = default;
+};
+
+void PrintTo(const FileState& s, std::ostream* os) {
+  if (!s.exists) *os << "<absent>";
+  else *os << "inode " << s.inode << ", " << ::testing::PrintToString(s.bytes);
+}
+
+FileState state_of(const fs::path& p) {
+  struct stat st {};
+  if (::lstat(p.c_str(), &st) != 0) return {};
+  std::ifstream in(p, std::ios::binary);
+  return {true, st.st_ino, std::string(std::istreambuf_iterator<char>(in), {})};
+}
+
+TEST_F(Skill, ARefusedCommandChangesNothingOnDiskNorInTheLockFile) {
+  TempDir dotfiles;
+  const auto claude_dir = [&] { return dest.path() / ".claude/skills/pdf/mine.txt"; };
+  struct Case {
+    const char* what;
+    std::function<void()> setup;
+    std::vector<std::string> args;
+    std::string refusal;
+    std::vector<fs::path> kept;      // files that must stay as they were
+    std::vector<std::string> retry;  // the retry the refusal suggests, when there is one
+  };
+  const std::vector<Case> cases = {
+      {"update with a folder of the user's own where a link would go",
+       [&] {
+         ASSERT_EQ(run({"skill", "install", "o/g/r", "--dir", dest.str(), "--agent", "cursor"}).exit, 0);
+         dest.write(".claude/skills/pdf/mine.txt", "mine");
+         change_remote_sha();
+       },
+       {"skill", "update", "pdf", "--dir", dest.str(), "--agent", "claude-code"},
+       "agent 目录已存在且不是 quarnctl 创建的",
+       {dest.path() / ".agents/skills/pdf/SKILL.md", claude_dir()},
+       {"skill", "update", "pdf", "--dir", dest.str(), "--agent", "claude-code", "--force"}},
+      {"install over files kept by remove --keep-files",
+       [&] {
+         ASSERT_EQ(run({"skill", "install", "o/g/r", "--dir", dest.str(), "--agent", "cursor"}).exit, 0);
+         ASSERT_EQ(run({"skill", "remove", "pdf", "--dir", dest.str(), "--keep-files"}).exit, 0);
+         dest.write(".claude/skills/pdf/mine.txt", "mine");
+       },
+       {"skill", "install", "o/g/r", "--dir", dest.str(), "--agent", "claude-code"},
+       "agent 目录已存在且不是 quarnctl 创建的",
+       {dest.path() / ".agents/skills/pdf/SKILL.md", dest.path() / ".agents/skills/pdf/scripts/tool.bin", claude_dir()},
+       {"skill", "install", "o/g/r", "--dir", dest.str(), "--agent", "claude-code", "--force"}},
+      {"forced install where an agent's folder cannot be made",
+       [&] {
+         ASSERT_EQ(run({"skill", "install", "o/g/r", "--dir", dest.str(), "--agent", "cursor"}).exit, 0);
+         dest.write(".claude", "a file where a folder would go");
+       },
+       {"skill", "install", "o/g/r", "--force", "--dir", dest.str(), "--agent", "cursor,claude-code"},
+       "创建父目录失败：" + (dest.path() / ".claude/skills").string(),
+       {dest.path() / ".agents/skills/pdf/SKILL.md", dest.path() / ".claude"},
+       {}},
+      {"install where the skills folder links out of the base",
+       [&] {
+         dotfiles.write("skills/pdf/own.txt", "the user's");
+         fs::create_directories(dest.path() / ".agents");
+         fs::create_directory_symlink(dotfiles.path() / "skills", dest.path() / ".agents/skills");
+       },
+       {"skill", "install", "o/g/r", "--dir", dest.str(), "--agent", "claude-code"},
+       "其上级目录是指向安装根目录",
+       {dotfiles.path() / "skills/pdf/own.txt"},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    start_afresh();
+    c.setup();
+    std::vector<FileState> before;
+    for (const auto& p : c.kept) before.push_back(state_of(p));
+    const FileState lock_before = state_of(lock_file());
+
+    auto r = run(c.args);
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_NE(r.err.find(c.refusal), std::string::npos) << r.err;
+    for (std::size_t i = 0; i < c.kept.size(); ++i) {
+      EXPECT_TRUE(before[i].exists) << c.kept[i];
+      EXPECT_EQ(state_of(c.kept[i]), before[i]) << c.kept[i];
+    }
+    EXPECT_EQ(state_of(lock_file()), lock_before) << "the lock file is not written";
+    if (!c.retry.empty()) {
+      auto again = run(c.retry);
+      EXPECT_EQ(again.exit, 0) << again.err;
+      EXPECT_TRUE(fs::is_symlink(dest.path() / ".claude/skills/pdf"));
+      EXPECT_NE(lock_text().find("\"pdf\""), std::string::npos);
+    }
+  }
+}
+
+TEST_F(Skill, AFailedCommandLeavesTheLockFileByteForByteAndAWriteKeepsOtherToolsNumbers) {
+  const std::string theirs = R"({"sourceType":"github","n":1E2,"big":18446744073709551616,"s":"\u00e9"})";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::function<void()> setup;
+  };
+  const std::vector<Case> cases = {
+      {"install refused: the name is taken",
+       {"skill", "install", "o/g/r", "pdf", "--dir", dest.str(), "--agent", "cursor"},
+       [] {}},
+      {"remove refused: not this program's entry", {"skill", "remove", "pdf", "--dir", dest.str()}, [] {}},
+      {"install failed at a download",
+       {"skill", "install", "o/g/r", "pdf", "--force", "--dir", dest.str(), "--agent", "cursor"},
+       [&] {
+         fake.on("GET", "/o/g/r/-/git/raw/v1/skills/pdf/scripts/tool.bin", Reply{.status = 404, .body = "gone"});
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    start_afresh();
+    c.setup();
+    home.write(".agents/.skill-lock.json", R"({"version":3,"skills":{"pdf":)" + theirs + "}}");
+    const FileState before = state_of(lock_file());
+    EXPECT_EQ(run(c.args).exit, 1);
+    EXPECT_EQ(state_of(lock_file()), before);
+  }
+
+  // A write keeps another tool's entry with its numbers and strings as written.
+  start_afresh();
+  home.write(".agents/.skill-lock.json", R"({"version":3,"skills":{"theirs":)" + theirs + R"(},"seen":1.50})");
+  ASSERT_EQ(run({"skill", "install", "o/g/r", "--dir", dest.str(), "--agent", "cursor"}).exit, 0);
+  const std::string text = lock_text();
+  EXPECT_NE(text.find("\"theirs\": {\n      \"big\": 18446744073709551616,\n      \"n\": 1E2,\n      \"s\": "
+                      "\"\\u00e9\",\n      \"sourceType\": \"github\"\n    }"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\"seen\": 1.50\n}"), std::string::npos) << text;
+}
+
+TEST_F(Skill, NamesFromTheLockFileThatWouldLeaveTheirFolderArePassedOver) {
+  // An entry of this program's shape whose name climbs out of the skills folder.
+  home.write(".agents/.skill-lock.json",
+             R"({"version":3,"skills":{"../../victim":{"source":"o/g/r","sourceType":"quarn",)"
+             R"("sourceUrl":"https://h/o/g/r.git","host":"h","ref":"v0","skillRoot":"skills/pdf",)"
+             R"("skillPath":"skills/pdf/SKILL.md","files":[],"installedAt":"t","updatedAt":"t",)"
+             R"("installedAgents":["claude-code"],"installMode":"symlink"}}})");
+  dest.write("victim/keep.txt", "not a skill");
+  const FileState lock_before = state_of(lock_file());
+  const std::vector<std::vector<std::string>> commands = {
+      {"skill", "update", "--all", "--dir", dest.str(), "--agent", "claude-code"},
+      {"skill", "update", "--all", "--force", "--dir", dest.str(), "--agent", "claude-code"},
+      {"skill", "remove", "../../victim", "--dir", dest.str()},
+      {"skill", "list"},
+  };
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args[1]);
+    auto r = run(args);
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(dest.read("victim/keep.txt").value_or("<gone>"), "not a skill");
+    EXPECT_EQ(r.out.find("── ../../victim ──"), std::string::npos) << r.out;
+    EXPECT_EQ(state_of(lock_file()), lock_before) << "the entry stays as it is";
+  }
+}
+
+// Runs `args` on a thread of its own; the handler of `held_path` answers only
+// once release() is called, so the run can be stopped half-way.
+class HeldRun {
+ public:
+  HeldRun(FakePlatform& fake, const std::string& held_path, std::string body,
+          std::function<HandlerResult(std::vector<std::string>)> run, std::vector<std::string> args)
+      : go_(release_.get_future().share()) {
+    auto reached = std::make_shared<std::promise<void>>();
+    reached_ = reached->get_future();
+    auto go = go_;
+    fake.on("GET", held_path, [reached, go, body](const RecordedRequest&) {
+      try {
+        reached->set_value();
+      } catch (const std::future_error&) {}
+      go.wait_for(std::chrono::seconds(120));
+      return Reply{.body = body, .content_type = "text/plain"};
+    });
+    thread_ = std::thread([this, run, args] { result_ = run(args); });
+  }
+  ~HeldRun() {
+    release();
+    if (thread_.joinable()) thread_.join();
+  }
+  // Whether the run reached the held request within a generous deadline.
+  bool reached() { return reached_.wait_for(std::chrono::seconds(60)) == std::future_status::ready; }
+  void release() {
+    if (!released_) release_.set_value();
+    released_ = true;
+  }
+  HandlerResult finish() {
+    release();
+    thread_.join();
+    return result_;
+  }
+
+ private:
+  std::promise<void> release_;
+  std::shared_future<void> go_;
+  std::future<void> reached_;
+  bool released_ = false;
+  HandlerResult result_;
+  std::thread thread_;
+};
+
+TEST_F(Skill, ARunThatWritesTheLockFileLateKeepsWhatOthersWroteMeanwhile) {
+  struct Case {
+    const char* what;
+    std::function<void()> meanwhile;
+    std::string kept;
+  };
+  const std::vector<Case> cases = {
+      {"a second run of this program installs another skill",
+       [&] {
+         auto r = run({"skill", "install", "o/g/r", "other", "--dir", dest.str(), "--agent", "cursor"});
+         EXPECT_EQ(r.exit, 0) << r.err;
+       },
+       "\"other\": {"},
+      {"another tool writes its own entry",
+       [&] { home.write(".agents/.skill-lock.json", R"({"version":3,"skills":{"theirs":{"sourceType":"github"}}})"); },
+       "\"theirs\": {"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    start_afresh();
+    fake.on("GET", "/o/g/r/-/git/contents/skills",
+            Reply{.body = R"({"entries":[{"name":"pdf","path":"skills/pdf","type":"tree"},)"
+                          R"({"name":"other","path":"skills/other","type":"tree"}]})"});
+    fake.on("GET", "/o/g/r/-/git/contents/skills/other",
+            Reply{.body = R"({"entries":[{"name":"SKILL.md","path":"skills/other/SKILL.md","type":"blob"}]})"});
+    fake.on("GET", "/o/g/r/-/git/raw/v1/skills/other/SKILL.md", Reply{.body = kSkillMd, .content_type = "text/plain"});
+    HeldRun first(fake, "/o/g/r/-/git/raw/v1/skills/pdf/SKILL.md", kSkillMd,
+                  [this](std::vector<std::string> a) { return run(std::move(a)); },
+                  {"skill", "install", "o/g/r", "pdf", "--dir", dest.str(), "--agent", "cursor"});
+    ASSERT_TRUE(first.reached());
+    c.meanwhile();
+    auto r = first.finish();
+    EXPECT_EQ(r.exit, 0) << r.err;
+    const std::string lock = lock_text();
+    EXPECT_NE(lock.find("\"pdf\": {"), std::string::npos) << lock;
+    EXPECT_NE(lock.find(c.kept), std::string::npos) << lock;
+  }
+}
+
+TEST_F(Skill, AFailedForcedInstallLeavesTheSkillAnEarlierRunInstalled) {
+  ASSERT_EQ(install().exit, 0);
+  const FileState skill_md = state_of(dest.path() / ".agents/skills/pdf/SKILL.md");
+  const FileState lock_before = state_of(lock_file());
+  // The new version holds a file x and a file below x/: the second cannot be written.
+  fake.on("GET", "/o/g/r/-/git/contents/skills/pdf",
+          Reply{.body = R"({"entries":[{"name":"SKILL.md","path":"skills/pdf/SKILL.md","type":"blob","sha":"s7"},)"
+                        R"({"name":"x","path":"skills/pdf/x","type":"blob"},)"
+                        R"({"name":"d","path":"skills/pdf/d","type":"tree"}]})"});
+  fake.on("GET", "/o/g/r/-/git/contents/skills/pdf/d",
+          Reply{.body = R"({"entries":[{"name":"y","path":"skills/pdf/x/y","type":"blob"}]})"});
+  fake.on("GET", "/o/g/r/-/git/raw/v1/skills/pdf/x", Reply{.body = "x", .content_type = "text/plain"});
+  fake.on("GET", "/o/g/r/-/git/raw/v1/skills/pdf/x/y", Reply{.body = "y", .content_type = "text/plain"});
+  auto r = install({"--force"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_NE(r.err.find("创建子目录失败"), std::string::npos) << r.err;
+  EXPECT_EQ(state_of(dest.path() / ".agents/skills/pdf/SKILL.md"), skill_md);
+  EXPECT_EQ(dest.read(".claude/skills/pdf/scripts/tool.bin"), kBinary) << "the link still leads to the skill";
+  EXPECT_EQ(state_of(lock_file()), lock_before);
+}
+
+TEST_F(Skill, ForcedInstallsOfOneSkillAtOnceAllLeaveItInstalled) {
+  ASSERT_EQ(install().exit, 0);
+  constexpr int kRuns = 4;
+  std::vector<HandlerResult> results(kRuns);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kRuns; ++i) threads.emplace_back([&, i] { results[i] = install({"--force"}); });
+  for (auto& t : threads) t.join();
+  for (const auto& r : results) EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(dest.read(".agents/skills/pdf/scripts/tool.bin"), kBinary);
+  EXPECT_EQ(dest.read(".claude/skills/pdf/scripts/tool.bin"), kBinary);
+  EXPECT_NE(lock_text().find("\"pdf\": {"), std::string::npos);
+}
+
+TEST_F(Skill, ForceUpdatesAPinnedSkillToTheLatestRef) {
+  fake.on("GET", "/o/g/r/-/git/raw/v0/skills/pdf/SKILL.md", Reply{.body = kSkillMd, .content_type = "text/plain"});
+  fake.on("GET", "/o/g/r/-/git/raw/v0/skills/pdf/scripts/tool.bin", Reply{.body = "x", .content_type = "text/plain"});
+  ASSERT_EQ(install({"--pin", "v0"}).exit, 0);
+  const std::vector<std::string> update{"skill", "update", "pdf", "--dir", dest.str(), "--agent", "claude-code,cursor"};
+
+  auto skipped = run(update);
+  ASSERT_EQ(skipped.exit, 0) << skipped.err;
+  EXPECT_NE(skipped.out.find("⏭  pdf: pinned (=v0)，跳过 — 用 --force 强制升级\n"), std::string::npos) << skipped.out;
+
+  auto args = update;
+  args.push_back("--force");
+  auto forced = run(args);
+  ASSERT_EQ(forced.exit, 0) << forced.err;
+  EXPECT_NE(forced.out.find("  [ref]      old=v0 new=v1\n"), std::string::npos) << forced.out;
+  EXPECT_NE(forced.out.find("  ✓ updated\n"), std::string::npos) << forced.out;
+  EXPECT_EQ(dest.read(".agents/skills/pdf/scripts/tool.bin"), kBinary) << "the files of v1";
+  const std::string lock = lock_text();
+  EXPECT_NE(lock.find("\"ref\": \"v1\""), std::string::npos) << lock;
+  EXPECT_NE(lock.find("\"pinnedRef\": \"v0\""), std::string::npos) << "the pin is kept";
 }
 
 }  // namespace
