@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "cmd_fixture.h"
 #include "util/process.h"
@@ -214,6 +215,28 @@ TEST_F(BrowseTmux, CtrlCInFilterModeLeavesAndRestores) {
   keys({"/", "x"});
   ASSERT_TRUE(screen_has(" /x_")) << screen();
   keys({"C-c"});
+  EXPECT_EQ(result(), "EXIT=0\nicanon\n");
+}
+
+// A published description can neither clear the screen, set the title nor
+// push the rows below it down on a real terminal.
+TEST_F(BrowseTmux, RegistryTextStaysInsideItsRow) {
+  fake.on("GET", "/registry.toml",
+          {.body = "[[extension]]\nname = \"quarn-alpha\"\nrepo = \"o/quarn-alpha\"\n"
+                   "description = \"one\\u001b[2J\\u001b]2;owned\\u0007\\ntwo\\tthree\"\nofficial = false\n"
+                   "kind = \"binary\"\n\n[[extension]]\nname = \"quarn-beta\"\nrepo = \"o/quarn-beta\"\n"
+                   "description = \"second\"\nofficial = false\nkind = \"script\"\n"});
+  start();
+  ASSERT_TRUE(screen_has("quarn-beta")) << screen();
+  std::vector<std::string> lines;
+  std::istringstream in(screen());
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_GE(lines.size(), 4u) << screen();
+  EXPECT_TRUE(lines[0].starts_with(" quarnctl ext browse · 2 entries")) << screen();
+  EXPECT_NE(lines[2].find("quarn-alpha            one^[[2J^[]2;owned^G two three"), std::string::npos) << screen();
+  EXPECT_TRUE(lines[3].starts_with("  [ ] quarn-beta ")) << screen();
+  EXPECT_EQ(tmux({"display-message", "-p", "#{pane_title}"}).out.find("owned"), std::string::npos);
+  keys({"q"});
   EXPECT_EQ(result(), "EXIT=0\nicanon\n");
 }
 

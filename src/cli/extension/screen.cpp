@@ -10,12 +10,15 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include <fmt/format.h>
 
 #include "build_info.h"
 #include "cli/extension/listing.h"
 #include "util/error.h"
+#include "util/io.h"
+#include "util/text.h"
 
 namespace quarn::cli::extension {
 namespace {
@@ -25,6 +28,21 @@ constexpr const char* kReset = "\x1b[0m";
 constexpr const char* kGrey = "\x1b[90m";
 
 std::string short_of(const std::string& name) { return name.rfind("quarn-", 0) == 0 ? name.substr(6) : name; }
+
+// Registry text (anyone who publishes an extension writes it) and the typed
+// filter, made into what a row may hold before it is padded or fitted, so the
+// columns counted are the columns drawn: no control reaches the terminal (not
+// even a colour, which would end the reverse bar), a tab or line break is one
+// space, and bad UTF-8 draws as U+FFFD.
+std::string drawn(std::string_view text) {
+  std::string out;
+  for (char c : util::terminal_safe(text)) {
+    if (c == '\x1b') out += "^[";  // only colours are left as escapes
+    else if (c == '\n' || c == '\t') out += ' ';
+    else out += c;
+  }
+  return util::repair_utf8(out);
+}
 
 std::string pad_chars(const std::string& s, std::size_t width) {
   std::size_t n = 0;
@@ -149,14 +167,15 @@ std::string render_browse_screen(const BrowseState& s, bool full_clear) {
   auto idx = filtered_browse_indices(s);
   const std::size_t w = s.width, h = s.height;
   row(0);
+  const std::string filter = drawn(s.filter);
   std::string head = s.filter.empty() ? fmt::format(" quarnctl ext browse · {} entries ", s.entries.size())
                                       : fmt::format(" quarnctl ext browse · {}/{} entries · filter: {} ", idx.size(),
-                                                    s.entries.size(), s.filter);
+                                                    s.entries.size(), filter);
   f += kReverse + fit_to_width(head, w) + kReset;
   if (h > 1) {
     row(1);
-    std::string line = s.filter_mode       ? fmt::format(" /{}_", s.filter)
-                       : !s.filter.empty() ? fmt::format(" filter: {} (按 / 编辑、Esc 清空)", s.filter)
+    std::string line = s.filter_mode       ? fmt::format(" /{}_", filter)
+                       : !s.filter.empty() ? fmt::format(" filter: {} (按 / 编辑、Esc 清空)", filter)
                                            : std::string(" (按 / 进入 filter 模式)");
     f += fit_to_width(line, w);
   }
@@ -167,7 +186,7 @@ std::string render_browse_screen(const BrowseState& s, bool full_clear) {
     row(r);
     std::size_t pos = s.scroll + i;
     if (idx.empty()) {
-      if (i == 0) f += std::string(kGrey) + fit_to_width(fmt::format("  无匹配项（filter: {}）", s.filter), w) + kReset;
+      if (i == 0) f += std::string(kGrey) + fit_to_width(fmt::format("  无匹配项（filter: {}）", filter), w) + kReset;
       else f += std::string(w, ' ');
       continue;
     }
@@ -178,9 +197,9 @@ std::string render_browse_screen(const BrowseState& s, bool full_clear) {
     const auto& e = s.entries[idx[pos]];
     std::string line =
         fmt::format("{} [{}] {}{} {}{}{}", pos == s.cursor ? ">" : " ", s.installed.count(short_of(e.name)) ? "✓" : " ",
-                    e.official ? "★ " : "", pad_chars(e.name, 22), e.description,
+                    e.official ? "★ " : "", pad_chars(drawn(e.name), 22), drawn(e.description),
                     e.stars ? fmt::format(" ⭐{}", *e.stars) : std::string(),
-                    e.latest_release ? " " + *e.latest_release : std::string());
+                    e.latest_release ? fmt::format(" {}", drawn(*e.latest_release)) : std::string());
     if (pos == s.cursor) f += kReverse + fit_to_width(line, w) + kReset;
     else f += fit_to_width(line, w);
   }

@@ -1,10 +1,12 @@
 // The extension system's pieces on their own: manifest, state trigger,
 // registry file, sources, versions, digests and the browse screen's logic.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -22,6 +24,7 @@
 #include "util/io.h"
 #include "util/text.h"
 #include "util/time.h"
+#include "util/utf8_seq.h"
 
 namespace quarn::cli::extension {
 namespace {
@@ -407,6 +410,78 @@ TEST(BrowseLogic, EveryRowIsExactlyTheTerminalWidth) {
     for (std::size_t i = 0; i < rows.size(); ++i)
       EXPECT_EQ(util::display_width(rows[i]), c.width) << c.name << ", row " << i << ": " << rows[i];
   }
+}
+
+// What a row draws once the screen's own sequences around it are taken off:
+// at most one opening colour, then the text, a reset and the frame's end.
+std::string drawn_text(std::string row) {
+  for (const char* open : {"\x1b[7m", "\x1b[90m"})
+    if (row.starts_with(open)) {
+      row.erase(0, std::strlen(open));
+      break;
+    }
+  for (const char* close : {"\x1b[?2026l", "\x1b[0m"})
+    if (row.ends_with(close)) row.erase(row.size() - std::strlen(close));
+  return row;
+}
+
+// What in `text` a terminal could read as a control: a C0, DEL or C1
+// character, or a byte outside valid UTF-8 (a lone 0x9B is an 8-bit CSI to
+// some terminals). Empty when there is none.
+std::string control_in(const std::string& text) {
+  if (util::repair_utf8(text) != text) return "invalid UTF-8";
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t cp = util::next_code_point(text, i);
+    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return fmt::format("U+{:04X}", static_cast<unsigned>(cp));
+  }
+  return {};
+}
+
+// Names, descriptions and releases come from whoever publishes an extension:
+// none of their bytes may drive the terminal or move a row.
+TEST(BrowseLogic, RegistryTextCannotDriveTheTerminalOrBreakARow) {
+  const std::pair<const char*, std::string> hostile[] = {
+      {"clear screen", "a\x1b[2Jb"},
+      {"cursor move", "a\x1b[5;1Hb"},
+      {"colour that ends the reverse bar", "a\x1b[0m\x1b[31mb"},
+      {"window title, BEL", "a\x1b]0;owned\x07b"},
+      {"window title, ST", "a\x1b]2;owned\x1b\\b"},
+      {"carriage return", "abc\rX"},
+      {"line break", "a\nb"},
+      {"tab", "a\tb"},
+      {"backspace and DEL", "ab\b\x7f"},
+      {"8-bit CSI", "a\u009b2Jb"},
+      {"8-bit CSI, lone byte", "a\x9b?25lb"},
+      {"invalid UTF-8", "a\xe4\xb8!\xff"},
+  };
+  for (const auto& [what, text] : hostile) {
+    auto s = sample(3, 7);
+    s.width = 50;
+    for (auto& e : s.entries) {
+      e.name = "quarn-" + text;
+      e.description = text + " 说明";
+      e.latest_release = text;
+      e.stars = 3;
+    }
+    auto in_filter_mode = s;
+    in_filter_mode.filter_mode = true;
+    in_filter_mode.filter = text;
+    auto no_match = s;
+    no_match.filter = text + "zz";
+    for (const auto* st : {&s, &in_filter_mode, &no_match}) {
+      auto rows = frame_rows(render_browse_screen(*st, true));
+      EXPECT_EQ(rows.size(), st->height) << what;
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        std::string t = drawn_text(rows[i]);
+        EXPECT_EQ(control_in(t), "") << what << ", row " << i << ": " << util::debug_quote(rows[i]);
+        EXPECT_EQ(util::display_width(t), st->width) << what << ", row " << i << ": " << util::debug_quote(rows[i]);
+      }
+    }
+  }
+  // Tabs and line breaks read as spaces; other controls in their visible form.
+  auto s = sample(1);
+  s.entries[0].description = "one\ntwo\tthree\rfour\x1b[2J";
+  EXPECT_NE(render_browse_screen(s, false).find("one two three^Mfour^[[2J"), std::string::npos);
 }
 
 TEST(BrowseLogic, FitToWidthCountsColumns) {
