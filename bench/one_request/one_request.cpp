@@ -2,7 +2,7 @@
 // fetching the same URL in the same run. The commands run inside a git
 // working copy whose remote names the server, as they would for a user, so
 // the context's git queries are part of what is timed.
-// Goal: `repo view` and `api /user` each take at most 1.5x curl's median.
+// Goals: `api /user` at most 1.3x curl's median, `repo view` at most 1.5x.
 // Without any terminal the table's width lookup falls back to two `tput`
 // runs; the line with COLUMNS set shows `repo view` as on a terminal, whose
 // size the table reads without a process.
@@ -115,14 +115,15 @@ int main(int argc, char** argv) {
     const char* name;
     std::vector<std::string> cmd;
     std::vector<std::string> yardstick;
+    double goal;
     std::vector<std::string> env = {};
   };
-  std::vector<Case> cases = {{"quarnctl repo view", {bin, "repo", "view"}, curl("/g/r")},
-                             {"  (COLUMNS=100)", {bin, "repo", "view"}, curl("/g/r"), {"COLUMNS=100"}},
-                             {"quarnctl api /user", {bin, "api", "/user"}, curl("/user")}};
+  std::vector<Case> cases = {{"quarnctl repo view", {bin, "repo", "view"}, curl("/g/r"), 1.5},
+                             {"  (COLUMNS=100)", {bin, "repo", "view"}, curl("/g/r"), 1.5, {"COLUMNS=100"}},
+                             {"quarnctl api /user", {bin, "api", "/user"}, curl("/user"), 1.3}};
 
   bool all_ok = true;
-  std::printf("%-22s %12s %12s %8s %s\n", "command", "median us", "curl us", "ratio", "goal <= 1.5");
+  std::printf("%-22s %12s %12s %8s %s\n", "command", "median us", "curl us", "ratio", "goal");
   for (const auto& c : cases) {
     int status = 0;
     for (int i = 0; i < 5; ++i) {
@@ -141,9 +142,9 @@ int main(int argc, char** argv) {
       theirs.push_back(run_once(c.yardstick, work));
     }
     double m = median(ours), y = median(theirs), ratio = m / y;
-    bool ok = ratio <= 1.5;
+    bool ok = ratio <= c.goal;
     all_ok = all_ok && ok;
-    std::printf("%-22s %12.0f %12.0f %8.2f %s\n", c.name, m, y, ratio, ok ? "ok" : "MISSED");
+    std::printf("%-22s %12.0f %12.0f %8.2f <= %.1f %s\n", c.name, m, y, ratio, c.goal, ok ? "ok" : "MISSED");
   }
   std::filesystem::remove_all(tmp);
   std::printf("%s\n", all_ok ? "all one-request goals met" : "some one-request goals missed");

@@ -1,6 +1,7 @@
 // Start-up cost of the commands answered before or right after parsing, as a
 // ratio against exec'ing a C hello-world, with the peak resident set size.
-// Goal: each ratio <= 3 and peak RSS < 8 MiB; no libcurl or libsecret loaded.
+// Goals: --version, --help and completion at most 2x, issue --help at most
+// 2.5x; peak RSS < 8 MiB; no libcurl or libsecret loaded.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -135,19 +136,25 @@ int main(int argc, char** argv) {
               base.peak_rss_kib / 1024.0);
   std::printf("%-34s %10s %8s %12s %s\n", "command", "median us", "ratio", "peak RSS", "goal");
 
-  std::vector<std::vector<std::string>> cases = {
-      {bin, "--version"}, {bin, "--help"}, {bin, "issue", "--help"}, {bin, "completion", "-s", "zsh"}};
+  struct Case {
+    std::vector<std::string> argv;
+    double goal;
+  };
+  std::vector<Case> cases = {{{bin, "--version"}, 2.0},
+                             {{bin, "--help"}, 2.0},
+                             {{bin, "issue", "--help"}, 2.5},
+                             {{bin, "completion", "-s", "zsh"}, 2.0}};
   bool all_ok = true;
-  for (const auto& c : cases) {
+  for (const auto& [c, goal] : cases) {
     auto s = measure(c, runs);
     double ratio = s.median_us / base.median_us;
     double rss_mib = s.peak_rss_kib / 1024.0;
-    bool ok = ratio <= 3.0 && rss_mib < 8.0 && s.status == 0;
+    bool ok = ratio <= goal && rss_mib < 8.0 && s.status == 0;
     all_ok = all_ok && ok;
     std::string name = "quarnctl";
     for (std::size_t i = 1; i < c.size(); ++i) name += " " + c[i];
-    std::printf("%-34s %10.0f %8.2f %9.1f MiB %s%s\n", name.c_str(), s.median_us, ratio, rss_mib, ok ? "ok" : "MISSED",
-                s.status == 0 ? "" : " (non-zero exit)");
+    std::printf("%-34s %10.0f %8.2f %9.1f MiB <= %.1f %s%s\n", name.c_str(), s.median_us, ratio, rss_mib, goal,
+                ok ? "ok" : "MISSED", s.status == 0 ? "" : " (non-zero exit)");
     auto libs = loaded_libraries(c, tmp);
     bool heavy = libs.find("libcurl") != std::string::npos || libs.find("libsecret") != std::string::npos;
     if (heavy) {

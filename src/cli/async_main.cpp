@@ -41,8 +41,9 @@ void run_command_line(std::vector<std::string> args, util::Streams streams, std:
     throw ExitStatus{0};
   }
 
-  // Parse "quarnctl" followed by the arguments against the whole tree.
-  const Command root = build_root_command();
+  // Parse "quarnctl" followed by the arguments against the tree, whose
+  // groups are built in full only where a word names them.
+  const Command root = build_root_command_for(args);
   std::vector<std::string> argv;
   argv.reserve(args.size() + 1);
   argv.emplace_back("quarnctl");

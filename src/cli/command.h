@@ -57,6 +57,12 @@ struct MemberShape {
 struct ArgBinding {
   std::string id;
   MemberShape shape;
+  // The member's value in a default-constructed record as text (a list's
+  // items joined with ","), none while it is empty; made only when asked,
+  // from the member pointer kept as bytes.
+  std::optional<std::string> (*initial_text)(const unsigned char* member) = nullptr;
+  unsigned char member[2 * sizeof(void*)] = {};
+  std::optional<std::string> initial() const { return initial_text ? initial_text(member) : std::nullopt; }
 };
 
 // A command's action as dispatch sees it.
@@ -137,6 +143,36 @@ MemberShape member_shape() {
   }
 }
 
+template <class E>
+std::string element_text(const E& v) {
+  if constexpr (std::is_same_v<E, std::string>) {
+    return v;
+  } else if constexpr (std::is_same_v<E, std::filesystem::path>) {
+    return v.string();
+  } else if constexpr (std::is_same_v<E, bool>) {
+    return v ? "true" : "false";
+  } else if constexpr (std::is_integral_v<E>) {
+    return std::to_string(v);
+  } else {
+    return std::string(value_enum_word(v));
+  }
+}
+
+template <class M>
+std::optional<std::string> value_text(const M& v) {
+  if constexpr (is_vector<M>::value) {
+    if (v.empty()) return std::nullopt;
+    std::string out;
+    for (const auto& e : v) out += (out.empty() ? "" : ",") + element_text(e);
+    return out;
+  } else if constexpr (is_optional<M>::value) {
+    if (!v) return std::nullopt;
+    return value_text(*v);
+  } else {
+    return element_text(v);
+  }
+}
+
 template <class T>
 class TypedAction final : public RunnableAction {
  public:
@@ -158,7 +194,14 @@ class TypedAction final : public RunnableAction {
       std::memcpy(&p, bytes, sizeof p);
       take(m, id, out.*p);
     };
-    bindings_.push_back(ArgBinding{e.id, member_shape<M>()});
+    ArgBinding b{e.id, member_shape<M>()};
+    std::memcpy(b.member, &member, sizeof member);
+    b.initial_text = [](const unsigned char* bytes) {
+      M T::*p;
+      std::memcpy(&p, bytes, sizeof p);
+      return value_text(T{}.*p);
+    };
+    bindings_.push_back(std::move(b));
     entries_.push_back(std::move(e));
   }
 
@@ -217,6 +260,7 @@ class Cmd {
   Cmd&& alias(std::string a) && { cmd_.visible_aliases.push_back(std::move(a)); return std::move(*this); }
   Cmd&& hidden_alias(std::string a) && { cmd_.hidden_aliases.push_back(std::move(a)); return std::move(*this); }
   Cmd&& hidden_(bool h = true) && { cmd_.hidden = h; return std::move(*this); }
+  Cmd&& section_(std::string key, int rank) && { cmd_.section = std::move(key); cmd_.section_rank = rank; return std::move(*this); }
   Cmd&& group(ArgGroup g) && { cmd_.groups.push_back(std::move(g)); return std::move(*this); }
   Cmd&& sub(Command c) && { cmd_.subcommands.push_back(std::move(c)); return std::move(*this); }
   Cmd&& subcommand_required_(bool r = true) && { cmd_.subcommand_required = r; return std::move(*this); }

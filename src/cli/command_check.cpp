@@ -58,12 +58,42 @@ std::pair<std::int64_t, std::uint64_t> delivered_range(const Arg& a) {
 
 bool many_values(const Arg& a) { return a.multiple || a.value_delimiter != 0 || a.max_values > 1; }
 
+// What the parser leaves for an argument that is not given, as the member's
+// text would read (values joined with ","); none when it leaves nothing.
+std::optional<std::string> absent_value(const Arg& a, const MemberShape& s) {
+  if (a.kind == ArgKind::Flag) return "false";
+  if (a.kind == ArgKind::Count) return "0";
+  if (a.default_values.empty()) {
+    if (s.kind == MemberShape::Kind::Bool && s.holder == MemberShape::Holder::Value) return "false";
+    return std::nullopt;
+  }
+  std::string out;
+  for (const auto& v : a.default_values) out += (out.empty() ? "" : ",") + v;
+  return out;
+}
+
 struct Checker {
   std::set<std::string> globals;
   std::vector<std::string> problems;
 
   void add(const std::string& path, const std::string& id, const std::string& what) {
     problems.push_back(fmt::format("{}: '{}' {}", path, id, what));
+  }
+
+  // The declared default is the one the program uses; the member's own
+  // initialiser must not tell a reader another.
+  void check_default(const std::string& path, const Arg& a, const ArgBinding& b) {
+    const bool plain = b.shape.holder == MemberShape::Holder::Value;
+    const bool is_switch = a.kind == ArgKind::Flag || a.kind == ArgKind::Count;
+    if (is_switch && !a.default_values.empty())
+      add(path, a.id, fmt::format("is a switch, which ignores its default '{}'", a.default_values.front()));
+    if (plain && a.required) return;
+    const auto initial = b.initial();
+    const auto absent = absent_value(a, b.shape);
+    if (!initial || (plain && !absent)) return;  // an empty member; a missing default is reported apart
+    if (!absent) add(path, a.id, fmt::format("has no default but its member starts as '{}'", *initial));
+    else if (*absent != *initial)
+      add(path, a.id, fmt::format("defaults to '{}' but its member starts as '{}'", *absent, *initial));
   }
 
   void check_binding(const std::string& path, const Arg& a, const MemberShape& s) {
@@ -142,11 +172,37 @@ struct Checker {
           continue;
         }
         check_binding(path, *arg, b.shape);
+        check_default(path, *arg, b);
       }
       for (const auto& a : c.args)
         if (!a.global && !bound.count(a.id)) add(path, a.id, "is bound to no member");
     }
+    check_sections(path, c);
     for (const auto& s : c.subcommands) walk(s, path + " " + s.name);
+  }
+
+  // A group with titled sections on its page places every listed
+  // sub-command in one of them, each at a rank of its own.
+  void check_sections(const std::string& path, const Command& c) {
+    std::set<std::string> keys;
+    for (const auto& [key, title] : c.help_sections) keys.insert(key);
+    std::set<std::pair<std::string, int>> ranks;
+    for (const auto& s : c.subcommands) {
+      if (s.hidden) continue;
+      const std::string sub = path + " " + s.name;
+      if (keys.empty()) {
+        if (!s.section.empty())
+          problems.push_back(fmt::format("{}: section '{}' on a group page without sections", sub, s.section));
+      } else if (s.section.empty()) {
+        problems.push_back(sub + ": no section on its group's page");
+      } else if (!keys.count(s.section)) {
+        problems.push_back(fmt::format("{}: section '{}' is none of its group's", sub, s.section));
+      } else if (s.section_rank < 1) {
+        problems.push_back(fmt::format("{}: rank {} in section '{}' is below 1", sub, s.section_rank, s.section));
+      } else if (!ranks.emplace(s.section, s.section_rank).second) {
+        problems.push_back(fmt::format("{}: rank {} in section '{}' is taken", sub, s.section_rank, s.section));
+      }
+    }
   }
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 // What command handlers share: list output (JSON through --jq, or a fitted
-// table with its notes), page walks, confirmation and file/stdin input.
+// table with its notes), confirmation and file/stdin input.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -50,34 +50,6 @@ void print_list(const Context& ctx, const std::vector<R>& items, const ListView<
   for (const auto& item : items) table.add_row(view.row(item));
   print_table(ctx, table);
   if (view.summary) ctx.err().print(view.summary(items.size()));
-}
-
-// Up to `limit` items (0 or less: none) from fetch(page, page_size), page 1
-// first, pages of min(limit, 100); stops at a short page, at the limit, or
-// when a page repeats the one before it.
-template <class Fetch>
-auto collect_pages(std::int64_t limit, Fetch&& fetch)
-    -> std::decay_t<decltype(fetch(std::int64_t{1}, std::int64_t{1}))> {
-  using List = std::decay_t<decltype(fetch(std::int64_t{1}, std::int64_t{1}))>;
-  List all;
-  if (limit <= 0) return all;
-  const std::int64_t size = limit < api::kPageSize ? limit : api::kPageSize;
-  std::optional<std::string> previous;
-  for (std::int64_t page = 1; static_cast<std::int64_t>(all.size()) < limit; ++page) {
-    List items = fetch(page, size);
-    const std::size_t n = items.size();
-    if (n > 0) {
-      std::string key = json::encode_compact(items);
-      if (previous && *previous == key) break;
-      previous = std::move(key);
-    }
-    for (auto& it : items) {
-      if (static_cast<std::int64_t>(all.size()) >= limit) break;
-      all.push_back(std::move(it));
-    }
-    if (n < static_cast<std::size_t>(size)) break;
-  }
-  return all;
 }
 
 // The yes/no question of a destructive command; "已取消" on standard error

@@ -72,7 +72,19 @@ Command add_top_level_subcommands(Command root) {
   return root;
 }
 
-Command build_root_command() {
+namespace {
+
+bool names_entry(const TopLevelEntry& e, const std::vector<std::string>& words) {
+  for (const auto& w : words) {
+    if (w == e.word) return true;
+    for (auto a : e.visible_aliases)
+      if (!a.empty() && w == a) return true;
+  }
+  return false;
+}
+
+// The root; every entry in full, or (with `words`) only those the words name.
+Command root_command(const std::vector<std::string>* words) {
   Command root("quarnctl");
   root.add_arg(Arg::option("domain")
                    .long_("domain")
@@ -90,7 +102,12 @@ Command build_root_command() {
                    .value_name_("expr")
                    .help_("使用 mini-jq 表达式筛选 JSON 字段（隐含 --json）")
                    .global_());
-  root = add_top_level_subcommands(std::move(root));
+  if (!words) {
+    root = add_top_level_subcommands(std::move(root));
+  } else {
+    root.subcommands.reserve(kTopLevelEntries.size());
+    for (const auto& e : kTopLevelEntries) root.add_sub(names_entry(e, *words) ? e.build() : top_level_command(e.word));
+  }
   root.subcommand_required = true;
   root.arg_required_else_help = true;
   root.allow_external_subcommands = true;
@@ -100,6 +117,12 @@ Command build_root_command() {
   root.long_version = cli_long_version_text();
   return root;
 }
+
+}  // namespace
+
+Command build_root_command() { return root_command(nullptr); }
+
+Command build_root_command_for(const std::vector<std::string>& words) { return root_command(&words); }
 
 Cli extract_cli(Matches& m) {
   Cli cli;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/tree/matches.h"
 #include "cli/tree/model.h"
@@ -39,6 +40,12 @@ struct Cli {
 Command build_root_command();
 // Adds the thirty top-level entries to a root that has its global options.
 Command add_top_level_subcommands(Command root);
+// The same root with only the entries that one of `words` names (by word or
+// alias) built in full; each other entry is its top_level_command, which
+// holds all that a root-level page or error shows of it, and the parser
+// enters an entry only on a word naming it. A run parses its command line
+// against this tree instead of building all thirty groups.
+Command build_root_command_for(const std::vector<std::string>& words);
 
 // The global options of the root's parse results.
 Cli extract_cli(Matches& m);

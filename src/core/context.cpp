@@ -36,7 +36,7 @@ const Config& Context::config() const {
 const std::optional<RemoteInfo>& Context::git_remote() const {
   std::call_once(remote_once_, [this] {
     try {
-      auto found = git_detect_remote_with_default_repo();
+      auto found = git_.detect_remote();
       remote_ = std::move(found.remote);
       // Kept for repo(), which then needs no git call of its own.
       std::lock_guard lk(prefetch_mu_);
@@ -70,11 +70,11 @@ std::string Context::repo() const {
         return;
       }
     }
-    default_repo_ = git_config_get("quarn.defaultRepo");
+    default_repo_ = git_.config_get("quarn.defaultRepo");
   });
   if (default_repo_) return *default_repo_;
   if (const auto& r = git_remote()) return r->path;
-  if (git_in_repo())
+  if (git_.in_repo())
     throw Error(
         "无法从当前 Git 仓库解析 QUARN 仓库路径。请检查 `git remote -v`，或使用 `--repo <group>/<repo>` 指定仓库。");
   throw Error("当前目录不是 Git 仓库。请在 Git 仓库目录下运行，或使用 `--repo <group>/<repo>` 指定仓库。");
@@ -93,11 +93,15 @@ const api::ApiClient& Context::client() const {
   auto api_base = fmt::format("{}://api.{}/", sch, dom);
   auto web_base = fmt::format("{}://{}/", sch, dom);
   auto token = client_token(dom, config()).value_or("");
-  std::string repository;
+  std::string repository, no_repo;
   try {
     repository = repo();
-  } catch (const std::exception&) {}
+  } catch (const std::exception& e) {
+    // Kept for the requests that need the repository: they say why there is none.
+    no_repo = e.what();
+  }
   auto built = std::make_unique<api::ApiClient>(api::create_api_client(api_base, web_base, token, repository));
+  built->no_repo = std::move(no_repo);
   std::lock_guard lk(client_mu_);
   if (!client_) client_ = std::move(built);
   if (!client_) throw Error("API 客户端初始化失败");

@@ -41,6 +41,8 @@ class Context {
 
   // The configuration file, loaded once; a broken file gives a warning and the defaults.
   const Config& config() const;
+  // The working copy's git answers for this run.
+  const LocalGit& git() const { return git_; }
   // The detected git remote, once; none when detection fails.
   const std::optional<RemoteInfo>& git_remote() const;
   // --domain, else the remote's host, else the configuration, else the default host.
@@ -70,6 +72,7 @@ class Context {
   util::Streams streams_;
   std::function<void(const std::string&)> opener_;
 
+  LocalGit git_;
   mutable std::once_flag config_once_;
   mutable Config config_;
   mutable std::once_flag remote_once_;

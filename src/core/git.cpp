@@ -5,7 +5,9 @@
 #include <atomic>
 #include <mutex>
 
+#include "core/git_files.h"
 #include "util/error.h"
+#include "util/log.h"
 #include "util/process.h"
 #include "util/text.h"
 
@@ -87,21 +89,6 @@ std::optional<RemoteInfo> parse_remote_url(std::string_view url) {
 
 namespace {
 
-// The repository check also prints the current branch, in the same git call:
-// remote detection takes it when the check ran inside that detection.
-std::once_flag in_repo_once;
-std::atomic<bool> in_repo_answered{false};
-bool inside_repo = false;
-std::mutex probe_mu;
-std::optional<std::string> probe_branch;
-
-std::optional<std::string> take_probe_branch() {
-  std::lock_guard lk(probe_mu);
-  auto b = std::move(probe_branch);
-  probe_branch.reset();
-  return b;
-}
-
 // A branch name as an extended regular expression matching it literally.
 std::string ere_escape(std::string_view s) {
   std::string out;
@@ -112,85 +99,14 @@ std::string ere_escape(std::string_view s) {
   return out;
 }
 
-}  // namespace
+struct Fetch {
+  std::string name, url;
+};
 
-bool git_in_repo() {
-  std::call_once(in_repo_once, [] {
-    try {
-      // "--git-dir" prints first and only inside a repository; "--abbrev-ref
-      // HEAD" prints "HEAD" (and fails) on an unborn branch, as it does alone.
-      auto r = run_git({"rev-parse", "-q", "--git-dir", "--abbrev-ref", "HEAD"});
-      auto lines = split_git_lines(r.out);
-      inside_repo = !lines.empty() && !lines[0].empty();
-      if (inside_repo) {
-        std::lock_guard lk(probe_mu);
-        // No second line (a HEAD git could not read): detection asks on its own.
-        if (lines.size() >= 2) probe_branch = decoded_trimmed(lines[1]);
-      }
-    } catch (const std::exception&) {
-      inside_repo = false;
-    }
-    in_repo_answered = true;
-  });
-  return inside_repo;
-}
-
-std::optional<std::string> git_config_get(const std::string& key) {
-  util::ProcessResult r;
-  try {
-    r = run_git({"config", "--get", key});
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-  if (!r.ok()) return std::nullopt;
-  auto v = decoded_trimmed(r.out);
-  if (v.empty()) return std::nullopt;
-  return v;
-}
-
-std::string git_current_branch() {
-  try {
-    return decoded_trimmed(run_git({"rev-parse", "--abbrev-ref", "HEAD"}).out);
-  } catch (const Error& e) {
-    throw start_failure("获取当前分支失败", e);
-  }
-}
-
-CommitMessage git_last_commit_message() {
-  if (!git_in_repo()) throw Error("当前目录不是 Git 仓库");
-  util::ProcessResult r;
-  try {
-    r = run_git({"--no-pager", "log", "--no-merges", "-1", "--pretty=%B"});
-  } catch (const Error& e) {
-    throw start_failure("获取最新提交信息失败", e);
-  }
-  auto lines = split_git_lines(util::repair_utf8(r.out));
-  CommitMessage m;
-  if (!lines.empty()) m.title = lines[0];
-  for (size_t i = 1; i < lines.size(); ++i) {
-    if (i > 1) m.body += '\n';
-    m.body += lines[i];
-  }
-  return m;
-}
-
-RemoteInfo git_detect_remote() { return git_detect_remote_with_default_repo().remote; }
-
-RemoteDetection git_detect_remote_with_default_repo() {
-  const bool checked_here = !in_repo_answered.load();
-  if (!git_in_repo()) throw Error("当前目录不是 Git 仓库");
-  util::ProcessResult r;
-  try {
-    r = run_git({"remote", "-v"});
-  } catch (const Error& e) {
-    throw start_failure("执行 git remote -v 失败", e);
-  }
-  auto lines = split_git_lines(util::repair_utf8(r.out));
+// The fetch remotes of `git remote -v` output; throws when there is none.
+std::vector<Fetch> fetch_remotes(const std::string& remote_v_out) {
+  auto lines = split_git_lines(util::repair_utf8(remote_v_out));
   if (lines.empty()) throw Error("没有找到 Git remote");
-
-  struct Fetch {
-    std::string name, url;
-  };
   std::vector<Fetch> fetches;
   for (const auto& line : lines) {
     std::vector<std::string> pieces;
@@ -210,53 +126,19 @@ RemoteDetection git_detect_remote_with_default_repo() {
     if (pieces.size() >= 3 && pieces[2] == "(fetch)") fetches.push_back({pieces[0], pieces[1]});
   }
   if (fetches.empty()) throw Error("没有找到可用的 fetch remote");
+  return fetches;
+}
 
-  RemoteDetection found;
+// The branch's remote when it names a fetch remote, else upstream / quarn /
+// origin / the first; then the URL parsed.
+RemoteInfo choose_remote(const std::vector<Fetch>& fetches, const std::string& branch_remote) {
   const Fetch* chosen = nullptr;
-  std::string branch;
-  // The check's own answer is as fresh as asking again.
-  if (auto b = checked_here ? take_probe_branch() : std::nullopt) {
-    branch = std::move(*b);
-  } else {
-    try {
-      branch = git_current_branch();
-    } catch (const std::exception&) {}
-  }
-  if (!branch.empty() && branch != "HEAD") {
-    try {
-      // Both keys in one call; like `git config --get`, the last value of a key counts.
-      const std::string remote_key = fmt::format("branch.{}.remote", branch);
-      auto c = run_git({"config", "-z", "--get-regexp",
-                        fmt::format("^(branch\\.{}\\.remote|quarn\\.defaultrepo)$", ere_escape(branch))});
-      std::optional<std::string> remote_value, default_value;
-      if (c.ok()) {
-        std::string_view rest = c.out;
-        while (!rest.empty()) {
-          auto end = rest.find('\0');
-          std::string_view rec = rest.substr(0, end);
-          rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-          auto nl = rec.find('\n');
-          std::string_view key = rec.substr(0, nl);
-          std::string_view value = nl == std::string_view::npos ? std::string_view() : rec.substr(nl + 1);
-          if (key == remote_key) remote_value = std::string(value);
-          else if (key == "quarn.defaultrepo") default_value = std::string(value);
-        }
+  if (!branch_remote.empty())
+    for (const auto& f : fetches)
+      if (f.name == branch_remote) {
+        chosen = &f;
+        break;
       }
-      std::optional<std::string> default_repo;
-      if (default_value) {
-        auto v = decoded_trimmed(*default_value);
-        if (!v.empty()) default_repo = std::move(v);
-      }
-      found.default_repo = std::move(default_repo);
-      auto name = remote_value ? decoded_trimmed(*remote_value) : std::string();
-      if (!name.empty())
-        for (const auto& f : fetches)
-          if (f.name == name) {
-            chosen = &f;
-            break;
-          }
-    } catch (const std::exception&) {}
-  }
   for (std::string_view preferred : {"upstream", "quarn", "origin"}) {
     if (chosen) break;
     for (const auto& f : fetches)
@@ -266,11 +148,225 @@ RemoteDetection git_detect_remote_with_default_repo() {
       }
   }
   if (!chosen) chosen = &fetches.front();
-
   auto info = parse_remote_url(chosen->url);
   if (!info) throw Error(fmt::format("URL 格式不匹配 QUARN HTTPS 或 SSH 格式：{}", chosen->url));
-  found.remote = *info;
+  return *info;
+}
+
+std::optional<std::string> nonempty_trimmed(const std::optional<std::string>& raw) {
+  if (!raw) return std::nullopt;
+  auto v = decoded_trimmed(*raw);
+  if (v.empty()) return std::nullopt;
+  return v;
+}
+
+CommitMessage log_message(bool in_repo) {
+  if (!in_repo) throw Error("当前目录不是 Git 仓库");
+  util::ProcessResult r;
+  try {
+    r = run_git({"--no-pager", "log", "--no-merges", "-1", "--pretty=%B"});
+  } catch (const Error& e) {
+    throw start_failure("获取最新提交信息失败", e);
+  }
+  auto lines = split_git_lines(util::repair_utf8(r.out));
+  CommitMessage m;
+  if (!lines.empty()) m.title = lines[0];
+  for (size_t i = 1; i < lines.size(); ++i) {
+    if (i > 1) m.body += '\n';
+    m.body += lines[i];
+  }
+  return m;
+}
+
+// The questions asked of git itself, with the repository check made once:
+// that check also prints the current branch, which detection takes when the
+// check ran inside it.
+class GitRoad {
+ public:
+  bool in_repo() {
+    std::call_once(once_, [this] {
+      try {
+        // "--git-dir" prints first and only inside a repository; "--abbrev-ref
+        // HEAD" prints "HEAD" (and fails) on an unborn branch, as it does alone.
+        auto r = run_git({"rev-parse", "-q", "--git-dir", "--abbrev-ref", "HEAD"});
+        auto lines = split_git_lines(r.out);
+        inside_ = !lines.empty() && !lines[0].empty();
+        if (inside_) {
+          std::lock_guard lk(mu_);
+          // No second line (a HEAD git could not read): detection asks on its own.
+          if (lines.size() >= 2) probe_branch_ = decoded_trimmed(lines[1]);
+        }
+      } catch (const std::exception&) {
+        inside_ = false;
+      }
+      answered_ = true;
+    });
+    return inside_;
+  }
+
+  RemoteDetection detect_remote() {
+    const bool checked_here = !answered_.load();
+    if (!in_repo()) throw Error("当前目录不是 Git 仓库");
+    util::ProcessResult r;
+    try {
+      r = run_git({"remote", "-v"});
+    } catch (const Error& e) {
+      throw start_failure("执行 git remote -v 失败", e);
+    }
+    auto fetches = fetch_remotes(r.out);
+
+    RemoteDetection found;
+    std::string branch;
+    // The check's own answer is as fresh as asking again.
+    if (auto b = checked_here ? take_probe_branch() : std::nullopt) {
+      branch = std::move(*b);
+    } else {
+      try {
+        branch = git_current_branch();
+      } catch (const std::exception&) {}
+    }
+    std::string branch_remote;
+    if (!branch.empty() && branch != "HEAD") {
+      try {
+        // Both keys in one call; like `git config --get`, the last value of a key counts.
+        const std::string remote_key = fmt::format("branch.{}.remote", branch);
+        auto c = run_git({"config", "-z", "--get-regexp",
+                          fmt::format("^(branch\\.{}\\.remote|quarn\\.defaultrepo)$", ere_escape(branch))});
+        std::optional<std::string> remote_value, default_value;
+        if (c.ok()) {
+          std::string_view rest = c.out;
+          while (!rest.empty()) {
+            auto end = rest.find('\0');
+            std::string_view rec = rest.substr(0, end);
+            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+            auto nl = rec.find('\n');
+            std::string_view key = rec.substr(0, nl);
+            std::string_view value = nl == std::string_view::npos ? std::string_view() : rec.substr(nl + 1);
+            if (key == remote_key) remote_value = std::string(value);
+            else if (key == "quarn.defaultrepo") default_value = std::string(value);
+          }
+        }
+        found.default_repo = nonempty_trimmed(default_value);
+        branch_remote = remote_value ? decoded_trimmed(*remote_value) : std::string();
+      } catch (const std::exception&) {}
+    }
+    found.remote = choose_remote(fetches, branch_remote);
+    return found;
+  }
+
+ private:
+  std::optional<std::string> take_probe_branch() {
+    std::lock_guard lk(mu_);
+    auto b = std::move(probe_branch_);
+    probe_branch_.reset();
+    return b;
+  }
+
+  std::once_flag once_;
+  std::atomic<bool> answered_{false};
+  bool inside_ = false;
+  std::mutex mu_;
+  std::optional<std::string> probe_branch_;
+};
+
+// Detection on the facts the files gave: the same steps on what git would
+// have printed. Every remote gives at least one line of `git remote -v`;
+// only its fetch line can name a fetch remote (the reader leaves URLs that
+// could fake one to git).
+RemoteDetection detect_from_files(const GitFileFacts& f) {
+  if (!f.in_repo) throw Error("当前目录不是 Git 仓库");
+  std::string listing;
+  for (const auto& r : f.remotes) {
+    listing += r.name + "\t";
+    if (r.fetch_url) listing += *r.fetch_url + " (fetch)";
+    listing += "\n";
+  }
+  auto fetches = fetch_remotes(listing);
+  RemoteDetection found;
+  std::string branch = decoded_trimmed(f.head);
+  std::string branch_remote;
+  if (!branch.empty() && branch != "HEAD") {
+    found.default_repo = nonempty_trimmed(f.config_get("quarn.defaultrepo"));
+    auto v = f.config_get(fmt::format("branch.{}.remote", branch));
+    branch_remote = v ? decoded_trimmed(*v) : std::string();
+  }
+  found.remote = choose_remote(fetches, branch_remote);
   return found;
 }
+
+}  // namespace
+
+bool git_in_repo() { return GitRoad().in_repo(); }
+
+std::optional<std::string> git_config_get(const std::string& key) {
+  util::ProcessResult r;
+  try {
+    r = run_git({"config", "--get", key});
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  if (!r.ok()) return std::nullopt;
+  return nonempty_trimmed(r.out);
+}
+
+std::string git_current_branch() {
+  try {
+    return decoded_trimmed(run_git({"rev-parse", "--abbrev-ref", "HEAD"}).out);
+  } catch (const Error& e) {
+    throw start_failure("获取当前分支失败", e);
+  }
+}
+
+CommitMessage git_last_commit_message() { return log_message(git_in_repo()); }
+
+RemoteInfo git_detect_remote() { return git_detect_remote_with_default_repo().remote; }
+
+RemoteDetection git_detect_remote_with_default_repo() { return GitRoad().detect_remote(); }
+
+// The files are read on the first question. git is the road when the reader
+// is not sure, and also when no git program is found: the answers then stay
+// those of a git that cannot start.
+struct LocalGit::State {
+  std::once_flag once;
+  std::optional<GitFileFacts> facts;
+  GitRoad road;
+
+  const GitFileFacts* files() {
+    std::call_once(once, [this] {
+      if (!util::find_on_path("git")) return;
+      auto r = read_git_files(GitFilesInput::from_process());
+      if (r) facts = std::move(*r);
+      else log::debug("quarn_core::git", "asking git: {}", r.error());
+    });
+    return facts ? &*facts : nullptr;
+  }
+};
+
+LocalGit::LocalGit() : state_(std::make_unique<State>()) {}
+LocalGit::~LocalGit() = default;
+
+bool LocalGit::in_repo() const {
+  if (auto* f = state_->files()) return f->in_repo;
+  return state_->road.in_repo();
+}
+
+std::optional<std::string> LocalGit::config_get(const std::string& key) const {
+  if (auto* f = state_->files()) return nonempty_trimmed(f->config_get(key));
+  return git_config_get(key);
+}
+
+std::string LocalGit::current_branch() const {
+  if (auto* f = state_->files()) return decoded_trimmed(f->head);
+  return git_current_branch();
+}
+
+RemoteDetection LocalGit::detect_remote() const {
+  if (auto* f = state_->files()) return detect_from_files(*f);
+  return state_->road.detect_remote();
+}
+
+CommitMessage LocalGit::last_commit_message() const { return log_message(in_repo()); }
+
+bool LocalGit::answered_from_files() const { return state_->files() != nullptr; }
 
 }  // namespace quarn::core

@@ -1,7 +1,10 @@
 #pragma once
-// Read-only questions about the local working copy, answered by running the
-// `git` program (never linked) with argument vectors; each call blocks until
-// git exits.
+// Read-only questions about the local working copy. The free functions run
+// the `git` program (never linked) with argument vectors and block until it
+// exits; `LocalGit` answers the same questions for one run, from the
+// repository's own files where they are certain (core/git_files.h), else
+// through git as the free functions do.
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,7 +26,7 @@ struct CommitMessage {
   bool operator==(const CommitMessage&) const = default;
 };
 
-// Whether the current directory lies inside a repository; asked once per process.
+// Whether the current directory lies inside a repository.
 bool git_in_repo();
 // `git config --get <key>`, trimmed; none when unset, empty or git fails.
 std::optional<std::string> git_config_get(const std::string& key);
@@ -45,6 +48,31 @@ struct RemoteDetection {
   std::optional<std::optional<std::string>> default_repo;
 };
 RemoteDetection git_detect_remote_with_default_repo();
+
+// The questions a run asks about the working copy, answered once each and
+// kept: the files are read (or git asked) on the first question. Safe to
+// share between threads. Each answer is what the free function of the same
+// name would give.
+class LocalGit {
+ public:
+  LocalGit();
+  ~LocalGit();
+  LocalGit(const LocalGit&) = delete;
+  LocalGit& operator=(const LocalGit&) = delete;
+
+  bool in_repo() const;
+  std::optional<std::string> config_get(const std::string& key) const;
+  std::string current_branch() const;
+  RemoteDetection detect_remote() const;
+  // Always runs git log (only the repository check is kept).
+  CommitMessage last_commit_message() const;
+  // Whether the answers came from the files rather than git (for logs and tests).
+  bool answered_from_files() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // The HTTPS and short SSH forms of a remote URL; none for any other shape.
 std::optional<RemoteInfo> parse_remote_url(std::string_view url);

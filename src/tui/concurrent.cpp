@@ -1,9 +1,5 @@
 #include "tui/concurrent.h"
 
-#include <fmt/format.h>
-
-#include "util/io.h"
-
 namespace quarn::tui {
 namespace detail {
 
@@ -40,18 +36,6 @@ std::string exception_text(const std::exception_ptr& e) {
   } catch (...) {
     return "未知错误";
   }
-}
-
-void delete_labelled(const std::string& label, const std::function<void()>& deletion) {
-  try {
-    deletion();
-  } catch (const std::exception& e) {
-    std::string line = fmt::format("✗ 删除失败：{}, 错误：{}\n", label, e.what());
-    util::process_stderr().print(line);
-    throw;
-  }
-  std::string line = fmt::format("✓ 已删除：{}\n", label);
-  util::process_stderr().print(line);
 }
 
 }  // namespace quarn::tui

@@ -1,7 +1,7 @@
 #pragma once
 // Bounded concurrency on standard threads: at most `bound` operations run at
 // once, items start in list order, and a finished item makes room for the next.
-// A failure never stops the batch.
+// A failure stops no other item (map_concurrent_all skips those not started).
 #include <atomic>
 #include <cstddef>
 #include <exception>
@@ -50,26 +50,6 @@ namespace detail {
 void run_bounded(std::size_t count, std::size_t bound, const std::function<void(std::size_t)>& job);
 
 }  // namespace detail
-
-// Calls `op` with each item (moved into it) on at most `bound` threads at a
-// time and returns how many failed: an operation fails by throwing, or by
-// returning false when it returns bool. An empty list returns 0 at once.
-template <class Item, class Op>
-std::size_t run_concurrent(std::vector<Item> items, std::size_t bound, Op op) {
-  std::atomic<std::size_t> failed{0};
-  detail::run_bounded(items.size(), bound, [&](std::size_t i) {
-    try {
-      if constexpr (std::is_same_v<std::invoke_result_t<Op&, Item&&>, bool>) {
-        if (!op(std::move(items[i]))) failed.fetch_add(1, std::memory_order_relaxed);
-      } else {
-        op(std::move(items[i]));
-      }
-    } catch (...) {
-      failed.fetch_add(1, std::memory_order_relaxed);
-    }
-  });
-  return failed.load();
-}
 
 // Calls `fn` with each item on at most `bound` threads at a time and returns
 // each outcome in list order: the value, or the exception the call threw.
@@ -135,9 +115,5 @@ auto map_concurrent_all(std::vector<Item> items, std::size_t bound, Fn fn)
 // The message of an exception held in an exception_ptr ("未知错误" when it
 // holds nothing or no standard exception).
 std::string exception_text(const std::exception_ptr& e);
-
-// Runs `deletion` and prints "✓ 已删除：{label}" or "✗ 删除失败：{label}, 错误：{error}"
-// on standard error as one write; a failure is rethrown so a runner counts it.
-void delete_labelled(const std::string& label, const std::function<void()>& deletion);
 
 }  // namespace quarn::tui

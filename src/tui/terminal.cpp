@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <future>
 #include <string>
 
 #include "util/process.h"
@@ -88,8 +89,10 @@ std::size_t terminal_width() {
   SizeAnswer first = window_size();
   if (first) return choose_terminal_width(columns, first, std::nullopt, nullptr);
   return choose_terminal_width(columns, first, ioctl_size(STDOUT_FILENO), []() -> SizeAnswer {
+    // Both answers are needed: the two programs run at once.
+    auto lines_asked = std::async(std::launch::async, [] { return tput_number("lines"); });
     auto cols = tput_number("cols");
-    auto lines = tput_number("lines");
+    auto lines = lines_asked.get();
     if (!cols || !lines) return std::nullopt;
     return std::pair<std::size_t, std::size_t>{*cols, *lines};
   });

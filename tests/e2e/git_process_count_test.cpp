@@ -1,5 +1,8 @@
 // Which git processes a command starts: every run goes through a logging `git`
 // wrapper placed first on PATH, and each case lists the exact invocations.
+// The context's questions are answered from the repository's files; where
+// the environment changes git's view (here a ceiling directory) they are
+// asked of git, and those runs list the git road's invocations.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -27,6 +30,9 @@ std::vector<std::string> concat(std::vector<std::string> a, const std::vector<st
 }
 
 enum class Where { Committed, Unborn, NoRemote, Outside };
+// Files: the reader answers. Git: GIT_CEILING_DIRECTORIES is set, which the
+// reader leaves to git.
+enum class Road { Git, Files };
 
 struct Case {
   const char* name;
@@ -37,6 +43,7 @@ struct Case {
   // Outside a repository the scheme falls back to https, which the plain-HTTP
   // fake cannot answer: those runs fail at the request, after all git queries.
   bool succeeds = true;
+  Road road = Road::Git;
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -55,6 +62,7 @@ class GitProcessCount : public CmdFixture, public ::testing::WithParamInterface<
     const char* path = std::getenv("PATH");
     path_ = (tools.path() / "bin").string() + ":" + (path ? path : "/usr/local/bin:/usr/bin:/bin");
 
+    fake.on("GET", "/user", Reply{.body = "{\"id\":\"7\",\"username\":\"me\"}"});
     fake.on("GET", "/user/gpg-keys", Reply{.body = "[{\"id\":\"7\",\"key_id\":\"ABCD\",\"name\":\"k\"}]"});
     fake.on("GET", "/g/r", Reply{.body = "{\"path\":\"g/r\",\"id\":\"1\"}"});
     fake.on("GET", "/g/r/-/git/head", Reply{.body = "{\"name\":\"main\"}"});
@@ -78,8 +86,9 @@ class GitProcessCount : public CmdFixture, public ::testing::WithParamInterface<
     auto env = base_env();
     env["QUARN_TOKEN"] = token;
     env["PATH"] = path_;
-    // Keeps git from finding a repository above the temporary folder.
-    env["GIT_CEILING_DIRECTORIES"] = outside.path().parent_path().string();
+    // Keeps git from finding a repository above the temporary folder, and
+    // sends the context's questions to git.
+    if (c.road == Road::Git) env["GIT_CEILING_DIRECTORIES"] = outside.path().parent_path().string();
     result = run_cli(std::move(args), env, {}, cwd);
 
     auto text = tools.read("git.log").value_or("");
@@ -200,7 +209,34 @@ INSTANTIATE_TEST_SUITE_P(
              {"--domain", "{host}", "--repo", "g/r", "api", "/{repo}"},
              {kCheck},
              "",
-             false}),
+             false},
+
+        // The same questions answered from the files: no git at all, only
+        // the commands' own git work.
+        Case{"ApiUserFromFiles", Where::Committed, {"api", "/user"}, kNone, "\"me\"", true, Road::Files},
+        Case{"ApiRepoPlaceholderFromFiles", Where::Committed, {"api", "/{repo}"}, kNone, "g/r", true, Road::Files},
+        Case{"ClientUnbornFromFiles", Where::Unborn, {"gpg-key", "list"}, kNone, "ABCD", true, Road::Files},
+        Case{"BrowseFileFromFiles",
+             Where::Committed,
+             {"browse", "-n", "README.md"},
+             kNone,
+             "/g/r/-/blob/main/README.md\n",
+             true,
+             Road::Files},
+        Case{"InfoRepoFromFiles",
+             Where::Committed,
+             {"info", "repo", "--json"},
+             {"rev-list --left-right --count origin/main...HEAD"},
+             "\"current_branch\"",
+             true,
+             Road::Files},
+        Case{"ClientOutsideFromFiles",
+             Where::Outside,
+             {"--domain", "{host}", "gpg-key", "list"},
+             kNone,
+             "",
+             false,
+             Road::Files}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 // A repository without remotes: detection stops after `remote -v`, and the
@@ -223,6 +259,20 @@ TEST_F(GitProcessCount, BrowseOutsideWithoutRepoFailsAfterOneCheck) {
   EXPECT_NE(r.exit_code, 0);
   EXPECT_NE(r.err.find("当前目录不是 Git 仓库"), std::string::npos) << r.err;
   EXPECT_EQ(calls, (std::vector<std::string>{kCheck, kDefaultRepo}));
+}
+
+// An include is not followed by the files' reader: git answers, and the
+// repository it names comes from the included file.
+TEST_F(GitProcessCount, AnIncludeIsLeftToGitAndGetsGitsAnswer) {
+  tools.write("included.gitconfig", "[quarn]\n\tdefaultRepo = o/x\n");
+  git({"config", "include.path", (tools.path() / "included.gitconfig").string()});
+  fake.on("GET", "/o/x", Reply{.body = "{\"path\":\"o/x\"}"});
+  Case c{"", Where::Committed, {"--json", "repo", "view"}, {}, "", true, Road::Files};
+  CliResult r;
+  auto calls = run_logged(c, r);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("\"o/x\""), std::string::npos) << r.out;
+  EXPECT_EQ(calls, kDetect);
 }
 
 // The default-repository key that detection read names the repository: it

@@ -1,5 +1,6 @@
 #pragma once
 // Small shorthands shared by the command declarations.
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "cli/command.h"
 #include "cli/tree/json_fields.h"
+#include "cli/value_enums.h"
 
 namespace quarn::cli {
 // A top-level entry's command head: its word, about text and visible aliases,
@@ -28,6 +30,15 @@ inline Arg pos(std::string id, std::string value_name, std::string help) {
   a.help = std::move(help);
   return a;
 }
+// Options and switches take their id from the long name ("closed-after"
+// gives "closed_after"); the forms with an id first are for the few whose
+// member is named otherwise.
+inline std::string id_of(std::string_view long_name) {
+  std::string id(long_name);
+  for (char& c : id)
+    if (c == '-') c = '_';
+  return id;
+}
 inline Arg opt(std::string id, std::string long_name, std::string value_name, std::string help) {
   Arg a = Arg::option(std::move(id));
   a.long_name = std::move(long_name);
@@ -35,10 +46,56 @@ inline Arg opt(std::string id, std::string long_name, std::string value_name, st
   a.help = std::move(help);
   return a;
 }
+inline Arg opt(std::string long_name, std::string value_name, std::string help) {
+  std::string id = id_of(long_name);
+  return opt(std::move(id), std::move(long_name), std::move(value_name), std::move(help));
+}
 inline Arg flag(std::string id, std::string long_name, std::string help) {
   Arg a = Arg::flag(std::move(id));
   a.long_name = std::move(long_name);
   a.help = std::move(help);
+  return a;
+}
+inline Arg flag(std::string long_name, std::string help) {
+  std::string id = id_of(long_name);
+  return flag(std::move(id), std::move(long_name), std::move(help));
+}
+// A signed 64-bit option; "-5" is its value, not an option.
+inline Arg i64_opt(std::string id, std::string long_name, std::string value_name, std::string help,
+                   std::optional<DefaultConst> def = std::nullopt) {
+  Arg a = opt(std::move(id), std::move(long_name), std::move(value_name), std::move(help));
+  a.type = ValueType::I64;
+  a.min = INT64_MIN;
+  a.max = INT64_MAX;
+  a.allow_negative_numbers = true;
+  if (def) a.default_values = {default_text(*def)};
+  return a;
+}
+inline Arg i64_opt(std::string long_name, std::string value_name, std::string help,
+                   std::optional<DefaultConst> def = std::nullopt) {
+  std::string id = id_of(long_name);
+  return i64_opt(std::move(id), std::move(long_name), std::move(value_name), std::move(help), def);
+}
+inline Arg u32_opt(std::string long_name, std::string value_name, std::string help, DefaultConst def) {
+  Arg a = opt(std::move(long_name), std::move(value_name), std::move(help));
+  a.type = ValueType::U32;
+  a.min = 0;
+  a.max = UINT32_MAX;
+  a.default_values = {default_text(def)};
+  return a;
+}
+// A repeatable option that also splits each value at commas.
+inline Arg csv_list(std::string long_name, std::string value_name, std::string help) {
+  Arg a = opt(std::move(long_name), std::move(value_name), std::move(help));
+  a.multiple = true;
+  a.value_delimiter = ',';
+  return a;
+}
+// Positional values, several words or split at commas.
+inline Arg csv_pos(std::string id, std::string value_name, std::string help) {
+  Arg a = pos(std::move(id), std::move(value_name), std::move(help));
+  a.multiple = true;
+  a.value_delimiter = ',';
   return a;
 }
 // The usual "-y, --yes" confirmation switch.

@@ -31,6 +31,51 @@ std::string self_exe() {
   return std::string(buf, static_cast<std::size_t>(n));
 }
 
+// Starts the resolved program and waits for it.
+int start_extension(std::string_view name, const std::filesystem::path& bin, const std::vector<std::string>& args,
+                    core::Context& ctx) {
+  std::string me = self_exe();
+
+  util::SpawnOptions o;
+  o.argv.push_back(bin.string());
+  o.argv.insert(o.argv.end(), args.begin(), args.end());
+  o.capture_stdout = false;
+  o.capture_stderr = false;
+  o.env_set.emplace_back("QUARN_BIN", me);
+  o.env_set.emplace_back("QUARN_EXTENSION_NAME", std::string(name));
+  std::optional<std::string> repo;
+  auto lookup_repo = [&] {
+    try {
+      repo = ctx.repo();
+    } catch (...) {
+      // No repository in focus: the extension runs without one.
+    }
+  };
+  if (ctx.git().answered_from_files()) {
+    lookup_repo();
+    o.env_set.emplace_back("QUARN_DOMAIN", ctx.domain());
+  } else {
+    // Asked of git, the domain and the repository each cost git processes:
+    // ask for both at once (the context's lookups are once-only and safe
+    // across threads).
+    std::jthread repo_lookup(lookup_repo);
+    o.env_set.emplace_back("QUARN_DOMAIN", ctx.domain());
+  }
+  if (repo) o.env_set.emplace_back("QUARN_REPO", *repo);
+  // The child writes to the same descriptors: what we buffered goes first.
+  ctx.out().flush();
+  ctx.err().flush();
+  util::ProcessResult r;
+  try {
+    r = util::run_process(o);
+  } catch (const Error& e) {
+    throw Error("启动 extension '" + std::string(name) + "' 失败",
+                {e.causes().empty() ? e.message() : e.causes().back()});
+  }
+  if (r.signaled || r.status < 0) return 1;
+  return r.status;
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> resolve_extension_binary(std::string_view name) {
@@ -73,8 +118,9 @@ std::optional<int> run_installed_extension_directly(const std::vector<std::strin
   log::init_from_env();
   core::Context ctx(core::ContextOptions{}, util::Streams::process());
   print_pending_notices(ctx.err());
+  check_if_needed_detached();
   std::vector<std::string> rest(args.begin() + 1, args.end());
-  return run_extension(word, rest, ctx);
+  return start_extension(word, *bin, rest, ctx);
 }
 
 int run_extension(std::string_view name, const std::vector<std::string>& args, core::Context& ctx) {
@@ -85,41 +131,7 @@ int run_extension(std::string_view name, const std::vector<std::string>& args, c
     std::string n(name);
     throw Error("extension 'quarn-" + n + "' 未安装；请用 'quarnctl ext install quarn-" + n + "' 安装");
   }
-  std::string me = self_exe();
-
-  util::SpawnOptions o;
-  o.argv.push_back(bin->string());
-  o.argv.insert(o.argv.end(), args.begin(), args.end());
-  o.capture_stdout = false;
-  o.capture_stderr = false;
-  o.env_set.emplace_back("QUARN_BIN", me);
-  o.env_set.emplace_back("QUARN_EXTENSION_NAME", std::string(name));
-  // The domain and the repository each cost git processes: ask for both at
-  // once (the context's lookups are once-only and safe across threads).
-  std::optional<std::string> repo;
-  {
-    std::jthread repo_lookup([&] {
-      try {
-        repo = ctx.repo();
-      } catch (...) {
-        // No repository in focus: the extension runs without one.
-      }
-    });
-    o.env_set.emplace_back("QUARN_DOMAIN", ctx.domain());
-  }
-  if (repo) o.env_set.emplace_back("QUARN_REPO", *repo);
-  // The child writes to the same descriptors: what we buffered goes first.
-  ctx.out().flush();
-  ctx.err().flush();
-  util::ProcessResult r;
-  try {
-    r = util::run_process(o);
-  } catch (const Error& e) {
-    throw Error("启动 extension '" + std::string(name) + "' 失败",
-                {e.causes().empty() ? e.message() : e.causes().back()});
-  }
-  if (r.signaled || r.status < 0) return 1;
-  return r.status;
+  return start_extension(name, *bin, args, ctx);
 }
 
 }  // namespace quarn::cli::extension

@@ -203,6 +203,14 @@ struct Command {
   bool disable_help_subcommand = false;
   bool disable_help_flag = false;
   bool disable_version_flag = false;
+  // The program's own group pages (cli/subcommand_help.h). A group whose page
+  // lists its sub-commands in titled sections declares each section's key and
+  // title in page order, and the page's example commands; each of its
+  // sub-commands names the key of its section and its place there (from 1).
+  std::vector<std::pair<std::string, std::string>> help_sections;
+  std::vector<std::string> help_examples;
+  std::string section;
+  int section_rank = 0;
   std::shared_ptr<const CommandAction> action;
 
   Command() = default;
@@ -227,6 +235,9 @@ struct Command {
   Command&& allow_external_(bool a = true) && { allow_external_subcommands = a; return std::move(*this); }
   Command&& subcommand_negates_reqs_(bool a = true) && { subcommand_negates_reqs = a; return std::move(*this); }
   Command&& args_conflict_with_subcommands_(bool a = true) && { args_conflict_with_subcommands = a; return std::move(*this); }
+  Command&& section_(std::string key, int rank) && { section = std::move(key); section_rank = rank; return std::move(*this); }
+  Command&& help_section_(std::string key, std::string title) && { help_sections.emplace_back(std::move(key), std::move(title)); return std::move(*this); }
+  Command&& example_(std::string command_line) && { help_examples.push_back(std::move(command_line)); return std::move(*this); }
 
   // Lvalue forms for builders that add to a command step by step.
   Command& add_arg(Arg a) { push_arg(std::move(a)); return *this; }

@@ -1,7 +1,9 @@
 // The page walk: page size 100, stop on a short page, first error wins.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <vector>
 
 #include "json/reader.h"
 #include "json/value.h"
@@ -128,6 +130,82 @@ TEST(Paginate, StopsWhenAPageRepeatsThePreviousOne) {
   });
   EXPECT_EQ(all.size(), 400u);
   EXPECT_EQ(asked, (std::vector<std::int64_t>{1, 2, 3, 4, 5}));
+}
+
+// Each list keeps its own stop rule: a limit that cuts a page, a filter that
+// keeps some items, a repeat that ends the walk or does not, and an end of its
+// own in place of the short page.
+TEST(WalkPages, EachRuleEndsTheWalkWhereItSays) {
+  // Page `page` of `size` items, each page different from the others.
+  auto distinct = [](std::int64_t page, std::size_t size) {
+    std::vector<int> v;
+    for (std::size_t i = 0; i < size; ++i) v.push_back(static_cast<int>(page * 1000 + static_cast<std::int64_t>(i)));
+    return v;
+  };
+  auto pages_of = [&](std::size_t size) { return [&distinct, size](std::int64_t p) { return distinct(p, size); }; };
+  struct Want {
+    std::int64_t pages_asked;
+    std::size_t kept;
+    int last_kept;  // when any is kept
+  };
+  struct Case {
+    const char* name;
+    PageRule rule;
+    std::function<std::vector<int>(std::int64_t page)> serve;
+    std::function<bool(int)> keep;  // none: every item
+    Want want;
+  };
+  const Case cases[] = {
+      {"limit 0 asks for nothing", {.limit = 0}, pages_of(100), nullptr, {0, 0, 0}},
+      {"a negative limit asks for nothing", {.limit = -3}, pages_of(100), nullptr, {0, 0, 0}},
+      {"the limit cuts the second page", {.limit = 150}, pages_of(100), nullptr, {2, 150, 2049}},
+      {"a page size of its own", {.page_size = 30, .limit = 45}, pages_of(30), nullptr, {2, 45, 2014}},
+      {"a repeated page ends the walk unkept",
+       {.limit = 250},
+       [&](std::int64_t) { return distinct(1, 100); },
+       nullptr,
+       {2, 100, 1099}},
+      {"without the repeat rule the same page counts again",
+       {.limit = 250, .stop_on_repeat = false},
+       [&](std::int64_t) { return distinct(1, 100); },
+       nullptr,
+       {3, 250, 1049}},
+      {"filtered items do not count and full pages go on",
+       {.page_size = 3, .limit = 4},
+       pages_of(3),
+       [](int v) { return v % 1000 == 1; },
+       {4, 4, 4001}},
+      {"a short page ends the walk before the limit",
+       {.limit = 500},
+       [&](std::int64_t p) { return distinct(p, p < 3 ? 100 : 7); },
+       nullptr,
+       {3, 207, 3006}},
+      {"an end of its own in place of the short page",
+       {.last_page = [](std::size_t n, std::size_t kept) { return n == 0 || kept >= 120; }},
+       pages_of(50),
+       nullptr,
+       {3, 150, 3049}},
+      {"an empty page ends a walk of its own",
+       {.last_page = [](std::size_t n, std::size_t) { return n == 0; }},
+       [&](std::int64_t p) { return distinct(p, p < 3 ? 100 : 0); },
+       nullptr,
+       {3, 200, 2099}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::int64_t> asked;
+    auto fetch = [&](std::int64_t page, std::int64_t size) {
+      EXPECT_EQ(size, c.rule.page_size);
+      asked.push_back(page);
+      if (page > 20) return std::vector<int>{};  // a walk that would not end
+      return c.serve(page);
+    };
+    const auto all = c.keep ? walk_pages(c.rule, fetch, c.keep) : walk_pages(c.rule, fetch);
+    ASSERT_EQ(static_cast<std::int64_t>(asked.size()), c.want.pages_asked);
+    for (std::size_t i = 0; i < asked.size(); ++i) EXPECT_EQ(asked[i], static_cast<std::int64_t>(i + 1));
+    ASSERT_EQ(all.size(), c.want.kept);
+    if (!all.empty()) EXPECT_EQ(all.back(), c.want.last_kept);
+  }
 }
 
 TEST(PageUrl, PutsThePageIntoTheQueryNeverAfterAFragment) {

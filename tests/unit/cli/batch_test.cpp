@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/concurrency.h"
 #include "util/error.h"
 #include "util/io.h"
 
@@ -20,35 +21,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Counts operations in flight and remembers the highest count seen.
-struct InFlight {
-  std::atomic<int> now{0};
-  std::atomic<int> peak{0};
-  void enter() {
-    int n = ++now;
-    for (int p = peak.load(); n > p && !peak.compare_exchange_weak(p, n);) {}
-  }
-  void leave() { --now; }
-};
-
-// Threads that meet: arrive() returns once `count` have arrived, or false
-// when the generous deadline passes first.
-class Meeting {
- public:
-  explicit Meeting(int count) : count_(count) {}
-  bool arrive() {
-    std::unique_lock lk(mu_);
-    ++arrived_;
-    cv_.notify_all();
-    return cv_.wait_for(lk, 30s, [&] { return arrived_ >= count_; });
-  }
-
- private:
-  std::mutex mu_;
-  std::condition_variable cv_;
-  int count_;
-  int arrived_ = 0;
-};
+using test::InFlight;
+using test::Meeting;
 
 TEST(Batch, EmptyListReturnsZeroWithoutCalling) {
   int calls = 0;

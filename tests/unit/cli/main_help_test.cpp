@@ -134,19 +134,32 @@ TEST(RootHelp, SectionAlignsOnLongestNameInBytes) {
   EXPECT_EQ(page, "标题\n  a     一\n  abcd  二\n  ab    \n\n");
 }
 
-Command tabled_auth_root() {
-  Command auth = Command("auth").about_("登录与认证管理").as_group();
+// Sections and ranks as the sub-commands declare them: ranks, not definition
+// order, sort a section; a declared section without commands is left out; a
+// command naming no section of the group, or none at all, goes under
+// "其他命令" in definition order.
+Command sectioned_auth_root() {
+  Command auth = Command("auth")
+                     .about_("登录与认证管理")
+                     .as_group()
+                     .help_section_("all", "可用命令")
+                     .help_section_("spare", "空的")
+                     .help_section_("more", "更多")
+                     .example_("quarnctl auth login")
+                     .example_("quarnctl auth token");
   auth.add_sub(leaf("newcomer", "新加的"));
-  auth.add_sub(leaf("token", "打印 token"));
-  auth.add_sub(leaf("login", "登录"));
-  auth.add_sub(leaf("hidden-one", "藏").hidden_());
+  auth.add_sub(leaf("token", "打印 token").section_("all", 2));
+  auth.add_sub(leaf("stray", "走失").section_("gone", 1));
+  auth.add_sub(leaf("extra", "额外").section_("more", 1));
+  auth.add_sub(leaf("login", "登录").section_("all", 1));
+  auth.add_sub(leaf("hidden-one", "藏").hidden_().section_("all", 3));
   Command root("quarnctl");
   root.add_sub(std::move(auth));
   return root;
 }
 
-TEST(GroupHelp, TabledPageSortsByMappingAndCollectsUnmapped) {
-  auto page = render_group_help(tabled_auth_root(), "auth");
+TEST(GroupHelp, SectionedPageSortsByRankAndCollectsTheRest) {
+  auto page = render_group_help(sectioned_auth_root(), "auth");
   ASSERT_TRUE(page);
   std::string expected =
       "登录与认证管理\n"
@@ -158,28 +171,23 @@ TEST(GroupHelp, TabledPageSortsByMappingAndCollectsUnmapped) {
       "  login  登录\n"
       "  token  打印 token\n"
       "\n"
+      "更多\n"
+      "  extra  额外\n"
+      "\n"
       "其他命令\n"
       "  newcomer  新加的\n"
+      "  stray     走失\n"
       "\n" +
       kInherited +
       "示例\n"
       "  $ quarnctl auth login\n"
-      "  $ quarnctl auth status\n"
-      "  $ quarnctl auth switch\n"
       "  $ quarnctl auth token\n"
-      "  $ quarnctl auth logout\n"
       "\n"
       "了解更多\n"
       "  使用 `quarnctl auth <子命令> --help` 查看子命令参数。\n"
       "  文档：https://docs." +
       ::quarn::build::default_domain + "/commands/auth/\n\n";
   EXPECT_EQ(*page, expected);
-}
-
-TEST(GroupHelp, TabledGroupMissingFromTreeSaysSo) {
-  auto page = render_group_help(Command("quarnctl"), "issue");
-  ASSERT_TRUE(page);
-  EXPECT_EQ(*page, "错误：找不到命令 `issue`\n");
 }
 
 TEST(GroupHelp, GenericPage) {
@@ -220,13 +228,15 @@ TEST(GroupHelp, BareWordOfCommandWithOptionalSubcommandsRuns) {
   EXPECT_TRUE(render_group_help(root, "info", /*bare_word=*/false));
 }
 
-TEST(GroupHelp, RealTreeTabledGroupsRender) {
+TEST(GroupHelp, RealTreeSectionedGroupsRender) {
   Command root = build_root_command();
-  for (const auto& row : group_helps()) {
-    auto page = render_group_help(root, row.name, true);
-    ASSERT_TRUE(page) << row.name;
-    EXPECT_TRUE(page->starts_with(root.find_sub(row.name)->about + "\n\n用法\n")) << row.name;
-    EXPECT_EQ(page->find("--jq"), std::string::npos) << row.name;
+  for (const auto& g : root.subcommands) {
+    if (g.help_sections.empty()) continue;
+    auto page = render_group_help(root, g.name, true);
+    ASSERT_TRUE(page) << g.name;
+    EXPECT_TRUE(page->starts_with(g.about + "\n\n用法\n")) << g.name;
+    EXPECT_EQ(page->find("--jq"), std::string::npos) << g.name;
+    EXPECT_EQ(page->find("其他命令"), std::string::npos) << g.name;
   }
 }
 

@@ -75,6 +75,28 @@ TEST_F(ContextTest, RepoErrorInsideRepositoryWithoutRemote) {
         "无法从当前 Git 仓库解析 QUARN 仓库路径。请检查 `git remote -v`，或使用 `--repo <group>/<repo>` 指定仓库。");
   }
   EXPECT_EQ(ctx.client().repo, "");
+  // The client keeps the reason for the requests that need the repository.
+  EXPECT_EQ(
+      ctx.client().no_repo,
+      "无法从当前 Git 仓库解析 QUARN 仓库路径。请检查 `git remote -v`，或使用 `--repo <group>/<repo>` 指定仓库。");
+}
+
+// Each context asks for itself: one made outside the repository after one
+// made inside answers as outside, whatever the order.
+TEST_F(ContextTest, EachContextHasItsOwnGitAnswers) {
+  git({"remote", "add", "origin", "https://h.example/team/app.git"});
+  Context inside(opts());
+  EXPECT_EQ(inside.repo(), "team/app");
+  quarn::test::TempDir elsewhere;
+  std::filesystem::current_path(elsewhere.path());
+  Context outside(opts());
+  try {
+    outside.repo();
+    FAIL();
+  } catch (const quarn::Error& e) {
+    EXPECT_EQ(e.message(), "当前目录不是 Git 仓库。请在 Git 仓库目录下运行，或使用 `--repo <group>/<repo>` 指定仓库。");
+  }
+  EXPECT_EQ(inside.repo(), "team/app");
 }
 
 TEST_F(ContextTest, CellsAreFilledOnceAndLaterChangesAreNotSeen) {
@@ -117,6 +139,7 @@ TEST_F(ContextTest, ClientCarriesStoredTokenAndIsSharedAcrossThreads) {
   EXPECT_EQ(seen[0]->token, "stored-token");
   EXPECT_EQ(seen[0]->base_url, "https://api.h.example");
   EXPECT_EQ(seen[0]->repo, "g/r");
+  EXPECT_EQ(seen[0]->no_repo, "");
 }
 
 TEST_F(ContextTest, FailingStoreGivesClientWithoutToken) {
@@ -200,6 +223,8 @@ TEST(ContextOutside, Inner) {
     EXPECT_EQ(e.message(), "当前目录不是 Git 仓库。请在 Git 仓库目录下运行，或使用 `--repo <group>/<repo>` 指定仓库。");
   }
   EXPECT_EQ(ctx.client().repo, "");
+  EXPECT_EQ(ctx.client().no_repo,
+            "当前目录不是 Git 仓库。请在 Git 仓库目录下运行，或使用 `--repo <group>/<repo>` 指定仓库。");
   EXPECT_FALSE(ctx.git_remote());
 }
 

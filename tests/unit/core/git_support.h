@@ -1,11 +1,13 @@
 #pragma once
 // A temporary git repository that the test process works inside: HOME points
-// at an empty folder (no user-wide git settings) and the current directory is
-// the repository until the fixture ends.
+// at an empty folder (no user-wide git settings), no GIT_ variable of the
+// outer environment is set, and the current directory is the repository
+// until the fixture ends.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,13 @@ namespace quarn::test {
 class GitRepoTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    std::vector<std::string> names;
+    for (char** e = environ; *e; ++e) {
+      std::string entry = *e;
+      if (entry.starts_with("GIT_") && !entry.starts_with("GIT_CONFIG_NOSYSTEM="))
+        names.push_back(entry.substr(0, entry.find('=')));
+    }
+    for (const auto& n : names) cleared_.emplace_back(n, nullptr);
     old_cwd_ = std::filesystem::current_path();
     std::filesystem::create_directories(repo_);
     git({"init", "-q", "-b", "main"});
@@ -45,6 +54,7 @@ class GitRepoTest : public ::testing::Test {
   ScopedEnv home_env_{"HOME", home_.str().c_str()};
   ScopedEnv nosystem_{"GIT_CONFIG_NOSYSTEM", "1"};
   ScopedEnv global_{"GIT_CONFIG_GLOBAL", nullptr};
+  std::list<ScopedEnv> cleared_;
   std::filesystem::path repo_ = root_.path() / "repo";
   std::filesystem::path old_cwd_;
 };

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include "git_support.h"
 #include "util/error.h"
 
 using namespace quarn::core;
 using quarn::test::GitRepoTest;
+using quarn::test::ScopedEnv;
+using quarn::test::TempDir;
 
 namespace {
 
@@ -46,6 +49,30 @@ TEST(GitLines, SplitRules) {
 
 using GitQueries = GitRepoTest;
 
+// Detection's outcome as text: the remote and the default-repository key it
+// read, or its error.
+std::string detection_text(const std::function<RemoteDetection()>& detect) {
+  try {
+    auto d = detect();
+    std::string t = d.remote.scheme + "://" + d.remote.host + "/" + d.remote.path;
+    if (d.default_repo) t += " default=" + d.default_repo->value_or("(none)");
+    return t;
+  } catch (const quarn::Error& e) {
+    return "error: " + e.message();
+  }
+}
+
+// A LocalGit made here reads the files and answers each question as git does.
+void expect_files_agree_with_git() {
+  LocalGit local;
+  EXPECT_TRUE(local.answered_from_files());
+  EXPECT_EQ(local.in_repo(), git_in_repo());
+  EXPECT_EQ(local.current_branch(), git_current_branch());
+  EXPECT_EQ(local.config_get("quarn.defaultRepo"), git_config_get("quarn.defaultRepo"));
+  EXPECT_EQ(detection_text([&] { return local.detect_remote(); }),
+            detection_text([] { return git_detect_remote_with_default_repo(); }));
+}
+
 TEST_F(GitQueries, RemoteChoiceFollowsBranchThenPreferredNames) {
   EXPECT_TRUE(git_in_repo());
   git({"remote", "add", "origin", "https://o.example/g/origin.git"});
@@ -54,19 +81,23 @@ TEST_F(GitQueries, RemoteChoiceFollowsBranchThenPreferredNames) {
   commit("first");
   // No branch rule: upstream wins although origin was added first.
   EXPECT_EQ(git_detect_remote(), (RemoteInfo{"https", "u.example", "g/up"}));
+  expect_files_agree_with_git();
 
   git({"config", "branch.main.remote", "fork"});
   EXPECT_EQ(git_detect_remote(), (RemoteInfo{"http", "f.example", "g/fork"}));
+  expect_files_agree_with_git();
 
   // A configured remote without a fetch line falls back to the order.
   git({"config", "branch.main.remote", "nosuch"});
   EXPECT_EQ(git_detect_remote().host, "u.example");
+  expect_files_agree_with_git();
 
   // A detached head skips the branch rule.
   git({"config", "branch.main.remote", "fork"});
   git({"checkout", "-q", "--detach"});
   EXPECT_EQ(git_current_branch(), "HEAD");
   EXPECT_EQ(git_detect_remote().host, "u.example");
+  expect_files_agree_with_git();
 }
 
 TEST_F(GitQueries, FallbackOrderWithoutUpstream) {
@@ -78,6 +109,7 @@ TEST_F(GitQueries, FallbackOrderWithoutUpstream) {
   git({"remote", "remove", "origin"});
   git({"remote", "remove", "quarn"});
   EXPECT_EQ(git_detect_remote().host, "a.example");
+  expect_files_agree_with_git();
 }
 
 TEST_F(GitQueries, RemoteErrors) {
@@ -87,7 +119,12 @@ TEST_F(GitQueries, RemoteErrors) {
   } catch (const quarn::Error& e) {
     EXPECT_EQ(e.message(), "没有找到 Git remote");
   }
+  expect_files_agree_with_git();
+  git({"config", "remote.pushonly.pushurl", "https://p.example/g/p"});
+  expect_files_agree_with_git();  // "没有找到可用的 fetch remote"
+  git({"config", "--remove-section", "remote.pushonly"});
   git({"remote", "add", "origin", "ssh://git@h.example/g/r.git"});
+  expect_files_agree_with_git();
   try {
     git_detect_remote();
     FAIL();
@@ -128,6 +165,7 @@ TEST_F(GitQueries, DetectionReadsTheDefaultRepositoryAsConfigGetDoes) {
   git({"checkout", "-q", "-b", "feat+x.(y)"});
   git({"config", "branch.feat+x.(y).remote", "fork"});
   git({"config", "branch.featXx.(y).remote", "origin"});
+  expect_files_agree_with_git();
   auto unset = git_detect_remote_with_default_repo().default_repo;
   ASSERT_TRUE(unset.has_value());
   EXPECT_FALSE(unset->has_value());
@@ -138,14 +176,71 @@ TEST_F(GitQueries, DetectionReadsTheDefaultRepositoryAsConfigGetDoes) {
   ASSERT_TRUE(d.default_repo.has_value());
   EXPECT_EQ(*d.default_repo, "last/one");
   EXPECT_EQ(git_config_get("quarn.defaultRepo"), "last/one");
+  expect_files_agree_with_git();
   git({"config", "--unset-all", "quarn.defaultRepo"});
   git({"config", "quarn.defaultRepo", " "});
   auto blank = git_detect_remote_with_default_repo().default_repo;
   ASSERT_TRUE(blank.has_value());
   EXPECT_FALSE(blank->has_value());
+  expect_files_agree_with_git();
   // A detached head asks for neither key.
   git({"checkout", "-q", "--detach"});
   EXPECT_FALSE(git_detect_remote_with_default_repo().default_repo.has_value());
+  expect_files_agree_with_git();
+}
+
+// Each LocalGit (one per Context) answers for where it was first asked and
+// keeps that; the free functions keep nothing from one call to the next.
+TEST_F(GitQueries, AnswersBelongToEachInstanceNotToTheProcess) {
+  git({"remote", "add", "origin", "https://o.example/g/r.git"});
+  LocalGit inside;
+  EXPECT_TRUE(inside.in_repo());
+  EXPECT_TRUE(git_in_repo());
+  TempDir elsewhere;
+  std::filesystem::current_path(elsewhere.path());
+  EXPECT_FALSE(git_in_repo());
+  LocalGit outside;
+  EXPECT_FALSE(outside.in_repo());
+  EXPECT_TRUE(inside.in_repo());
+  EXPECT_EQ(inside.detect_remote().remote.host, "o.example");
+  EXPECT_EQ(detection_text([&] { return outside.detect_remote(); }), "error: 当前目录不是 Git 仓库");
+}
+
+// An environment that changes git's view is left to git, whose answers the
+// instance then gives and keeps: GIT_DIR names the repository from outside,
+// and a ceiling above the directory hides it.
+TEST_F(GitQueries, EnvironmentThatChangesGitsViewIsLeftToGit) {
+  git({"remote", "add", "origin", "https://o.example/g/r.git"});
+  commit("c");
+  TempDir elsewhere;
+  std::filesystem::current_path(elsewhere.path());
+  {
+    ScopedEnv dir("GIT_DIR", (repo_ / ".git").c_str());
+    LocalGit local;
+    EXPECT_FALSE(local.answered_from_files());
+    EXPECT_TRUE(local.in_repo());
+    EXPECT_EQ(local.current_branch(), "main");
+    EXPECT_EQ(detection_text([&] { return local.detect_remote(); }), "https://o.example/g/r default=(none)");
+  }
+  std::filesystem::create_directories(repo_ / "sub");
+  std::filesystem::current_path(repo_ / "sub");
+  ScopedEnv ceiling("GIT_CEILING_DIRECTORIES", repo_.c_str());
+  LocalGit hidden;
+  EXPECT_FALSE(hidden.answered_from_files());
+  EXPECT_FALSE(hidden.in_repo());
+}
+
+// Without a git program the reader is not used: the answers stay those of a
+// git that cannot start.
+TEST_F(GitQueries, WithoutGitTheAnswersAreThoseOfAGitThatCannotStart) {
+  git({"remote", "add", "origin", "https://o.example/g/r.git"});
+  git({"config", "quarn.defaultRepo", "g/r"});
+  ScopedEnv path("PATH", root_.str().c_str());
+  LocalGit local;
+  EXPECT_FALSE(local.answered_from_files());
+  EXPECT_FALSE(local.in_repo());
+  EXPECT_EQ(local.config_get("quarn.defaultRepo"), std::nullopt);
+  EXPECT_EQ(detection_text([&] { return local.detect_remote(); }), "error: 当前目录不是 Git 仓库");
 }
 
 // Outside any repository (run in a child process, since the in-repository

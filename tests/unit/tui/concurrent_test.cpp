@@ -7,6 +7,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "support/concurrency.h"
 #include "util/error.h"
 
 namespace quarn::tui {
@@ -14,64 +15,55 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Threads that meet: arrive() returns once `count` of them have arrived, or
-// false when the generous deadline passes first.
-class Meeting {
- public:
-  explicit Meeting(int count) : count_(count) {}
-  bool arrive() {
-    std::unique_lock lk(mu_);
-    ++arrived_;
-    cv_.notify_all();
-    return cv_.wait_for(lk, 30s, [&] { return arrived_ >= count_; });
-  }
+using test::InFlight;
+using test::Meeting;
 
- private:
-  std::mutex mu_;
-  std::condition_variable cv_;
-  int count_;
-  int arrived_ = 0;
-};
-
-TEST(RunConcurrent, EmptyListReturnsAtOnce) {
+TEST(MapConcurrent, EmptyListReturnsAtOnce) {
   int calls = 0;
-  EXPECT_EQ(run_concurrent(std::vector<int>{}, 10, [&](int) { ++calls; }), 0u);
+  EXPECT_TRUE(map_concurrent(std::vector<int>{}, 10, [&](int) { ++calls; }).empty());
   EXPECT_EQ(calls, 0);
 }
 
-TEST(RunConcurrent, BoundsInFlightAndCountsFailures) {
+TEST(MapConcurrent, BoundsInFlightAndKeepsEveryFailure) {
   std::vector<int> items(25);
   for (int i = 0; i < 25; ++i) items[i] = i;
-  std::atomic<int> in_flight{0}, peak{0}, seen{0}, missed{0};
+  InFlight in_flight;
+  std::atomic<int> seen{0}, missed{0};
   Meeting first_ten(10);  // the first ten items are all in flight at once
-  auto failed = run_concurrent(items, 10, [&](int i) {
-    int now = ++in_flight;
-    for (int p = peak.load(); now > p && !peak.compare_exchange_weak(p, now);) {}
+  auto out = map_concurrent(items, 10, [&](int i) {
+    in_flight.enter();
     if (i < 10 && !first_ten.arrive()) ++missed;
-    --in_flight;
+    in_flight.leave();
     ++seen;
     if (i % 3 == 0) throw Error("boom");
   });
   EXPECT_EQ(seen.load(), 25);
-  EXPECT_EQ(failed, 9u);  // 0, 3, ..., 24
+  ASSERT_EQ(out.size(), 25u);
+  for (int i = 0; i < 25; ++i) EXPECT_EQ(out[i].has_value(), i % 3 != 0) << i;
   EXPECT_EQ(missed.load(), 0) << "fewer than ten ran at once";
-  EXPECT_EQ(peak.load(), 10);
+  EXPECT_EQ(in_flight.peak.load(), 10);
 }
 
-TEST(RunConcurrent, EveryFailureCountedAndBoolResults) {
-  std::vector<std::string> items{"a", "b", "c", "d"};
-  EXPECT_EQ(run_concurrent(items, 2, [](std::string) -> bool { return false; }), 4u);
-  EXPECT_EQ(run_concurrent(items, 0, [](std::string s) -> bool { return s != "b"; }), 1u);
+TEST(MapConcurrent, ABoundOfZeroRunsOneAtATime) {
+  InFlight in_flight;
+  auto out = map_concurrent(std::vector<int>{1, 2, 3, 4}, 0, [&](int i) {
+    in_flight.enter();
+    in_flight.leave();
+    return i;
+  });
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_EQ(*out[3], 4);
+  EXPECT_EQ(in_flight.peak.load(), 1);
 }
 
-TEST(RunConcurrent, ASlowFirstItemDoesNotHoldBackLaterOnes) {
+TEST(MapConcurrent, ASlowFirstItemDoesNotHoldBackLaterOnes) {
   // Item 0 finishes only after both later ones have: a runner that made them
   // wait for it would leave it sitting out the deadline.
   std::mutex mu;
   std::condition_variable cv;
   std::vector<int> order;
   bool held_back = false;
-  run_concurrent(std::vector<int>{0, 1, 2}, 3, [&](int i) {
+  map_concurrent(std::vector<int>{0, 1, 2}, 3, [&](int i) {
     std::unique_lock lk(mu);
     if (i == 0) held_back = !cv.wait_for(lk, 30s, [&] { return order.size() == 2; });
     order.push_back(i);
@@ -131,14 +123,6 @@ TEST(Semaphore, LimitsHolders) {
   threads.clear();
   EXPECT_EQ(missed.load(), 0) << "the two permits were never held at once";
   EXPECT_EQ(peak.load(), 2);
-}
-
-TEST(DeleteLabelled, PrintsAndPassesTheOutcomeOn) {
-  testing::internal::CaptureStderr();
-  delete_labelled("asset a", [] {});
-  EXPECT_THROW(delete_labelled("asset b", [] { throw Error("HTTP 404"); }), Error);
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err, "✓ 已删除：asset a\n✗ 删除失败：asset b, 错误：HTTP 404\n");
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ Command delete_command() {
   return Cmd<DeleteArgs>("delete", run)
       .about_("删除指定 alias 或 --all 清空全部")
       .arg(&DeleteArgs::name, pos("name", "NAME", "要删除的 alias 名称（与 --all 互斥）"))
-      .arg(&DeleteArgs::all, flag("all", "all", "删除全部 alias").conflicts({"name"}));
+      .arg(&DeleteArgs::all, flag("all", "删除全部 alias").conflicts({"name"}));
 }
 
 }  // namespace quarn::cli::alias

@@ -80,7 +80,7 @@ Command import_command() {
       .about_("从 TOML 文件或 stdin 批量导入")
       .arg(&ImportArgs::file,
            pos("file", "FILE", "输入文件路径；不指定时从 stdin 读").type_(ValueType::Path).hint_(ValueHint::FilePath))
-      .arg(&ImportArgs::clobber, flag("clobber", "clobber", "已存在的同名 alias 覆盖（默认 skip）"));
+      .arg(&ImportArgs::clobber, flag("clobber", "已存在的同名 alias 覆盖（默认 skip）"));
 }
 
 }  // namespace quarn::cli::alias

@@ -72,9 +72,8 @@ Command set_command() {
       .arg(&SetArgs::expansion,
            pos("expansion", "EXPANSION", "expansion 字符串。传 `-` 从 stdin 读避免 shell quoting 问题").required_())
       .arg(&SetArgs::shell,
-           flag("shell", "shell",
-                "expansion 以 shell 模式执行（走 `sh -c`，Windows `cmd /C`）；等同 expansion 以 `!` 开头"))
-      .arg(&SetArgs::clobber, flag("clobber", "clobber", "已存在时覆盖（默认拒绝，避免误覆盖）"));
+           flag("shell", "expansion 以 shell 模式执行（走 `sh -c`，Windows `cmd /C`）；等同 expansion 以 `!` 开头"))
+      .arg(&SetArgs::clobber, flag("clobber", "已存在时覆盖（默认拒绝，避免误覆盖）"));
 }
 
 }  // namespace quarn::cli::alias

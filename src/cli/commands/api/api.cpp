@@ -277,22 +277,20 @@ Command define_api() {
       .arg(&ApiArgs::path,
            pos("path", "path", "API path，以 `/` 开头自动 prepend base URL；含 `{owner}` / `{repo}` 自动替换")
                .required_())
-      .arg(&ApiArgs::method,
-           opt("method", "method", "string", "HTTP method（默认有 body 时 POST，否则 GET）").short_('X'))
-      .arg(&ApiArgs::header,
-           opt("header", "header", "K: V", "追加 HTTP header（格式 `K: V`，可多次）").short_('H').multiple_())
+      .arg(&ApiArgs::method, opt("method", "string", "HTTP method（默认有 body 时 POST，否则 GET）").short_('X'))
+      .arg(&ApiArgs::header, opt("header", "K: V", "追加 HTTP header（格式 `K: V`，可多次）").short_('H').multiple_())
       .arg(&ApiArgs::raw_field,
-           opt("raw_field", "raw-field", "K=V", "表单字段（字符串值；格式 `K=V`，可多次）").short_('f').multiple_())
+           opt("raw-field", "K=V", "表单字段（字符串值；格式 `K=V`，可多次）").short_('f').multiple_())
       .arg(&ApiArgs::field,
-           opt("field", "field", "K=V", "表单字段（带类型推断：`true`/`false`/`null`/数字/字符串；格式 `K=V`，可多次）")
+           opt("field", "K=V", "表单字段（带类型推断：`true`/`false`/`null`/数字/字符串；格式 `K=V`，可多次）")
                .short_('F')
                .multiple_())
-      .arg(&ApiArgs::input, opt("input", "input", "file", "请求 body 来源（文件路径，或 `-` 从 stdin 读）"))
+      .arg(&ApiArgs::input, opt("input", "file", "请求 body 来源（文件路径，或 `-` 从 stdin 读）"))
       .arg(&ApiArgs::jq,
-           opt("jq", "jq", "expr",
+           opt("jq", "expr",
                "使用 mini-jq 筛选 JSON 字段；支持字段路径、多字段与 `[]` 数组遍历。 复杂表达式请 pipe 到外部 `jq`。"))
       .arg(&ApiArgs::paginate,
-           flag("paginate", "paginate",
+           flag("paginate",
                 "自动翻页（page=1,2,…，每页 100），合并 JSON array 响应为一个大 array； 响应非 array 时报错"));
 }
 

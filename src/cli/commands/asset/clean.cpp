@@ -86,9 +86,9 @@ Command clean_command() {
   return Cmd<CleanArgs>("clean", run)
       .about_("按策略批量清理 Commit 附件")
       .arg(&CleanArgs::keep_days,
-           opt("keep_days", "keep-days", "KEEP_DAYS", "删除 N 天前提交的附件").range(ValueType::U32, 0, UINT32_MAX))
+           opt("keep-days", "KEEP_DAYS", "删除 N 天前提交的附件").range(ValueType::U32, 0, UINT32_MAX))
       .arg(&CleanArgs::keep_num,
-           opt("keep_num", "keep-num", "KEEP_NUM", "保留最近 N 个有附件的 Commit").range(ValueType::U32, 0, UINT32_MAX))
+           opt("keep-num", "KEEP_NUM", "保留最近 N 个有附件的 Commit").range(ValueType::U32, 0, UINT32_MAX))
       .arg(&CleanArgs::yes, yes_flag());
 }
 

@@ -35,9 +35,8 @@ Command comment_files_command(const char* name, const char* about, const char* k
                      "资源相对路径（不含 `/{repo}/-/files/" + k + "/` 前缀，例如 `abc.png` 或 `2024/12/abc.png`）")
                .required_())
       .arg(&R::imgs,
-           defs::flag("imgs", "imgs", "下载图片（imgs/" + k + "/{path}），默认下载文件（files/" + k + "/{path}）")
-               .short_('i'))
-      .arg(&R::output, defs::opt("output", "output", "OUTPUT", kOutputHelp).short_('o').hint_(ValueHint::AnyPath));
+           defs::flag("imgs", "下载图片（imgs/" + k + "/{path}），默认下载文件（files/" + k + "/{path}）").short_('i'))
+      .arg(&R::output, defs::opt("output", "OUTPUT", kOutputHelp).short_('o').hint_(ValueHint::AnyPath));
 }
 
 // A commit reference as a full SHA: 40 hexadecimal characters as they are,

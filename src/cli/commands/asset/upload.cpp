@@ -70,7 +70,7 @@ void run(Context& ctx, const UploadArgs& a) {
 Command upload_command() {
   return Cmd<UploadArgs>("upload", run)
       .about_("上传文件到指定 Commit")
-      .arg(&UploadArgs::sha1, opt("sha1", "sha1", "SHA1", kShaHelp).required_())
+      .arg(&UploadArgs::sha1, opt("sha1", "SHA1", kShaHelp).required_())
       .arg(
           &UploadArgs::file_path,
           opt("file_path", "file", "FILE_PATH", "要上传的文件路径").short_('f').required_().hint_(ValueHint::FilePath));

@@ -45,7 +45,7 @@ inline core::StoredToken read_named_token(const std::string& domain, const std::
 }
 
 inline Arg client_id_arg() {
-  return defs::opt("client_id", "client-id", "CLIENT_ID", "`OAuth2` 设备授权流使用的 `client_id`（默认 `aphep_zro`）")
+  return defs::opt("client-id", "CLIENT_ID", "`OAuth2` 设备授权流使用的 `client_id`（默认 `aphep_zro`）")
       .default_(default_text(DefaultConst::OAuthClientId))
       .env_("OAUTH2_CLIENT_ID");
 }

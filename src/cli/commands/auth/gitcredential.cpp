@@ -65,6 +65,7 @@ void run(Context& ctx, const GitcredentialArgs& args) {
 
 Command gitcredential_command() {
   return Cmd<GitcredentialArgs>("gitcredential", run)
+      .section_("all", 8)
       .about_("git credential helper protocol 实现（不该被用户直接调，由 git 自动调用）")
       .arg(&GitcredentialArgs::operation,
            pos("operation", "OPERATION", "git credential 操作：`get` / `store` / `erase`").required_());

@@ -15,6 +15,12 @@ Command gitcredential_command();
 
 Command define_auth() {
   return top_level_command("auth")
+      .help_section_("all", "可用命令")
+      .example_("quarnctl auth login")
+      .example_("quarnctl auth status")
+      .example_("quarnctl auth switch")
+      .example_("quarnctl auth token")
+      .example_("quarnctl auth logout")
       .sub(auth::login_command())
       .sub(auth::status_command())
       .sub(auth::logout_command())

@@ -19,7 +19,7 @@ struct LoginArgs {
   std::optional<std::string> token;
   bool with_token = false;
   bool insecure_storage = false;
-  std::string client_id;
+  std::string client_id{kDefaultOAuthClientId};
   bool skip_verify = false;
 };
 
@@ -86,16 +86,16 @@ void run(Context& ctx, const LoginArgs& a) {
 
 Command login_command() {
   return Cmd<LoginArgs>("login", run)
+      .section_("all", 1)
       .about_("登录 QUARN 平台")
       .arg(&LoginArgs::token,
-           opt("token", "token", "TOKEN", "直接指定 Personal Access Token（不提供则默认走 `OAuth2` 设备授权流）")
+           opt("token", "TOKEN", "直接指定 Personal Access Token（不提供则默认走 `OAuth2` 设备授权流）")
                .conflicts({"with_token"}))
-      .arg(&LoginArgs::with_token,
-           flag("with_token", "with-token", "从标准输入读取 Personal Access Token").conflicts({"token"}))
-      .arg(&LoginArgs::insecure_storage, flag("insecure_storage", "insecure-storage", "将认证信息明文保存到配置文件"))
+      .arg(&LoginArgs::with_token, flag("with-token", "从标准输入读取 Personal Access Token").conflicts({"token"}))
+      .arg(&LoginArgs::insecure_storage, flag("insecure-storage", "将认证信息明文保存到配置文件"))
       .arg(&LoginArgs::client_id, client_id_arg())
       .arg(&LoginArgs::skip_verify,
-           flag("skip_verify", "skip-verify", "跳过 Token 验证（适用于仅有特定权限的 scoped token，如 release-only）")
+           flag("skip-verify", "跳过 Token 验证（适用于仅有特定权限的 scoped token，如 release-only）")
                .requires_({"token"}));
 }
 

@@ -51,9 +51,9 @@ void run(Context& ctx, const LogoutArgs& a) {
 
 Command logout_command() {
   return Cmd<LogoutArgs>("logout", run)
+      .section_("all", 3)
       .about_("退出登录。默认退出当前 active 账号，-u 指定某个保存账号")
-      .arg(&LogoutArgs::user,
-           opt("user", "user", "USERNAME", "指定要退出的用户名（默认退出当前 active 账号）").short_('u'));
+      .arg(&LogoutArgs::user, opt("user", "USERNAME", "指定要退出的用户名（默认退出当前 active 账号）").short_('u'));
 }
 
 }  // namespace quarn::cli::auth

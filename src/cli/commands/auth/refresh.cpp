@@ -17,7 +17,7 @@ using namespace defs;
 
 struct RefreshArgs {
   std::optional<std::string> user;
-  std::string client_id;
+  std::string client_id{kDefaultOAuthClientId};
 };
 
 std::string local_time_text(std::int64_t unix_secs) {
@@ -89,8 +89,9 @@ void run(Context& ctx, const RefreshArgs& a) {
 
 Command refresh_command() {
   return Cmd<RefreshArgs>("refresh", run)
+      .section_("all", 6)
       .about_("用 `refresh_token` 刷新 OAuth `access_token`")
-      .arg(&RefreshArgs::user, opt("user", "user", "USERNAME", "指定用户名（默认当前 active 账号）").short_('u'))
+      .arg(&RefreshArgs::user, opt("user", "USERNAME", "指定用户名（默认当前 active 账号）").short_('u'))
       .arg(&RefreshArgs::client_id, client_id_arg());
 }
 

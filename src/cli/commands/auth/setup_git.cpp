@@ -132,13 +132,13 @@ void run(Context& ctx, const SetupGitArgs& args) {
 
 Command setup_git_command() {
   return Cmd<SetupGitArgs>("setup-git", run)
+      .section_("all", 7)
       .about_("配置 git credential helper 使用 quarnctl token让 git push/clone 免交互")
       .arg(&SetupGitArgs::hostname,
-           opt("hostname", "hostname", "HOST",
+           opt("hostname", "HOST",
                fmt::format("指定 hostname（默认当前 `--domain` 值，默认 `{}`）", ::quarn::build::default_domain))
                .short_('H'))
-      .arg(&SetupGitArgs::force,
-           flag("force", "force", "强制覆盖已有 helper 配置（默认有 helper 时拒绝）").short_('f'));
+      .arg(&SetupGitArgs::force, flag("force", "强制覆盖已有 helper 配置（默认有 helper 时拒绝）").short_('f'));
 }
 
 }  // namespace quarn::cli::auth

@@ -206,9 +206,10 @@ void run(Context& ctx, const StatusArgs& args) {
 
 Command status_command() {
   return Cmd<StatusArgs>("status", run)
+      .section_("all", 2)
       .about_("查看当前认证状态")
-      .arg(&StatusArgs::show_token, flag("show_token", "show-token", "显示完整 token（默认掩码）").short_('t'))
-      .arg(&StatusArgs::active, flag("active", "active", "只显示当前 active 账号").short_('a'));
+      .arg(&StatusArgs::show_token, flag("show-token", "显示完整 token（默认掩码）").short_('t'))
+      .arg(&StatusArgs::active, flag("active", "只显示当前 active 账号").short_('a'));
 }
 
 }  // namespace quarn::cli::auth

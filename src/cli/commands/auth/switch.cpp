@@ -106,6 +106,7 @@ void run(Context& ctx, const SwitchArgs& a) {
 
 Command switch_command() {
   return Cmd<SwitchArgs>("switch", run)
+      .section_("all", 4)
       .about_("切换当前域名的登录账号")
       .arg(&SwitchArgs::username, pos("username", "USERNAME", "目标用户名；不提供时将从已保存账号中选择"));
 }

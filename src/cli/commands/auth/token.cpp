@@ -33,8 +33,9 @@ void run(Context& ctx, const TokenArgs& a) {
 
 Command token_command() {
   return Cmd<TokenArgs>("token", run)
+      .section_("all", 5)
       .about_("打印当前 active 账号的 token（脚本 / CI 刚需）")
-      .arg(&TokenArgs::user, opt("user", "user", "USERNAME", "指定用户名（默认当前 active 账号）").short_('u'));
+      .arg(&TokenArgs::user, opt("user", "USERNAME", "指定用户名（默认当前 active 账号）").short_('u'));
 }
 
 }  // namespace quarn::cli::auth

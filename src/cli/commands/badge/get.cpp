@@ -124,17 +124,15 @@ Command get_command() {
       .arg(&GetArgs::badge,
            pos("badge", "BADGE", "Badge 名称（如 `ci/pipeline-as-code`，可通过 `quarnctl badge list` 查看可用名）")
                .required_())
-      .arg(&GetArgs::format, opt("format", "format", "FORMAT",
-                                 "响应格式：svg（默认）或 json。JSON 返结构化 label/message/color/logo 字段")
-                                 .short_('f')
-                                 .possible(badge_format_values()))
-      .arg(
-          &GetArgs::branch,
-          opt("branch", "branch", "BRANCH", "指定分支（传则拿该分支最新 commit 的 badge，不传拿默认分支）").short_('B'))
-      .arg(&GetArgs::output, opt("output", "output", "FILE", "响应写到文件（不指定则输出到 stdout）")
-                                 .short_('o')
-                                 .hint_(ValueHint::FilePath))
-      .arg(&GetArgs::web, flag("web", "web", "在浏览器中打开 badge（不拉取、不写文件）").short_('w'));
+      .arg(&GetArgs::format,
+           opt("format", "FORMAT", "响应格式：svg（默认）或 json。JSON 返结构化 label/message/color/logo 字段")
+               .short_('f')
+               .possible(badge_format_values()))
+      .arg(&GetArgs::branch,
+           opt("branch", "BRANCH", "指定分支（传则拿该分支最新 commit 的 badge，不传拿默认分支）").short_('B'))
+      .arg(&GetArgs::output,
+           opt("output", "FILE", "响应写到文件（不指定则输出到 stdout）").short_('o').hint_(ValueHint::FilePath))
+      .arg(&GetArgs::web, flag("web", "在浏览器中打开 badge（不拉取、不写文件）").short_('w'));
 }
 
 }  // namespace quarn::cli::badge

@@ -47,14 +47,12 @@ Command upload_command() {
   return Cmd<UploadArgs>("upload", run)
       .about_("上传自定义徽章")
       .after_help_(fields_of<api::UploadBadgeResult>())
-      .arg(&UploadArgs::key, opt("key", "key", "KEY", "徽章 key（如 security/scan）").short_('k').required_())
-      .arg(&UploadArgs::sha, opt("sha", "sha", "SHA", "Commit ID").required_())
-      .arg(&UploadArgs::message, opt("message", "message", "MESSAGE", "徽章右侧显示内容").short_('m').required_())
-      .arg(&UploadArgs::value, opt("value", "value", "VALUE", "徽章数值")
-                                   .range(ValueType::I64, INT64_MIN, INT64_MAX)
-                                   .allow_negative_numbers_())
-      .arg(&UploadArgs::link, opt("link", "link", "LINK", "点击徽章右侧的跳转链接").short_('l'))
-      .arg(&UploadArgs::latest, flag("latest", "latest", "同时上传 latest 徽章"));
+      .arg(&UploadArgs::key, opt("key", "KEY", "徽章 key（如 security/scan）").short_('k').required_())
+      .arg(&UploadArgs::sha, opt("sha", "SHA", "Commit ID").required_())
+      .arg(&UploadArgs::message, opt("message", "MESSAGE", "徽章右侧显示内容").short_('m').required_())
+      .arg(&UploadArgs::value, i64_opt("value", "VALUE", "徽章数值"))
+      .arg(&UploadArgs::link, opt("link", "LINK", "点击徽章右侧的跳转链接").short_('l'))
+      .arg(&UploadArgs::latest, flag("latest", "同时上传 latest 徽章"));
 }
 
 }  // namespace quarn::cli::badge

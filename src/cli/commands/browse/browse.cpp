@@ -169,7 +169,7 @@ std::string resolve_ref(const Context& ctx, const BrowseArgs& args) {
   if (auto& remote = ctx.git_remote()) {
     try {
       if (ctx.repo() == remote->path) {
-        std::string branch = core::git_current_branch();
+        std::string branch = ctx.git().current_branch();
         if (!branch.empty() && branch != "HEAD") return branch;
       }
     } catch (const std::exception&) {
@@ -249,25 +249,22 @@ Command define_browse() {
                                     // known letters like "-n" still reads as flags.
                                     .allow_hyphen_values_())
       .arg(&BrowseArgs::branch,
-           opt("branch", "branch", "BRANCH", "用指定分支解析路径或 commits 列表").short_('b').conflicts({"commit"}))
-      .arg(&BrowseArgs::commit, opt("commit", "commit", "COMMIT", "用指定 commit 解析路径（不与 --branch 同用）")
-                                    .short_('c')
-                                    .conflicts({"branch"}))
-      .arg(&BrowseArgs::no_browser,
-           flag("no_browser", "no-browser", "不打开浏览器，仅打印 URL 到 stdout（脚本可消费）").short_('n'))
-      .arg(&BrowseArgs::settings, flag("settings", "settings", "打开仓库 Settings 页面")
+           opt("branch", "BRANCH", "用指定分支解析路径或 commits 列表").short_('b').conflicts({"commit"}))
+      .arg(&BrowseArgs::commit,
+           opt("commit", "COMMIT", "用指定 commit 解析路径（不与 --branch 同用）").short_('c').conflicts({"branch"}))
+      .arg(&BrowseArgs::no_browser, flag("no-browser", "不打开浏览器，仅打印 URL 到 stdout（脚本可消费）").short_('n'))
+      .arg(&BrowseArgs::settings, flag("settings", "打开仓库 Settings 页面")
                                       .short_('s')
                                       .conflicts({"releases", "wiki", "builds", "blame", "target"}))
-      .arg(&BrowseArgs::releases, flag("releases", "releases", "打开 Releases 页面")
+      .arg(&BrowseArgs::releases, flag("releases", "打开 Releases 页面")
                                       .short_('r')
                                       .conflicts({"settings", "wiki", "builds", "blame", "target"}))
-      .arg(&BrowseArgs::wiki, flag("wiki", "wiki", "打开 Wiki 页面")
-                                  .short_('w')
-                                  .conflicts({"settings", "releases", "builds", "blame", "target"}))
-      .arg(&BrowseArgs::builds, flag("builds", "builds", "打开仓库 Builds 页面（构建事件与流水线）")
+      .arg(&BrowseArgs::wiki,
+           flag("wiki", "打开 Wiki 页面").short_('w').conflicts({"settings", "releases", "builds", "blame", "target"}))
+      .arg(&BrowseArgs::builds, flag("builds", "打开仓库 Builds 页面（构建事件与流水线）")
                                     .short_('a')
                                     .conflicts({"settings", "releases", "wiki", "blame", "target"}))
-      .arg(&BrowseArgs::blame, flag("blame", "blame", "以 blame 视图打开（必须搭配文件路径使用）")
+      .arg(&BrowseArgs::blame, flag("blame", "以 blame 视图打开（必须搭配文件路径使用）")
                                    .conflicts({"settings", "releases", "wiki", "builds"}));
 }
 

@@ -69,6 +69,7 @@ void run(Context& ctx, const AiAuditArgs& a) {
 
 Command ai_audit_command() {
   return Cmd<AiAuditArgs>("ai-audit", run)
+      .section_("ai", 1)
       .about_("查看流水线 AI 用量汇总")
       .after_help_(sections({{"顶层", {"code", "content", "request_log_page_size", "request_log_pages"}},
                              {"content", {"models", "total"}},

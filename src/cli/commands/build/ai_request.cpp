@@ -58,6 +58,7 @@ void run(Context& ctx, const AiRequestArgs& a) {
 
 Command ai_request_command() {
   return Cmd<AiRequestArgs>("ai-request", run)
+      .section_("ai", 3)
       .about_("查看单条流水线 AI 请求详情")
       .after_help_(sections(
           {{"顶层", {"code", "content"}},

@@ -58,6 +58,7 @@ void run(Context& ctx, const AiRequestsArgs& a) {
 
 Command ai_requests_command() {
   return Cmd<AiRequestsArgs>("ai-requests", run)
+      .section_("ai", 2)
       .about_("分页查看流水线 AI 请求")
       .after_help_(
           sections({{"顶层", {"code", "content"}},
@@ -68,7 +69,7 @@ Command ai_requests_command() {
                       "status_code", "success", "thinking_tokens", "timestamp", "total_tokens"}}}))
       .arg(&AiRequestsArgs::sn, sn_pos())
       .arg(&AiRequestsArgs::pipeline_id, pipeline_pos())
-      .arg(&AiRequestsArgs::page, opt("page", "page", "N", "页码，从 0 开始")
+      .arg(&AiRequestsArgs::page, opt("page", "N", "页码，从 0 开始")
                                       .range(ValueType::I64, INT64_MIN, INT64_MAX)
                                       .allow_negative_numbers_()
                                       .default_(default_text(DefaultConst::I64_0)));

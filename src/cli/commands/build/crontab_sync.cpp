@@ -11,7 +11,7 @@ namespace {
 using namespace defs;
 
 struct CrontabSyncArgs {
-  std::string branch;
+  std::string branch = "main";
 };
 
 void run(Context& ctx, const CrontabSyncArgs& a) {
@@ -33,6 +33,7 @@ void run(Context& ctx, const CrontabSyncArgs& a) {
 
 Command crontab_sync_command() {
   return Cmd<CrontabSyncArgs>("crontab-sync", run)
+      .section_("ops", 4)
       .about_("同步定时任务")
       .after_help_(fields({"code", "message"}))
       .arg(&CrontabSyncArgs::branch, pos("branch", "BRANCH", "分支名（默认 main）").default_("main"));

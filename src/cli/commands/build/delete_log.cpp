@@ -35,6 +35,7 @@ void run(Context& ctx, const DeleteLogArgs& a) {
 
 Command delete_log_command() {
   return Cmd<DeleteLogArgs>("delete-log", run)
+      .section_("ops", 3)
       .about_("删除构建日志")
       .arg(&DeleteLogArgs::sn, sn_pos())
       .arg(&DeleteLogArgs::yes, yes_flag());

@@ -49,11 +49,11 @@ void run(Context& ctx, const DownloadLogArgs& a) {
 
 Command download_log_command() {
   return Cmd<DownloadLogArgs>("download-log", run)
+      .section_("ops", 2)
       .about_("下载 Runner 日志")
       .arg(&DownloadLogArgs::pipeline_id, pipeline_pos())
-      .arg(&DownloadLogArgs::output, opt("output", "output", "OUTPUT", "输出文件路径（不指定则输出到 stdout）")
-                                         .short_('o')
-                                         .hint_(ValueHint::FilePath));
+      .arg(&DownloadLogArgs::output,
+           opt("output", "OUTPUT", "输出文件路径（不指定则输出到 stdout）").short_('o').hint_(ValueHint::FilePath));
 }
 
 }  // namespace quarn::cli::build

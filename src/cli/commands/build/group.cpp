@@ -21,6 +21,16 @@ Command crontab_sync_command();
 
 Command define_build() {
   return top_level_command("build")
+      .help_section_("core", "常用命令")
+      .help_section_("ops", "日志与运维")
+      .help_section_("ai", "AI 用量审计")
+      .example_("quarnctl build list")
+      .example_("quarnctl build start -b main -e push")
+      .example_("quarnctl build status <SN>")
+      .example_("quarnctl build watch <SN>")
+      .example_("quarnctl build ai-audit <SN> <PIPELINE_ID>")
+      .example_("quarnctl build stop <SN>")
+      .example_("quarnctl build rerun <SN>")
       .sub(build::list_command())
       .sub(build::start_command())
       .sub(build::status_command())

@@ -58,6 +58,7 @@ void run(Context& ctx, const ListArgs& a) {
 
 Command list_command() {
   return Cmd<ListArgs>("list", run)
+      .section_("core", 1)
       .about_("列出构建记录（alias：ls）")
       .alias("ls")
       .after_help_(sections({{"顶层", {"data", "timestamp", "total"}},
@@ -85,14 +86,13 @@ Command list_command() {
                                "targetRef",
                                "title",
                                "userName"}}}))
-      .arg(&ListArgs::status,
-           opt("status", "status", "STATUS", "按状态过滤（pending/success/error/cancel）").short_('s'))
-      .arg(&ListArgs::event, opt("event", "event", "EVENT", "按事件过滤").short_('e'))
-      .arg(&ListArgs::branch, opt("branch", "branch", "BRANCH", "按源分支过滤").short_('b'))
-      .arg(&ListArgs::user, opt("user", "user", "USER", "按用户过滤").short_('u'))
-      .arg(&ListArgs::since, opt("since", "since", "SINCE", "开始日期（YYYY-MM-DD）"))
-      .arg(&ListArgs::until, opt("until", "until", "UNTIL", "结束日期（YYYY-MM-DD）"))
-      .arg(&ListArgs::limit, opt("limit", "limit", "LIMIT", "每页数量（默认 30）")
+      .arg(&ListArgs::status, opt("status", "STATUS", "按状态过滤（pending/success/error/cancel）").short_('s'))
+      .arg(&ListArgs::event, opt("event", "EVENT", "按事件过滤").short_('e'))
+      .arg(&ListArgs::branch, opt("branch", "BRANCH", "按源分支过滤").short_('b'))
+      .arg(&ListArgs::user, opt("user", "USER", "按用户过滤").short_('u'))
+      .arg(&ListArgs::since, opt("since", "SINCE", "开始日期（YYYY-MM-DD）"))
+      .arg(&ListArgs::until, opt("until", "UNTIL", "结束日期（YYYY-MM-DD）"))
+      .arg(&ListArgs::limit, opt("limit", "LIMIT", "每页数量（默认 30）")
                                  .short_('n')
                                  .range(ValueType::U32, 0, UINT32_MAX)
                                  .default_(default_text(DefaultConst::U32_30)));

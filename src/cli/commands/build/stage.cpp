@@ -100,6 +100,7 @@ void run(Context& ctx, const StageArgs& a) {
 
 Command stage_command() {
   return Cmd<StageArgs>("stage", run)
+      .section_("ops", 1)
       .about_("查看 Stage 详情")
       .after_help_(fields({"content", "duration", "endTime", "error", "id", "name", "startTime", "status"}))
       .arg(&StageArgs::sn, sn_pos())

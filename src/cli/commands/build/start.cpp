@@ -72,20 +72,21 @@ void run(Context& ctx, const StartArgs& a) {
 
 Command start_command() {
   return Cmd<StartArgs>("start", run)
+      .section_("core", 2)
       .about_("触发构建")
       .after_help_(fields_of<api::BuildResult>())
-      .arg(&StartArgs::branch, opt("branch", "branch", "BRANCH", "触发分支").short_('b'))
-      .arg(&StartArgs::tag, opt("tag", "tag", "TAG", "触发 tag（优先级高于 branch）").short_('t'))
-      .arg(&StartArgs::sha, opt("sha", "sha", "SHA", "commit SHA（支持短 SHA / 分支 / tag，优先级高于 tag）"))
-      .arg(&StartArgs::event, opt("event", "event", "EVENT", "事件名（默认 `api_trigger`）").short_('e'))
-      .arg(&StartArgs::config, opt("config", "config", "CONFIG", "配置文件内容（YAML）"))
-      .arg(&StartArgs::env,
-           opt("env", "env", "ENV", "环境变量（key=value 格式，可多次指定）").multiple_().delimiter(','))
-      .arg(&StartArgs::title, opt("title", "title", "TITLE", "构建标题（显示在构建列表中，默认由平台生成）"))
-      .arg(&StartArgs::sync, flag("sync", "sync", "等待构建正式触发再返回"))
-      .arg(&StartArgs::npc, opt("npc", "npc", "NAME", "以 NPC 身份触发（上游 StartBuildNpc.name 当前仅接受 QuarnMate）")
-                                .possible({"QuarnMate"}))
-      .arg(&StartArgs::work_mode, flag("work_mode", "work-mode", "授予 NPC 写代码权限").requires_({"npc"}));
+      .arg(&StartArgs::branch, opt("branch", "BRANCH", "触发分支").short_('b'))
+      .arg(&StartArgs::tag, opt("tag", "TAG", "触发 tag（优先级高于 branch）").short_('t'))
+      .arg(&StartArgs::sha, opt("sha", "SHA", "commit SHA（支持短 SHA / 分支 / tag，优先级高于 tag）"))
+      .arg(&StartArgs::event, opt("event", "EVENT", "事件名（默认 `api_trigger`）").short_('e'))
+      .arg(&StartArgs::config, opt("config", "CONFIG", "配置文件内容（YAML）"))
+      .arg(&StartArgs::env, csv_list("env", "ENV", "环境变量（key=value 格式，可多次指定）"))
+      .arg(&StartArgs::title, opt("title", "TITLE", "构建标题（显示在构建列表中，默认由平台生成）"))
+      .arg(&StartArgs::sync, flag("sync", "等待构建正式触发再返回"))
+      .arg(
+          &StartArgs::npc,
+          opt("npc", "NAME", "以 NPC 身份触发（上游 StartBuildNpc.name 当前仅接受 QuarnMate）").possible({"QuarnMate"}))
+      .arg(&StartArgs::work_mode, flag("work-mode", "授予 NPC 写代码权限").requires_({"npc"}));
 }
 
 }  // namespace quarn::cli::build

@@ -87,6 +87,7 @@ void run(Context& ctx, const StatusArgs& a) {
 
 Command status_command() {
   return Cmd<StatusArgs>("status", run)
+      .section_("core", 3)
       .about_("查询构建状态（alias：view）")
       .alias("view")
       .after_help_(

@@ -36,6 +36,7 @@ void run(Context& ctx, const StopArgs& a) {
 
 Command stop_command() {
   return Cmd<StopArgs>("stop", run)
+      .section_("core", 4)
       .about_("停止构建（alias：cancel）")
       .alias("cancel")
       .after_help_(fields_of<api::BuildResult>())

@@ -113,17 +113,17 @@ void run(Context& ctx, const WatchArgs& a) {
 
 Command watch_command() {
   return Cmd<WatchArgs>("watch", run)
+      .section_("core", 6)
       .about_("Polling 构建状态直到终态")
       .arg(&WatchArgs::sn, sn_pos())
-      .arg(&WatchArgs::interval, opt("interval", "interval", "INTERVAL", "Polling 间隔（秒），默认 5")
+      .arg(&WatchArgs::interval, opt("interval", "INTERVAL", "Polling 间隔（秒），默认 5")
                                      .short_('i')
                                      .range(ValueType::U64, 0, UINT64_MAX)
                                      .default_(default_text(DefaultConst::U64_5)))
-      .arg(&WatchArgs::max_wait, opt("max_wait", "max-wait", "MAX_WAIT", "最大等待时长（秒），默认 7200 = 2 小时")
+      .arg(&WatchArgs::max_wait, opt("max-wait", "MAX_WAIT", "最大等待时长（秒），默认 7200 = 2 小时")
                                      .range(ValueType::U64, 0, UINT64_MAX)
                                      .default_(default_text(DefaultConst::U64_7200)))
-      .arg(&WatchArgs::exit_status,
-           flag("exit_status", "exit-status", "终态时退出码用构建退出状态：success 0，其他 1"));
+      .arg(&WatchArgs::exit_status, flag("exit-status", "终态时退出码用构建退出状态：success 0，其他 1"));
 }
 
 }  // namespace quarn::cli::build

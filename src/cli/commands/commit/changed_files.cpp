@@ -173,9 +173,8 @@ Command changed_files_command() {
       .about_("下载 commit 或两个 ref 之间的变更文件归档")
       .arg(&ChangedFilesArgs::target,
            pos("target", "COMMIT|BASE..HEAD", "commit 引用或 `BASE..HEAD`（支持短 SHA / 分支 / tag）").required_())
-      .arg(&ChangedFilesArgs::output, opt("output", "output", "PATH", "保存路径（文件或目录，默认写入当前目录）")
-                                          .short_('o')
-                                          .hint_(ValueHint::AnyPath));
+      .arg(&ChangedFilesArgs::output,
+           opt("output", "PATH", "保存路径（文件或目录，默认写入当前目录）").short_('o').hint_(ValueHint::AnyPath));
 }
 
 }  // namespace quarn::cli::commit

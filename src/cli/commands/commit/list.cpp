@@ -33,13 +33,6 @@ struct ListArgs {
   std::int64_t limit = 30;
 };
 
-Arg i64_opt(const char* id, const char* long_name, const char* value_name, const char* help, DefaultConst def) {
-  return opt(id, long_name, value_name, help)
-      .range(ValueType::I64, INT64_MIN, INT64_MAX)
-      .allow_negative_numbers_()
-      .default_(default_text(def));
-}
-
 void run(Context& ctx, const ListArgs& a) {
   const auto& client = ctx.client();
   api::ListCommitsQuery q;
@@ -69,14 +62,13 @@ Command list_command() {
       .about_("列出 commits（按分支 / 作者 / 时间范围过滤）")
       .after_help_(fields_of<api::Commit>())
       .arg(&ListArgs::sha,
-           opt("sha", "sha", "SHA_OR_BRANCH", "提交标识符（分支名 / commit hash，默认走仓库默认分支）").short_('s'))
-      .arg(&ListArgs::author, opt("author", "author", "AUTHOR", "作者匹配模式（Git 原生正则）"))
-      .arg(&ListArgs::committer, opt("committer", "committer", "COMMITTER", "提交者匹配模式（Git 原生正则）"))
-      .arg(&ListArgs::since, opt("since", "since", "SINCE", "起始时间（RFC3339，例：`2025-01-01T00:00:00Z`）"))
-      .arg(&ListArgs::until, opt("until", "until", "UNTIL", "结束时间（RFC3339，例：`2025-12-31T23:59:59Z`）"))
-      .arg(&ListArgs::page, i64_opt("page", "page", "PAGE", "分页页码（默认 1）", DefaultConst::I64_1))
-      .arg(&ListArgs::limit,
-           i64_opt("limit", "limit", "LIMIT", "每页数量（默认 30）", DefaultConst::I64_30).short_('L'));
+           opt("sha", "SHA_OR_BRANCH", "提交标识符（分支名 / commit hash，默认走仓库默认分支）").short_('s'))
+      .arg(&ListArgs::author, opt("author", "AUTHOR", "作者匹配模式（Git 原生正则）"))
+      .arg(&ListArgs::committer, opt("committer", "COMMITTER", "提交者匹配模式（Git 原生正则）"))
+      .arg(&ListArgs::since, opt("since", "SINCE", "起始时间（RFC3339，例：`2025-01-01T00:00:00Z`）"))
+      .arg(&ListArgs::until, opt("until", "UNTIL", "结束时间（RFC3339，例：`2025-12-31T23:59:59Z`）"))
+      .arg(&ListArgs::page, i64_opt("page", "PAGE", "分页页码（默认 1）", DefaultConst::I64_1))
+      .arg(&ListArgs::limit, i64_opt("limit", "LIMIT", "每页数量（默认 30）", DefaultConst::I64_30).short_('L'));
 }
 
 }  // namespace quarn::cli::commit

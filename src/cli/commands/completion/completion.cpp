@@ -33,7 +33,7 @@ Command define_completion() {
   return Cmd<CompletionArgs>(top_level_command("completion"), run)
       .usage_(kCompletionUsage)
       .template_(kCompletionHelpTemplate)
-      .arg(&CompletionArgs::shell, opt("shell", "shell", "string", "Shell 类型：{bash|zsh|fish|powershell|elvish}")
+      .arg(&CompletionArgs::shell, opt("shell", "string", "Shell 类型：{bash|zsh|fish|powershell|elvish}")
                                        .short_('s')
                                        .possible({"bash", "elvish", "fish", "powershell", "zsh"})
                                        .hide_possible_values_());

@@ -11,7 +11,7 @@ namespace quarn::cli::download {
 struct DownloadArgs {
   std::vector<std::string> files;
   std::string git_ref;
-  std::string local_dir;
+  std::string local_dir = ".";
   std::vector<std::string> include;
   std::vector<std::string> exclude;
   std::size_t concurrency = 4;

@@ -35,7 +35,7 @@ Command lfs_link_command() {
            pos("oid", "OID", "LFS 文件的 OID（必填，sha256，可从 `.gitattributes` 跟踪的文件 `git lfs ls-files` 取）")
                .required_())
       .arg(&LfsLinkArgs::name,
-           opt("name", "name", "FILENAME", "LFS 文件名称（可选，未提供时默认用 oid 作为文件名）").short_('n'));
+           opt("name", "FILENAME", "LFS 文件名称（可选，未提供时默认用 oid 作为文件名）").short_('n'));
 }
 
 }  // namespace quarn::cli::download

@@ -40,10 +40,9 @@ Command install_command() {
                .long_help_(repo_help() + "\n\n短名（如 `quarn-stats`）和本地路径（`.`）在 Phase 5 后才支持。")
                .required_())
       .arg(&InstallArgs::pin,
-           opt("pin", "pin", "TAG",
-               "安装指定 tag（默认装 latest release）。pinned extension 在 `upgrade --all` 时会跳过"))
-      .arg(&InstallArgs::force, flag("force", "force", "已装时强制覆盖（删除现有目录重装）"))
-      .arg(&InstallArgs::script, flag("script", "script",
+           opt("pin", "TAG", "安装指定 tag（默认装 latest release）。pinned extension 在 `upgrade --all` 时会跳过"))
+      .arg(&InstallArgs::force, flag("force", "已装时强制覆盖（删除现有目录重装）"))
+      .arg(&InstallArgs::script, flag("script",
                                       "Script kind 安装（git clone 仓库 + shebang 脚本执行）；Windows 需 sh.exe (Git "
                                       "for Windows)，install 时 fail-fast 检测"));
 }

@@ -16,7 +16,7 @@ using namespace defs;
 
 struct PreviewArgs {
   std::string repo;
-  std::string file;
+  std::string file = "README.md";
 };
 
 void run(Context& ctx, const PreviewArgs& a) {
@@ -64,7 +64,7 @@ Command preview_command() {
       .long_about_("不安装，仅预览 extension 仓库的 README.md（或 --file 指定其它文件）")
       .arg(&PreviewArgs::repo, pos("repo", "REPO", repo_help() + "；支持 `@<ref>` 后缀锁定 ref").required_())
       .arg(&PreviewArgs::file,
-           opt("file", "file", "PATH", "要预览的文件路径（默认 `README.md`），相对仓库根").default_("README.md"));
+           opt("file", "PATH", "要预览的文件路径（默认 `README.md`），相对仓库根").default_("README.md"));
 }
 
 }  // namespace quarn::cli::extension

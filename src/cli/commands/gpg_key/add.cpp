@@ -68,7 +68,7 @@ Command add_command() {
               .type_(ValueType::Path)
               .hint_(ValueHint::FilePath))
       .arg(&AddArgs::title,
-           opt("title", "title", "TITLE",
+           opt("title", "TITLE",
                "key 标题（用于在 QUARN Web 设置页区分多个 key；不指定时 QUARN 服务端按 key 信息自动生成）")
                .short_('t'));
 }

@@ -103,7 +103,7 @@ Command list_command() {
   return Cmd<ListArgs>("list", run)
       .about_("列出 GPG 密钥")
       .after_help_(fields_of<api::GPGPublicKey>())
-      .arg(&ListArgs::keyword, opt("keyword", "keyword", "KEYWORD", "搜索关键字").short_('k'));
+      .arg(&ListArgs::keyword, opt("keyword", "KEYWORD", "搜索关键字").short_('k'));
 }
 
 }  // namespace quarn::cli::gpg_key

@@ -85,4 +85,21 @@ bool compare_volume_desc(const api::RepoVolume& a, const api::RepoVolume& b) {
   return repo_volume_bytes(a) > repo_volume_bytes(b);
 }
 
+Command person_remove_command(std::string about, Cmd<PersonRemoveArgs>::Handler run) {
+  return Cmd<PersonRemoveArgs>("remove", run)
+      .about_(std::move(about))
+      .alias("rm")
+      .arg(&PersonRemoveArgs::group, group_pos())
+      .arg(&PersonRemoveArgs::username, username_pos())
+      .arg(&PersonRemoveArgs::yes, defs::yes_flag());
+}
+
+Command person_update_command(std::string about, Cmd<PersonUpdateArgs>::Handler run) {
+  return Cmd<PersonUpdateArgs>("update", run)
+      .about_(std::move(about))
+      .arg(&PersonUpdateArgs::group, group_pos())
+      .arg(&PersonUpdateArgs::username, username_pos())
+      .arg(&PersonUpdateArgs::role, new_role_opt());
+}
+
 }  // namespace quarn::cli::group

@@ -100,10 +100,24 @@ inline std::vector<std::string> with_access_role() {
 inline Arg group_pos(const char* help = "组织路径") { return defs::pos("group", "GROUP", help).required_(); }
 inline Arg username_pos() { return defs::pos("username", "USERNAME", "用户名").required_(); }
 inline Arg new_role_opt() {
-  return defs::opt("role", "role", "ROLE", "新权限等级（Guest/Reporter/Developer/Master/Owner）")
-      .short_('r')
-      .required_();
+  return defs::opt("role", "ROLE", "新权限等级（Guest/Reporter/Developer/Master/Owner）").short_('r').required_();
 }
+
+// The commands that change one member or collaborator of a group: GROUP and
+// USERNAME, then --yes (remove) or the required --role (update).
+struct PersonRemoveArgs {
+  std::string group;
+  std::string username;
+  bool yes = false;
+};
+struct PersonUpdateArgs {
+  std::string group;
+  std::string username;
+  std::string role;
+};
+// "remove" (alias "rm") and "update" with their about text and run function.
+Command person_remove_command(std::string about, Cmd<PersonRemoveArgs>::Handler run);
+Command person_update_command(std::string about, Cmd<PersonUpdateArgs>::Handler run);
 
 // The listing arguments shared by the member and collaborator lists, in
 // their order: GROUP, --role, --search, --limit, --page.
@@ -111,14 +125,14 @@ template <class T>
 Cmd<T> with_list_options(Cmd<T> c) {
   return std::move(c)
       .arg(&T::group, group_pos())
-      .arg(&T::role, defs::opt("role", "role", "ROLE", "按角色过滤").short_('r'))
-      .arg(&T::search, defs::opt("search", "search", "SEARCH", "关键字搜索").short_('s'))
-      .arg(&T::limit, defs::opt("limit", "limit", "LIMIT", "每页数量（默认 100）")
+      .arg(&T::role, defs::opt("role", "ROLE", "按角色过滤").short_('r'))
+      .arg(&T::search, defs::opt("search", "SEARCH", "关键字搜索").short_('s'))
+      .arg(&T::limit, defs::opt("limit", "LIMIT", "每页数量（默认 100）")
                           .short_('L')
                           .range(ValueType::I64, INT64_MIN, INT64_MAX)
                           .allow_negative_numbers_()
                           .default_(default_text(DefaultConst::I64_100)))
-      .arg(&T::page, defs::opt("page", "page", "PAGE", "页码（默认 1）")
+      .arg(&T::page, defs::opt("page", "PAGE", "页码（默认 1）")
                          .range(ValueType::I64, INT64_MIN, INT64_MAX)
                          .allow_negative_numbers_()
                          .default_(default_text(DefaultConst::I64_1)));

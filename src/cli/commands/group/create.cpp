@@ -32,11 +32,12 @@ void run(Context& ctx, const CreateArgs& a) {
 
 Command create_command() {
   return Cmd<CreateArgs>("create", run)
+      .section_("core", 3)
       .about_("创建组织")
       .arg(&CreateArgs::path, pos("path", "PATH", "组织路径（唯一标识）").required_())
-      .arg(&CreateArgs::description, opt("description", "description", "DESCRIPTION", "组织描述").short_('d'))
-      .arg(&CreateArgs::remark, opt("remark", "remark", "REMARK", "备注").short_('r'))
-      .arg(&CreateArgs::bind_domain, opt("bind_domain", "bind-domain", "BIND_DOMAIN", "根组织绑定的域名"));
+      .arg(&CreateArgs::description, opt("description", "DESCRIPTION", "组织描述").short_('d'))
+      .arg(&CreateArgs::remark, opt("remark", "REMARK", "备注").short_('r'))
+      .arg(&CreateArgs::bind_domain, opt("bind-domain", "BIND_DOMAIN", "根组织绑定的域名"));
 }
 
 }  // namespace quarn::cli::group

@@ -29,9 +29,10 @@ void run(Context& ctx, const DeleteArgs& a) {
 
 Command delete_command() {
   return Cmd<DeleteArgs>("delete", run)
+      .section_("manage", 2)
       .about_("删除组织")
       .arg(&DeleteArgs::group, group_pos())
-      .arg(&DeleteArgs::confirm, flag("confirm", "confirm", "确认删除（跳过交互确认）"));
+      .arg(&DeleteArgs::confirm, flag("confirm", "确认删除（跳过交互确认）"));
 }
 
 }  // namespace quarn::cli::group

@@ -21,6 +21,13 @@ Command logo_command();
 
 Command define_group() {
   return top_level_command("group")
+      .help_section_("core", "常用命令")
+      .help_section_("manage", "组织管理")
+      .help_section_("access", "成员与资源")
+      .example_("quarnctl group list")
+      .example_("quarnctl group show halm")
+      .example_("quarnctl group volume halm")
+      .example_("quarnctl group member list halm")
       .sub(group::list_command())
       .sub(group::show_command())
       .sub(group::create_command())

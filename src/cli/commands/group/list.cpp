@@ -38,13 +38,13 @@ void run(Context& ctx, const ListArgs& a) {
 
 Command list_command() {
   return Cmd<ListArgs>("list", run)
+      .section_("core", 1)
       .about_("列出我的组织")
       .after_help_(append_json_fields_help(
           {JsonFieldSection{"子组织[]", group_record_fields()}, JsonFieldSection{"顶层组织[]", with_access_role()}}))
-      .arg(&ListArgs::group, opt("group", "group", "GROUP", "指定父组织路径（查看子组织）").short_('g'))
-      .arg(&ListArgs::search, opt("search", "search", "SEARCH", "关键字过滤").short_('s'))
-      .arg(&ListArgs::role,
-           opt("role", "role", "ROLE", "按角色过滤（Guest/Reporter/Developer/Master/Owner）").short_('r'));
+      .arg(&ListArgs::group, opt("group", "GROUP", "指定父组织路径（查看子组织）").short_('g'))
+      .arg(&ListArgs::search, opt("search", "SEARCH", "关键字过滤").short_('s'))
+      .arg(&ListArgs::role, opt("role", "ROLE", "按角色过滤（Guest/Reporter/Developer/Master/Owner）").short_('r'));
 }
 
 }  // namespace quarn::cli::group

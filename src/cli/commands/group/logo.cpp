@@ -156,6 +156,7 @@ void run(Context& ctx, const LogoArgs& a) {
 
 Command logo_command() {
   return Cmd<LogoArgs>("logo", run)
+      .section_("manage", 6)
       .about_("更新组织 Logo（alias `update-logo`）")
       .alias("update-logo")
       .arg(&LogoArgs::group, group_pos())

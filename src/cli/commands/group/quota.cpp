@@ -78,6 +78,7 @@ void run(Context& ctx, const QuotaArgs& a) {
 
 Command quota_command() {
   return Cmd<QuotaArgs>("quota", run)
+      .section_("access", 1)
       .about_("查看组织特权额度")
       .after_help_(sections({{"默认（特权额度）",
                               {"compute_build_corehour",
@@ -105,7 +106,7 @@ Command quota_command() {
                               {"ci_gpu_in_sec", "ci_in_sec", "credit_in_milli", "dev_gpu_in_sec", "dev_in_sec",
                                "git_in_byte", "object_in_byte"}}}))
       .arg(&QuotaArgs::group, group_pos())
-      .arg(&QuotaArgs::monthly, flag("monthly", "monthly", "查看组织各资源类型的当月总额度和免费额度"));
+      .arg(&QuotaArgs::monthly, flag("monthly", "查看组织各资源类型的当月总额度和免费额度"));
 }
 
 }  // namespace quarn::cli::group

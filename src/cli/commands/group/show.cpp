@@ -57,11 +57,12 @@ void run(Context& ctx, const ShowArgs& a) {
 
 Command show_command() {
   return Cmd<ShowArgs>("show", run)
+      .section_("core", 2)
       .about_("查看组织详情（alias `view`）")
       .alias("view")
       .after_help_(append_json_fields_help_flat(with_access_role()))
       .arg(&ShowArgs::group, group_pos())
-      .arg(&ShowArgs::web, flag("web", "web", "在浏览器中打开").short_('w'));
+      .arg(&ShowArgs::web, flag("web", "在浏览器中打开").short_('w'));
 }
 
 }  // namespace quarn::cli::group

@@ -29,10 +29,11 @@ void run(Context& ctx, const SubGroupsArgs& a) {
 
 Command sub_groups_command() {
   return Cmd<SubGroupsArgs>("sub-groups", run)
+      .section_("manage", 4)
       .about_("列出子组织")
       .after_help_(append_json_fields_help_flat(group_record_fields()))
       .arg(&SubGroupsArgs::group, group_pos("父组织路径"))
-      .arg(&SubGroupsArgs::search, opt("search", "search", "SEARCH", "关键字过滤").short_('s'));
+      .arg(&SubGroupsArgs::search, opt("search", "SEARCH", "关键字过滤").short_('s'));
 }
 
 }  // namespace quarn::cli::group

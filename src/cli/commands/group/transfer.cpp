@@ -30,10 +30,11 @@ void run(Context& ctx, const TransferArgs& a) {
 
 Command transfer_command() {
   return Cmd<TransferArgs>("transfer", run)
+      .section_("manage", 3)
       .about_("转移组织")
       .arg(&TransferArgs::group, group_pos("要转移的组织路径"))
-      .arg(&TransferArgs::target, opt("target", "target", "TARGET", "目标父组织路径").short_('t').required_())
-      .arg(&TransferArgs::confirm, flag("confirm", "confirm", "确认转移（跳过交互确认）"));
+      .arg(&TransferArgs::target, opt("target", "TARGET", "目标父组织路径").short_('t').required_())
+      .arg(&TransferArgs::confirm, flag("confirm", "确认转移（跳过交互确认）"));
 }
 
 }  // namespace quarn::cli::group

@@ -45,15 +45,16 @@ void run(Context& ctx, const UpdateArgs& a) {
 
 Command update_command() {
   return Cmd<UpdateArgs>("update", run)
+      .section_("manage", 1)
       .about_("更新组织信息")
       .arg(&UpdateArgs::group, group_pos())
-      .arg(&UpdateArgs::description, opt("description", "description", "DESCRIPTION", "更新描述").short_('d'))
-      .arg(&UpdateArgs::remark, opt("remark", "remark", "REMARK", "更新备注").short_('r'))
-      .arg(&UpdateArgs::email, opt("email", "email", "EMAIL", "更新联系邮箱").short_('e'))
-      .arg(&UpdateArgs::site, opt("site", "site", "SITE", "更新网站").short_('s'))
-      .arg(&UpdateArgs::domain, opt("domain", "domain", "DOMAIN", "更新域名"))
-      .arg(&UpdateArgs::social_mp, opt("social_mp", "social-mp", "SOCIAL_MP", "更新社交媒体公众号"))
-      .arg(&UpdateArgs::readme_repo, opt("readme_repo", "readme-repo", "README_REPO", "设置 README 仓库路径"));
+      .arg(&UpdateArgs::description, opt("description", "DESCRIPTION", "更新描述").short_('d'))
+      .arg(&UpdateArgs::remark, opt("remark", "REMARK", "更新备注").short_('r'))
+      .arg(&UpdateArgs::email, opt("email", "EMAIL", "更新联系邮箱").short_('e'))
+      .arg(&UpdateArgs::site, opt("site", "SITE", "更新网站").short_('s'))
+      .arg(&UpdateArgs::domain, opt("domain", "DOMAIN", "更新域名"))
+      .arg(&UpdateArgs::social_mp, opt("social-mp", "SOCIAL_MP", "更新社交媒体公众号"))
+      .arg(&UpdateArgs::readme_repo, opt("readme-repo", "README_REPO", "设置 README 仓库路径"));
 }
 
 }  // namespace quarn::cli::group

@@ -97,6 +97,7 @@ void run(Context& ctx, const VolumeArgs& a) {
 
 Command volume_command() {
   return Cmd<VolumeArgs>("volume", run)
+      .section_("access", 2)
       .about_("查看组织资源用量")
       .after_help_(sections({{"默认",
                               {"ci_gpu_in_sec", "ci_in_sec", "credit_in_milli", "dev_gpu_in_sec", "dev_in_sec",
@@ -105,7 +106,7 @@ Command volume_command() {
                              {"--repos[]", {"is_deleted", "resource_id", "resource_type", "slug", "volume"}}}))
       .arg(&VolumeArgs::group, pos("group", "GROUP", "组织路径（默认当前仓库所属的顶级组织）"))
       .arg(&VolumeArgs::month,
-           opt("month", "month", "YYYY-MM",
+           opt("month", "YYYY-MM",
                "查询月份，接受 YYYY-MM 或 YYYYMM（传给服务端时统一为 YYYYMM；--repos 不支持月份筛选）")
                .check_([](const std::string& v) -> std::optional<std::string> {
                  auto r = parse_month_arg(v);
@@ -113,7 +114,7 @@ Command volume_command() {
                  return r.error();
                })
                .conflicts({"repos"}))
-      .arg(&VolumeArgs::repos, flag("repos", "repos", "分页拉取并显示各仓库的 Git 存储用量").conflicts({"month"}));
+      .arg(&VolumeArgs::repos, flag("repos", "分页拉取并显示各仓库的 Git 存储用量").conflicts({"month"}));
 }
 
 }  // namespace quarn::cli::group

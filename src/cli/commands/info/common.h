@@ -126,9 +126,9 @@ inline std::string access_text(const std::optional<::quarn::api::AccessRole>& a)
   return std::string(::quarn::api::access_role_display(*a));
 }
 
-inline std::optional<std::string> current_branch() {
+inline std::optional<std::string> current_branch(const Context& ctx) {
   try {
-    std::string b = core::git_current_branch();
+    std::string b = ctx.git().current_branch();
     if (!b.empty()) return b;
   } catch (const std::exception&) {}
   return std::nullopt;

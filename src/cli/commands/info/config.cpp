@@ -32,7 +32,7 @@ void run(Context& ctx, const NoArgs&) {
     remote_url = fmt::format("{}://{}/{}", r->scheme, r->host, r->path);
     remote_repo = r->path;
   }
-  auto current = current_branch();
+  auto current = current_branch(ctx);
   if (ctx.json()) {
     auto opt = [](const std::optional<std::string>& s) { return s ? json::Value(*s) : json::Value(nullptr); };
     core::print_json(ctx, json::Value(json::Object{{"version", json::Value(::quarn::build::version)},

@@ -70,7 +70,7 @@ void overview_text(const Context& ctx) {
   api::Repos4User& repo = repo_o.get();
   std::optional<std::string> default_branch;
   if (!head_o.error) default_branch = head_o.value->name;
-  auto current = current_branch();
+  auto current = current_branch(ctx);
 
   constexpr long kWidth = 50;
   constexpr std::size_t kLabel = 12;

@@ -24,7 +24,7 @@ void run(Context& ctx, const NoArgs&) {
   api::Repos4User& repo = repo_o.get();
   std::optional<std::string> default_branch;
   if (!head_o.error) default_branch = head_o.value->name;
-  auto current = current_branch();
+  auto current = current_branch(ctx);
   auto sync = git_ahead_behind(default_branch);
 
   if (ctx.json()) {

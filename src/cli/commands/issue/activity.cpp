@@ -75,11 +75,12 @@ void run(Context& ctx, const ActivityArgs& a) {
 
 Command activity_command() {
   return Cmd<ActivityArgs>("activity", run)
+      .section_("collab", 3)
       .about_("查看 Issue 的 timeline 活动")
       .after_help_(fields_of<api::IssueActivity>())
       .arg(&ActivityArgs::number, number_pos())
       .arg(&ActivityArgs::limit,
-           u32_opt("limit", "limit", "LIMIT", "最大数量（默认 30，上限 100）", DefaultConst::U32_30).short_('L'));
+           u32_opt("limit", "LIMIT", "最大数量（默认 30，上限 100）", DefaultConst::U32_30).short_('L'));
 }
 
 }  // namespace quarn::cli::issue

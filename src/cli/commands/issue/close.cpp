@@ -51,14 +51,13 @@ void run(Context& ctx, const CloseArgs& a) {
 
 Command close_command() {
   return Cmd<CloseArgs>("close", run)
+      .section_("core", 6)
       .about_("关闭 Issue")
       .arg(&CloseArgs::numbers, numbers_pos())
-      .arg(&CloseArgs::reason, opt("reason", "reason", "REASON", "关闭原因")
-                                   .short_('r')
-                                   .possible(close_reason_values())
-                                   .default_("completed"))
+      .arg(&CloseArgs::reason,
+           opt("reason", "REASON", "关闭原因").short_('r').possible(close_reason_values()).default_("completed"))
       .arg(&CloseArgs::comment,
-           opt("comment", "comment", "STRING", "附一条关闭评论（可选）。提供后会先 POST 评论再关闭 Issue").short_('c'));
+           opt("comment", "STRING", "附一条关闭评论（可选）。提供后会先 POST 评论再关闭 Issue").short_('c'));
 }
 
 }  // namespace quarn::cli::issue

@@ -14,6 +14,7 @@
 #include "cli/commands/issue/common.h"
 #include "cli/commands/record_fields.h"
 #include "cli/commands/shared/body_input.h"
+#include "cli/commands/shared/comments.h"
 #include "cli/commands/shared/issue_output.h"
 #include "cli/kit.h"
 #include "core/git.h"
@@ -40,25 +41,6 @@ struct CommentArgs {
   std::vector<std::string> attach;
 };
 
-Arg i64_opt(const char* id, const char* long_name, const char* value_name, const char* help) {
-  return opt(id, long_name, value_name, help).range(ValueType::I64, INT64_MIN, INT64_MAX).allow_negative_numbers_();
-}
-
-std::string comment_body(const Context& ctx, const CommentArgs& a) {
-  auto text = shared::read_body(ctx, a.body, a.body_file);
-  if (!text) throw Error("请通过 -b/--body 或 -F/--body-file 提供评论正文");
-  return *text;
-}
-
-void print_comment(const Context& ctx, const api::IssueComment& cm) {
-  std::string out = fmt::format("作者: {}\n创建时间: {}\n更新时间: {}\n",
-                                cm.author ? shared::issue_user_display_name(*cm.author) : std::string("-"),
-                                cm.created_at.value_or("-"), cm.updated_at.value_or("-"));
-  if (cm.body && !cm.body->empty()) out += "\n" + *cm.body + "\n";
-  out += shared::status_checks_text(cm.statuses, "", true);
-  ctx.out().print(out);
-}
-
 void run(Context& ctx, const CommentArgs& a) {
   const api::ApiClient& c = ctx.client();
   const std::string repo = ctx.repo();
@@ -67,10 +49,10 @@ void run(Context& ctx, const CommentArgs& a) {
   if (a.view) {
     const auto cm = api::get_issue_comment(c, repo, n, *a.view);
     if (ctx.json()) core::print_json(ctx, cm);
-    else print_comment(ctx, cm);
+    else ctx.out().print(shared::comment_view_text(cm, /*blank_before_checks=*/true));
     return;
   }
-  std::string body = comment_body(ctx, a);
+  std::string body = shared::comment_body(ctx, a.body, a.body_file);
   auto edited = [&](const std::string& id) {
     ctx.err().print(fmt::format("✓ 已编辑 Issue #{} 上的评论 (id={})\n", a.number, id));
     ctx.out().print(page);
@@ -83,21 +65,8 @@ void run(Context& ctx, const CommentArgs& a) {
   }
   if (a.edit_last) {
     if (!a.attach.empty()) throw Error("--edit-last 模式不支持 --attach（编辑已存在评论加附件不在本命令范围内）");
-    std::optional<api::User> me;
-    std::optional<std::vector<api::IssueComment>> comments;
-    auto got = tui::map_concurrent(std::vector<int>{0, 1}, 2, [&](int job) {
-      if (job == 0) me = api::get_current_user(c);
-      else comments = api::list_issue_comments(c, repo, n, api::ListIssueCommentsQuery{});
-    });
-    for (auto& g : got)
-      if (!g) std::rethrow_exception(g.error());
-    const api::IssueComment* last = nullptr;
-    for (const auto& cm : *comments) {
-      if (!shared::comment_by_user(me->username, cm)) continue;
-      if (!last || cm.created_at.value_or("") >= last->created_at.value_or("")) last = &cm;
-    }
-    if (!last) throw Error(fmt::format("没有找到当前用户（{}）的评论可编辑", me->username));
-    const std::string id = last->id.value_or("");
+    const std::string id = shared::own_latest_comment_id(
+        c, [&] { return api::list_issue_comments(c, repo, n, api::ListIssueCommentsQuery{}); });
     std::int64_t cid = 0;
     try {
       cid = parse_issue_number(id);
@@ -131,24 +100,23 @@ void run(Context& ctx, const CommentArgs& a) {
 
 Command comment_command() {
   return Cmd<CommentArgs>("comment", run)
+      .section_("collab", 2)
       .about_("添加、查看或编辑评论")
       .after_help_(fields_of<api::IssueComment>())
       .arg(&CommentArgs::number, number_pos())
-      .arg(&CommentArgs::view, i64_opt("view", "view", "COMMENT_ID", "查看指定 ID 的评论")
+      .arg(&CommentArgs::view, i64_opt("view", "COMMENT_ID", "查看指定 ID 的评论")
                                    .conflicts({"body", "body_file", "edit_last", "id", "attach"}))
-      .arg(&CommentArgs::body,
-           opt("body", "body", "BODY", "评论正文；与 `--body-file` 互斥").short_('b').conflicts({"body_file"}))
-      .arg(&CommentArgs::body_file,
-           opt("body_file", "body-file", "FILE", "从文件读评论正文；`-` 表示从 stdin 读；与 `--body` 互斥").short_('F'))
+      .arg(&CommentArgs::body, shared::comment_body_opt())
+      .arg(&CommentArgs::body_file, shared::comment_body_file_opt())
       .arg(&CommentArgs::edit_last,
-           flag("edit_last", "edit-last", "编辑当前用户在该 Issue 上的最近一条评论（找不到则报错）").conflicts({"id"}))
-      .arg(&CommentArgs::id, i64_opt("id", "id", "COMMENT_ID", "编辑指定 ID 的评论；与 --edit-last 互斥"))
+           flag("edit-last", "编辑当前用户在该 Issue 上的最近一条评论（找不到则报错）").conflicts({"id"}))
+      .arg(&CommentArgs::id, i64_opt("id", "COMMENT_ID", "编辑指定 ID 的评论；与 --edit-last 互斥"))
       .arg(&CommentArgs::work_mode,
-           flag("work_mode", "work-mode",
+           flag("work-mode",
                 "开启 NPC 工作模式（评论中需 @ NPC；授予其写代码 / 推分支 / 发 PR 权限，需开发者及以上权限）")
                .conflicts({"view", "edit_last", "id"}))
       .arg(&CommentArgs::attach,
-           csv_list("attach", "attach", "FILE",
+           csv_list("attach", "FILE",
                     "附件文件路径（多个以逗号分隔或重复传）。上传成功后以 markdown 链接追加在 body 末尾。 "
                     "仅在新增评论模式下生效（--edit-last / --id 模式不支持，编辑已存在评论加附件场景罕见）。")
                .hint_(ValueHint::FilePath));

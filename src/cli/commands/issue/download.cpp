@@ -149,8 +149,9 @@ void run(Context& ctx, const DownloadArgs& a) {
 
 Command download_command() {
   return Cmd<DownloadArgs>("download", run)
+      .section_("tool", 2)
       .about_("下载 Issue 为 Markdown 文件")
-      .arg(&DownloadArgs::all, flag("all", "all", "下载所有 Issue"))
+      .arg(&DownloadArgs::all, flag("all", "下载所有 Issue"))
       .arg(&DownloadArgs::number, pos("number", "NUMBER", "指定下载的 Issue 编号"));
 }
 

@@ -31,7 +31,10 @@ void run(Context& ctx, const ExistArgs& a) {
 }  // namespace
 
 Command exist_command() {
-  return Cmd<ExistArgs>("exist", run).about_("检查 Issue 是否存在").arg(&ExistArgs::number, number_pos());
+  return Cmd<ExistArgs>("exist", run)
+      .section_("tool", 1)
+      .about_("检查 Issue 是否存在")
+      .arg(&ExistArgs::number, number_pos());
 }
 
 }  // namespace quarn::cli::issue

@@ -22,6 +22,15 @@ Command assignees_group();
 
 Command define_issue() {
   return top_level_command("issue")
+      .help_section_("core", "常用命令")
+      .help_section_("collab", "协作")
+      .help_section_("tool", "工具")
+      .example_("quarnctl issue list")
+      .example_("quarnctl issue list -s closed -l bug")
+      .example_("quarnctl issue create -t '修复登录异常'")
+      .example_("quarnctl issue view 42")
+      .example_("quarnctl issue close 1,2,3 -c '批量关闭'")
+      .example_("quarnctl issue edit 42 -t '新标题' --add-label enhancement")
       .sub(issue::list_command())
       .sub(issue::create_command())
       .sub(issue::view_command())

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "api/client/pagination.h"
 #include "api/ops/issues.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/issue/common.h"
@@ -68,34 +69,31 @@ void run(Context& ctx, const ListArgs& a) {
   std::optional<std::int64_t> closed_from;
   if (a.closed_after) closed_from = day_start(*a.closed_after);
 
-  std::vector<api::Issue> issues;
-  if (a.limit > 0) {
-    const std::int64_t size = closed_from ? api::kPageSize : std::min<std::int64_t>(a.limit, api::kPageSize);
-    api::ListIssuesQuery q{.page_size = size,
-                           .state = state,
-                           .keyword = a.keyword,
-                           .priority = a.priority,
-                           .labels = a.labels,
-                           .authors = a.author,
-                           .assignees = a.assignee,
-                           .updated_time_begin = a.updated_after,
-                           .updated_time_end = a.updated_before,
-                           .close_time_end = a.closed_before,
-                           .order_by = a.sort};
-    for (std::int64_t page = 1;; ++page) {
-      q.page = page;
-      auto got = api::list_issues(c, repo, q);
-      for (auto& is : got) {
-        if (static_cast<std::int64_t>(issues.size()) >= a.limit) break;
-        if (closed_from) {
-          auto t = is.closed_at ? util::parse_rfc3339(*is.closed_at) : std::nullopt;
-          if (!t || t->unix_seconds() < *closed_from) continue;
-        }
-        issues.push_back(std::move(is));
-      }
-      if (static_cast<std::int64_t>(got.size()) < size || static_cast<std::int64_t>(issues.size()) >= a.limit) break;
-    }
-  }
+  // The closed-after filter runs here, so it asks for full pages; a repeated
+  // page does not end this walk.
+  const std::int64_t size = closed_from ? api::kPageSize : std::min<std::int64_t>(a.limit, api::kPageSize);
+  api::ListIssuesQuery q{.page_size = size,
+                         .state = state,
+                         .keyword = a.keyword,
+                         .priority = a.priority,
+                         .labels = a.labels,
+                         .authors = a.author,
+                         .assignees = a.assignee,
+                         .updated_time_begin = a.updated_after,
+                         .updated_time_end = a.updated_before,
+                         .close_time_end = a.closed_before,
+                         .order_by = a.sort};
+  std::vector<api::Issue> issues = api::walk_pages(
+      {.page_size = size, .limit = a.limit, .stop_on_repeat = false},
+      [&](std::int64_t page, std::int64_t) {
+        q.page = page;
+        return api::list_issues(c, repo, q);
+      },
+      [&](const api::Issue& is) {
+        if (!closed_from) return true;
+        auto t = is.closed_at ? util::parse_rfc3339(*is.closed_at) : std::nullopt;
+        return t && t->unix_seconds() >= *closed_from;
+      });
   const auto now = util::unix_now();
   if (a.stale_days > 0) {
     std::erase_if(issues, [&](const api::Issue& is) {
@@ -150,34 +148,30 @@ void run(Context& ctx, const ListArgs& a) {
 
 Command list_command() {
   return Cmd<ListArgs>("list", run)
+      .section_("core", 1)
       .about_("列出仓库的 Issue")
       .after_help_(fields_of<api::Issue>())
-      .arg(
-          &ListArgs::state,
-          opt("state", "state", "STATE", "状态过滤（open/closed），默认 open").short_('s').possible({"open", "closed"}))
-      .arg(&ListArgs::keyword, opt("keyword", "keyword", "KEYWORD", "关键词搜索").short_('k'))
-      .arg(&ListArgs::priority, opt("priority", "priority", "PRIORITY", "优先级过滤（如 P0,P1）").short_('p'))
-      .arg(&ListArgs::labels, opt("labels", "labels", "LABELS", "标签过滤（逗号分隔）").short_('l'))
-      .arg(&ListArgs::author, opt("author", "author", "AUTHOR", "创建者过滤"))
+      .arg(&ListArgs::state,
+           opt("state", "STATE", "状态过滤（open/closed），默认 open").short_('s').possible({"open", "closed"}))
+      .arg(&ListArgs::keyword, opt("keyword", "KEYWORD", "关键词搜索").short_('k'))
+      .arg(&ListArgs::priority, opt("priority", "PRIORITY", "优先级过滤（如 P0,P1）").short_('p'))
+      .arg(&ListArgs::labels, opt("labels", "LABELS", "标签过滤（逗号分隔）").short_('l'))
+      .arg(&ListArgs::author, opt("author", "AUTHOR", "创建者过滤"))
       .arg(&ListArgs::assignee,
-           opt("assignee", "assignee", "ASSIGNEE", "处理人过滤（- 表示未分配）").short_('a').allow_hyphen_values_())
-      .arg(&ListArgs::closed_after, opt("closed_after", "closed-after", "DATE",
-                                        "只列出关闭时间不早于指定日期（YYYY-MM-DD）00:00Z 的 Issue（客户端过滤）"))
-      .arg(&ListArgs::closed_before,
-           opt("closed_before", "closed-before", "DATE", "只列出在指定日期（YYYY-MM-DD）之前关闭的 Issue"))
-      .arg(&ListArgs::updated_after,
-           opt("updated_after", "updated-after", "DATE", "只列出在指定日期（YYYY-MM-DD）之后更新的 Issue"))
-      .arg(&ListArgs::updated_before,
-           opt("updated_before", "updated-before", "DATE", "只列出在指定日期（YYYY-MM-DD）之前更新的 Issue"))
-      .arg(&ListArgs::sort, opt("sort", "sort", "SORT", "排序字段（created_at/-created_at/-updated_at/-last_acted_at）")
+           opt("assignee", "ASSIGNEE", "处理人过滤（- 表示未分配）").short_('a').allow_hyphen_values_())
+      .arg(&ListArgs::closed_after,
+           opt("closed-after", "DATE", "只列出关闭时间不早于指定日期（YYYY-MM-DD）00:00Z 的 Issue（客户端过滤）"))
+      .arg(&ListArgs::closed_before, opt("closed-before", "DATE", "只列出在指定日期（YYYY-MM-DD）之前关闭的 Issue"))
+      .arg(&ListArgs::updated_after, opt("updated-after", "DATE", "只列出在指定日期（YYYY-MM-DD）之后更新的 Issue"))
+      .arg(&ListArgs::updated_before, opt("updated-before", "DATE", "只列出在指定日期（YYYY-MM-DD）之前更新的 Issue"))
+      .arg(&ListArgs::sort, opt("sort", "SORT", "排序字段（created_at/-created_at/-updated_at/-last_acted_at）")
                                 .possible({"created_at", "-created_at", "-updated_at", "-last_acted_at"}))
-      .arg(&ListArgs::limit, u32_opt("limit", "limit", "LIMIT", "最大数量", DefaultConst::U32_30).short_('L'))
-      .arg(&ListArgs::stale_days, u32_opt("stale_days", "stale-days", "STALE_DAYS",
-                                          "过滤 N 天内没有活动的 Issue（0 表示不过滤）", DefaultConst::U32_0)
-                                      .short_('d'))
+      .arg(&ListArgs::limit, u32_opt("limit", "LIMIT", "最大数量", DefaultConst::U32_30).short_('L'))
+      .arg(&ListArgs::stale_days,
+           u32_opt("stale-days", "STALE_DAYS", "过滤 N 天内没有活动的 Issue（0 表示不过滤）", DefaultConst::U32_0)
+               .short_('d'))
       .arg(&ListArgs::wide,
-           flag("wide", "wide",
-                "显示更详细的列（PRIORITY / AUTHOR / CLOSED / STALE）；默认仅显示 ID/TITLE/LABELS/UPDATED")
+           flag("wide", "显示更详细的列（PRIORITY / AUTHOR / CLOSED / STALE）；默认仅显示 ID/TITLE/LABELS/UPDATED")
                .short_('w'));
 }
 

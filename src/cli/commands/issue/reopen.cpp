@@ -48,10 +48,11 @@ void run(Context& ctx, const ReopenArgs& a) {
 
 Command reopen_command() {
   return Cmd<ReopenArgs>("reopen", run)
+      .section_("core", 7)
       .about_("重新打开 Issue")
       .arg(&ReopenArgs::numbers, numbers_pos())
       .arg(&ReopenArgs::comment,
-           opt("comment", "comment", "STRING", "附一条重开评论（可选）。提供后会先 POST 评论再重开 Issue").short_('c'));
+           opt("comment", "STRING", "附一条重开评论（可选）。提供后会先 POST 评论再重开 Issue").short_('c'));
 }
 
 }  // namespace quarn::cli::issue

@@ -46,6 +46,8 @@ void run(Context& ctx, const NoArgs&) {
 
 }  // namespace
 
-Command status_command() { return Cmd<NoArgs>("status", run).about_("显示与我相关的 Issue 状态概览"); }
+Command status_command() {
+  return Cmd<NoArgs>("status", run).section_("core", 2).about_("显示与我相关的 Issue 状态概览");
+}
 
 }  // namespace quarn::cli::issue

@@ -108,14 +108,15 @@ void run(Context& ctx, const ViewArgs& a) {
 
 Command view_command() {
   return Cmd<ViewArgs>("view", run)
+      .section_("core", 4)
       .about_("查看 Issue 详情")
       .after_help_(append_json_fields_help({JsonFieldSection{"默认 / issue", keys_of<api::IssueDetail>()},
                                             JsonFieldSection{"comments[]", keys_of<api::IssueComment>()}}))
       .arg(&ViewArgs::number, number_pos())
-      .arg(&ViewArgs::web, flag("web", "web", "在浏览器中打开")
+      .arg(&ViewArgs::web, flag("web", "在浏览器中打开")
                                .long_help_("在浏览器中打开\n\n仅支持长参 `--web`；之前的 `-w` 短参已移除，避免与 "
                                            "`issue list -w/--wide` 语义冲突。"))
-      .arg(&ViewArgs::comments, flag("comments", "comments", "追加展示 Issue 上的评论列表（不带本 flag 不拉）"));
+      .arg(&ViewArgs::comments, flag("comments", "追加展示 Issue 上的评论列表（不带本 flag 不拉）"));
 }
 
 }  // namespace quarn::cli::issue

@@ -94,7 +94,7 @@ Command clone_command() {
       .arg(&CloneArgs::source,
            pos("source", "SOURCE_REPO", "源仓库路径（如 `group/repo` 或 `group/sub-group/repo`）").required_())
       .arg(&CloneArgs::force,
-           flag("force", "force", "已存在的同名 label：默认 skip，--force 时改用 `patch_label` 覆盖 color/description")
+           flag("force", "已存在的同名 label：默认 skip，--force 时改用 `patch_label` 覆盖 color/description")
                .short_('f'));
 }
 

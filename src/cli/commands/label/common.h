@@ -15,6 +15,12 @@ inline Arg number_pos(const char* help) {
   return defs::pos("number", "NUMBER", help).required_().range(ValueType::I64, INT64_MIN, INT64_MAX);
 }
 
+// issue-list and pull-list, the labels of one issue or pull request: the
+// item's NUMBER; the command from its head (word, about text, aliases), with
+// the label fields after its help.
+enum class LabelledItem { Issue, Pull };
+Command item_labels_command(LabelledItem item, Command head, const char* number_help);
+
 // A bright colour from the clock: six lower-case hex digits, no "#", each
 // byte with the bits 0x55 set.
 inline std::string random_label_color(util::UnixTime now) {

@@ -47,8 +47,8 @@ Command edit_command() {
       .arg(&EditArgs::name, pos("name", "NAME", "当前标签名称").required_())
       // --name renames; the positional NAME is the label's current name.
       .arg(&EditArgs::new_name, opt("new_name", "name", "NEW_NAME", "新名称（重命名）").alias("new-name"))
-      .arg(&EditArgs::color, opt("color", "color", "HEX", "新颜色（十六进制，不含 #）").short_('c'))
-      .arg(&EditArgs::description, opt("description", "description", "TEXT", "新描述").short_('d'));
+      .arg(&EditArgs::color, opt("color", "HEX", "新颜色（十六进制，不含 #）").short_('c'))
+      .arg(&EditArgs::description, opt("description", "TEXT", "新描述").short_('d'));
 }
 
 }  // namespace quarn::cli::label

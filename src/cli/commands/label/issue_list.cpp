@@ -1,51 +1,11 @@
 // quarnctl label issue-list
-#include <cstdint>
-
-#include <fmt/format.h>
-
-#include "api/ops/repo_labels.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/label/common.h"
-#include "cli/commands/record_fields.h"
-#include "cli/kit.h"
-
-namespace quarn::api {
-struct Label;
-}  // namespace quarn::api
 
 namespace quarn::cli::label {
-namespace {
-
-using namespace defs;
-
-struct IssueListArgs {
-  std::int64_t number = 0;
-};
-
-void run(Context& ctx, const IssueListArgs& a) {
-  const api::ApiClient& c = ctx.client();
-  const std::string repo = ctx.repo();
-  const auto labels = api::list_issue_labels(c, repo, a.number, api::PageQuery{.page = 1, .page_size = api::kPageSize});
-  if (ctx.json()) {
-    core::print_json(ctx, labels);
-    return;
-  }
-  if (labels.empty()) {
-    ctx.err().print(fmt::format("Issue #{} 没有标签\n", a.number));
-    return;
-  }
-  std::string out;
-  for (const auto& l : labels) out += l.name.value_or("") + "\n";
-  ctx.out().print(out);
-}
-
-}  // namespace
 
 Command issue_list_command() {
-  return Cmd<IssueListArgs>("issue-list", run)
-      .about_("列出某个 Issue 的标签")
-      .after_help_(fields_of<api::Label>())
-      .arg(&IssueListArgs::number, number_pos("Issue 编号"));
+  return item_labels_command(LabelledItem::Issue, Command("issue-list").about_("列出某个 Issue 的标签"), "Issue 编号");
 }
 
 }  // namespace quarn::cli::label

@@ -56,13 +56,12 @@ Command list_command() {
   return Cmd<ListArgs>("list", run)
       .about_("列出仓库所有标签")
       .after_help_(fields_of<api::Label>())
-      .arg(&ListArgs::search, opt("search", "search", "QUERY", "按关键词搜索标签名称").short_('s').alias("keyword"))
-      .arg(&ListArgs::limit, opt("limit", "limit", "N", "返回数量上限（默认 30，上限 100）")
+      .arg(&ListArgs::search, opt("search", "QUERY", "按关键词搜索标签名称").short_('s').alias("keyword"))
+      .arg(&ListArgs::limit, opt("limit", "N", "返回数量上限（默认 30，上限 100）")
                                  .short_('L')
                                  .range(ValueType::U32, 0, UINT32_MAX)
                                  .default_(default_text(DefaultConst::U32_30)))
-      .arg(&ListArgs::web,
-           flag("web", "web", "在浏览器中打开仓库的 Labels 页面").short_('w').conflicts({"search", "limit"}));
+      .arg(&ListArgs::web, flag("web", "在浏览器中打开仓库的 Labels 页面").short_('w').conflicts({"search", "limit"}));
 }
 
 }  // namespace quarn::cli::label

@@ -174,9 +174,9 @@ Command define_licenses() {
   return Cmd<LicensesArgs>(top_level_command("licenses"), run)
       .arg(&LicensesArgs::name,
            pos("name", "NAME", "查看某个具体依赖的详细信息（含完整 license / authors / repository / description）"))
-      .arg(&LicensesArgs::license, opt("license", "license", "LICENSE",
-                                       "只列指定 license 类型的依赖（如 MIT / Apache-2.0 / \"MIT OR Apache-2.0\"）"))
-      .arg(&LicensesArgs::summary, flag("summary", "summary", "按 license 类型聚合统计依赖数量"));
+      .arg(&LicensesArgs::license,
+           opt("license", "LICENSE", "只列指定 license 类型的依赖（如 MIT / Apache-2.0 / \"MIT OR Apache-2.0\"）"))
+      .arg(&LicensesArgs::summary, flag("summary", "按 license 类型聚合统计依赖数量"));
 }
 
 }  // namespace quarn::cli

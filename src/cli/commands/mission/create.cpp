@@ -38,12 +38,13 @@ void run(Context& ctx, const CreateArgs& a) {
 Command create_command() {
   return Cmd<CreateArgs>("create", run)
       .about_("创建任务集")
-      .arg(&CreateArgs::group, opt("group", "group", "GROUP", "组织路径").short_('g').required_())
-      .arg(&CreateArgs::name, opt("name", "name", "NAME", "任务集名称").short_('n').required_())
-      .arg(&CreateArgs::description, opt("description", "description", "DESCRIPTION", "描述").short_('d'))
-      .arg(&CreateArgs::repos, opt("repos", "repos", "REPOS", "关联仓库列表（逗号分隔）").multiple_().delimiter(','))
-      .arg(&CreateArgs::visibility, opt("visibility", "visibility", "VISIBILITY", "可见性（public/private/secret）")
-                                        .possible({"public", "private", "secret"}));
+      .arg(&CreateArgs::group, opt("group", "GROUP", "组织路径").short_('g').required_())
+      .arg(&CreateArgs::name, opt("name", "NAME", "任务集名称").short_('n').required_())
+      .arg(&CreateArgs::description, opt("description", "DESCRIPTION", "描述").short_('d'))
+      .arg(&CreateArgs::repos, csv_list("repos", "REPOS", "关联仓库列表（逗号分隔）"))
+      .arg(
+          &CreateArgs::visibility,
+          opt("visibility", "VISIBILITY", "可见性（public/private/secret）").possible({"public", "private", "secret"}));
 }
 
 }  // namespace quarn::cli::mission

@@ -15,7 +15,7 @@ using namespace defs;
 
 struct FieldsArgs {
   std::string mission;
-  std::string type_;
+  std::string type_ = "issues";
 };
 
 std::string operators_cell(const std::optional<std::vector<api::SelectorOperator>>& ops) {

@@ -17,7 +17,7 @@ using namespace defs;
 
 struct ResourcesArgs {
   std::string mission;
-  std::string resource_type;
+  std::string resource_type = "issues";
   std::optional<std::string> filter;
   std::optional<std::vector<std::string>> fields;
   std::optional<std::string> cursor;
@@ -105,12 +105,11 @@ Command resources_command() {
                .possible({"issues", "pulls"})
                .default_("issues")
                .conflicts({"filter"}))
-      .arg(&ResourcesArgs::filter, opt("filter", "filter", "JSON",
-                                       "selectors 筛选数组 JSON（完整 DSL，替代 --type 的默认 resource_type selector）")
-                                       .conflicts({"resource_type"}))
-      .arg(&ResourcesArgs::fields,
-           opt("fields", "fields", "FIELDS", "需返回的字段，逗号分隔").multiple_().delimiter(','))
-      .arg(&ResourcesArgs::cursor, opt("cursor", "cursor", "CURSOR", "下一页游标"));
+      .arg(&ResourcesArgs::filter,
+           opt("filter", "JSON", "selectors 筛选数组 JSON（完整 DSL，替代 --type 的默认 resource_type selector）")
+               .conflicts({"resource_type"}))
+      .arg(&ResourcesArgs::fields, csv_list("fields", "FIELDS", "需返回的字段，逗号分隔"))
+      .arg(&ResourcesArgs::cursor, opt("cursor", "CURSOR", "下一页游标"));
 }
 
 }  // namespace quarn::cli::mission

@@ -41,8 +41,8 @@ void run(Context& ctx, const ActionsArgs& a) {
 Command actions_command() {
   return with_query_args(Cmd<ActionsArgs>("actions", run).about_("查看 NPC 调用记录"))
       .arg(&ActionsArgs::event,
-           opt("event", "event", "EVENT", "按事件类型过滤").possible({"issue.comment@npc", "pull_request.comment@npc"}))
-      .arg(&ActionsArgs::trigger, opt("trigger", "trigger", "USERNAME", "按评论作者用户名过滤"))
+           opt("event", "EVENT", "按事件类型过滤").possible({"issue.comment@npc", "pull_request.comment@npc"}))
+      .arg(&ActionsArgs::trigger, opt("trigger", "USERNAME", "按评论作者用户名过滤"))
       .after_help_(query_fields({"create_time",
                                  "dispatch_error",
                                  "event",

@@ -33,14 +33,14 @@ Cmd<R> with_query_args(Cmd<R>&& cmd) {
   auto in_r = []<class M>(M QueryArgs::*m) { return static_cast<M R::*>(m); };
   using defs::opt;
   return std::move(cmd)
-      .arg(in_r(&QueryArgs::npc), opt("npc", "npc", "NAME", "按 NPC 角色名过滤"))
-      .arg(in_r(&QueryArgs::npc_slug), opt("npc_slug", "npc-slug", "SLUG", "按 NPC 仓库路径过滤"))
-      .arg(in_r(&QueryArgs::since), opt("since", "since", "T", "起始日期（YYYY-MM-DD）"))
-      .arg(in_r(&QueryArgs::until), opt("until", "until", "T", "结束日期（YYYY-MM-DD）"))
-      .arg(in_r(&QueryArgs::page), opt("page", "page", "N", "分页页码（默认 1）")
+      .arg(in_r(&QueryArgs::npc), opt("npc", "NAME", "按 NPC 角色名过滤"))
+      .arg(in_r(&QueryArgs::npc_slug), opt("npc-slug", "SLUG", "按 NPC 仓库路径过滤"))
+      .arg(in_r(&QueryArgs::since), opt("since", "T", "起始日期（YYYY-MM-DD）"))
+      .arg(in_r(&QueryArgs::until), opt("until", "T", "结束日期（YYYY-MM-DD）"))
+      .arg(in_r(&QueryArgs::page), opt("page", "N", "分页页码（默认 1）")
                                        .range(ValueType::I64, 1, INT64_MAX)
                                        .default_(default_text(DefaultConst::I64_1)))
-      .arg(in_r(&QueryArgs::limit), opt("limit", "limit", "N", "每页数量（默认 20，最大 100）")
+      .arg(in_r(&QueryArgs::limit), opt("limit", "N", "每页数量（默认 20，最大 100）")
                                         .range(ValueType::I64, 1, 100)
                                         .default_(default_text(DefaultConst::I64_20)));
 }

@@ -54,7 +54,7 @@ Command search_command() {
       .after_help_(fields({"avatar", "built_count", "name", "pull_request_created_count", "pull_request_merged_count",
                            "score", "slogan", "slug"}))
       .arg(&SearchArgs::keyword, pos("keyword", "KEYWORD", "搜索关键词").required_())
-      .arg(&SearchArgs::limit, opt("limit", "limit", "N", "最大结果数（默认 20，上限 20）")
+      .arg(&SearchArgs::limit, opt("limit", "N", "最大结果数（默认 20，上限 20）")
                                    .short_('L')
                                    .range(ValueType::I64, 1, 20)
                                    .default_(default_text(DefaultConst::I64_20)));

@@ -39,7 +39,7 @@ void check_branch_name(const std::string& name) {
 }
 
 void run(Context& ctx, const CheckoutArgs& a) {
-  if (!core::git_in_repo()) throw Error("当前目录不是 git 仓库，无法 checkout");
+  if (!ctx.git().in_repo()) throw Error("当前目录不是 git 仓库，无法 checkout");
   const auto& client = ctx.client();
   auto pull = api::get_pull(client, client.repo, a.number);
   if (!pull.head) throw Error(fmt::format("PR #{} 缺 head 信息", a.number));
@@ -84,11 +84,11 @@ void run(Context& ctx, const CheckoutArgs& a) {
 
 Command checkout_command() {
   return Cmd<CheckoutArgs>("checkout", run)
+      .section_("inspect", 4)
       .about_("切到 PR 的源分支（纯本地 git 操作）")
       .arg(&CheckoutArgs::number, number_pos())
-      .arg(&CheckoutArgs::branch, opt("branch", "branch", "NAME", "本地分支名（默认用 head 分支名）").short_('b'))
-      .arg(&CheckoutArgs::force,
-           flag("force", "force", "强制覆盖本地同名分支（git checkout -B 而不是 -b）").short_('f'));
+      .arg(&CheckoutArgs::branch, opt("branch", "NAME", "本地分支名（默认用 head 分支名）").short_('b'))
+      .arg(&CheckoutArgs::force, flag("force", "强制覆盖本地同名分支（git checkout -B 而不是 -b）").short_('f'));
 }
 
 }  // namespace quarn::cli::pull

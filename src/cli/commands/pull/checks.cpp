@@ -59,6 +59,7 @@ void run(Context& ctx, const ChecksArgs& a) {
 
 Command checks_command() {
   return Cmd<ChecksArgs>("checks", run)
+      .section_("review", 4)
       .about_("列出 PR 的 CI 状态检查")
       .after_help_(append_json_fields_help(
           {{"顶层", keys_of<api::CommitStatuses>()}, {"statuses[]", keys_of<api::VcsBffApiCommitStatus>()}}))

@@ -28,10 +28,11 @@ void run(Context& ctx, const CloseArgs& a) {
 
 Command close_command() {
   return Cmd<CloseArgs>("close", run)
+      .section_("core", 7)
       .about_("关闭 Pull Request（批量）")
       .arg(&CloseArgs::numbers,
            csv_pos("numbers", "NUMBER", "PR 编号（可指定多个，支持逗号分隔或空格分隔）").required_())
-      .arg(&CloseArgs::comment, opt("comment", "comment", "STRING",
+      .arg(&CloseArgs::comment, opt("comment", "STRING",
                                     "附一条关闭评论（可选）。提供后会在每个 PR close 前先 POST 评论。评论失败不阻断 "
                                     "close，仅在 stderr 警告。")
                                     .short_('c'));

@@ -64,10 +64,11 @@ void run(Context& ctx, const CommitsArgs& a) {
 
 Command commits_command() {
   return Cmd<CommitsArgs>("commits", run)
+      .section_("inspect", 2)
       .about_("列出 PR 包含的 commits")
       .after_help_(fields_of<api::Commit>())
       .arg(&CommitsArgs::number, number_pos())
-      .arg(&CommitsArgs::limit, opt("limit", "limit", "LIMIT", "最大数量（默认 30，QUARN 上限 100）")
+      .arg(&CommitsArgs::limit, opt("limit", "LIMIT", "最大数量（默认 30，QUARN 上限 100）")
                                     .short_('L')
                                     .range(ValueType::U32, 0, UINT32_MAX)
                                     .default_(default_text(DefaultConst::U32_30)));

@@ -1,8 +1,6 @@
 #include "cli/commands/pull/common.h"
 
 #include <algorithm>
-#include <map>
-#include <utility>
 
 #include <fmt/format.h>
 
@@ -156,79 +154,6 @@ std::string user_display_name(const api::UserInfo& u) {
 
 bool pull_head_is_branch(std::string_view branch, const api::PullRequest& p) {
   return p.head && p.head->ref && strip_heads_prefix(*p.head->ref) == branch;
-}
-
-namespace {
-
-std::string_view state_icon(std::string_view state) {
-  std::string lower(state);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  if (lower == "success" || lower == "ok") return "✓";
-  if (lower == "failure" || lower == "error" || lower == "failed" || lower == "fail") return "✗";
-  if (lower == "skipped" || lower == "skip") return "⊝";
-  if (lower == "pending" || lower == "running" || lower == "waiting") return "▶";
-  return "·";
-}
-
-std::vector<std::pair<std::string, std::string>> sorted_pairs(const std::map<std::string, std::string>& m) {
-  // A map is already ordered by key; keys are unique, so value order never decides.
-  return {m.begin(), m.end()};
-}
-
-}  // namespace
-
-std::string status_checks_text(const std::optional<api::StatusMap>& statuses) {
-  if (!statuses) return {};
-  std::string text;
-  bool heading = false;
-  for (const auto& [key, groups] : *statuses) {
-    for (const auto& g : groups) {
-      if (!g.statuses || g.statuses->empty()) continue;
-      if (!heading) {
-        text += "状态\n";
-        heading = true;
-      }
-      text += "  " + key;
-      const auto* ctx_map = g.context && !g.context->empty() ? &*g.context : nullptr;
-      if (!ctx_map && g.key && !g.key->empty()) ctx_map = &*g.key;
-      if (ctx_map) {
-        std::string joined;
-        for (const auto& [k, v] : sorted_pairs(*ctx_map)) {
-          if (!joined.empty()) joined += ", ";
-          joined += k + "=" + v;
-        }
-        text += " · " + joined;
-      }
-      text += "\n";
-      for (const auto& item : *g.statuses) {
-        const std::string state = item.state && !item.state->empty() ? *item.state : "-";
-        text += fmt::format("    {} {}", state_icon(state), tui::colorize_status(state));
-        if (item.context && !item.context->empty()) text += " " + *item.context;
-        if (item.description && !item.description->empty()) text += " — " + *item.description;
-        if (item.target_url && !item.target_url->empty()) text += "  " + *item.target_url;
-        text += "\n";
-        if (item.tasks)
-          for (const auto& [k, v] : sorted_pairs(*item.tasks)) text += fmt::format("      {}: {}\n", k, v);
-      }
-    }
-  }
-  return text;
-}
-
-void render_status_checks(const Context& ctx, const std::optional<api::StatusMap>& statuses, std::string_view indent,
-                          bool blank_line) {
-  const std::string text = status_checks_text(statuses);
-  if (text.empty()) return;
-  std::string out;
-  if (blank_line) out += "\n";
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    auto nl = rest.find('\n');
-    out += fmt::format("{}{}\n", indent, rest.substr(0, nl));
-    rest.remove_prefix(nl + 1);
-  }
-  ctx.out().print(out);
 }
 
 namespace {

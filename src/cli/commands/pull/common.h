@@ -1,7 +1,7 @@
 #pragma once
 // What the pr commands share: the PR number, the option shapes they repeat,
 // the platform's word for a merge style, the cell and line texts of lists,
-// status checks, and the one way they run git.
+// status lines, and the one way they run git.
 #include <cstdint>
 #include <exception>
 #include <optional>
@@ -21,16 +21,6 @@ struct ApiClient;
 namespace quarn::cli::pull {
 
 inline Arg number_pos() { return defs::pos("number", "NUMBER", "PR 编号").required_(); }
-
-// Several values, repeated or split at commas.
-inline Arg csv_pos(const char* id, const char* value_name, const char* help) {
-  return defs::pos(id, value_name, help).multiple_().delimiter(',');
-}
-inline Arg i64_opt(const char* id, const char* long_name, const char* value_name, const char* help) {
-  return defs::opt(id, long_name, value_name, help)
-      .range(ValueType::I64, INT64_MIN, INT64_MAX)
-      .allow_negative_numbers_();
-}
 
 inline constexpr const char* kWorkModeHelp =
     "开启 NPC 工作模式（评论中需 @ NPC；授予其写代码 / 推分支 / 发 PR 权限，需开发者及以上权限）";
@@ -71,19 +61,8 @@ std::string pull_ref_label(const api::PullRef& r);
 std::string user_display_name(const api::UserInfo& u);
 
 bool pull_head_is_branch(std::string_view branch, const api::PullRequest& p);
-template <class Comment>
-bool comment_by_user(std::string_view user, const Comment& c) {
-  return c.author && c.author->username && *c.author->username == user;
-}
 
 // ---- output ----------------------------------------------------------------
-
-// The status checks of a status map on standard output, each line after
-// `indent`; a line break first when `blank_line` is set and anything prints.
-void render_status_checks(const Context& ctx, const std::optional<api::StatusMap>& statuses, std::string_view indent,
-                          bool blank_line);
-// The text render_status_checks prints (without indent and leading line break).
-std::string status_checks_text(const std::optional<api::StatusMap>& statuses);
 
 void print_pull_status_line(const Context& ctx, const api::PullRequest& p);
 void print_pull_status_section(const Context& ctx, std::string_view title, const std::vector<api::PullRequest>& list,

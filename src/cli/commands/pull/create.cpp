@@ -36,11 +36,11 @@ void run(Context& ctx, const CreateArgs& a) {
     head = *a.head_branch;
   } else {
     // Outside a working copy git answers nothing rather than failing.
-    if (core::git_in_repo()) head = core::git_current_branch();
+    if (ctx.git().in_repo()) head = ctx.git().current_branch();
     if (head.empty()) throw Error("获取当前分支失败");
   }
   std::optional<core::CommitMessage> last;
-  if (!a.title || !a.body) last = core::git_last_commit_message();
+  if (!a.title || !a.body) last = ctx.git().last_commit_message();
   api::CreatePullBody b;
   b.base = base;
   b.head = head;
@@ -63,17 +63,15 @@ void run(Context& ctx, const CreateArgs& a) {
 
 Command create_command() {
   return Cmd<CreateArgs>("create", run)
+      .section_("core", 3)
       .about_("创建 Pull Request")
       .arg(&CreateArgs::base_branch,
-           opt("base_branch", "base-branch", "BASE_BRANCH", "目标分支（默认为仓库的 HEAD 分支）").short_('B'))
-      .arg(&CreateArgs::head_branch,
-           opt("head_branch", "head-branch", "HEAD_BRANCH", "源分支（默认为当前分支）").short_('H'))
-      .arg(
-          &CreateArgs::remote_repo,
-          opt("remote_repo", "remote-repo", "REMOTE_REPO", "目标仓库路径（默认为当前仓库，用于跨仓库 PR）").short_('R'))
-      .arg(&CreateArgs::title, opt("title", "title", "TITLE", "PR 标题（默认为最新提交信息）").short_('t'))
-      .arg(&CreateArgs::body,
-           opt("body", "body", "BODY", "PR 描述（默认用最近 commit message 的 body 部分）").short_('b'));
+           opt("base-branch", "BASE_BRANCH", "目标分支（默认为仓库的 HEAD 分支）").short_('B'))
+      .arg(&CreateArgs::head_branch, opt("head-branch", "HEAD_BRANCH", "源分支（默认为当前分支）").short_('H'))
+      .arg(&CreateArgs::remote_repo,
+           opt("remote-repo", "REMOTE_REPO", "目标仓库路径（默认为当前仓库，用于跨仓库 PR）").short_('R'))
+      .arg(&CreateArgs::title, opt("title", "TITLE", "PR 标题（默认为最新提交信息）").short_('t'))
+      .arg(&CreateArgs::body, opt("body", "BODY", "PR 描述（默认用最近 commit message 的 body 部分）").short_('b'));
 }
 
 }  // namespace quarn::cli::pull

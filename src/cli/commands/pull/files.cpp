@@ -58,6 +58,7 @@ void run(Context& ctx, const FilesArgs& a) {
 
 Command files_command() {
   return Cmd<FilesArgs>("files", run)
+      .section_("inspect", 3)
       .about_("列出 PR 改动的文件")
       .after_help_(fields_of<api::PullFile>())
       .arg(&FilesArgs::number, number_pos());

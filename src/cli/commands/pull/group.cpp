@@ -25,6 +25,15 @@ Command review_comments_command();
 
 Command define_pull() {
   return top_level_command("pr")
+      .help_section_("core", "常用命令")
+      .help_section_("review", "协作与审查")
+      .help_section_("inspect", "查看与操作")
+      .example_("quarnctl pr list")
+      .example_("quarnctl pr create -b main -t '新功能' -B feature-branch")
+      .example_("quarnctl pr view 42")
+      .example_("quarnctl pr merge 42 --squash")
+      .example_("quarnctl pr checks 42")
+      .example_("quarnctl pr review 42 --approve")
       .sub(pull::list_command())
       .sub(pull::status_command())
       .sub(pull::create_command())

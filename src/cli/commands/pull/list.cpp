@@ -124,17 +124,18 @@ void run(Context& ctx, const ListArgs& a) {
 
 Command list_command() {
   return Cmd<ListArgs>("list", run)
+      .section_("core", 1)
       .about_("列出与我相关的 Pull Request")
       .after_help_(fields_of<api::PullRequest>())
       .arg(&ListArgs::state,
-           opt("state", "state", "STATE", "按状态过滤").short_('s').possible(state_filter_values()).default_("open"))
-      .arg(&ListArgs::author, opt("author", "author", "AUTHOR", "按作者过滤（默认为当前用户）"))
-      .arg(&ListArgs::reviewer, opt("reviewer", "reviewer", "REVIEWER", "按评审人过滤（默认为当前用户）"))
-      .arg(&ListArgs::label, opt("label", "label", "LABEL", "按标签过滤（逗号分隔）").short_('l'))
-      .arg(&ListArgs::base_ref, opt("base_ref", "base-ref", "BASE_REF", "按目标分支过滤（如 main）").short_('B'))
-      .arg(&ListArgs::sort, opt("sort", "sort", "SORT", "排序字段（如 `-created_at` / `-updated_at`）")
-                                .possible({"-created_at", "-updated_at"}))
-      .arg(&ListArgs::limit, opt("limit", "limit", "LIMIT", "最大数量")
+           opt("state", "STATE", "按状态过滤").short_('s').possible(state_filter_values()).default_("open"))
+      .arg(&ListArgs::author, opt("author", "AUTHOR", "按作者过滤（默认为当前用户）"))
+      .arg(&ListArgs::reviewer, opt("reviewer", "REVIEWER", "按评审人过滤（默认为当前用户）"))
+      .arg(&ListArgs::label, opt("label", "LABEL", "按标签过滤（逗号分隔）").short_('l'))
+      .arg(&ListArgs::base_ref, opt("base-ref", "BASE_REF", "按目标分支过滤（如 main）").short_('B'))
+      .arg(&ListArgs::sort,
+           opt("sort", "SORT", "排序字段（如 `-created_at` / `-updated_at`）").possible({"-created_at", "-updated_at"}))
+      .arg(&ListArgs::limit, opt("limit", "LIMIT", "最大数量")
                                  .short_('L')
                                  .range(ValueType::U32, 0, UINT32_MAX)
                                  .default_(default_text(DefaultConst::U32_30)));

@@ -42,18 +42,18 @@ void run(Context& ctx, const MergeArgs& a) {
 
 Command merge_command() {
   return Cmd<MergeArgs>("merge", run)
+      .section_("core", 6)
       .about_("合并 Pull Request")
       .arg(&MergeArgs::number, number_pos())
       .arg(&MergeArgs::commit_title,
-           opt("commit_title", "commit-title", "COMMIT_TITLE", "合并提交标题（必填）").short_('t').required_())
+           opt("commit-title", "COMMIT_TITLE", "合并提交标题（必填）").short_('t').required_())
       .arg(&MergeArgs::commit_message,
-           opt("commit_message", "commit-message", "COMMIT_MESSAGE", "合并提交信息（可选）").short_('m').default_(""))
-      .arg(&MergeArgs::merge_style,
-           opt("merge_style", "merge-style", "MERGE_STYLE", "合并方式：merge / squash / rebase")
-               .short_('M')
-               .possible(merge_style_values())
-               .default_("merge"))
-      .arg(&MergeArgs::force, flag("force", "force", "强制合并（绕过分支保护，仅仓库负责人 / 管理员可用）"));
+           opt("commit-message", "COMMIT_MESSAGE", "合并提交信息（可选）").short_('m').default_(""))
+      .arg(&MergeArgs::merge_style, opt("merge-style", "MERGE_STYLE", "合并方式：merge / squash / rebase")
+                                        .short_('M')
+                                        .possible(merge_style_values())
+                                        .default_("merge"))
+      .arg(&MergeArgs::force, flag("force", "强制合并（绕过分支保护，仅仓库负责人 / 管理员可用）"));
 }
 
 }  // namespace quarn::cli::pull

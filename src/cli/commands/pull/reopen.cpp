@@ -28,11 +28,12 @@ void run(Context& ctx, const ReopenArgs& a) {
 
 Command reopen_command() {
   return Cmd<ReopenArgs>("reopen", run)
+      .section_("inspect", 1)
       .about_("重新打开 Pull Request（批量）")
       .arg(&ReopenArgs::numbers,
            csv_pos("numbers", "NUMBER", "PR 编号（可指定多个，支持逗号分隔或空格分隔）").required_())
       .arg(&ReopenArgs::comment,
-           opt("comment", "comment", "STRING",
+           opt("comment", "STRING",
                "附一条重开评论（可选）。提供后会在每个 PR reopen 前先 POST 评论。评论失败不阻断 reopen。")
                .short_('c'));
 }

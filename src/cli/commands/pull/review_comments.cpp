@@ -61,15 +61,15 @@ void run(Context& ctx, const ReviewCommentsArgs& a) {
 
 Command review_comments_command() {
   return Cmd<ReviewCommentsArgs>("review-comments", run)
+      .section_("review", 3)
       .about_("列出 PR review 下的评论（行级 + 整体）")
       .after_help_(fields_of<api::PullReviewComment>())
       .arg(&ReviewCommentsArgs::number, number_pos())
-      .arg(&ReviewCommentsArgs::review_id, i64_opt("review_id", "review-id", "ID", "Review ID").required_())
-      .arg(&ReviewCommentsArgs::limit, i64_opt("limit", "limit", "LIMIT", "每页数量（默认 50）")
-                                           .short_('L')
-                                           .default_(default_text(DefaultConst::I64_50)))
+      .arg(&ReviewCommentsArgs::review_id, i64_opt("review-id", "ID", "Review ID").required_())
+      .arg(&ReviewCommentsArgs::limit,
+           i64_opt("limit", "LIMIT", "每页数量（默认 50）").short_('L').default_(default_text(DefaultConst::I64_50)))
       .arg(&ReviewCommentsArgs::page,
-           i64_opt("page", "page", "PAGE", "页码（默认 1）").default_(default_text(DefaultConst::I64_1)));
+           i64_opt("page", "PAGE", "页码（默认 1）").default_(default_text(DefaultConst::I64_1)));
 }
 
 }  // namespace quarn::cli::pull

@@ -38,7 +38,7 @@ void run(Context& ctx, const NoArgs&) {
   std::optional<std::string> branch;
   // Outside a working copy git prints nothing: that is no branch at all.
   try {
-    if (core::git_in_repo()) branch = core::git_current_branch();
+    if (ctx.git().in_repo()) branch = ctx.git().current_branch();
   } catch (const std::exception&) {}
   if (branch && branch->empty()) branch.reset();
   const api::PullRequest* current = nullptr;
@@ -81,6 +81,6 @@ void run(Context& ctx, const NoArgs&) {
 
 }  // namespace
 
-Command status_command() { return Cmd<NoArgs>("status", run).about_("显示与我相关的 PR 状态概览"); }
+Command status_command() { return Cmd<NoArgs>("status", run).section_("core", 2).about_("显示与我相关的 PR 状态概览"); }
 
 }  // namespace quarn::cli::pull

@@ -117,7 +117,7 @@ void run(Context& ctx, const ViewArgs& a) {
 
   auto& out = ctx.out();
   if (pull.body && !pull.body->empty()) out.print(fmt::format("\n{}\n", *pull.body));
-  render_status_checks(ctx, pull.statuses, "", true);
+  shared::print_status_checks(ctx, pull.statuses, "", true);
   if (a.comments) {
     out.print(fmt::format("\n=== Comments ({}) ===\n", comments.size()));
     if (comments.empty()) out.print("(没有评论)\n");
@@ -125,7 +125,7 @@ void run(Context& ctx, const ViewArgs& a) {
       out.print(fmt::format("\n[{}] {} · {}\n", c.id.value_or("-"), c.author ? user_display_name(*c.author) : "-",
                             c.created_at.value_or("-")));
       if (c.body && !c.body->empty()) out.print(fmt::format("{}\n", *c.body));
-      render_status_checks(ctx, c.statuses, "  ", false);
+      shared::print_status_checks(ctx, c.statuses, "  ", false);
     }
   }
   if (a.reviews) {
@@ -135,7 +135,7 @@ void run(Context& ctx, const ViewArgs& a) {
       out.print(fmt::format("\n{} [{}] · {}\n", r.author ? user_display_name(*r.author) : "-", r.state.value_or("-"),
                             r.created_at.value_or("-")));
       if (r.body && !r.body->empty()) out.print(fmt::format("{}\n", *r.body));
-      render_status_checks(ctx, r.statuses, "  ", false);
+      shared::print_status_checks(ctx, r.statuses, "  ", false);
     }
   }
 }
@@ -144,11 +144,12 @@ void run(Context& ctx, const ViewArgs& a) {
 
 Command view_command() {
   return Cmd<ViewArgs>("view", run)
+      .section_("core", 4)
       .about_("查看 Pull Request 详情")
       .arg(&ViewArgs::number, number_pos())
-      .arg(&ViewArgs::web, flag("web", "web", "在浏览器中打开"))
-      .arg(&ViewArgs::comments, flag("comments", "comments", "追加展示 PR 上的评论列表（不带本 flag 不拉）"))
-      .arg(&ViewArgs::reviews, flag("reviews", "reviews", "追加展示 PR 上的评审列表（不带本 flag 不拉）"));
+      .arg(&ViewArgs::web, flag("web", "在浏览器中打开"))
+      .arg(&ViewArgs::comments, flag("comments", "追加展示 PR 上的评论列表（不带本 flag 不拉）"))
+      .arg(&ViewArgs::reviews, flag("reviews", "追加展示 PR 上的评审列表（不带本 flag 不拉）"));
 }
 
 }  // namespace quarn::cli::pull

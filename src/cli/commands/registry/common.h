@@ -11,7 +11,7 @@ inline Arg pkg_type_pos(const char* help = "制品类型（docker/npm/pypi/maven
   return defs::pos("pkg_type", "PKG_TYPE", help).required_();
 }
 inline Arg registry_opt() {
-  return defs::opt("registry", "registry", "REGISTRY", "制品库路径（组织/制品库）").short_('r').required_();
+  return defs::opt("registry", "REGISTRY", "制品库路径（组织/制品库）").short_('r').required_();
 }
 inline Arg name_pos() { return defs::pos("name", "NAME", "制品名称").required_(); }
 inline Arg tag_pos() { return defs::pos("tag", "TAG", "标签名").required_(); }

@@ -71,11 +71,11 @@ Command list_command() {
   return Cmd<ListArgs>("list", run)
       .about_("列出组织下的制品库")
       .after_help_(fields_of<api::Registry4User>())
-      .arg(&ListArgs::group, opt("group", "group", "GROUP", "组织路径").short_('g').required_())
+      .arg(&ListArgs::group, opt("group", "GROUP", "组织路径").short_('g').required_())
       .arg(&ListArgs::registry_type, opt("registry_type", "type", "REGISTRY_TYPE", "制品库类型过滤").short_('t'))
-      .arg(&ListArgs::search, opt("search", "search", "SEARCH", "搜索关键字").short_('s'))
-      .arg(&ListArgs::order_by, opt("order_by", "order-by", "ORDER_BY", "排序字段"))
-      .arg(&ListArgs::desc, flag("desc", "desc", "降序排列"));
+      .arg(&ListArgs::search, opt("search", "SEARCH", "搜索关键字").short_('s'))
+      .arg(&ListArgs::order_by, opt("order-by", "ORDER_BY", "排序字段"))
+      .arg(&ListArgs::desc, flag("desc", "降序排列"));
 }
 
 }  // namespace quarn::cli::registry

@@ -44,6 +44,7 @@ void run(Context& ctx, const AssetDeleteArgs& a) {
 
 Command asset_delete_command() {
   return Cmd<AssetDeleteArgs>("asset-delete", run)
+      .section_("asset", 4)
       .about_("删除单个附件（alias：delete-asset）")
       .alias("delete-asset")
       .arg(&AssetDeleteArgs::tag, tag_pos())

@@ -41,7 +41,10 @@ void run(Context& ctx, const NoArgs&) {
 
 // --json prints the releases themselves, hence their field list.
 Command asset_stats_command() {
-  return Cmd<NoArgs>("asset-stats", run).about_("统计 Release 附件大小").after_help_(defs::fields_of<api::Release>());
+  return Cmd<NoArgs>("asset-stats", run)
+      .section_("asset", 2)
+      .about_("统计 Release 附件大小")
+      .after_help_(defs::fields_of<api::Release>());
 }
 
 }  // namespace quarn::cli::release

@@ -122,6 +122,7 @@ void run(Context& ctx, const AssetUploadArgs& a) {
 
 Command asset_upload_command() {
   return Cmd<AssetUploadArgs>("asset-upload", run)
+      .section_("asset", 1)
       .about_("上传附件到 Release（alias：upload）")
       .alias("upload")
       .after_help_(
@@ -136,7 +137,7 @@ Command asset_upload_command() {
                .short_('f')
                .multiple_()
                .hint_(ValueHint::FilePath))
-      .arg(&AssetUploadArgs::clobber, flag("clobber", "clobber", "覆盖同名已有附件（先删后传）"))
+      .arg(&AssetUploadArgs::clobber, flag("clobber", "覆盖同名已有附件（先删后传）"))
       .arg(&AssetUploadArgs::concurrency, concurrency_arg());
 }
 

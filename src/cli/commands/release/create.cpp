@@ -11,7 +11,6 @@
 #include "cli/commands/release/common.h"
 #include "cli/commands/release/upload.h"
 #include "cli/transfer.h"
-#include "cli/value_enums.h"
 #include "util/error.h"
 #include "util/fs.h"
 
@@ -27,7 +26,7 @@ struct CreateArgs {
   std::optional<std::string> notes_file;
   bool draft = false;
   std::optional<std::string> target;
-  bool make_latest = true;
+  bool make_latest = false;
   bool prerelease = false;
   std::vector<std::string> files;
   std::vector<std::string> file_paths;
@@ -60,7 +59,7 @@ void run(Context& ctx, const CreateArgs& a) {
   api::CreateReleaseBody body;
   body.body = description;
   body.draft = a.draft || !files.empty();
-  // The switch defaults to true and giving it sets true: always "true".
+  // Given or not, the release is marked the latest.
   (void)a.make_latest;
   body.make_latest = "true";
   body.name = a.name;
@@ -86,25 +85,23 @@ void run(Context& ctx, const CreateArgs& a) {
 
 Command create_command() {
   return Cmd<CreateArgs>("create", run)
+      .section_("core", 2)
       .about_("创建 Release")
-      .arg(&CreateArgs::tag, opt("tag", "tag", "TAG", "Release 的 Tag 名称").short_('t').required_())
-      .arg(&CreateArgs::name, opt("name", "name", "NAME", "Release 名称").short_('n').required_())
-      .arg(&CreateArgs::body, opt("body", "body", "BODY", "Release 描述（与 `--notes-file` 互斥）")
+      .arg(&CreateArgs::tag, opt("tag", "TAG", "Release 的 Tag 名称").short_('t').required_())
+      .arg(&CreateArgs::name, opt("name", "NAME", "Release 名称").short_('n').required_())
+      .arg(&CreateArgs::body, opt("body", "BODY", "Release 描述（与 `--notes-file` 互斥）")
                                   .short_('b')
                                   .default_("")
                                   .conflicts({"notes_file"}))
-      .arg(&CreateArgs::notes_file,
-           opt("notes_file", "notes-file", "FILE", "从文件读 release notes（与 `-b/--body` 互斥）")
-               .short_('F')
-               .type_(ValueType::Path)
-               .hint_(ValueHint::FilePath)
-               .conflicts({"body"}))
-      .arg(&CreateArgs::draft, flag("draft", "draft", "标记为草稿（不发布、仅作者可见）").short_('d'))
-      .arg(&CreateArgs::target, opt("target", "target", "BRANCH", "目标 commit / 分支 / tag（默认与 `--tag` 相同）"))
-      // The switch defaults to true, so the member is true whether given or not.
-      .arg(&CreateArgs::make_latest,
-           flag("make_latest", "make-latest", "是否为最新版本").default_(default_text(DefaultConst::True)))
-      .arg(&CreateArgs::prerelease, flag("prerelease", "prerelease", "是否为预发布版本").short_('p'))
+      .arg(&CreateArgs::notes_file, opt("notes-file", "FILE", "从文件读 release notes（与 `-b/--body` 互斥）")
+                                        .short_('F')
+                                        .type_(ValueType::Path)
+                                        .hint_(ValueHint::FilePath)
+                                        .conflicts({"body"}))
+      .arg(&CreateArgs::draft, flag("draft", "标记为草稿（不发布、仅作者可见）").short_('d'))
+      .arg(&CreateArgs::target, opt("target", "BRANCH", "目标 commit / 分支 / tag（默认与 `--tag` 相同）"))
+      .arg(&CreateArgs::make_latest, flag("make-latest", "是否为最新版本"))
+      .arg(&CreateArgs::prerelease, flag("prerelease", "是否为预发布版本").short_('p'))
       .arg(&CreateArgs::files, pos("files", "FILES", "附件：文件路径、glob pattern 或目录（支持多个）").multiple_())
       .arg(&CreateArgs::file_paths, opt("file_paths", "file", "FILE_PATHS", "附件文件路径（可重复，与位置参数合并）")
                                         .short_('f')

@@ -32,6 +32,7 @@ void run(Context& ctx, const DeleteArgs& a) {
 
 Command delete_command() {
   return Cmd<DeleteArgs>("delete", run)
+      .section_("core", 5)
       .about_("删除 Release")
       .arg(&DeleteArgs::tag, tag_pos())
       .arg(&DeleteArgs::confirm, confirm_flag());

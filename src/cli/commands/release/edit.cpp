@@ -42,15 +42,15 @@ void run(Context& ctx, const EditArgs& a) {
 
 Command edit_command() {
   return Cmd<EditArgs>("edit", run)
+      .section_("core", 4)
       .about_("编辑 Release（alias：update）")
       .alias("update")
       .arg(&EditArgs::tag, tag_pos())
-      .arg(&EditArgs::name, opt("name", "name", "NAME", "修改 Release 名称").short_('n'))
-      .arg(&EditArgs::body, opt("body", "body", "BODY", "修改 Release 描述").short_('b'))
-      .arg(&EditArgs::draft, flag("draft", "draft", "标记为草稿"))
-      .arg(&EditArgs::prerelease, flag("prerelease", "prerelease", "标记为预发布"))
-      .arg(&EditArgs::make_latest,
-           opt("make_latest", "make-latest", "MAKE_LATEST", "设置最新版本标记（true/false/legacy）"));
+      .arg(&EditArgs::name, opt("name", "NAME", "修改 Release 名称").short_('n'))
+      .arg(&EditArgs::body, opt("body", "BODY", "修改 Release 描述").short_('b'))
+      .arg(&EditArgs::draft, flag("draft", "标记为草稿"))
+      .arg(&EditArgs::prerelease, flag("prerelease", "标记为预发布"))
+      .arg(&EditArgs::make_latest, opt("make-latest", "MAKE_LATEST", "设置最新版本标记（true/false/legacy）"));
 }
 
 }  // namespace quarn::cli::release

@@ -19,6 +19,13 @@ Command asset_delete_command();
 
 Command define_release() {
   return top_level_command("release")
+      .help_section_("core", "常用命令")
+      .help_section_("asset", "附件管理")
+      .example_("quarnctl release list")
+      .example_("quarnctl release create -t v1.0.0 -n 'v1.0.0' -b '首个正式版'")
+      .example_("quarnctl release view v1.0.0")
+      .example_("quarnctl release download v1.0.0")
+      .example_("quarnctl release upload v1.0.0 dist/*.tar.gz")
       .sub(release::list_command())
       .sub(release::create_command())
       .sub(release::asset_stats_command())

@@ -37,6 +37,7 @@ void run(Context& ctx, const NoArgs&) {
 
 Command latest_command() {
   return Cmd<NoArgs>("latest", run)
+      .section_("core", 7)
       .about_("查看最新 Release（alias：`view --latest`）")
       .after_help_(defs::fields_of<api::Release>());
 }

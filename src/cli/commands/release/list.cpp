@@ -48,9 +48,10 @@ void run(Context& ctx, const ListArgs& a) {
 
 Command list_command() {
   return Cmd<ListArgs>("list", run)
+      .section_("core", 1)
       .about_("列出 Release")
       .after_help_(fields_of<api::Release>())
-      .arg(&ListArgs::limit, opt("limit", "limit", "INT", "最多返回多少条记录")
+      .arg(&ListArgs::limit, opt("limit", "INT", "最多返回多少条记录")
                                  .short_('n')
                                  .range(ValueType::U32, 0, UINT32_MAX)
                                  .default_(default_text(DefaultConst::U32_30)));

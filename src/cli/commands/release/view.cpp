@@ -64,11 +64,12 @@ void run(Context& ctx, const ViewArgs& a) {
 
 Command view_command() {
   return Cmd<ViewArgs>("view", run)
+      .section_("core", 3)
       .about_("查看 Release 详情（支持 `-l/--latest` 代替 `latest` 子命令）")
       .after_help_(fields_of<api::Release>())
       .arg(&ViewArgs::tag, pos("tag", "TAG", "Tag 名称（与 `--latest` 互斥）").conflicts({"latest"}))
-      .arg(&ViewArgs::latest, flag("latest", "latest", "查看最新 Release").short_('l').conflicts({"tag"}))
-      .arg(&ViewArgs::web, flag("web", "web", "在浏览器中打开").short_('w'));
+      .arg(&ViewArgs::latest, flag("latest", "查看最新 Release").short_('l').conflicts({"tag"}))
+      .arg(&ViewArgs::web, flag("web", "在浏览器中打开").short_('w'));
 }
 
 }  // namespace quarn::cli::release

@@ -32,6 +32,7 @@ void run(Context& ctx, const ArchiveArgs& a) {
 
 Command archive_command() {
   return Cmd<ArchiveArgs>("archive", run)
+      .section_("manage", 13)
       .about_("归档仓库")
       .arg(&ArchiveArgs::repo, repo_pos())
       .arg(&ArchiveArgs::yes, yes_flag());

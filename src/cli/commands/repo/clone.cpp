@@ -53,10 +53,11 @@ void run(Context& ctx, const CloneArgs& a) {
 
 Command clone_command() {
   return Cmd<CloneArgs>("clone", run)
+      .section_("core", 5)
       .about_("克隆仓库到本地")
       .arg(&CloneArgs::repo, repo_pos(kRequiredRepoHelp).required_())
-      .arg(&CloneArgs::dir, opt("dir", "dir", "DIR", "克隆到指定目录").hint_(ValueHint::DirPath))
-      .arg(&CloneArgs::depth, opt("depth", "depth", "DEPTH", "浅克隆深度").range(ValueType::U32, 0, UINT32_MAX));
+      .arg(&CloneArgs::dir, opt("dir", "DIR", "克隆到指定目录").hint_(ValueHint::DirPath))
+      .arg(&CloneArgs::depth, opt("depth", "DEPTH", "浅克隆深度").range(ValueType::U32, 0, UINT32_MAX));
 }
 
 }  // namespace quarn::cli::repo

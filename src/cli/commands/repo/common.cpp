@@ -4,7 +4,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <array>
 #include <set>
 
 #include "api/client/error.h"
@@ -13,6 +12,7 @@
 #include "core/context.h"
 #include "core/output.h"
 #include "json/reader.h"
+#include "util/base64.h"
 #include "util/error.h"
 #include "util/process.h"
 #include "util/text.h"
@@ -93,45 +93,22 @@ std::string debug_type(const std::optional<std::string>& type) {
 }
 
 std::string decode_base64_content(std::string_view text) {
-  static constexpr auto table = [] {
-    std::array<int, 256> t{};
-    t.fill(-1);
-    const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    for (int i = 0; i < 64; ++i) t[static_cast<unsigned char>(alphabet[i])] = i;
-    return t;
-  }();
   std::string compact;
   compact.reserve(text.size());
   for (char c : text)
     if (c != '\n' && c != '\r' && c != ' ' && c != '\t' && c != '\f' && c != '\v') compact += c;
-  auto fail = [](std::string why) -> Error { return Error(fmt::format("base64 解码失败：{}", why)); };
-  if (compact.size() % 4 != 0) throw fail(fmt::format("invalid length {}", compact.size()));
-  std::string out;
-  out.reserve(compact.size() / 4 * 3);
-  for (std::size_t i = 0; i < compact.size(); i += 4) {
-    const bool last = i + 4 == compact.size();
-    int v[4];
-    int pad = 0;
-    for (int k = 0; k < 4; ++k) {
-      unsigned char c = static_cast<unsigned char>(compact[i + k]);
-      if (c == '=' && last && k >= 2) {
-        ++pad;
-        v[k] = 0;
-        continue;
-      }
-      if (pad > 0 || table[c] < 0) throw fail(fmt::format("invalid byte {}, offset {}", int(c), i + k));
-      v[k] = table[c];
-    }
-    std::uint32_t n =
-        (std::uint32_t(v[0]) << 18) | (std::uint32_t(v[1]) << 12) | (std::uint32_t(v[2]) << 6) | std::uint32_t(v[3]);
-    // Canonical form: the bits beneath the padding are zero.
-    if ((pad == 1 && (n & 0xFF) != 0) || (pad == 2 && (n & 0xFFFF) != 0))
-      throw fail(fmt::format("invalid last symbol {}, offset {}", int(compact[i + 3 - pad]), i + 3 - pad));
-    out += static_cast<char>((n >> 16) & 0xFF);
-    if (pad < 2) out += static_cast<char>((n >> 8) & 0xFF);
-    if (pad < 1) out += static_cast<char>(n & 0xFF);
+  auto decoded = util::base64_decode(compact, /*canonical=*/true);
+  if (!decoded.fault) return std::move(decoded.bytes);
+  const util::Base64Fault& f = *decoded.fault;
+  std::string why;
+  switch (f.kind) {
+    case util::Base64Fault::Kind::Length: why = fmt::format("invalid length {}", compact.size()); break;
+    case util::Base64Fault::Kind::Byte: why = fmt::format("invalid byte {}, offset {}", int(f.byte), f.offset); break;
+    case util::Base64Fault::Kind::LastSymbol:
+      why = fmt::format("invalid last symbol {}, offset {}", int(f.byte), f.offset);
+      break;
   }
-  return out;
+  throw Error(fmt::format("base64 解码失败：{}", why));
 }
 
 std::string decode_template_text(const std::optional<std::string>& content) {

@@ -29,27 +29,14 @@ inline constexpr const char* kRequiredRepoHelp = "仓库路径（如 org/repo）
 // REPO as an optional positional (required ones add .required_()).
 inline Arg repo_pos(const char* help = kRepoPosHelp) { return defs::pos("repo", "REPO", help); }
 // --repo on commands whose positional is something else.
-inline Arg repo_opt() { return defs::opt("repo", "repo", "REPO", kRepoPosShortHelp); }
+inline Arg repo_opt() { return defs::opt("repo", "REPO", kRepoPosShortHelp); }
 
-// A repeatable option that also splits each value at commas.
-inline Arg csv_list(const char* id, const char* long_name, const char* value_name, const char* help) {
-  return defs::opt(id, long_name, value_name, help).multiple_().delimiter(',');
-}
-inline Arg i64_opt(const char* id, const char* long_name, const char* value_name, const char* help, DefaultConst def) {
-  return defs::opt(id, long_name, value_name, help)
-      .range(ValueType::I64, INT64_MIN, INT64_MAX)
-      .allow_negative_numbers_()
-      .default_(default_text(def));
-}
-inline Arg u32_opt(const char* id, const char* long_name, const char* value_name, const char* help, DefaultConst def) {
-  return defs::opt(id, long_name, value_name, help).range(ValueType::U32, 0, UINT32_MAX).default_(default_text(def));
-}
 // An option taking an explicit true / false.
-inline Arg bool_opt(const char* id, const char* long_name, const char* value_name, const char* help) {
-  return defs::opt(id, long_name, value_name, help).type_(ValueType::Bool);
+inline Arg bool_opt(const char* long_name, const char* value_name, const char* help) {
+  return defs::opt(long_name, value_name, help).type_(ValueType::Bool);
 }
-inline Arg u8_opt(const char* id, const char* long_name, const char* value_name, const char* help) {
-  return defs::opt(id, long_name, value_name, help).range(ValueType::U8, 0, 255);
+inline Arg u8_opt(const char* long_name, const char* value_name, const char* help) {
+  return defs::opt(long_name, value_name, help).range(ValueType::U8, 0, 255);
 }
 
 // The positionals that several sub-commands of one group take.
@@ -58,7 +45,7 @@ inline Arg tag_pos() { return defs::pos("tag", "TAG", "Tag 名").required_(); }
 inline Arg username_pos() { return defs::pos("username", "USERNAME", "用户名").required_(); }
 
 // The page option of the paged lists.
-inline Arg page_opt() { return i64_opt("page", "page", "PAGE", "页码（默认 1）", DefaultConst::I64_1); }
+inline Arg page_opt() { return defs::i64_opt("page", "PAGE", "页码（默认 1）", DefaultConst::I64_1); }
 
 // A member as `member list` and `member all` print it.
 inline std::string member_fields_help() {
@@ -115,10 +102,10 @@ inline std::string rank_fields_help() {
 }
 
 // Ranking boards: the period option first, then these three.
-inline Arg rank_language_opt() { return defs::opt("language", "language", "LANGUAGE", "编程语言过滤").short_('l'); }
-inline Arg rank_flags_opt() { return defs::opt("flags", "flags", "FLAGS", "仓库类型 flags 过滤"); }
+inline Arg rank_language_opt() { return defs::opt("language", "LANGUAGE", "编程语言过滤").short_('l'); }
+inline Arg rank_flags_opt() { return defs::opt("flags", "FLAGS", "仓库类型 flags 过滤"); }
 inline Arg rank_top_opt(const char* help) {
-  return i64_opt("top_n", "top", "TOP_N", help, DefaultConst::I64_10).short_('n');
+  return defs::i64_opt("top_n", "top", "TOP_N", help, DefaultConst::I64_10).short_('n');
 }
 
 // Branch protection: the rule id, and the rule switches that `create` takes
@@ -126,30 +113,24 @@ inline Arg rank_top_opt(const char* help) {
 inline Arg rule_id_pos() { return defs::pos("id", "ID", "规则 ID").required_(); }
 
 struct RuleSwitch {
-  const char* id;
   const char* long_name;
   const char* value_name;
   const char* help;
 };
-inline constexpr RuleSwitch kAllowPushes{"allow_pushes", "allow-pushes", "ALLOW_PUSHES", "允许所有人推送"};
-inline constexpr RuleSwitch kAllowMasterPushes{"allow_master_pushes", "allow-master-pushes", "ALLOW_MASTER_PUSHES",
-                                               "仅允许管理员推送"};
-inline constexpr RuleSwitch kAllowForcePushes{"allow_force_pushes", "allow-force-pushes", "ALLOW_FORCE_PUSHES",
-                                              "允许所有人强制推送"};
-inline constexpr RuleSwitch kAllowMasterForcePushes{"allow_master_force_pushes", "allow-master-force-pushes",
-                                                    "ALLOW_MASTER_FORCE_PUSHES", "仅允许管理员强制推送"};
-inline constexpr RuleSwitch kRequirePr{"require_pr", "require-pr", "REQUIRE_PR", "必须通过 PR 推送代码"};
-inline constexpr RuleSwitch kRequireReview{"require_review", "require-review", "REQUIRE_REVIEW", "需要代码评审"};
-inline constexpr RuleSwitch kRequireMasterApprove{"require_master_approve", "require-master-approve",
-                                                  "REQUIRE_MASTER_APPROVE", "需管理员批准"};
-inline constexpr RuleSwitch kRequireStatusChecks{"require_status_checks", "require-status-checks",
-                                                 "REQUIRE_STATUS_CHECKS", "需通过状态检查"};
-inline constexpr RuleSwitch kRequireLinearHistory{"require_linear_history", "require-linear-history",
-                                                  "REQUIRE_LINEAR_HISTORY", "仅允许线性提交"};
-inline Arg rule_flag(const RuleSwitch& s) { return defs::flag(s.id, s.long_name, s.help); }
-inline Arg rule_bool_opt(const RuleSwitch& s) { return bool_opt(s.id, s.long_name, s.value_name, s.help); }
-inline Arg review_count_opt() { return u8_opt("review_count", "review-count", "REVIEW_COUNT", "评审者数量 [1, 5]"); }
-inline Arg review_ratio_opt() { return u8_opt("review_ratio", "review-ratio", "REVIEW_RATIO", "评审通过率 [1, 100]"); }
+inline constexpr RuleSwitch kAllowPushes{"allow-pushes", "ALLOW_PUSHES", "允许所有人推送"};
+inline constexpr RuleSwitch kAllowMasterPushes{"allow-master-pushes", "ALLOW_MASTER_PUSHES", "仅允许管理员推送"};
+inline constexpr RuleSwitch kAllowForcePushes{"allow-force-pushes", "ALLOW_FORCE_PUSHES", "允许所有人强制推送"};
+inline constexpr RuleSwitch kAllowMasterForcePushes{"allow-master-force-pushes", "ALLOW_MASTER_FORCE_PUSHES",
+                                                    "仅允许管理员强制推送"};
+inline constexpr RuleSwitch kRequirePr{"require-pr", "REQUIRE_PR", "必须通过 PR 推送代码"};
+inline constexpr RuleSwitch kRequireReview{"require-review", "REQUIRE_REVIEW", "需要代码评审"};
+inline constexpr RuleSwitch kRequireMasterApprove{"require-master-approve", "REQUIRE_MASTER_APPROVE", "需管理员批准"};
+inline constexpr RuleSwitch kRequireStatusChecks{"require-status-checks", "REQUIRE_STATUS_CHECKS", "需通过状态检查"};
+inline constexpr RuleSwitch kRequireLinearHistory{"require-linear-history", "REQUIRE_LINEAR_HISTORY", "仅允许线性提交"};
+inline Arg rule_flag(const RuleSwitch& s) { return defs::flag(s.long_name, s.help); }
+inline Arg rule_bool_opt(const RuleSwitch& s) { return bool_opt(s.long_name, s.value_name, s.help); }
+inline Arg review_count_opt() { return u8_opt("review-count", "REVIEW_COUNT", "评审者数量 [1, 5]"); }
+inline Arg review_ratio_opt() { return u8_opt("review-ratio", "REVIEW_RATIO", "评审通过率 [1, 100]"); }
 
 // ---- local git (common.cpp) ------------------------------------------------
 

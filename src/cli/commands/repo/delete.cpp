@@ -27,6 +27,7 @@ void run(Context& ctx, const DeleteArgs& a) {
 
 Command delete_command() {
   return Cmd<DeleteArgs>("delete", run)
+      .section_("core", 6)
       .about_("删除仓库")
       .arg(&DeleteArgs::repo, repo_pos(kRequiredRepoHelp).required_())
       .arg(&DeleteArgs::yes, yes_flag());

@@ -66,21 +66,21 @@ void run(Context& ctx, const EditArgs& a) {
 
 Command edit_command() {
   return Cmd<EditArgs>("edit", run)
+      .section_("core", 4)
       .about_("编辑仓库信息")
       .arg(&EditArgs::repo, repo_pos())
-      .arg(&EditArgs::description, opt("description", "description", "DESCRIPTION", "仓库描述").short_('d'))
-      .arg(&EditArgs::license, opt("license", "license", "LICENSE", "开源许可证").short_('l'))
-      .arg(&EditArgs::site, opt("site", "site", "SITE", "仓库站点 URL").short_('s'))
+      .arg(&EditArgs::description, opt("description", "DESCRIPTION", "仓库描述").short_('d'))
+      .arg(&EditArgs::license, opt("license", "LICENSE", "开源许可证").short_('l'))
+      .arg(&EditArgs::site, opt("site", "SITE", "仓库站点 URL").short_('s'))
       .arg(&EditArgs::topics,
-           csv_list("topics", "topics", "TOPICS",
+           csv_list("topics", "TOPICS",
                     "全量替换主题标签（逗号分隔，如 \"cli,rust,tool\"）；与 --add-topic / --remove-topic 互斥")
                .short_('t')
                .conflicts({"add_topic", "remove_topic"}))
       .arg(&EditArgs::add_topic,
-           csv_list("add_topic", "add-topic", "TOPIC", "添加主题标签（可重复传或逗号分隔）；与 --topics 互斥")
-               .conflicts({"topics"}))
+           csv_list("add-topic", "TOPIC", "添加主题标签（可重复传或逗号分隔）；与 --topics 互斥").conflicts({"topics"}))
       .arg(&EditArgs::remove_topic,
-           csv_list("remove_topic", "remove-topic", "TOPIC", "移除主题标签（可重复传或逗号分隔）；与 --topics 互斥")
+           csv_list("remove-topic", "TOPIC", "移除主题标签（可重复传或逗号分隔）；与 --topics 互斥")
                .conflicts({"topics"}));
 }
 

@@ -58,10 +58,11 @@ void run(Context& ctx, const EventsArgs& a) {
 
 Command events_command() {
   return Cmd<EventsArgs>("events", run)
+      .section_("manage", 7)
       .about_("获取仓库动态")
       .arg(&EventsArgs::repo, repo_pos(kRepoPosShortHelp))
-      .arg(&EventsArgs::date, opt("date", "date", "DATE", "查询日期（格式：YYYY-MM-DD，默认今天）").short_('d'))
-      .arg(&EventsArgs::hour, opt("hour", "hour", "HOUR", "指定小时").range(ValueType::U8, 0, 255));
+      .arg(&EventsArgs::date, opt("date", "DATE", "查询日期（格式：YYYY-MM-DD，默认今天）").short_('d'))
+      .arg(&EventsArgs::hour, opt("hour", "HOUR", "指定小时").range(ValueType::U8, 0, 255));
 }
 
 }  // namespace quarn::cli::repo

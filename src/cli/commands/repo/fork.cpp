@@ -51,13 +51,14 @@ void run(Context& ctx, const ForkArgs& a) {
 
 Command fork_command() {
   return Cmd<ForkArgs>("fork", run)
+      .section_("branch_tag", 3)
       .about_("查看 Fork 列表")
       .after_help_(sections(
           {{"顶层", {"fork_tree_count", "forks"}},
            {"forks[]",
             {"created_at", "fork_count", "freeze", "nickname", "path", "user_freeze", "user_lock", "username"}}}))
       .arg(&ForkArgs::repo, repo_pos())
-      .arg(&ForkArgs::limit, u32_opt("limit", "limit", "LIMIT", "最大列出数量", DefaultConst::U32_30).short_('L'));
+      .arg(&ForkArgs::limit, u32_opt("limit", "LIMIT", "最大列出数量", DefaultConst::U32_30).short_('L'));
 }
 
 }  // namespace quarn::cli::repo

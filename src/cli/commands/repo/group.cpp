@@ -34,6 +34,15 @@ Command unarchive_command();
 
 Command define_repo() {
   return top_level_command("repo")
+      .help_section_("core", "常用命令")
+      .help_section_("branch_tag", "分支与标签")
+      .help_section_("manage", "管理")
+      .example_("quarnctl repo list")
+      .example_("quarnctl repo create my-project --public")
+      .example_("quarnctl repo view")
+      .example_("quarnctl repo clone halm/quarnctl/quarnctl")
+      .example_("quarnctl repo edit --description '项目描述'")
+      .example_("quarnctl repo member list")
       .sub(repo::list_command())
       .sub(repo::create_command())
       .sub(repo::view_command())

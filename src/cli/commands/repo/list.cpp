@@ -1,4 +1,5 @@
 // quarnctl repo list
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "api/client/pagination.h"
 #include "api/ops/repositories.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/record_fields.h"
@@ -68,9 +70,9 @@ void run(Context& ctx, const ListArgs& a) {
   // Pages of up to 100 until --limit is reached; a limit of 0 still asks
   // once, with page_size=0, and shows what the platform answers.
   std::vector<api::Repos4User> repos =
-      a.limit <= 0
-          ? listing.page(1, 0)
-          : collect_pages(a.limit, [&](std::int64_t page, std::int64_t size) { return listing.page(page, size); });
+      a.limit <= 0 ? listing.page(1, 0)
+                   : api::walk_pages({.page_size = std::min(a.limit, api::kPageSize), .limit = a.limit},
+                                     [&](std::int64_t page, std::int64_t size) { return listing.page(page, size); });
   if (ctx.json()) {
     core::print_json(ctx, repos);
     return;
@@ -97,16 +99,17 @@ void run(Context& ctx, const ListArgs& a) {
 
 Command list_command() {
   return Cmd<ListArgs>("list", run)
+      .section_("core", 1)
       .about_("列出仓库")
       .after_help_(fields_of<api::Repos4User>())
       .arg(&ListArgs::owner, pos("owner", "OWNER", "用户名或组织名（不指定则列出当前用户的仓库）"))
-      .arg(&ListArgs::limit, u32_opt("limit", "limit", "LIMIT", "最大列出数量", DefaultConst::U32_30).short_('L'))
-      .arg(&ListArgs::visibility, opt("visibility", "visibility", "VISIBILITY", "按可见性过滤（public/private/secret）")
+      .arg(&ListArgs::limit, u32_opt("limit", "LIMIT", "最大列出数量", DefaultConst::U32_30).short_('L'))
+      .arg(&ListArgs::visibility, opt("visibility", "VISIBILITY", "按可见性过滤（public/private/secret）")
                                       .possible({"public", "private", "secret"}))
-      .arg(&ListArgs::sort, opt("sort", "sort", "SORT", "排序字段（`created_at`/`last_updated_at`/`stars`）")
+      .arg(&ListArgs::sort, opt("sort", "SORT", "排序字段（`created_at`/`last_updated_at`/`stars`）")
                                 .possible({"created_at", "last_updated_at", "stars"}))
-      .arg(&ListArgs::desc, flag("desc", "desc", "倒序排列"))
-      .arg(&ListArgs::search, opt("search", "search", "SEARCH", "按关键词搜索").short_('s'));
+      .arg(&ListArgs::desc, flag("desc", "倒序排列"))
+      .arg(&ListArgs::search, opt("search", "SEARCH", "按关键词搜索").short_('s'));
 }
 
 }  // namespace quarn::cli::repo

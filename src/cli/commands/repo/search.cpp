@@ -48,14 +48,14 @@ void run(Context& ctx, const SearchArgs& a) {
 
 Command search_command() {
   return Cmd<SearchArgs>("search", run)
+      .section_("manage", 12)
       .about_("搜索公开仓库（不限当前用户拥有）")
       .after_help_(fields_of<api::Repos4UserBase>())
       .arg(&SearchArgs::keyword, pos("keyword", "KEYWORD", "搜索关键字").required_())
-      .arg(&SearchArgs::flags, opt("flags", "flags", "FLAGS", "仓库类型 flags 过滤（多值逗号分隔）"))
-      .arg(&SearchArgs::flags_match,
-           opt("flags_match", "flags-match", "FLAGS_MATCH", "多 flags 匹配模式（如 `any` / `all`）"))
-      .arg(&SearchArgs::order_by, opt("order_by", "order-by", "ORDER_BY", "排序字段（默认 `last_updated_at`）"))
-      .arg(&SearchArgs::desc, flag("desc", "desc", "降序排列"))
+      .arg(&SearchArgs::flags, opt("flags", "FLAGS", "仓库类型 flags 过滤（多值逗号分隔）"))
+      .arg(&SearchArgs::flags_match, opt("flags-match", "FLAGS_MATCH", "多 flags 匹配模式（如 `any` / `all`）"))
+      .arg(&SearchArgs::order_by, opt("order-by", "ORDER_BY", "排序字段（默认 `last_updated_at`）"))
+      .arg(&SearchArgs::desc, flag("desc", "降序排列"))
       .arg(&SearchArgs::top_n,
            i64_opt("top_n", "top", "TOP_N", "取前 N（默认 10，上限 100）", DefaultConst::I64_10).short_('n'));
 }

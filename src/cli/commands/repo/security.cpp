@@ -78,6 +78,7 @@ void run(Context& ctx, const SecurityArgs& a) {
 
 Command security_command() {
   return Cmd<SecurityArgs>("security", run)
+      .section_("manage", 8)
       .about_("查看安全概览")
       .after_help_(sections(
           {{"顶层",
@@ -101,10 +102,10 @@ Command security_command() {
              "code_vulnerability_risk_cnt", "enable", "skill_scan_enable", "skill_scan_risk_cnt", "total"}},
            {"skill_scan", {"enable", "high_risk_cnt", "low_risk_cnt", "medium_risk_cnt"}}}))
       .arg(&SecurityArgs::repo, repo_pos(kRepoPosShortHelp))
-      .arg(&SecurityArgs::types, opt("types", "types", "TYPES",
-                                     "扫描类型过滤（逗号分隔：`code_sensitive`,`code_vulnerability`,`code_issue`）")
-                                     .short_('t'))
-      .arg(&SecurityArgs::tab, opt("tab", "tab", "TAB", "查询类型：open/ignore/all（默认 all）"));
+      .arg(&SecurityArgs::types,
+           opt("types", "TYPES", "扫描类型过滤（逗号分隔：`code_sensitive`,`code_vulnerability`,`code_issue`）")
+               .short_('t'))
+      .arg(&SecurityArgs::tab, opt("tab", "TAB", "查询类型：open/ignore/all（默认 all）"));
 }
 
 }  // namespace quarn::cli::repo

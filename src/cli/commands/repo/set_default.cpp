@@ -42,7 +42,7 @@ std::string git_stderr(const util::ProcessResult& r) {
 }
 
 void view_mode(Context& ctx) {
-  auto configured = core::git_config_get(kKey);
+  auto configured = ctx.git().config_get(kKey);
   std::optional<std::string> inferred;
   if (const auto& remote = ctx.git_remote()) inferred = remote->path;
   if (!configured && !inferred) {
@@ -70,7 +70,7 @@ void set_mode(Context& ctx, const std::string& given) {
   const std::string path(util::trim_unicode_space(given));
   if (path.empty()) throw Error("仓库路径不能为空");
   if (path.find('/') == std::string::npos) throw Error("仓库路径应为 `group/repo` 形态，例如 `halm/quarnctl/quarnctl`");
-  if (!core::git_in_repo()) throw Error("当前目录不是 Git 仓库");
+  if (!ctx.git().in_repo()) throw Error("当前目录不是 Git 仓库");
   util::ProcessResult r;
   try {
     // "--" keeps a path that starts with "-" a value.
@@ -85,7 +85,7 @@ void set_mode(Context& ctx, const std::string& given) {
 }
 
 void unset_mode(Context& ctx) {
-  if (!core::git_in_repo()) throw Error("当前目录不是 Git 仓库");
+  if (!ctx.git().in_repo()) throw Error("当前目录不是 Git 仓库");
   util::ProcessResult r;
   try {
     r = git_config({"--unset", kKey});
@@ -115,13 +115,14 @@ void run(Context& ctx, const SetDefaultArgs& a) {
 
 Command set_default_command() {
   return Cmd<SetDefaultArgs>("set-default", run)
+      .section_("manage", 9)
       .about_("设置 / 查看 / 清除当前 git 仓库的默认 QUARN 仓库")
       .arg(&SetDefaultArgs::repo,
            pos("repo", "REPO",
                "要设为默认的 QUARN 仓库路径（如 `org/repo`）。 不传时进入「查看模式」，等价于 `--view`。"))
-      .arg(&SetDefaultArgs::view, flag("view", "view", "显示当前的默认仓库及其来源").conflicts({"unset"}))
+      .arg(&SetDefaultArgs::view, flag("view", "显示当前的默认仓库及其来源").conflicts({"unset"}))
       .arg(&SetDefaultArgs::unset,
-           flag("unset", "unset", "清除默认仓库设置，回退到 git remote 自动推断").short_('u').conflicts({"view"}));
+           flag("unset", "清除默认仓库设置，回退到 git remote 自动推断").short_('u').conflicts({"view"}));
 }
 
 }  // namespace quarn::cli::repo

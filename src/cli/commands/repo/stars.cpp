@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "api/client/pagination.h"
 #include "api/ops/repositories.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/repo/common.h"
@@ -23,28 +24,21 @@ void run(Context& ctx, const StarsArgs& a) {
   const auto& client = ctx.client();
   std::optional<std::int64_t> total;
   std::optional<std::int64_t> my_follow_count;
-  std::vector<api::StarUser> users;
-  std::optional<std::vector<api::StarUser>> previous;
-  for (std::int64_t page = 1;; ++page) {
-    api::ListRepoStarsQuery q;
-    q.filter_type = "all", q.page = page, q.page_size = api::kPageSize;
-    auto got = api::list_repo_stars(client, repo, q);
-    if (!total && got.total) total = got.total;
-    if (!my_follow_count && got.my_follow_count) my_follow_count = got.my_follow_count;
-    auto page_users = got.users.value_or(std::vector<api::StarUser>{});
-    const std::size_t n = page_users.size();
-    // A platform that ignores `page` answers the same page again.
-    if (n == 0 || (previous && *previous == page_users)) break;
-    users.insert(users.end(), page_users.begin(), page_users.end());
-    // With a total, only the count collected decides: a platform may serve
-    // fewer than asked for on every page.
-    if (total) {
-      if (*total >= 0 && static_cast<std::int64_t>(users.size()) >= *total) break;
-    } else if (n < static_cast<std::size_t>(api::kPageSize)) {
-      break;
-    }
-    previous = std::move(page_users);
-  }
+  // With a total, only the count collected decides: a platform may serve
+  // fewer than asked for on every page. An empty page always ends the walk.
+  const auto last_page = [&](std::size_t n, std::size_t kept) {
+    if (n == 0) return true;
+    if (total) return *total >= 0 && static_cast<std::int64_t>(kept) >= *total;
+    return n < static_cast<std::size_t>(api::kPageSize);
+  };
+  const std::vector<api::StarUser> users =
+      api::walk_pages({.last_page = last_page}, [&](std::int64_t page, std::int64_t size) {
+        auto got = api::list_repo_stars(client, repo,
+                                        api::ListRepoStarsQuery{.filter_type = "all", .page = page, .page_size = size});
+        if (!total && got.total) total = got.total;
+        if (!my_follow_count && got.my_follow_count) my_follow_count = got.my_follow_count;
+        return got.users.value_or(std::vector<api::StarUser>{});
+      });
 
   if (ctx.json()) {
     json::Object o;
@@ -69,6 +63,7 @@ void run(Context& ctx, const StarsArgs& a) {
 
 Command stars_command() {
   return Cmd<StarsArgs>("stars", run)
+      .section_("manage", 1)
       .about_("查看 Star 用户列表")
       .after_help_(sections({{"顶层", {"my_follow_count", "total", "users"}},
                              {"users[]",

@@ -33,9 +33,10 @@ void run(Context& ctx, const TransferArgs& a) {
 
 Command transfer_command() {
   return Cmd<TransferArgs>("transfer", run)
+      .section_("manage", 15)
       .about_("转移仓库")
       .arg(&TransferArgs::repo, repo_pos(kRequiredRepoHelp).required_())
-      .arg(&TransferArgs::target, opt("target", "target", "TARGET", "目标组织").short_('t').required_())
+      .arg(&TransferArgs::target, opt("target", "TARGET", "目标组织").short_('t').required_())
       .arg(&TransferArgs::yes, yes_flag());
 }
 

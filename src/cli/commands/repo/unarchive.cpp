@@ -29,7 +29,10 @@ void run(Context& ctx, const UnarchiveArgs& a) {
 }  // namespace
 
 Command unarchive_command() {
-  return Cmd<UnarchiveArgs>("unarchive", run).about_("解除仓库归档").arg(&UnarchiveArgs::repo, repo_pos());
+  return Cmd<UnarchiveArgs>("unarchive", run)
+      .section_("manage", 14)
+      .about_("解除仓库归档")
+      .arg(&UnarchiveArgs::repo, repo_pos());
 }
 
 }  // namespace quarn::cli::repo

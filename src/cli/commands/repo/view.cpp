@@ -75,10 +75,11 @@ void run(Context& ctx, const ViewArgs& a) {
 
 Command view_command() {
   return Cmd<ViewArgs>("view", run)
+      .section_("core", 3)
       .about_("查看仓库详情")
       .after_help_(fields_of<api::Repos4User>())
       .arg(&ViewArgs::repo, repo_pos())
-      .arg(&ViewArgs::web, flag("web", "web", "在浏览器中打开仓库页面").short_('w'));
+      .arg(&ViewArgs::web, flag("web", "在浏览器中打开仓库页面").short_('w'));
 }
 
 }  // namespace quarn::cli::repo

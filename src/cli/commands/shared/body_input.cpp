@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "cli/commands/def_helpers.h"
 #include "cli/kit.h"
 #include "util/error.h"
 
@@ -26,6 +27,21 @@ std::optional<std::string> read_body(const core::Context& ctx, const std::option
     // Keep the operating system's text as the cause, under this command's wording.
     throw Error(fmt::format("读取 body-file 失败: {}", *body_file), e.causes());
   }
+}
+
+Arg comment_body_opt() {
+  return defs::opt("body", "BODY", "评论正文；与 `--body-file` 互斥").short_('b').conflicts({"body_file"});
+}
+
+Arg comment_body_file_opt() {
+  return defs::opt("body-file", "FILE", "从文件读评论正文；`-` 表示从 stdin 读；与 `--body` 互斥").short_('F');
+}
+
+std::string comment_body(const core::Context& ctx, const std::optional<std::string>& body,
+                         const std::optional<std::string>& body_file) {
+  auto text = read_body(ctx, body, body_file);
+  if (!text) throw Error("请通过 -b/--body 或 -F/--body-file 提供评论正文");
+  return std::move(*text);
 }
 
 }  // namespace quarn::cli::shared

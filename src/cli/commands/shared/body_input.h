@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/command.h"
 #include "core/context.h"
 
 namespace quarn::cli::shared {
@@ -13,5 +14,14 @@ namespace quarn::cli::shared {
 // "读取 body-file 失败: {path}", the reader's error as the cause.
 std::optional<std::string> read_body(const core::Context& ctx, const std::optional<std::string>& body,
                                      const std::optional<std::string>& body_file);
+
+// -b/--body and -F/--body-file of the comment commands, one or the other.
+Arg comment_body_opt();
+Arg comment_body_file_opt();
+
+// The body of a comment: read_body's text; without either option the error
+// "请通过 -b/--body 或 -F/--body-file 提供评论正文".
+std::string comment_body(const core::Context& ctx, const std::optional<std::string>& body,
+                         const std::optional<std::string>& body_file);
 
 }  // namespace quarn::cli::shared

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <exception>
 
+#include "cli/commands/def_helpers.h"
 #include "tui/concurrent.h"
 
 namespace quarn::cli::shared {
@@ -19,6 +20,17 @@ std::string top_message(const std::exception_ptr& e) {
 }
 
 }  // namespace
+
+Arg set_labels_opt() {
+  return defs::csv_list("set-labels", "NAME",
+                        "全量替换标签（先清空再写入）；与 --add-label / --remove-label / --clear-labels 互斥")
+      .conflicts({"add_label", "remove_label", "clear_labels"});
+}
+
+Arg clear_labels_flag() {
+  return defs::flag("clear-labels", "清空所有标签；与其它 label 相关 flag 互斥")
+      .conflicts({"add_label", "remove_label", "set_labels"});
+}
 
 std::vector<StepOutcome> run_steps(std::vector<EditStep> steps) {
   std::vector<std::string> labels;

@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "api/client/client.h"
+#include "api/ops/common.h"
 #include "api/ops/endpoint.h"
 #include "api/ops/for_effect.h"
+#include "api/ops/pulls.h"
+#include "cli/command.h"
 #include "core/context.h"
 
 namespace quarn::cli::shared {
@@ -53,6 +56,61 @@ EditStep remove_labels_step(std::string label, const api::ApiClient& c, const Ep
                       }
                     }
                   }};
+}
+
+// The assignee options both edit commands have, as the steps they build:
+// "add-assignee", then "remove-assignee", each only when its list is not
+// empty. `number` fills the rows' paths as the family's rows take it.
+template <class Add, class Remove, class Number>
+void push_assignee_steps(std::vector<EditStep>& steps, const api::ApiClient& c, const std::string& repo,
+                         const Number& number, const std::vector<std::string>& add,
+                         const std::vector<std::string>& remove, const Add& add_row, const Remove& remove_row) {
+  if (!add.empty())
+    steps.push_back(
+        request_step("add-assignee", c, add_row, add_row.url(c, repo, number), api::AssigneesBody{.assignees = add}));
+  if (!remove.empty())
+    steps.push_back(request_step("remove-assignee", c, remove_row, remove_row.url(c, repo, number),
+                                 api::AssigneesBody{.assignees = remove}));
+}
+
+// The label options both edit commands have.
+struct LabelEdits {
+  const std::vector<std::string>& add;
+  const std::vector<std::string>& remove;
+  const std::optional<std::vector<std::string>>& set;
+  bool clear = false;
+};
+
+// The rows of one family's label requests.
+template <class Add, class Remove, class Set, class Clear>
+struct LabelRows {
+  const Add& add;
+  const Remove& remove;  // one name
+  const Set& set;
+  const Clear& clear;
+};
+
+// --set-labels and --clear-labels, declared alike by both edit commands.
+Arg set_labels_opt();
+Arg clear_labels_flag();
+
+// The label steps, in build order: "add-label", "remove-label" (one request
+// per name, remove_labels_step), "set-labels", "clear-labels", each only
+// when asked for.
+template <class Add, class Remove, class Set, class Clear, class Number>
+void push_label_steps(std::vector<EditStep>& steps, const api::ApiClient& c, const std::string& repo,
+                      const Number& number, const LabelEdits& e, const LabelRows<Add, Remove, Set, Clear>& rows) {
+  if (!e.add.empty())
+    steps.push_back(
+        request_step("add-label", c, rows.add, rows.add.url(c, repo, number), api::LabelNamesBody{.labels = e.add}));
+  if (!e.remove.empty())
+    steps.push_back(remove_labels_step(
+        "remove-label", c, rows.remove, e.remove,
+        [&c, repo, number, &row = rows.remove](const std::string& name) { return row.url(c, repo, number, name); }));
+  if (e.set)
+    steps.push_back(
+        request_step("set-labels", c, rows.set, rows.set.url(c, repo, number), api::LabelNamesBody{.labels = *e.set}));
+  if (e.clear) steps.push_back(request_step("clear-labels", c, rows.clear, rows.clear.url(c, repo, number)));
 }
 
 // Runs every step at the same time and waits for all of them; one failure

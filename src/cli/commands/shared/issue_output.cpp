@@ -249,6 +249,12 @@ std::string status_checks_text(const std::optional<api::StatusMap>& statuses, st
   return out;
 }
 
+void print_status_checks(const core::Context& ctx, const std::optional<api::StatusMap>& statuses,
+                         std::string_view indent, bool blank_line) {
+  const std::string text = status_checks_text(statuses, indent, blank_line);
+  if (!text.empty()) ctx.out().print(text);
+}
+
 std::string append_text_block(std::string_view text, std::string_view block) {
   if (block.empty()) return std::string(text);
   std::string_view t = text;

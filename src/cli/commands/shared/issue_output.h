@@ -93,6 +93,9 @@ std::string_view status_icon(std::string_view state);
 // check and task), each line behind `indent`; empty when there is nothing to
 // show, else preceded by a line break when `blank_line` is set.
 std::string status_checks_text(const std::optional<api::StatusMap>& statuses, std::string_view indent, bool blank_line);
+// That text on standard output; nothing at all when it is empty.
+void print_status_checks(const core::Context& ctx, const std::optional<api::StatusMap>& statuses,
+                         std::string_view indent, bool blank_line);
 
 // `text` with `block` appended after a blank line: unchanged for an empty
 // block; the block alone when the text is blank; else the text without its

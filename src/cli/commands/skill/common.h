@@ -19,12 +19,10 @@ inline constexpr const char* kScopeHelp = "安装 scope: `project`（默认，�
 inline constexpr const char* kCopyHelp = "用 copy 而非 symlink（Windows 上自动 fallback 也走 copy）";
 
 inline Arg skills_arg(const char* help) { return defs::pos("skills", "SKILL", help).multiple_(); }
-inline Arg scope_arg(const char* help) { return defs::opt("scope", "scope", "SCOPE", help).default_("project"); }
-inline Arg dir_arg(const char* help) { return defs::opt("dir", "dir", "PATH", help).type_(ValueType::Path); }
-inline Arg agent_arg() { return defs::opt("agent", "agent", "LIST", kAgentHelp); }
-inline Arg all_agents_arg() {
-  return defs::flag("all_agents", "all-agents", "装到所有已 detect 的 agent").conflicts({"agent"});
-}
+inline Arg scope_arg(const char* help) { return defs::opt("scope", "SCOPE", help).default_("project"); }
+inline Arg dir_arg(const char* help) { return defs::opt("dir", "PATH", help).type_(ValueType::Path); }
+inline Arg agent_arg() { return defs::opt("agent", "LIST", kAgentHelp); }
+inline Arg all_agents_arg() { return defs::flag("all-agents", "装到所有已 detect 的 agent").conflicts({"agent"}); }
 
 // --dir wins; otherwise --scope names the base.
 inline skills::InstallScope scope_of(const std::string& scope, const std::optional<std::filesystem::path>& dir) {

@@ -19,7 +19,7 @@ using namespace defs;
 struct InstallArgs {
   std::string repo;
   std::vector<std::string> skills;
-  std::string scope;
+  std::string scope = "project";
   std::optional<std::filesystem::path> dir;
   std::optional<std::string> agent;
   bool all_agents = false;
@@ -145,9 +145,9 @@ Command install_command() {
       .arg(&InstallArgs::dir, dir_arg("自定义目标根目录（覆盖 --scope）"))
       .arg(&InstallArgs::agent, agent_arg())
       .arg(&InstallArgs::all_agents, all_agents_arg())
-      .arg(&InstallArgs::pin, opt("pin", "pin", "REF", "锁定到指定 ref（update --all 会跳过此 skill）"))
-      .arg(&InstallArgs::copy, flag("copy", "copy", kCopyHelp))
-      .arg(&InstallArgs::force, flag("force", "force", "已存在时覆盖（删旧 + 装新）"));
+      .arg(&InstallArgs::pin, opt("pin", "REF", "锁定到指定 ref（update --all 会跳过此 skill）"))
+      .arg(&InstallArgs::copy, flag("copy", kCopyHelp))
+      .arg(&InstallArgs::force, flag("force", "已存在时覆盖（删旧 + 装新）"));
 }
 
 }  // namespace quarn::cli::skill

@@ -16,7 +16,7 @@ using namespace defs;
 
 struct RemoveArgs {
   std::vector<std::string> skills;
-  std::string scope;
+  std::string scope = "project";
   std::optional<std::filesystem::path> dir;
   bool keep_files = false;
 };
@@ -141,8 +141,7 @@ Command remove_command() {
       .arg(&RemoveArgs::skills, skills_arg("要卸载的 skill name（多个空格分隔）").required_())
       .arg(&RemoveArgs::scope, scope_arg("安装 scope: `project`（默认）或 `user`"))
       .arg(&RemoveArgs::dir, dir_arg("自定义目标根目录（覆盖 `--scope`）"))
-      .arg(&RemoveArgs::keep_files,
-           flag("keep_files", "keep-files", "仅从 lockfile 移除，保留磁盘文件（给 manual 接管场景）"));
+      .arg(&RemoveArgs::keep_files, flag("keep-files", "仅从 lockfile 移除，保留磁盘文件（给 manual 接管场景）"));
 }
 
 }  // namespace quarn::cli::skill

@@ -41,13 +41,13 @@ void run(Context& ctx, const ActivitiesArgs& a) {
 
 Command activities_command() {
   return Cmd<ActivitiesArgs>("activities", run)
+      .section_("activity", 1)
       .about_("查看活动汇总")
       .after_help_(
           fields({"code_review_count", "code_reviews", "commit_count", "commits", "group_count", "groups", "issues",
                   "issues_count", "private_score", "pull_request_count", "pull_requests", "repo_count", "repos"}))
       .arg(&ActivitiesArgs::username, pos("username", "USERNAME", kOptionalUser))
-      .arg(&ActivitiesArgs::date,
-           opt("date", "date", "DATE", "查询日期（格式 yyyyMM 或 yyyyMMdd，默认当月）").short_('d'));
+      .arg(&ActivitiesArgs::date, opt("date", "DATE", "查询日期（格式 yyyyMM 或 yyyyMMdd，默认当月）").short_('d'));
 }
 
 }  // namespace quarn::cli::user

@@ -35,13 +35,14 @@ void run(Context& ctx, const ActivityDetailArgs& a) {
 
 Command activity_detail_command() {
   return Cmd<ActivityDetailArgs>("activity-detail", run)
+      .section_("activity", 3)
       .about_("查看仓库活动详情")
       .arg(&ActivityDetailArgs::username, pos("username", "USERNAME", kOptionalUser))
       .arg(&ActivityDetailArgs::activity_type,
            opt("activity_type", "type", "ACTIVITY_TYPE", "活动类型（commit/pr/issue/review）").short_('t').required_())
-      .arg(&ActivityDetailArgs::repo, opt("repo", "repo", "REPO", "仓库路径").short_('r').required_())
+      .arg(&ActivityDetailArgs::repo, opt("repo", "REPO", "仓库路径").short_('r').required_())
       .arg(&ActivityDetailArgs::date,
-           opt("date", "date", "DATE", "查询日期（格式 yyyyMM 或 yyyyMMdd）").short_('d').required_());
+           opt("date", "DATE", "查询日期（格式 yyyyMM 或 yyyyMMdd）").short_('d').required_());
 }
 
 }  // namespace quarn::cli::user

@@ -29,7 +29,7 @@ Cmd<T> follow_list(Cmd<T> c, const char* about) {
       .about_(about)
       .after_help_(defs::fields({"freeze", "is_following", "locked", "nickname", "username"}))
       .arg(&T::username, defs::pos("username", "USERNAME", kOptionalUser))
-      .arg(&T::limit, defs::opt("limit", "limit", "LIMIT", "最大数量")
+      .arg(&T::limit, defs::opt("limit", "LIMIT", "最大数量")
                           .short_('L')
                           .range(ValueType::U32, 0, UINT32_MAX)
                           .default_(default_text(DefaultConst::U32_100)));

@@ -26,6 +26,7 @@ void run(Context& ctx, const NoArgs&) {
 
 Command emails_command() {
   return Cmd<NoArgs>("emails", run)
+      .section_("profile", 4)
       .about_("列出自己的邮箱")
       .after_help_(defs::fields({"contact_email", "email", "emails", "system_email", "system_email_contact"}));
 }

@@ -19,6 +19,8 @@ void run(Context& ctx, const ListArgs& a) { print_follow_list(ctx, a.username, a
 
 }  // namespace
 
-Command followers_command() { return follow_list(Cmd<ListArgs>("followers", run), "查看粉丝列表"); }
+Command followers_command() {
+  return follow_list(Cmd<ListArgs>("followers", run).section_("social", 1), "查看粉丝列表");
+}
 
 }  // namespace quarn::cli::user

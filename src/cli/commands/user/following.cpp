@@ -19,6 +19,8 @@ void run(Context& ctx, const ListArgs& a) { print_follow_list(ctx, a.username, a
 
 }  // namespace
 
-Command following_command() { return follow_list(Cmd<ListArgs>("following", run), "查看关注列表"); }
+Command following_command() {
+  return follow_list(Cmd<ListArgs>("following", run).section_("social", 2), "查看关注列表");
+}
 
 }  // namespace quarn::cli::user

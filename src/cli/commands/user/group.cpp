@@ -18,6 +18,13 @@ Command activity_detail_command();
 
 Command define_user() {
   return top_level_command("user")
+      .help_section_("profile", "用户档案")
+      .help_section_("social", "社交关系")
+      .help_section_("activity", "用户活动")
+      .example_("quarnctl user me")
+      .example_("quarnctl user show <USERNAME>")
+      .example_("quarnctl user calendar --year 2026")
+      .example_("quarnctl user followers <USERNAME>")
       .sub(user::me_command())
       .sub(user::show_command())
       .sub(user::update_command())

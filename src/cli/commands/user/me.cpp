@@ -15,6 +15,8 @@ void run(Context& ctx, const NoArgs&) {
 
 }  // namespace
 
-Command me_command() { return Cmd<NoArgs>("me", run).about_("查看当前用户档案").after_help_(profile_fields()); }
+Command me_command() {
+  return Cmd<NoArgs>("me", run).section_("profile", 1).about_("查看当前用户档案").after_help_(profile_fields());
+}
 
 }  // namespace quarn::cli::user

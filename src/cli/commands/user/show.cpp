@@ -25,6 +25,7 @@ void run(Context& ctx, const ShowArgs& a) {
 
 Command show_command() {
   return Cmd<ShowArgs>("show", run)
+      .section_("profile", 2)
       .about_("查看指定用户档案")
       .after_help_(profile_fields())
       .arg(&ShowArgs::username, pos("username", "USERNAME", "用户名（必填）").required_());

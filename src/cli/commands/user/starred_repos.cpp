@@ -55,12 +55,13 @@ void run(Context& ctx, const StarredReposArgs& a) {
 
 Command starred_repos_command() {
   return Cmd<StarredReposArgs>("starred-repos", run)
+      .section_("social", 3)
       .about_("列出 Star 仓库")
       .after_help_(fields_of<api::Repos4User>())
       .arg(&StarredReposArgs::username, pos("username", "USER", kOptionalUser))
-      .arg(&StarredReposArgs::search, opt("search", "search", "KW", "按关键词搜索仓库"))
+      .arg(&StarredReposArgs::search, opt("search", "KW", "按关键词搜索仓库"))
       .arg(&StarredReposArgs::order_by,
-           opt("order_by", "order-by", "FIELD", "排序字段")
+           opt("order-by", "FIELD", "排序字段")
                .possible({"created_at", "last_updated_at", "stared_time", "stars", "forks"}));
 }
 

@@ -41,8 +41,8 @@ void run(Context& ctx, const DeleteArgs& a) {
 Command delete_command() {
   return Cmd<DeleteArgs>("delete", run)
       .about_("删除工作区")
-      .arg(&DeleteArgs::pipeline_id, opt("pipeline_id", "pipeline-id", "PIPELINE_ID", "流水线 ID").short_('p'))
-      .arg(&DeleteArgs::sn, opt("sn", "sn", "SN", "流水线构建号"));
+      .arg(&DeleteArgs::pipeline_id, opt("pipeline-id", "PIPELINE_ID", "流水线 ID").short_('p'))
+      .arg(&DeleteArgs::sn, opt("sn", "SN", "流水线构建号"));
 }
 
 }  // namespace quarn::cli::workspace

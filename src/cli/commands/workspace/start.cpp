@@ -58,9 +58,9 @@ Command start_command() {
   return Cmd<StartArgs>("start", run)
       .about_("启动工作区")
       .after_help_(fields({"buildLogUrl", "message", "sn", "url"}))
-      .arg(&StartArgs::branch, opt("branch", "branch", "BRANCH", "分支名").short_('b'))
-      .arg(&StartArgs::tag, opt("tag", "tag", "TAG", "Tag 名称").short_('t'))
-      .arg(&StartArgs::open, flag("open", "open", "自动在浏览器中打开"));
+      .arg(&StartArgs::branch, opt("branch", "BRANCH", "分支名").short_('b'))
+      .arg(&StartArgs::tag, opt("tag", "TAG", "Tag 名称").short_('t'))
+      .arg(&StartArgs::open, flag("open", "自动在浏览器中打开"));
 }
 
 }  // namespace quarn::cli::workspace

@@ -51,8 +51,8 @@ Command stop_command() {
   return Cmd<StopArgs>("stop", run)
       .about_("停止工作区")
       .after_help_(fields({"buildLogUrl", "message", "sn"}))
-      .arg(&StopArgs::pipeline_id, opt("pipeline_id", "pipeline-id", "PIPELINE_ID", "流水线 ID").short_('p'))
-      .arg(&StopArgs::sn, opt("sn", "sn", "SN", "流水线构建号"));
+      .arg(&StopArgs::pipeline_id, opt("pipeline-id", "PIPELINE_ID", "流水线 ID").short_('p'))
+      .arg(&StopArgs::sn, opt("sn", "SN", "流水线构建号"));
 }
 
 }  // namespace quarn::cli::workspace

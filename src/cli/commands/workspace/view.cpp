@@ -42,7 +42,7 @@ Command view_command() {
       .after_help_(fields({"antigravity", "quarnmate", "quarnmatecn", "quarnmateweb", "cursor", "jetbrains", "jumpUrl",
                            "qoder", "remoteSsh", "ssh", "trae", "trae-cn", "vscode", "vscode-insiders", "webide",
                            "windsurf", "windsurf-next", "zed"}))
-      .arg(&ViewArgs::sn, opt("sn", "sn", "SN", "流水线构建号").required_());
+      .arg(&ViewArgs::sn, opt("sn", "SN", "流水线构建号").required_());
 }
 
 }  // namespace quarn::cli::workspace

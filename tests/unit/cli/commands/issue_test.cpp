@@ -200,6 +200,16 @@ TEST_F(Issue, ListClosedAfterFiltersOnTheClientAndKeepsFullPages) {
   EXPECT_EQ(r.out, "[\n  {\n    \"closed_at\": \"2024-03-01T00:00:00Z\",\n    \"number\": \"2\"\n  }\n]\n");
 }
 
+// Only a short page or the limit ends the issue walk: a platform that answers
+// the same full page again is walked until the limit is reached.
+TEST_F(Issue, ListWalksOnWhenAFullPageRepeats) {
+  fake.on("GET", "/g/r/-/issues", Reply{.body = issues_json(1, 100)});
+  auto r = in_repo({"issue", "list", "-L", "250"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(fake.request_count(), 3u);
+  EXPECT_EQ(r.err, "\nShowing 250 open issues in g/r\n\n");
+}
+
 TEST_F(Issue, ListRefusesBadInputBeforeAnyRequest) {
   auto r = in_repo({"issue", "list", "--closed-after", "2024/01/01"});
   EXPECT_EQ(r.err,
@@ -419,6 +429,32 @@ TEST_F(Issue, CommentEditLastPicksTheNewestOfTheUsersComments) {
     EXPECT_EQ(r.err, std::string("✓ 已编辑 Issue #7 上的评论 (id=") + c.chosen + ")\n");
     EXPECT_EQ(fake.requests().back().method, "PATCH");
     EXPECT_EQ(fake.requests().back().path, std::string("/g/r/-/issues/7/comments/") + c.chosen);
+  }
+}
+
+// Both comment views print the same lines; only the issue's puts an empty
+// line before the status checks.
+TEST_F(Issue, CommentViewOfAnIssueAndOfAPullRequest) {
+  const std::string comment =
+      R"({"author":{"username":"me","nickname":"Me"},"created_at":"c","body":"hi",)"
+      R"("statuses":{"ci":[{"key":{"k":"v"},"statuses":[{"state":"queued","context":"build",)"
+      R"("description":"slow","target_url":"http://ci","tasks":{"b":"2","a":"1"}}]}]}})";
+  fake.on("GET", "/g/r/-/issues/7/comments/9", Reply{.body = comment});
+  fake.on("GET", "/g/r/-/pulls/5/comments/9", Reply{.body = comment});
+  const std::string head = "作者: Me (me)\n创建时间: c\n更新时间: -\n\nhi\n";
+  const std::string checks = "状态\n  ci · k=v\n    · queued build — slow  http://ci\n      a: 1\n      b: 2\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"issue", "comment", "7", "--view", "9"}, head + "\n" + checks},
+      {{"pr", "comment", "5", "--view", "9"}, head + checks},
+  };
+  for (const auto& c : cases) {
+    auto r = in_repo(c.args);
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.out, c.out) << testing::PrintToString(c.args);
   }
 }
 

@@ -146,6 +146,14 @@ TEST_F(Repo, ListWalksPagesUpToTheLimitOnOneConnection) {
   EXPECT_EQ(s.err, "\nShowing 107 repos in current user\n\n");
 }
 
+TEST_F(Repo, ListEndsWhenAPageRepeatsTheOneBefore) {
+  fake.on("GET", "/user/repos", Reply{.body = repo_page(100)});
+  auto r = run({"repo", "list", "-L", "300"});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(fake.request_count(), 2u);
+  EXPECT_EQ(r.err, "\nShowing 100 repos in current user\n\n");
+}
+
 TEST_F(Repo, ListLimitZeroAsksOnceWithPageSizeZero) {
   fake.on("GET", "/user/repos", Reply{.body = "[]"});
   auto r = run({"repo", "list", "-L", "0"});

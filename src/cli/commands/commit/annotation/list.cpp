@@ -87,9 +87,7 @@ Command list_command() {
       .after_help_(fields_of<api::CommitAnnotation>())
       .arg(&ListArgs::sha, sha_pos().conflicts({"batch"}).required_unless({"batch"}))
       .arg(&ListArgs::batch,
-           opt("batch", "batch", "SHA,SHA,...", "批量查询的 commit 引用，逗号分隔或多次指定（最多 20 个）")
-               .multiple_()
-               .delimiter(',')
+           csv_list("batch", "SHA,SHA,...", "批量查询的 commit 引用，逗号分隔或多次指定（最多 20 个）")
                .conflicts({"sha"})
                .required_unless({"sha"}));
 }

@@ -92,7 +92,7 @@ Command refresh_command() {
                                    .required_()
                                    .type_(ValueType::Path)
                                    .hint_(ValueHint::FilePath))
-      .arg(&RefreshArgs::dry_run, flag("dry_run", "dry-run", "dry-run：将新内容打到 stdout，不写回文件"));
+      .arg(&RefreshArgs::dry_run, flag("dry-run", "dry-run：将新内容打到 stdout，不写回文件"));
 }
 
 }  // namespace quarn::cli::extension::registry

@@ -10,6 +10,7 @@ Command remove_command();
 
 Command collaborator_group() {
   return Command("collaborator")
+      .section_("access", 4)
       .about_("管理外部贡献者")
       .sub(collaborator::list_command())
       .sub(collaborator::update_command())

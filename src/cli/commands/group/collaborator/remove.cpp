@@ -12,15 +12,7 @@
 namespace quarn::cli::group::collaborator {
 namespace {
 
-using namespace defs;
-
-struct RemoveArgs {
-  std::string group;
-  std::string username;
-  bool yes = false;
-};
-
-void run(Context& ctx, const RemoveArgs& a) {
+void run(Context& ctx, const PersonRemoveArgs& a) {
   if (!confirm(ctx, fmt::format("\n确认从 {} 移除外部贡献者 {}？", a.group, a.username), a.yes)) return;
   api::delete_outside_collaborator(ctx.client(), a.group, a.username);
   ctx.err().print(fmt::format("✓ 已从 {} 移除外部贡献者 {}\n", a.group, a.username));
@@ -28,13 +20,6 @@ void run(Context& ctx, const RemoveArgs& a) {
 
 }  // namespace
 
-Command remove_command() {
-  return Cmd<RemoveArgs>("remove", run)
-      .about_("移除外部贡献者（alias `rm`）")
-      .alias("rm")
-      .arg(&RemoveArgs::group, group_pos())
-      .arg(&RemoveArgs::username, username_pos())
-      .arg(&RemoveArgs::yes, yes_flag());
-}
+Command remove_command() { return person_remove_command("移除外部贡献者（alias `rm`）", run); }
 
 }  // namespace quarn::cli::group::collaborator

@@ -16,7 +16,7 @@ using namespace defs;
 struct AddArgs {
   std::string group;
   std::string username;
-  std::string role;
+  std::string role = "Developer";
 };
 
 void run(Context& ctx, const AddArgs& a) {
@@ -32,10 +32,9 @@ Command add_command() {
       .about_("添加组织成员")
       .arg(&AddArgs::group, group_pos())
       .arg(&AddArgs::username, username_pos())
-      .arg(&AddArgs::role,
-           opt("role", "role", "ROLE", "权限等级（Guest/Reporter/Developer/Master/Owner，默认 Developer）")
-               .short_('r')
-               .default_("Developer"));
+      .arg(&AddArgs::role, opt("role", "ROLE", "权限等级（Guest/Reporter/Developer/Master/Owner，默认 Developer）")
+                               .short_('r')
+                               .default_("Developer"));
 }
 
 }  // namespace quarn::cli::group::member

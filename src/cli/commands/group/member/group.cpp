@@ -13,6 +13,7 @@ Command access_command();
 
 Command member_group() {
   return Command("member")
+      .section_("access", 3)
       .about_("管理组织成员")
       .sub(member::list_command())
       .sub(member::inherited_command())

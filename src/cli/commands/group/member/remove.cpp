@@ -11,15 +11,7 @@
 namespace quarn::cli::group::member {
 namespace {
 
-using namespace defs;
-
-struct RemoveArgs {
-  std::string group;
-  std::string username;
-  bool yes = false;
-};
-
-void run(Context& ctx, const RemoveArgs& a) {
+void run(Context& ctx, const PersonRemoveArgs& a) {
   if (!confirm(ctx, fmt::format("确认从组织 {} 移除成员 {}？", a.group, a.username), a.yes)) return;
   api::delete_group_member(ctx.client(), a.group, a.username);
   ctx.err().print(fmt::format("✓ 已从组织 {} 移除成员 {}\n", a.group, a.username));
@@ -27,13 +19,6 @@ void run(Context& ctx, const RemoveArgs& a) {
 
 }  // namespace
 
-Command remove_command() {
-  return Cmd<RemoveArgs>("remove", run)
-      .about_("移除组织成员（alias `rm`）")
-      .alias("rm")
-      .arg(&RemoveArgs::group, group_pos())
-      .arg(&RemoveArgs::username, username_pos())
-      .arg(&RemoveArgs::yes, yes_flag());
-}
+Command remove_command() { return person_remove_command("移除组织成员（alias `rm`）", run); }
 
 }  // namespace quarn::cli::group::member

@@ -11,13 +11,7 @@
 namespace quarn::cli::group::member {
 namespace {
 
-struct UpdateArgs {
-  std::string group;
-  std::string username;
-  std::string role;
-};
-
-void run(Context& ctx, const UpdateArgs& a) {
+void run(Context& ctx, const PersonUpdateArgs& a) {
   api::update_group_member(ctx.client(), a.group, a.username,
                            api::MemberAccessBody{.access_level = a.role, .is_outside_collaborator = false});
   ctx.err().print(fmt::format("✓ 已更新 {} 在 {} 的权限为 {}\n", a.username, a.group, a.role));
@@ -25,12 +19,6 @@ void run(Context& ctx, const UpdateArgs& a) {
 
 }  // namespace
 
-Command update_command() {
-  return Cmd<UpdateArgs>("update", run)
-      .about_("更新组织成员权限")
-      .arg(&UpdateArgs::group, group_pos())
-      .arg(&UpdateArgs::username, username_pos())
-      .arg(&UpdateArgs::role, new_role_opt());
-}
+Command update_command() { return person_update_command("更新组织成员权限", run); }
 
 }  // namespace quarn::cli::group::member

@@ -9,6 +9,7 @@ Command update_command();
 
 Command settings_group() {
   return Command("settings")
+      .section_("manage", 5)
       .about_("管理组织配置")
       .sub(settings::show_command())
       .sub(settings::update_command())

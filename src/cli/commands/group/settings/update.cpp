@@ -24,8 +24,8 @@ struct UpdateArgs {
   std::optional<std::int32_t> show_watermark;
 };
 
-Arg i32_opt(const char* id, const char* long_name, const char* value_name, const char* help) {
-  return opt(id, long_name, value_name, help).range(ValueType::I32, INT32_MIN, INT32_MAX).allow_negative_numbers_();
+Arg i32_opt(const char* long_name, const char* value_name, const char* help) {
+  return opt(long_name, value_name, help).range(ValueType::I32, INT32_MIN, INT32_MAX).allow_negative_numbers_();
 }
 
 void run(Context& ctx, const UpdateArgs& a) {
@@ -54,19 +54,15 @@ Command update_command() {
   return Cmd<UpdateArgs>("update", run)
       .about_("更新组织配置")
       .arg(&UpdateArgs::group, group_pos())
-      .arg(&UpdateArgs::hide_members,
-           i32_opt("hide_members", "hide-members", "HIDE_MEMBERS", "隐藏成员列表（0=否, 1=是）"))
-      .arg(&UpdateArgs::hide_sub_groups,
-           i32_opt("hide_sub_groups", "hide-sub-groups", "HIDE_SUB_GROUPS", "隐藏子组织（0=否, 1=是）"))
-      .arg(&UpdateArgs::group_protection,
-           i32_opt("group_protection", "group-protection", "GROUP_PROTECTION", "组织保护（0=关闭, 1=开启）"))
+      .arg(&UpdateArgs::hide_members, i32_opt("hide-members", "HIDE_MEMBERS", "隐藏成员列表（0=否, 1=是）"))
+      .arg(&UpdateArgs::hide_sub_groups, i32_opt("hide-sub-groups", "HIDE_SUB_GROUPS", "隐藏子组织（0=否, 1=是）"))
+      .arg(&UpdateArgs::group_protection, i32_opt("group-protection", "GROUP_PROTECTION", "组织保护（0=关闭, 1=开启）"))
       .arg(&UpdateArgs::npc_price_limit,
-           opt("npc_price_limit", "npc-price-limit", "NPC_PRICE_LIMIT",
+           opt("npc-price-limit", "NPC_PRICE_LIMIT",
                "NPC 价格上限，单位毫元/百万 token（1 毫元 = 0.001 单位货币，0 表示不限制）")
                .range(ValueType::I64, INT64_MIN, INT64_MAX)
                .allow_negative_numbers_())
-      .arg(&UpdateArgs::show_watermark,
-           i32_opt("show_watermark", "show-watermark", "SHOW_WATERMARK", "显示私有仓库水印（0=否, 1=是）"));
+      .arg(&UpdateArgs::show_watermark, i32_opt("show-watermark", "SHOW_WATERMARK", "显示私有仓库水印（0=否, 1=是）"));
 }
 
 }  // namespace quarn::cli::group::settings

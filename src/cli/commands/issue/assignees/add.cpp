@@ -9,31 +9,24 @@
 #include "api/ops/issues.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/issue/common.h"
+#include "cli/commands/shared/item_lists.h"
 #include "cli/kit.h"
 
 namespace quarn::cli::issue::assignees {
 namespace {
 
-struct AddArgs {
-  std::string number;
-  std::vector<std::string> usernames;
-};
-
-void run(Context& ctx, const AddArgs& a) {
+void run(Context& ctx, const shared::ItemNamesArgs& a) {
   const api::ApiClient& c = ctx.client();
   const std::string repo = ctx.repo();
-  api::ops::for_effect(api::add_issue_assignees)(c, repo, a.number, api::AssigneesBody{.assignees = a.usernames});
-  ctx.err().print(
-      fmt::format("✓ Issue #{} 已添加 {} 个处理人：{}\n", a.number, a.usernames.size(), fmt::join(a.usernames, ", ")));
+  api::ops::for_effect(api::add_issue_assignees)(c, repo, a.number, api::AssigneesBody{.assignees = a.names});
+  shared::print_names_changed(ctx, shared::ItemKind::Issue, a.number, "添加", "处理人", a.names);
 }
 
 }  // namespace
 
 Command add_command() {
-  return Cmd<AddArgs>("add", run)
-      .about_("添加处理人（不替换已有，单次最多 8 人）")
-      .arg(&AddArgs::number, number_pos())
-      .arg(&AddArgs::usernames, csv_pos("usernames", "USERNAME", "一个或多个 username").required_());
+  return shared::item_names_command(Command("add").about_("添加处理人（不替换已有，单次最多 8 人）"), number_pos(),
+                                    defs::csv_pos("usernames", "USERNAME", "一个或多个 username").required_(), run);
 }
 
 }  // namespace quarn::cli::issue::assignees

@@ -12,6 +12,7 @@ Command check_command();
 
 Command assignees_group() {
   return Command("assignees")
+      .section_("collab", 4)
       .about_("管理 Issue 处理人")
       .sub(assignees::list_command())
       .sub(assignees::add_command())

@@ -9,32 +9,24 @@
 #include "api/ops/issues.h"
 #include "cli/commands/def_helpers.h"
 #include "cli/commands/issue/common.h"
+#include "cli/commands/shared/item_lists.h"
 #include "cli/kit.h"
 
 namespace quarn::cli::issue::assignees {
 namespace {
 
-struct RemoveArgs {
-  std::string number;
-  std::vector<std::string> usernames;
-};
-
-void run(Context& ctx, const RemoveArgs& a) {
+void run(Context& ctx, const shared::ItemNamesArgs& a) {
   const api::ApiClient& c = ctx.client();
   const std::string repo = ctx.repo();
-  api::ops::for_effect(api::remove_issue_assignees)(c, repo, a.number, api::AssigneesBody{.assignees = a.usernames});
-  ctx.err().print(
-      fmt::format("✓ Issue #{} 已移除 {} 个处理人：{}\n", a.number, a.usernames.size(), fmt::join(a.usernames, ", ")));
+  api::ops::for_effect(api::remove_issue_assignees)(c, repo, a.number, api::AssigneesBody{.assignees = a.names});
+  shared::print_names_changed(ctx, shared::ItemKind::Issue, a.number, "移除", "处理人", a.names);
 }
 
 }  // namespace
 
 Command remove_command() {
-  return Cmd<RemoveArgs>("remove", run)
-      .about_("移除处理人（alias `rm`）")
-      .alias("rm")
-      .arg(&RemoveArgs::number, number_pos())
-      .arg(&RemoveArgs::usernames, csv_pos("usernames", "USERNAME", "一个或多个 username").required_());
+  return shared::item_names_command(Command("remove").about_("移除处理人（alias `rm`）").alias("rm"), number_pos(),
+                                    defs::csv_pos("usernames", "USERNAME", "一个或多个 username").required_(), run);
 }
 
 }  // namespace quarn::cli::issue::assignees

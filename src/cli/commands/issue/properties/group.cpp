@@ -10,6 +10,7 @@ Command list_command();
 
 Command properties_group() {
   return Command("properties")
+      .section_("tool", 3)
       .about_("管理 Issue 自定义属性")
       .sub(properties::get_command())
       .sub(properties::set_command())

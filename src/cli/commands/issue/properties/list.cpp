@@ -48,7 +48,7 @@ Command list_command() {
   return Cmd<ListArgs>("list", run)
       .about_("列出仓库定义的自定义属性 schema（默认可见，加 `--invisible` 看不可见）")
       .after_help_(fields_of<api::RepoProperty>())
-      .arg(&ListArgs::invisible, flag("invisible", "invisible", "改查不可见属性（默认查可见的）"));
+      .arg(&ListArgs::invisible, flag("invisible", "改查不可见属性（默认查可见的）"));
 }
 
 }  // namespace quarn::cli::issue::properties

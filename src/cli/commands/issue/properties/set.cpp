@@ -48,8 +48,8 @@ Command set_command() {
   return Cmd<SetArgs>("set", run)
       .about_("批量设置指定 Issue 的自定义属性值")
       .arg(&SetArgs::number, number_pos())
-      .arg(&SetArgs::property, csv_list("property", "property", "KEY=VAL",
-                                        "属性键值对，格式 `KEY=VAL`；可重复传 `-p`，也支持单次以英文逗号分隔多对")
+      .arg(&SetArgs::property, defs::csv_list("property", "KEY=VAL",
+                                              "属性键值对，格式 `KEY=VAL`；可重复传 `-p`，也支持单次以英文逗号分隔多对")
                                    .short_('p'));
 }
 

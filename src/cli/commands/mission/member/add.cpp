@@ -16,7 +16,7 @@ using namespace defs;
 struct AddArgs {
   std::string mission;
   std::string username;
-  std::string role;
+  std::string role = "Developer";
 };
 
 void run(Context& ctx, const AddArgs& a) {
@@ -35,10 +35,9 @@ Command add_command() {
       .about_("添加任务集成员")
       .arg(&AddArgs::mission, mission_pos("任务集路径（如 `group/mission-slug`）"))
       .arg(&AddArgs::username, pos("username", "USERNAME", "用户名").required_())
-      .arg(&AddArgs::role,
-           opt("role", "role", "ROLE", "权限等级（Guest/Reporter/Developer/Master/Owner，默认 Developer）")
-               .short_('r')
-               .default_("Developer"));
+      .arg(&AddArgs::role, opt("role", "ROLE", "权限等级（Guest/Reporter/Developer/Master/Owner，默认 Developer）")
+                               .short_('r')
+                               .default_("Developer"));
 }
 
 }  // namespace quarn::cli::mission::member

@@ -31,8 +31,7 @@ Command sort_command() {
   return Cmd<SortArgs>("sort", run)
       .about_("重排视图顺序")
       .arg(&SortArgs::mission, mission_pos())
-      .arg(&SortArgs::ids,
-           opt("ids", "ids", "IDS", "视图 ID 列表（按期望顺序排列，逗号分隔）").multiple_().delimiter(','));
+      .arg(&SortArgs::ids, csv_list("ids", "IDS", "视图 ID 列表（按期望顺序排列，逗号分隔）"));
 }
 
 }  // namespace quarn::cli::mission::view

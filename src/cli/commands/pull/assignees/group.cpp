@@ -11,6 +11,7 @@ Command check_command();
 
 Command assignees_group() {
   return Command("assignees")
+      .section_("inspect", 5)
       .about_("管理 PR 处理人")
       .sub(assignees::list_command())
       .sub(assignees::add_command())

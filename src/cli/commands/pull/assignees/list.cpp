@@ -9,6 +9,7 @@
 
 #include "api/ops/pulls.h"
 #include "cli/commands/pull/common.h"
+#include "cli/commands/shared/item_lists.h"
 #include "cli/kit.h"
 #include "core/output.h"
 #include "util/error.h"
@@ -20,36 +21,17 @@ struct UserInfo;
 namespace quarn::cli::pull::assignees {
 namespace {
 
-using namespace defs;
-
-struct ListArgs {
-  std::string number;
-};
-
-void run(Context& ctx, const ListArgs& a) {
+void run(Context& ctx, const shared::ItemArgs& a) {
   const auto& client = ctx.client();
   const std::string repo = ctx.repo();
-  auto users = api::list_pull_assignees(client, repo, a.number);
-  if (ctx.json()) {
-    core::print_json(ctx, users);
-    return;
-  }
-  if (users.empty()) {
-    ctx.err().print(fmt::format("PR #{} 没有处理人\n", a.number));
-    return;
-  }
-  tui::Table t({tui::table_column("USERNAME", 20), tui::table_column("NICKNAME", 20), tui::table_column("EMAIL", 30)});
-  for (const auto& u : users) t.add_row({u.username.value_or(""), u.nickname.value_or(""), u.email.value_or("")});
-  print_table(ctx, t);
+  shared::print_assignees(ctx, shared::ItemKind::Pull, a.number, api::list_pull_assignees(client, repo, a.number));
 }
 
 }  // namespace
 
 Command list_command() {
-  return Cmd<ListArgs>("list", run)
-      .about_("列出 PR 的处理人")
-      .after_help_(fields_of<api::UserInfo>())
-      .arg(&ListArgs::number, number_pos());
+  return shared::item_list_command(
+      Command("list").about_("列出 PR 的处理人").after_help_(defs::fields_of<api::UserInfo>()), number_pos(), run);
 }
 
 }  // namespace quarn::cli::pull::assignees

@@ -10,6 +10,7 @@
 #include "api/ops/for_effect.h"
 #include "api/ops/pulls.h"
 #include "cli/commands/pull/common.h"
+#include "cli/commands/shared/item_lists.h"
 #include "cli/kit.h"
 #include "core/output.h"
 #include "util/error.h"
@@ -17,30 +18,19 @@
 namespace quarn::cli::pull::assignees {
 namespace {
 
-struct RemoveArgs {
-  std::string number;
-  std::vector<std::string> usernames;
-};
-
-void run(Context& ctx, const RemoveArgs& a) {
+void run(Context& ctx, const shared::ItemNamesArgs& a) {
   const auto& client = ctx.client();
   const std::string repo = ctx.repo();
-  api::AssigneesBody b;
-  b.assignees = a.usernames;
-  api::ops::for_effect(api::remove_pull_assignees)(client, repo, a.number, b);
-  ctx.err().print(
-      fmt::format("✓ PR #{} 已移除 {} 个处理人：{}\n", a.number, a.usernames.size(), fmt::join(a.usernames, ", ")));
+  api::ops::for_effect(api::remove_pull_assignees)(client, repo, a.number, api::AssigneesBody{.assignees = a.names});
+  shared::print_names_changed(ctx, shared::ItemKind::Pull, a.number, "移除", "处理人", a.names);
 }
 
 }  // namespace
 
 Command remove_command() {
-  return Cmd<RemoveArgs>("remove", run)
-      .about_("移除处理人（alias `rm`）")
-      .alias("rm")
-      .arg(&RemoveArgs::number, number_pos())
-      .arg(&RemoveArgs::usernames,
-           csv_pos("usernames", "USERNAME", "一个或多个 username（可重复或逗号分隔）").required_());
+  return shared::item_names_command(
+      Command("remove").about_("移除处理人（alias `rm`）").alias("rm"), number_pos(),
+      defs::csv_pos("usernames", "USERNAME", "一个或多个 username（可重复或逗号分隔）").required_(), run);
 }
 
 }  // namespace quarn::cli::pull::assignees

@@ -12,6 +12,7 @@ Command clear_command();
 
 Command labels_group() {
   return Command("labels")
+      .section_("inspect", 6)
       .about_("管理 PR 标签")
       .sub(labels::list_command())
       .sub(labels::add_command())

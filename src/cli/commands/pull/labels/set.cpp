@@ -10,6 +10,7 @@
 #include "api/ops/for_effect.h"
 #include "api/ops/pulls.h"
 #include "cli/commands/pull/common.h"
+#include "cli/commands/shared/item_lists.h"
 #include "cli/kit.h"
 #include "core/output.h"
 #include "util/error.h"
@@ -17,28 +18,19 @@
 namespace quarn::cli::pull::labels {
 namespace {
 
-struct SetArgs {
-  std::string number;
-  std::vector<std::string> labels;  // empty clears them
-};
-
-void run(Context& ctx, const SetArgs& a) {
+void run(Context& ctx, const shared::ItemNamesArgs& a) {
   const auto& client = ctx.client();
   const std::string repo = ctx.repo();
-  api::LabelNamesBody b;
-  b.labels = a.labels;
-  api::ops::for_effect(api::set_pull_labels)(client, repo, a.number, b);
-  if (a.labels.empty()) ctx.err().print(fmt::format("✓ PR #{} 标签已清空\n", a.number));
-  else ctx.err().print(fmt::format("✓ PR #{} 标签已替换为：{}\n", a.number, fmt::join(a.labels, ", ")));
+  api::ops::for_effect(api::set_pull_labels)(client, repo, a.number, api::LabelNamesBody{.labels = a.names});
+  shared::print_names_replaced(ctx, shared::ItemKind::Pull, a.number, "标签", a.names);
 }
 
 }  // namespace
 
 Command set_command() {
-  return Cmd<SetArgs>("set", run)
-      .about_("全量替换标签列表（不在新列表中的会被移除）")
-      .arg(&SetArgs::number, number_pos())
-      .arg(&SetArgs::labels, csv_pos("labels", "NAME", "新的完整标签列表（不传表示清空，等同 `clear` 命令）"));
+  return shared::item_names_command(
+      Command("set").about_("全量替换标签列表（不在新列表中的会被移除）"), number_pos(),
+      defs::csv_pos("labels", "NAME", "新的完整标签列表（不传表示清空，等同 `clear` 命令）"), run);
 }
 
 }  // namespace quarn::cli::pull::labels

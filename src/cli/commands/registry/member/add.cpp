@@ -13,7 +13,7 @@ using namespace defs;
 struct AddArgs {
   std::string registry;
   std::string username;
-  std::string role;
+  std::string role = "Developer";
 };
 
 void run(Context& ctx, const AddArgs& a) {
@@ -32,10 +32,9 @@ Command add_command() {
       .about_("添加制品库成员")
       .arg(&AddArgs::registry, pos("registry", "REGISTRY", "制品库路径（如 `group/registry-slug`）").required_())
       .arg(&AddArgs::username, pos("username", "USERNAME", "用户名").required_())
-      .arg(&AddArgs::role,
-           opt("role", "role", "ROLE", "权限等级（Guest/Reporter/Developer/Master/Owner，默认 Developer）")
-               .short_('r')
-               .default_("Developer"));
+      .arg(&AddArgs::role, opt("role", "ROLE", "权限等级（Guest/Reporter/Developer/Master/Owner，默认 Developer）")
+                               .short_('r')
+                               .default_("Developer"));
 }
 
 }  // namespace quarn::cli::registry::member

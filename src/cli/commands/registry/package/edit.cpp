@@ -35,7 +35,7 @@ Command edit_command() {
       .arg(&EditArgs::name, name_pos())
       .arg(&EditArgs::registry, registry_opt())
       .arg(&EditArgs::description,
-           opt("description", "description", "TEXT", "新的制品描述（不超过 100 个字符）").short_('d').required_());
+           opt("description", "TEXT", "新的制品描述（不超过 100 个字符）").short_('d').required_());
 }
 
 }  // namespace quarn::cli::registry::package

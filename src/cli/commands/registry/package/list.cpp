@@ -60,7 +60,7 @@ Command list_command() {
       .after_help_(fields_of<api::Package>())
       .arg(&ListArgs::pkg_type, pkg_type_pos())
       .arg(&ListArgs::registry, registry_opt())
-      .arg(&ListArgs::name, opt("name", "name", "NAME", "按名称搜索").short_('n'))
+      .arg(&ListArgs::name, opt("name", "NAME", "按名称搜索").short_('n'))
       .arg(&ListArgs::ordering, opt("ordering", "order", "ORDERING", "排序方式"));
 }
 

@@ -37,7 +37,7 @@ Command detail_command() {
       .arg(&DetailArgs::name, name_pos())
       .arg(&DetailArgs::tag, tag_pos())
       .arg(&DetailArgs::registry, registry_opt())
-      .arg(&DetailArgs::arch, opt("arch", "arch", "ARCH", "架构（Docker 制品时指定，如 linux/amd64）"));
+      .arg(&DetailArgs::arch, opt("arch", "ARCH", "架构（Docker 制品时指定，如 linux/amd64）"));
 }
 
 }  // namespace quarn::cli::registry::tag

@@ -71,7 +71,7 @@ Command list_command() {
       .arg(&ListArgs::pkg_type, pkg_type_pos())
       .arg(&ListArgs::name, name_pos())
       .arg(&ListArgs::registry, registry_opt())
-      .arg(&ListArgs::tag_name, opt("tag_name", "tag-name", "TAG_NAME", "按标签名搜索"))
+      .arg(&ListArgs::tag_name, opt("tag-name", "TAG_NAME", "按标签名搜索"))
       .arg(&ListArgs::ordering, opt("ordering", "order", "ORDERING", "排序方式"));
 }
 

@@ -32,8 +32,8 @@ Command provenance_command() {
       .about_("获取标签出生证明（SBOM / 供应链安全）")
       .arg(&ProvenanceArgs::pkg_type, pkg_type_pos("制品类型（docker / npm / pypi / maven / helm 等）"))
       .arg(&ProvenanceArgs::registry, registry_opt())
-      .arg(&ProvenanceArgs::name, opt("name", "name", "NAME", "制品名").short_('n').required_())
-      .arg(&ProvenanceArgs::tag, opt("tag", "tag", "TAG", "Tag 名").short_('t').required_());
+      .arg(&ProvenanceArgs::name, opt("name", "NAME", "制品名").short_('n').required_())
+      .arg(&ProvenanceArgs::tag, opt("tag", "TAG", "Tag 名").short_('t').required_());
 }
 
 }  // namespace quarn::cli::registry::tag

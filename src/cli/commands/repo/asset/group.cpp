@@ -8,7 +8,12 @@ Command delete_command();
 }  // namespace asset
 
 Command asset_group() {
-  return Command("asset").about_("管理仓库资产").sub(asset::list_command()).sub(asset::delete_command()).as_group();
+  return Command("asset")
+      .section_("manage", 16)
+      .about_("管理仓库资产")
+      .sub(asset::list_command())
+      .sub(asset::delete_command())
+      .as_group();
 }
 
 }  // namespace quarn::cli::repo

@@ -52,8 +52,7 @@ Command list_command() {
       .about_("列出仓库资产")
       .after_help_(fields_of<api::AssetRecords>())
       .arg(&ListArgs::repo, repo_pos(kRepoPosShortHelp))
-      .arg(&ListArgs::limit,
-           opt("limit", "limit", "LIMIT", "最大列出数量").short_('L').range(ValueType::U64, 0, UINT64_MAX));
+      .arg(&ListArgs::limit, opt("limit", "LIMIT", "最大列出数量").short_('L').range(ValueType::U64, 0, UINT64_MAX));
 }
 
 }  // namespace quarn::cli::repo::asset

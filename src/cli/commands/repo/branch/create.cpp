@@ -41,8 +41,7 @@ Command create_command() {
   return Cmd<CreateArgs>("create", run)
       .about_("创建新分支")
       .arg(&CreateArgs::name, pos("name", "NAME", "新分支名").required_())
-      .arg(&CreateArgs::start,
-           opt("start", "start", "REF", "起始点（分支名 / commit sha / tag 名，缺省走 HEAD）").short_('s'));
+      .arg(&CreateArgs::start, opt("start", "REF", "起始点（分支名 / commit sha / tag 名，缺省走 HEAD）").short_('s'));
 }
 
 }  // namespace quarn::cli::repo::branch

@@ -13,6 +13,7 @@ Command unlock_command();
 
 Command branch_group() {
   return Command("branch")
+      .section_("branch_tag", 1)
       .about_("管理分支")
       .sub(branch::list_command())
       .sub(branch::view_command())

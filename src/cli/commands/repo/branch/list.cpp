@@ -49,9 +49,9 @@ Command list_command() {
       .alias("ls")
       .after_help_(fields_of<api::Branch>())
       .arg(&ListArgs::limit,
-           i64_opt("limit", "limit", "LIMIT", "每页数量（默认 100，上限 100）", DefaultConst::I64_100).short_('L'))
+           i64_opt("limit", "LIMIT", "每页数量（默认 100，上限 100）", DefaultConst::I64_100).short_('L'))
       .arg(&ListArgs::page, page_opt())
-      .arg(&ListArgs::query, opt("query", "query", "KEYWORD", "按分支名关键字过滤").short_('q'));
+      .arg(&ListArgs::query, opt("query", "KEYWORD", "按分支名关键字过滤").short_('q'));
 }
 
 }  // namespace quarn::cli::repo::branch

@@ -9,6 +9,7 @@ Command view_command();
 
 Command code_issue_group() {
   return Command("code-issue")
+      .section_("manage", 6)
       .about_("查看源码扫描问题")
       .sub(code_issue::list_command())
       .sub(code_issue::view_command())

@@ -60,12 +60,10 @@ Command list_command() {
                      {"author_email", "author_name", "created_at", "display_name", "file_path", "id", "line_no",
                       "occur_version", "repo_id", "revision", "risk_level", "rule", "rule_title", "tool"}}}))
       .arg(&ListArgs::rule,
-           opt("rule", "rule", "RULE", "问题规则过滤（如 `critical-risk` / `LIC_CRITICAL` / `VUL_CRITICAL`）")
-               .short_('r'))
+           opt("rule", "RULE", "问题规则过滤（如 `critical-risk` / `LIC_CRITICAL` / `VUL_CRITICAL`）").short_('r'))
       .arg(&ListArgs::risk_level,
-           opt("risk_level", "risk-level", "LEVEL", "严重程度过滤（info / warning / error / fatal / all）").short_('l'))
-      .arg(&ListArgs::limit,
-           i64_opt("limit", "limit", "LIMIT", "每页数量（默认 50）", DefaultConst::I64_50).short_('L'))
+           opt("risk-level", "LEVEL", "严重程度过滤（info / warning / error / fatal / all）").short_('l'))
+      .arg(&ListArgs::limit, i64_opt("limit", "LIMIT", "每页数量（默认 50）", DefaultConst::I64_50).short_('L'))
       .arg(&ListArgs::page, page_opt());
 }
 

@@ -9,6 +9,7 @@ Command trend_command();
 
 Command contributors_group() {
   return Command("contributors")
+      .section_("manage", 5)
       .about_("贡献者排行与趋势")
       .sub(contributors::top_command())
       .sub(contributors::trend_command())

@@ -58,7 +58,7 @@ Command top_command() {
       .about_("活跃用户排名（按仓库数 / 星数）")
       .after_help_(fields_of<api::UsersResult>())
       .arg(&TopArgs::repo, repo_pos(kRepoPosShortHelp))
-      .arg(&TopArgs::top, u32_opt("top", "top", "TOP", "返回用户数量", DefaultConst::U32_10).short_('n'));
+      .arg(&TopArgs::top, u32_opt("top", "TOP", "返回用户数量", DefaultConst::U32_10).short_('n'));
 }
 
 }  // namespace quarn::cli::repo::contributors

@@ -62,8 +62,8 @@ Command trend_command() {
                     {"repo_data[]", {"a", "c", "d", "w"}},
                     {"users_data[]", {"author", "commit_count", "weeks"}}}))
       .arg(&TrendArgs::repo, repo_pos(kRepoPosShortHelp))
-      .arg(&TrendArgs::limit, u32_opt("limit", "limit", "LIMIT", "贡献者数量上限", DefaultConst::U32_30).short_('L'))
-      .arg(&TrendArgs::exclude_external, flag("exclude_external", "exclude-external", "排除外部用户"));
+      .arg(&TrendArgs::limit, u32_opt("limit", "LIMIT", "贡献者数量上限", DefaultConst::U32_30).short_('L'))
+      .arg(&TrendArgs::exclude_external, flag("exclude-external", "排除外部用户"));
 }
 
 }  // namespace quarn::cli::repo::contributors

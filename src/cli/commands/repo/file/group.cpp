@@ -10,6 +10,7 @@ Command head_command();
 
 Command file_group() {
   return Command("file")
+      .section_("manage", 4)
       .about_("读取仓库文件")
       .sub(file::list_command())
       .sub(file::raw_command())

@@ -65,7 +65,7 @@ Command list_command() {
                                "path", "sha", "size", "type"}},
                              {"entries[]", {"name", "path", "sha", "type"}}}))
       .arg(&ListArgs::path, pos("path", "PATH", "文件 / 目录路径（不传表示仓库根目录）"))
-      .arg(&ListArgs::ref, opt("ref", "ref", "REF", "Ref（分支名 / commit sha / tag 名，缺省走默认分支）").short_('r'));
+      .arg(&ListArgs::ref, opt("ref", "REF", "Ref（分支名 / commit sha / tag 名，缺省走默认分支）").short_('r'));
 }
 
 }  // namespace quarn::cli::repo::file

@@ -38,8 +38,8 @@ Command raw_command() {
       .arg(&RawArgs::ref, pos("ref", "REF", "Ref（分支名 / commit sha / tag 名）").required_())
       .arg(&RawArgs::path, pos("path", "PATH", "文件路径").required_())
       .arg(&RawArgs::max_bytes,
-           i64_opt("max_bytes", "max-bytes", "MAX_BYTES",
-                   "文件大小上限（字节，0 表示用 gitConfig.RawFileLimitInByte 默认值）", DefaultConst::I64_0));
+           i64_opt("max-bytes", "MAX_BYTES", "文件大小上限（字节，0 表示用 gitConfig.RawFileLimitInByte 默认值）",
+                   DefaultConst::I64_0));
 }
 
 }  // namespace quarn::cli::repo::file

@@ -9,6 +9,7 @@ Command view_command();
 
 Command gitignore_group() {
   return Command("gitignore")
+      .section_("manage", 17)
       .about_("gitignore 模板（从 QUARN 镜像仓库拉取）")
       .sub(gitignore::list_command())
       .sub(gitignore::view_command())

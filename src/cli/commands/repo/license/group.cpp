@@ -9,6 +9,7 @@ Command view_command();
 
 Command license_group() {
   return Command("license")
+      .section_("manage", 18)
       .about_("开源许可证模板（从 QUARN 镜像仓库拉取）")
       .sub(license::list_command())
       .sub(license::view_command())

@@ -63,7 +63,7 @@ Command access_command() {
                              {"当前用户", {"access_level", "inherit", "read_privilege", "write_privilege"}}}))
       .arg(&AccessArgs::username, pos("username", "USERNAME", "用户名（可选，不指定则查看当前用户）"))
       .arg(&AccessArgs::include_inherit,
-           flag("include_inherit", "include-inherit", "自己视图下包含继承权限（仅当不指定 USERNAME 时生效）"));
+           flag("include-inherit", "自己视图下包含继承权限（仅当不指定 USERNAME 时生效）"));
 }
 
 }  // namespace quarn::cli::repo::member

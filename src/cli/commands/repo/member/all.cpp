@@ -44,13 +44,12 @@ Command all_command() {
   return Cmd<AllArgs>("all", run)
       .about_("列出仓库所有有效成员（含继承 + 外部贡献者）")
       .after_help_(member_fields_help())
-      .arg(&AllArgs::role, opt("role", "role", "ROLE", "按角色过滤").short_('r'))
-      .arg(&AllArgs::search, opt("search", "search", "SEARCH", "关键字搜索").short_('s'))
-      .arg(&AllArgs::names, opt("names", "names", "NAMES", "精准匹配用户名（逗号分隔多个）"))
-      .arg(&AllArgs::order_by, opt("order_by", "order-by", "ORDER_BY", "排序字段"))
-      .arg(&AllArgs::desc, flag("desc", "desc", "降序排列"))
-      .arg(&AllArgs::limit,
-           i64_opt("limit", "limit", "LIMIT", "每页数量（默认 100）", DefaultConst::I64_100).short_('L'))
+      .arg(&AllArgs::role, opt("role", "ROLE", "按角色过滤").short_('r'))
+      .arg(&AllArgs::search, opt("search", "SEARCH", "关键字搜索").short_('s'))
+      .arg(&AllArgs::names, opt("names", "NAMES", "精准匹配用户名（逗号分隔多个）"))
+      .arg(&AllArgs::order_by, opt("order-by", "ORDER_BY", "排序字段"))
+      .arg(&AllArgs::desc, flag("desc", "降序排列"))
+      .arg(&AllArgs::limit, i64_opt("limit", "LIMIT", "每页数量（默认 100）", DefaultConst::I64_100).short_('L'))
       .arg(&AllArgs::page, page_opt());
 }
 

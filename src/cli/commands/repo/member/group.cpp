@@ -14,6 +14,7 @@ Command access_command();
 
 Command member_group() {
   return Command("member")
+      .section_("manage", 2)
       .about_("管理仓库成员")
       .sub(member::list_command())
       .sub(member::inherited_command())

@@ -38,10 +38,9 @@ Command list_command() {
   return Cmd<ListArgs>("list", run)
       .about_("列出仓库直接成员")
       .after_help_(member_fields_help())
-      .arg(&ListArgs::role, opt("role", "role", "ROLE", "按角色过滤").short_('r'))
-      .arg(&ListArgs::search, opt("search", "search", "SEARCH", "关键字搜索").short_('s'))
-      .arg(&ListArgs::limit,
-           i64_opt("limit", "limit", "LIMIT", "每页数量（默认 100）", DefaultConst::I64_100).short_('L'))
+      .arg(&ListArgs::role, opt("role", "ROLE", "按角色过滤").short_('r'))
+      .arg(&ListArgs::search, opt("search", "SEARCH", "关键字搜索").short_('s'))
+      .arg(&ListArgs::limit, i64_opt("limit", "LIMIT", "每页数量（默认 100）", DefaultConst::I64_100).short_('L'))
       .arg(&ListArgs::page, page_opt());
 }
 

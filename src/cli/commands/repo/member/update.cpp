@@ -66,7 +66,7 @@ Command update_command() {
       .about_("更新仓库成员权限")
       .arg(&UpdateArgs::username, username_pos())
       .arg(&UpdateArgs::role,
-           opt("role", "role", "ROLE", "新权限等级（Guest/Reporter/Developer/Master/Owner）").short_('r').required_());
+           opt("role", "ROLE", "新权限等级（Guest/Reporter/Developer/Master/Owner）").short_('r').required_());
 }
 
 }  // namespace quarn::cli::repo::member

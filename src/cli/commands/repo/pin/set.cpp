@@ -29,7 +29,7 @@ Command set_command() {
   return Cmd<SetArgs>("set", run)
       .about_("设置组织仓库墙")
       .arg(&SetArgs::repos, pos("repos", "REPOS", "要置顶的仓库路径列表").multiple_().required_())
-      .arg(&SetArgs::group, opt("group", "group", "GROUP", "目标组织").short_('g').required_());
+      .arg(&SetArgs::group, opt("group", "GROUP", "目标组织").short_('g').required_());
 }
 
 }  // namespace quarn::cli::repo::pin

@@ -37,7 +37,7 @@ Command annual_command() {
   return Cmd<AnnualArgs>("annual", run)
       .about_("公仓年榜")
       .after_help_(rank_fields_help())
-      .arg(&AnnualArgs::year, opt("year", "year", "YEAR", "年份（YYYY 格式，默认本年）").short_('y'))
+      .arg(&AnnualArgs::year, opt("year", "YEAR", "年份（YYYY 格式，默认本年）").short_('y'))
       .arg(&AnnualArgs::language, rank_language_opt())
       .arg(&AnnualArgs::flags, rank_flags_opt())
       .arg(&AnnualArgs::top_n, rank_top_opt("取前 N 名（默认 10）"));

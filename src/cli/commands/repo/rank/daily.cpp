@@ -37,7 +37,7 @@ Command daily_command() {
   return Cmd<DailyArgs>("daily", run)
       .about_("公仓日榜")
       .after_help_(rank_fields_help())
-      .arg(&DailyArgs::date, opt("date", "date", "DATE", "日期（YYYYMMDD 格式，默认昨天）").short_('d'))
+      .arg(&DailyArgs::date, opt("date", "DATE", "日期（YYYYMMDD 格式，默认昨天）").short_('d'))
       .arg(&DailyArgs::language, rank_language_opt())
       .arg(&DailyArgs::flags, rank_flags_opt())
       .arg(&DailyArgs::top_n, rank_top_opt("取前 N 名（默认 10，上限平台决定）"));

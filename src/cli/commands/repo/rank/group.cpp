@@ -12,6 +12,7 @@ Command languages_command();
 
 Command rank_group() {
   return Command("rank")
+      .section_("manage", 11)
       .about_("公仓排行榜")
       .sub(rank::daily_command())
       .sub(rank::weekly_command())

@@ -51,10 +51,9 @@ Command languages_command() {
       .about_("列出榜单可用的语言")
       .after_help_(fields_of<api::RankLanguageList>())
       .arg(&LanguagesArgs::rank_type,
-           opt("rank_type", "rank-type", "TYPE", "排行榜类型（daily / weekly / monthly / annual，缺省不过滤）")
-               .short_('t'))
+           opt("rank-type", "TYPE", "排行榜类型（daily / weekly / monthly / annual，缺省不过滤）").short_('t'))
       .arg(&LanguagesArgs::date,
-           opt("date", "date", "DATE",
+           opt("date", "DATE",
                "日期（不同 rank-type 格式不同：daily=YYYYMMDD / weekly=YYYYMMDD / monthly=YYYYMM / annual=YYYY）")
                .short_('d'));
 }

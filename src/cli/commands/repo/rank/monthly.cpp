@@ -37,7 +37,7 @@ Command monthly_command() {
   return Cmd<MonthlyArgs>("monthly", run)
       .about_("公仓月榜")
       .after_help_(rank_fields_help())
-      .arg(&MonthlyArgs::month, opt("month", "month", "MONTH", "月份（YYYYMM 格式，默认本月）").short_('m'))
+      .arg(&MonthlyArgs::month, opt("month", "MONTH", "月份（YYYYMM 格式，默认本月）").short_('m'))
       .arg(&MonthlyArgs::language, rank_language_opt())
       .arg(&MonthlyArgs::flags, rank_flags_opt())
       .arg(&MonthlyArgs::top_n, rank_top_opt("取前 N 名（默认 10）"));

@@ -37,7 +37,7 @@ Command weekly_command() {
   return Cmd<WeeklyArgs>("weekly", run)
       .about_("公仓周榜")
       .after_help_(rank_fields_help())
-      .arg(&WeeklyArgs::start, opt("start", "start", "START", "周一日期（YYYYMMDD 格式，默认本周）").short_('s'))
+      .arg(&WeeklyArgs::start, opt("start", "START", "周一日期（YYYYMMDD 格式，默认本周）").short_('s'))
       .arg(&WeeklyArgs::language, rank_language_opt())
       .arg(&WeeklyArgs::flags, rank_flags_opt())
       .arg(&WeeklyArgs::top_n, rank_top_opt("取前 N 名（默认 10）"));

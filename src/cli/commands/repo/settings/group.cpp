@@ -11,6 +11,7 @@ Command push_limit_group();
 
 Command settings_group() {
   return Command("settings")
+      .section_("manage", 3)
       .about_("仓库设置管理")
       .sub(settings::branch_protection_group())
       .sub(settings::pipeline_group())

@@ -12,6 +12,7 @@ Command annotation_group();
 
 Command tag_group() {
   return Command("tag")
+      .section_("branch_tag", 2)
       .about_("管理 Git Tag")
       .sub(tag::list_command())
       .sub(tag::view_command())

@@ -46,7 +46,7 @@ Command list_command() {
       .alias("ls")
       .after_help_(fields_of<api::ApiTag>())
       .arg(&ListArgs::limit,
-           i64_opt("limit", "limit", "LIMIT", "每页数量（默认 100，上限 100）", DefaultConst::I64_100).short_('L'))
+           i64_opt("limit", "LIMIT", "每页数量（默认 100，上限 100）", DefaultConst::I64_100).short_('L'))
       .arg(&ListArgs::page, page_opt());
 }
 

@@ -39,8 +39,8 @@ Command set_command() {
       .about_("设置视图配置（从 JSON 文件或 stdin）")
       .arg(&SetArgs::mission, mission_pos())
       .arg(&SetArgs::file,
-           opt("file", "file", "FILE", "从 JSON 文件读取配置").type_(ValueType::Path).hint_(ValueHint::FilePath))
-      .arg(&SetArgs::stdin, flag("stdin", "stdin", "从标准输入读取"));
+           opt("file", "FILE", "从 JSON 文件读取配置").type_(ValueType::Path).hint_(ValueHint::FilePath))
+      .arg(&SetArgs::stdin, flag("stdin", "从标准输入读取"));
 }
 
 }  // namespace quarn::cli::mission::view::config

@@ -46,8 +46,7 @@ Command create_command() {
   return Cmd<CreateArgs>("create", run)
       .about_("创建分支保护规则")
       .arg(&CreateArgs::repo, repo_opt())
-      .arg(&CreateArgs::rule,
-           opt("rule", "rule", "RULE", "规则名称（支持通配符，如 main、release/*）").short_('r').required_())
+      .arg(&CreateArgs::rule, opt("rule", "RULE", "规则名称（支持通配符，如 main、release/*）").short_('r').required_())
       .arg(&CreateArgs::allow_pushes, rule_flag(kAllowPushes))
       .arg(&CreateArgs::allow_master_pushes, rule_flag(kAllowMasterPushes))
       .arg(&CreateArgs::allow_force_pushes, rule_flag(kAllowForcePushes))

@@ -48,7 +48,7 @@ Command update_command() {
       .about_("更新分支保护规则")
       .arg(&UpdateArgs::id, rule_id_pos())
       .arg(&UpdateArgs::repo, repo_opt())
-      .arg(&UpdateArgs::rule, opt("rule", "rule", "RULE", "规则名称").short_('r'))
+      .arg(&UpdateArgs::rule, opt("rule", "RULE", "规则名称").short_('r'))
       .arg(&UpdateArgs::allow_pushes, rule_bool_opt(kAllowPushes))
       .arg(&UpdateArgs::allow_master_pushes, rule_bool_opt(kAllowMasterPushes))
       .arg(&UpdateArgs::allow_force_pushes, rule_bool_opt(kAllowForcePushes))

@@ -40,12 +40,11 @@ Command set_command() {
   return Cmd<SetArgs>("set", run)
       .about_("更新流水线构建设置")
       .arg(&SetArgs::repo, repo_opt())
-      .arg(&SetArgs::auto_trigger,
-           bool_opt("auto_trigger", "auto-trigger", "AUTO_TRIGGER", "是否按 .quarn.yml 自动触发构建"))
-      .arg(&SetArgs::auto_trigger_by_npc, bool_opt("auto_trigger_by_npc", "auto-trigger-by-npc", "AUTO_TRIGGER_BY_NPC",
-                                                   "是否允许 NPC 自动触发云端构建"))
+      .arg(&SetArgs::auto_trigger, bool_opt("auto-trigger", "AUTO_TRIGGER", "是否按 .quarn.yml 自动触发构建"))
+      .arg(&SetArgs::auto_trigger_by_npc,
+           bool_opt("auto-trigger-by-npc", "AUTO_TRIGGER_BY_NPC", "是否允许 NPC 自动触发云端构建"))
       .arg(&SetArgs::fork_auto_trigger,
-           bool_opt("fork_auto_trigger", "fork-auto-trigger", "FORK_AUTO_TRIGGER", "是否允许 Fork 仓库自动触发构建"));
+           bool_opt("fork-auto-trigger", "FORK_AUTO_TRIGGER", "是否允许 Fork 仓库自动触发构建"));
 }
 
 }  // namespace quarn::cli::repo::settings::pipeline

@@ -47,17 +47,15 @@ Command set_command() {
   return Cmd<SetArgs>("set", run)
       .about_("更新合并请求设置")
       .arg(&SetArgs::repo, repo_opt())
-      .arg(&SetArgs::allow_merge_commit,
-           bool_opt("allow_merge_commit", "allow-merge-commit", "ALLOW_MERGE_COMMIT", "是否允许直接提交合并"))
-      .arg(&SetArgs::allow_rebase, bool_opt("allow_rebase", "allow-rebase", "ALLOW_REBASE", "是否允许变基合并"))
-      .arg(&SetArgs::allow_squash, bool_opt("allow_squash", "allow-squash", "ALLOW_SQUASH", "是否允许压缩合并"))
-      .arg(&SetArgs::auto_reviewer,
-           bool_opt("auto_reviewer", "auto-reviewer", "AUTO_REVIEWER", "是否自动添加管理员为评审者"))
+      .arg(&SetArgs::allow_merge_commit, bool_opt("allow-merge-commit", "ALLOW_MERGE_COMMIT", "是否允许直接提交合并"))
+      .arg(&SetArgs::allow_rebase, bool_opt("allow-rebase", "ALLOW_REBASE", "是否允许变基合并"))
+      .arg(&SetArgs::allow_squash, bool_opt("allow-squash", "ALLOW_SQUASH", "是否允许压缩合并"))
+      .arg(&SetArgs::auto_reviewer, bool_opt("auto-reviewer", "AUTO_REVIEWER", "是否自动添加管理员为评审者"))
       .arg(&SetArgs::merge_message_style,
-           opt("merge_message_style", "merge-message-style", "MERGE_MESSAGE_STYLE",
+           opt("merge-message-style", "MERGE_MESSAGE_STYLE",
                "直接合并提交信息风格（`default`/`pull_request_title`/`pull_request_title_with_body`）"))
       .arg(&SetArgs::squash_message_style,
-           opt("squash_message_style", "squash-message-style", "SQUASH_MESSAGE_STYLE",
+           opt("squash-message-style", "SQUASH_MESSAGE_STYLE",
                "压缩合并提交信息风格（`default`/`pull_request_title`/`pull_request_title_with_body`）"));
 }
 
