@@ -2,6 +2,7 @@
 // Runs the program in a folder with an environment and times it.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@ namespace bench {
 struct Run {
   double ms = 0;
   int status = -1;
+  long max_rss_kib = 0;  // the program's peak resident set
 };
 
 inline Run run_in(const std::string& dir, std::vector<std::string> argv, std::vector<std::string> env) {
@@ -38,10 +40,12 @@ inline Run run_in(const std::string& dir, std::vector<std::string> argv, std::ve
     std::exit(1);
   }
   int st = 0;
-  waitpid(pid, &st, 0);
+  rusage ru{};
+  wait4(pid, &st, 0, &ru);
   const auto t1 = std::chrono::steady_clock::now();
   posix_spawn_file_actions_destroy(&fa);
-  return {std::chrono::duration<double, std::milli>(t1 - t0).count(), WIFEXITED(st) ? WEXITSTATUS(st) : -1};
+  return {std::chrono::duration<double, std::milli>(t1 - t0).count(), WIFEXITED(st) ? WEXITSTATUS(st) : -1,
+          ru.ru_maxrss};
 }
 
 // A temporary git working copy whose origin is http://localhost:PORT/g/r.git,

@@ -19,6 +19,8 @@
 
 #include "api/client/error.h"
 #include "api/client/origin.h"
+#include "api/client/special.h"
+#include "util/base64.h"
 #include "util/error.h"
 
 namespace quarn::cli::transfer {
@@ -91,7 +93,25 @@ StagedFile::~StagedFile() {
   if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
 }
 
+namespace {
+constexpr std::size_t kGather = 256 * 1024;
+}  // namespace
+
 void StagedFile::write(std::string_view bytes) {
+  size_ += bytes.size();
+  if (gathered_.size() + bytes.size() > kGather) flush();
+  if (bytes.size() >= kGather) return write_out(bytes);
+  // The whole run is set aside only once a second piece shows that more come.
+  if (!gathered_.empty() && gathered_.capacity() < kGather) gathered_.reserve(kGather);
+  gathered_.append(bytes);
+}
+
+void StagedFile::flush() {
+  write_out(gathered_);
+  gathered_.clear();
+}
+
+void StagedFile::write_out(std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n < 0) {
@@ -99,12 +119,12 @@ void StagedFile::write(std::string_view bytes) {
       throw Error(fmt::format("写文件 {} 失败", target_.string()), {sys_text(errno)});
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
-    size_ += static_cast<std::uint64_t>(n);
   }
 }
 
 void StagedFile::commit() {
   auto fail = [&](int err) { throw Error(fmt::format("写文件 {} 失败", target_.string()), {sys_text(err)}); };
+  flush();
   if (::fchmod(fd_, 0644) != 0) fail(errno);
   int fd = std::exchange(fd_, -1);
   if (::close(fd) != 0) fail(errno);
@@ -554,38 +574,10 @@ std::vector<std::string> glob_files(std::string_view pattern) {
 // ---- Base64 ----------------------------------------------------------------
 
 std::string base64_decode(std::string_view text) {
-  auto value = [](char c) -> int {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-  };
-  if (text.size() % 4 != 0) throw Error("Base64 解码失败", {"长度不是 4 的倍数"});
-  std::string out;
-  out.reserve(text.size() / 4 * 3);
-  for (std::size_t i = 0; i < text.size(); i += 4) {
-    const bool last = i + 4 == text.size();
-    int v[4];
-    int pad = 0;
-    for (int k = 0; k < 4; ++k) {
-      char c = text[i + static_cast<std::size_t>(k)];
-      if (c == '=' && last && k >= 2) {
-        v[k] = 0;
-        ++pad;
-        continue;
-      }
-      if (pad > 0 || (v[k] = value(c)) < 0)
-        throw Error("Base64 解码失败", {fmt::format("第 {} 个字符无效", i + static_cast<std::size_t>(k) + 1)});
-    }
-    std::uint32_t n = (static_cast<std::uint32_t>(v[0]) << 18) | (static_cast<std::uint32_t>(v[1]) << 12) |
-                      (static_cast<std::uint32_t>(v[2]) << 6) | static_cast<std::uint32_t>(v[3]);
-    out.push_back(static_cast<char>((n >> 16) & 0xFF));
-    if (pad < 2) out.push_back(static_cast<char>((n >> 8) & 0xFF));
-    if (pad < 1) out.push_back(static_cast<char>(n & 0xFF));
-  }
-  return out;
+  auto decoded = util::base64_decode(text, /*canonical=*/false);
+  if (!decoded.fault) return std::move(decoded.bytes);
+  if (decoded.fault->kind == util::Base64Fault::Kind::Length) throw Error("Base64 解码失败", {"长度不是 4 的倍数"});
+  throw Error("Base64 解码失败", {fmt::format("第 {} 个字符无效", decoded.fault->offset + 1)});
 }
 
 }  // namespace quarn::cli::transfer

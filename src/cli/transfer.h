@@ -33,20 +33,28 @@ class StagedFile {
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
 
+  // Small pieces are gathered and written in runs of up to 256 KiB: libcurl
+  // hands a body over 16 KiB at a time, and one system call per piece adds
+  // about a third to the time of a large download.
   void write(std::string_view bytes);
-  std::uint64_t size() const { return size_; }
-  // Sets the usual permissions and renames over the target. No fsync: the
-  // rename is what makes a killed run harmless, and syncing every download
-  // would cost more than the transfer itself on a fast link.
+  std::uint64_t size() const { return size_; }  // every byte given to write()
+  // Writes what is gathered, sets the usual permissions and renames over the
+  // target. No fsync: the rename is what makes a killed run harmless, and
+  // syncing every download would cost more than the transfer itself on a
+  // fast link.
   void commit();
 
   const fs::path& target() const { return target_; }
 
  private:
+  void write_out(std::string_view bytes);
+  void flush();
+
   fs::path target_;
   fs::path temp_;
   int fd_ = -1;
   std::uint64_t size_ = 0;
+  std::string gathered_;
   bool committed_ = false;
 };
 

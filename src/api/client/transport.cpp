@@ -2,6 +2,10 @@
 
 #include <curl/curl.h>
 #include <dlfcn.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -334,6 +338,7 @@ constexpr std::size_t kRedirectBodyDiscard = 64 * 1024;
 
 struct Transfer {
   const Curl* c = nullptr;
+  curl_socket_t socket = CURL_SOCKET_BAD;  // the connection this request went out on
   TransportLimits limits;
   Response resp;
   BodySink* sink = nullptr;
@@ -509,8 +514,19 @@ std::size_t on_read(char* buf, std::size_t size, std::size_t n, void* user) {
   }
 }
 
-int on_progress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
+int on_progress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow) {
   auto* t = static_cast<Transfer*>(user);
+  // The whole request is out and the answer's head is awaited: acknowledge
+  // what arrives at once. On a kept-alive connection the kernel would hold
+  // the acknowledgement back (40 ms), and a server that writes head and body
+  // apart without TCP_NODELAY holds the body until it comes: 40 ms added to
+  // every exchange after the first (the grant and the confirmation of each
+  // upload among them). Set again at each call, as the kernel leaves this
+  // mode by itself.
+  if (!t->head_complete && ulnow >= ultotal && t->socket != CURL_SOCKET_BAD) {
+    int one = 1;
+    ::setsockopt(t->socket, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
+  }
   auto now = Clock::now();
   if (ulnow != t->last_ul) {
     t->last_ul = ulnow;
@@ -532,6 +548,51 @@ int on_progress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t
     return 1;
   }
   return 0;
+}
+
+constexpr long kStreamedReceiveBuffer = 512L << 10;
+
+// The sockets libcurl opened and has not closed, so that a request can find
+// the connection it runs on (libcurl names only its ports).
+std::mutex g_sockets_mu;
+std::vector<curl_socket_t> g_sockets;
+
+int on_socket_open(void*, curl_socket_t fd, curlsocktype purpose) {
+  if (purpose == CURLSOCKTYPE_IPCXN) {
+    std::lock_guard lk(g_sockets_mu);
+    if (std::find(g_sockets.begin(), g_sockets.end(), fd) == g_sockets.end()) g_sockets.push_back(fd);
+  }
+  return CURL_SOCKOPT_OK;
+}
+
+int on_socket_close(void*, curl_socket_t fd) {
+  {
+    std::lock_guard lk(g_sockets_mu);
+    std::erase(g_sockets, fd);
+  }
+  return ::close(fd);
+}
+
+int port_of(const sockaddr_storage& a) {
+  if (a.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(a).sin_port);
+  if (a.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(a).sin6_port);
+  return -1;
+}
+
+// Called for a new and for a reused connection alike, right before the
+// request goes out.
+int on_request_ready(void* user, char*, char*, int peer_port, int local_port) {
+  auto* t = static_cast<Transfer*>(user);
+  std::lock_guard lk(g_sockets_mu);
+  for (curl_socket_t fd : g_sockets) {
+    sockaddr_storage local{}, peer{};
+    socklen_t ll = sizeof local, pl = sizeof peer;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &ll) != 0 || port_of(local) != local_port) continue;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &pl) != 0 || port_of(peer) != peer_port) continue;
+    t->socket = fd;
+    break;
+  }
+  return CURL_PREREQFUNC_OK;
 }
 
 struct SlistGuard {
@@ -604,6 +665,14 @@ void perform_hop(const Curl& c, const Hop& hop, Transfer& t) {
   c.easy_setopt(h, CURLOPT_WRITEFUNCTION, on_write);
   c.easy_setopt(h, CURLOPT_WRITEDATA, &t);
   c.easy_setopt(h, CURLOPT_HTTPHEADER, hdrs.list);
+  c.easy_setopt(h, CURLOPT_SOCKOPTFUNCTION, on_socket_open);
+  c.easy_setopt(h, CURLOPT_CLOSESOCKETFUNCTION, on_socket_close);
+  c.easy_setopt(h, CURLOPT_PREREQFUNCTION, on_request_ready);
+  c.easy_setopt(h, CURLOPT_PREREQDATA, &t);
+  // A body streamed to disk is received in 512 KiB reads rather than the
+  // 16 KiB default, a thirtieth of the system calls: a large download keeps
+  // pace with curl. Bodies kept in memory keep the default.
+  if (t.sink) c.easy_setopt(h, CURLOPT_BUFFERSIZE, kStreamedReceiveBuffer);
 
   const std::string& m = hop.method;
   if (hop.body || hop.reader) {
