@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "cli/completion.h"
-#include "cli/root.h"
+#include "cli/commands/root_command.h"
+#include "cli/kit/completion_script.h"
 #include "cli/tree/complete.h"
 #include "cli/tree/help.h"
 #include "cli/tree/parser.h"

@@ -18,8 +18,8 @@
 
 #include <fmt/format.h>
 
-#include "cli/completion.h"
-#include "cli/root.h"
+#include "cli/commands/root_command.h"
+#include "cli/kit/completion_script.h"
 #include "util/fs.h"
 
 namespace {

@@ -3,12 +3,13 @@
 #include <optional>
 #include <utility>
 
-#include "cli/command.h"
+#include "cli/commands/root_command.h"
+#include "cli/dispatch.h"
 #include "cli/extension/state.h"
+#include "cli/kit/version_text.h"
 #include "cli/main.h"
 #include "cli/root.h"
 #include "cli/tree/parser.h"
-#include "cli/version_text.h"
 #include "core/context.h"
 #include "util/error.h"
 #include "util/log.h"

@@ -1,18 +1,13 @@
+#include "cli/dispatch.h"
+
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "cli/command.h"
 #include "cli/extension/run.h"
 #include "util/error.h"
 
 namespace quarn::cli {
-
-void throw_not_built(const std::vector<std::string>& path) {
-  std::string words = "quarnctl";
-  for (const auto& w : path) words += " " + w;
-  throw Error("该命令尚未实现：" + words);
-}
 
 void dispatch(Context& ctx, const Command& root, Matches& m) {
   if (m.sub_name.empty())

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "build_info.h"
-#include "cli/root.h"
+#include "cli/kit/top_level.h"
 
 namespace quarn::cli {
 namespace {

@@ -4,7 +4,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "cli/root.h"
+#include "cli/commands/root_command.h"
+#include "cli/kit/top_level.h"
 #include "cli/root_help.h"
 
 namespace quarn::cli {
@@ -97,33 +98,13 @@ std::optional<std::string> render_group_help(const Command& root, std::string_vi
   return generic_page(root, name);
 }
 
-namespace {
-
-// The entry a word names, by its word or one of its aliases.
-const TopLevelEntry* find_entry(std::string_view word) {
-  for (const auto& e : top_level_entries()) {
-    if (e.word == word) return &e;
-    for (auto a : e.visible_aliases)
-      if (!a.empty() && a == word) return &e;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
-std::optional<Command> top_level_entry(std::string_view word) {
-  // A group page builds its own group rather than the whole tree.
-  if (const auto* e = find_entry(word)) return e->build();
-  return std::nullopt;
-}
-
 std::optional<std::string> render_group_help(std::string_view name, bool bare_word) {
   // Only a top-level word can have a page, and the page needs only its own
   // group: anything else (an extension, an alias, a typo) builds nothing.
-  const auto* e = find_entry(name);
+  const auto* e = find_top_level_entry(name);
   if (!e) return std::nullopt;
   Command root("quarnctl");
-  root.add_sub(e->build());
+  root.add_sub(*build_top_level_entry(e->word));
   return render_group_help(root, e->word, bare_word);
 }
 

@@ -17,7 +17,4 @@ namespace quarn::cli {
 std::optional<std::string> render_group_help(std::string_view name, bool bare_word = false);
 std::optional<std::string> render_group_help(const Command& root, std::string_view name, bool bare_word = false);
 
-// The definition of one top-level entry, built alone (none for other words).
-std::optional<Command> top_level_entry(std::string_view word);
-
 }  // namespace quarn::cli

@@ -36,10 +36,10 @@
 #include <utility>
 #include <vector>
 
-#include "json/pp.h"
 #include "json/reader.h"
 #include "json/value.h"
 #include "json/writer.h"
+#include "util/pp.h"
 
 namespace quarn::json {
 
@@ -789,14 +789,14 @@ requires detail::IsTextEnum<E> std::optional<E> enum_from_text(std::string_view 
   ::quarn::json::FieldDesc<T, __VA_ARGS__> { k, &T::n }
 
 // QUARN_RECORD(Type, "TypeName", (member, "key", Spec), ...)
-#define QUARN_RECORD(Type, Name, ...)                                                               \
-  struct Type {                                                                                     \
-    QUARN_JSON_PP_FOR_EACH(QUARN_JSON_MEMBER_, Type, __VA_ARGS__)                                   \
-    static constexpr ::std::string_view quarn_json_name = Name;                                     \
-    static constexpr auto quarn_json_fields() {                                                     \
-      return ::std::make_tuple(QUARN_JSON_PP_FOR_EACH_COMMA(QUARN_JSON_FIELD_, Type, __VA_ARGS__)); \
-    }                                                                                               \
-    bool operator==(const Type&) const = default;                                                   \
+#define QUARN_RECORD(Type, Name, ...)                                                          \
+  struct Type {                                                                                \
+    QUARN_PP_FOR_EACH(QUARN_JSON_MEMBER_, Type, __VA_ARGS__)                                   \
+    static constexpr ::std::string_view quarn_json_name = Name;                                \
+    static constexpr auto quarn_json_fields() {                                                \
+      return ::std::make_tuple(QUARN_PP_FOR_EACH_COMMA(QUARN_JSON_FIELD_, Type, __VA_ARGS__)); \
+    }                                                                                          \
+    bool operator==(const Type&) const = default;                                              \
   }
 
 #define QUARN_JSON_ENUM_NAME_(c, f) QUARN_JSON_ENUM_NAME_X_((QUARN_JSON_STRIP_ f))
@@ -808,16 +808,16 @@ requires detail::IsTextEnum<E> std::optional<E> enum_from_text(std::string_view 
 
 // QUARN_TEXT_ENUM(Type, (Variant, "wire text"), ...): an enum class read and
 // written as its texts, in variant order.
-#define QUARN_TEXT_ENUM(Type, ...)                                                               \
-  enum class Type { QUARN_JSON_PP_FOR_EACH_COMMA(QUARN_JSON_ENUM_NAME_, Type, __VA_ARGS__) };    \
-  [[maybe_unused]] constexpr auto quarn_json_enum_texts(Type*) {                                 \
-    return ::std::array{QUARN_JSON_PP_FOR_EACH_COMMA(QUARN_JSON_ENUM_TEXT_, Type, __VA_ARGS__)}; \
+#define QUARN_TEXT_ENUM(Type, ...)                                                          \
+  enum class Type { QUARN_PP_FOR_EACH_COMMA(QUARN_JSON_ENUM_NAME_, Type, __VA_ARGS__) };    \
+  [[maybe_unused]] constexpr auto quarn_json_enum_texts(Type*) {                            \
+    return ::std::array{QUARN_PP_FOR_EACH_COMMA(QUARN_JSON_ENUM_TEXT_, Type, __VA_ARGS__)}; \
   }
 
 // QUARN_CODE_ENUM(Type, 0, 1, 2): an integer code restricted to the listed values.
-#define QUARN_CODE_ENUM(Type, ...)                                                                                \
-  struct Type {                                                                                                   \
-    ::std::int64_t code = 0;                                                                                      \
-    static constexpr ::std::array<::std::int64_t, QUARN_JSON_PP_NARG(__VA_ARGS__)> quarn_json_codes{__VA_ARGS__}; \
-    bool operator==(const Type&) const = default;                                                                 \
+#define QUARN_CODE_ENUM(Type, ...)                                                                           \
+  struct Type {                                                                                              \
+    ::std::int64_t code = 0;                                                                                 \
+    static constexpr ::std::array<::std::int64_t, QUARN_PP_NARG(__VA_ARGS__)> quarn_json_codes{__VA_ARGS__}; \
+    bool operator==(const Type&) const = default;                                                            \
   }

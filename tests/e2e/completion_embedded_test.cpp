@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/completion.h"
-#include "cli/root.h"
+#include "cli/commands/root_command.h"
+#include "cli/kit/completion_script.h"
 #include "support/run_cli.h"
 
 namespace quarn::cli {

@@ -158,7 +158,7 @@ using CommentId = IntParam;
 }  // namespace quarn::api::ops
 
 #define QUARN_OP_QUALIFY_(c, x) ::quarn::api::ops::x
-#define QUARN_OP_PARAMS_(...) __VA_OPT__(QUARN_JSON_PP_FOR_EACH_COMMA(QUARN_OP_QUALIFY_, _, __VA_ARGS__))
+#define QUARN_OP_PARAMS_(...) __VA_OPT__(QUARN_PP_FOR_EACH_COMMA(QUARN_OP_QUALIFY_, _, __VA_ARGS__))
 // QUARN_OP(name, METHOD, "template", (params...), Query, Body, Result), inside
 // namespace quarn::api; the parameter types are those of quarn::api::ops.
 #define QUARN_OP(name, method, tmpl, params, query, body, ...)                                              \

@@ -2,12 +2,12 @@
 
 #include <fmt/format.h>
 
-#include "cli/aliases.h"
+#include "util/text.h"
 #include "util/time.h"
 
 namespace quarn::cli::extension {
 
-std::string shown(const std::filesystem::path& p) { return utf8_lossy(p.string()); }
+std::string shown(const std::filesystem::path& p) { return util::repair_utf8(p.string()); }
 
 std::string os_cause(const Error& e) { return e.causes().empty() ? e.message() : e.causes().back(); }
 

@@ -14,7 +14,6 @@
 #include "api/client/reason_phrase.h"
 #include "api/client/special.h"
 #include "api/ops/releases.h"
-#include "cli/aliases.h"
 #include "cli/extension/common.h"
 #include "cli/extension/manifest.h"
 #include "cli/extension/paths.h"
@@ -26,6 +25,7 @@
 #include "util/fs.h"
 #include "util/io.h"
 #include "util/process.h"
+#include "util/text.h"
 
 namespace quarn::cli::extension {
 namespace {
@@ -311,7 +311,7 @@ void install_script(const std::string& host, const std::string& slug, const std:
     fs::create_directories(root, ec);
   }
   util::ProcessResult r = run_git_quiet({"clone", "--depth=1", "--", url, st.dir().string()});
-  if (!r.ok()) throw Error(fmt::format("git clone 失败:\n{}\n\nClone URL: {}", utf8_lossy(r.err), url));
+  if (!r.ok()) throw Error(fmt::format("git clone 失败:\n{}\n\nClone URL: {}", util::repair_utf8(r.err), url));
   auto staged_script = st.dir() / full;
   auto script = st.final_dir() / full;
   std::error_code ec;

@@ -6,12 +6,11 @@
 
 #include <fmt/format.h>
 
-#include "cli/command.h"
 #include "cli/extension/common.h"
 #include "cli/extension/manifest.h"
 #include "cli/extension/paths.h"
 #include "cli/extension/run.h"
-#include "cli/root.h"
+#include "cli/kit/top_level.h"
 #include "core/context.h"
 #include "core/output.h"
 #include "json/value.h"
@@ -92,7 +91,20 @@ std::vector<std::string> collect_builtin_command_names(const Command& root) {
   return names;
 }
 
-std::vector<std::string> builtin_command_names() { return collect_builtin_command_names(build_root_command()); }
+std::vector<std::string> builtin_command_names() {
+  // From the entry table: the names are known without building the tree.
+  std::vector<std::string> names;
+  for (const auto& e : top_level_entries()) {
+    names.emplace_back(e.word);
+    for (auto a : e.visible_aliases)
+      if (!a.empty()) names.emplace_back(a);
+    for (auto a : e.hidden_aliases)
+      if (!a.empty()) names.emplace_back(a);
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
+}
 
 std::optional<std::array<std::uint64_t, 3>> parse_version_triple(std::string_view tag) {
   if (!tag.empty() && tag.front() == 'v') tag.remove_prefix(1);

@@ -6,7 +6,6 @@
 
 #include <toml++/toml.h>
 
-#include "cli/aliases.h"
 #include "cli/extension/common.h"
 #include "cli/extension/paths.h"
 #include "cli/extension/toml_fields.h"
@@ -14,6 +13,7 @@
 #include "core/toml_read.h"
 #include "util/error.h"
 #include "util/fs.h"
+#include "util/text.h"
 
 namespace quarn::cli::extension {
 namespace {
@@ -90,7 +90,7 @@ std::string serialize_extension_manifest(const ExtensionManifest& m) {
   if (m.install.checksum_sha256) out += "checksum_sha256 = " + toml_quote(*m.install.checksum_sha256) + "\n";
   if (m.local) {
     std::string p = m.local->path.string();
-    if (!is_valid_utf8(p)) throw Error("序列化 manifest TOML 失败", {"path contains invalid UTF-8 characters"});
+    if (!util::is_valid_utf8(p)) throw Error("序列化 manifest TOML 失败", {"path contains invalid UTF-8 characters"});
     out += "\n[local]\npath = " + toml_quote(p) + "\n";
   }
   return out;
@@ -108,7 +108,8 @@ std::optional<ExtensionManifest> read_extension_manifest(std::string_view name) 
     throw Error("读取 manifest 失败：" + shown(path), {os_cause(e)});
   }
   if (!text) return std::nullopt;
-  if (!is_valid_utf8(*text)) throw Error("读取 manifest 失败：" + shown(path), {"stream did not contain valid UTF-8"});
+  if (!util::is_valid_utf8(*text))
+    throw Error("读取 manifest 失败：" + shown(path), {"stream did not contain valid UTF-8"});
   try {
     return parse_extension_manifest_text(*text);
   } catch (const std::runtime_error& e) {
@@ -139,7 +140,7 @@ std::vector<std::string> list_installed_extensions() {
   for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
     if (ec) break;
     std::string file = it->path().filename().string();
-    if (!is_valid_utf8(file) || file.rfind("quarn-", 0) != 0) continue;
+    if (!util::is_valid_utf8(file) || file.rfind("quarn-", 0) != 0) continue;
     std::string name = file.substr(6);
     if (!is_extension_name(name)) continue;
     bool found = false;

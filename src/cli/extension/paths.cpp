@@ -4,14 +4,15 @@
 #include <string>
 #include <system_error>
 
-#include "cli/aliases.h"
 #include "util/error.h"
 #include "util/fs.h"
+#include "util/text.h"
 
 namespace quarn::cli::extension {
 
 std::filesystem::path extensions_dir() {
-  if (const char* v = std::getenv("QUARN_EXTENSIONS_DIR"); v && *v && is_valid_utf8(v)) return std::filesystem::path(v);
+  if (const char* v = std::getenv("QUARN_EXTENSIONS_DIR"); v && *v && util::is_valid_utf8(v))
+    return std::filesystem::path(v);
   auto home = util::home_dir();
   if (!home) throw Error("无法解析平台 data_local_dir（HOME 环境变量未设置？）");
 #ifdef __APPLE__

@@ -8,7 +8,6 @@
 
 #include "api/client/transport.h"
 #include "build_info.h"
-#include "cli/aliases.h"
 #include "cli/extension/common.h"
 #include "cli/extension/paths.h"
 #include "cli/extension/toml_fields.h"
@@ -18,6 +17,7 @@
 #include "util/fs.h"
 #include "util/io.h"
 #include "util/log.h"
+#include "util/text.h"
 #include "util/time.h"
 
 namespace quarn::cli::extension {
@@ -33,7 +33,7 @@ std::optional<std::string> opt_string(const toml::table& t, std::string_view key
 
 std::optional<std::string> env_set(const char* name) {
   const char* v = std::getenv(name);
-  if (!v || !is_valid_utf8(v)) return std::nullopt;
+  if (!v || !util::is_valid_utf8(v)) return std::nullopt;
   return std::string(v);
 }
 
@@ -129,7 +129,7 @@ namespace {
 ExtensionRegistry read_cache() {
   try {
     auto text = util::read_regular_file(extension_registry_cache_path(), kCacheMax);
-    if (!text || !is_valid_utf8(*text)) return {};
+    if (!text || !util::is_valid_utf8(*text)) return {};
     return parse_extension_registry(*text);
   } catch (...) {
     return {};

@@ -12,7 +12,7 @@
 #include "cli/extension/manifest.h"
 #include "cli/extension/paths.h"
 #include "cli/extension/state.h"
-#include "cli/root.h"
+#include "cli/kit/top_level.h"
 #include "core/context.h"
 #include "util/error.h"
 #include "util/io.h"
@@ -103,11 +103,7 @@ std::optional<int> run_installed_extension_directly(const std::vector<std::strin
   const std::string& word = args[0];
   if (word.empty() || word.front() == '-' || !is_extension_name(word) || !util::is_valid_utf8(word))
     return std::nullopt;
-  for (const auto& e : top_level_entries()) {
-    if (e.word == word) return std::nullopt;
-    for (auto a : e.visible_aliases)
-      if (!a.empty() && a == word) return std::nullopt;
-  }
+  if (find_top_level_entry(word)) return std::nullopt;
   std::optional<std::filesystem::path> bin;
   try {
     bin = resolve_extension_binary(word);

@@ -11,7 +11,6 @@
 #include <toml++/toml.h>
 
 #include <unistd.h>
-#include "cli/aliases.h"
 #include "cli/extension/common.h"
 #include "cli/extension/manifest.h"
 #include "cli/extension/paths.h"
@@ -19,6 +18,7 @@
 #include "util/fs.h"
 #include "util/io.h"
 #include "util/process.h"
+#include "util/text.h"
 #include "util/time.h"
 
 namespace quarn::cli::extension {

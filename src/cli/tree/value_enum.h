@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "cli/tree/extract.h"
-#include "json/pp.h"
+#include "util/pp.h"
 
 #define QUARN_VE_PAIR_(e, w) \
   std::pair { E::e, std::string_view(w) }
@@ -20,7 +20,7 @@
 #define QUARN_VALUE_ENUM(Enum, ...)                                                    \
   inline constexpr auto value_enum_table(const Enum*) {                                \
     using E = Enum;                                                                    \
-    return std::array{QUARN_JSON_PP_FOR_EACH_COMMA(QUARN_VE_PAIR, _, __VA_ARGS__)};    \
+    return std::array{QUARN_PP_FOR_EACH_COMMA(QUARN_VE_PAIR, _, __VA_ARGS__)};         \
   }                                                                                    \
   inline std::optional<Enum> value_enum_from_word(std::string_view w, const Enum* p) { \
     for (auto& [e, word] : value_enum_table(p))                                        \

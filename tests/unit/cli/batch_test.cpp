@@ -1,4 +1,4 @@
-#include "cli/batch.h"
+#include "cli/kit/batch.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/command.h"
+#include "cli/dispatch.h"
 #include "cli/root.h"
 #include "cli/tree/parser.h"
 #include "core/context.h"

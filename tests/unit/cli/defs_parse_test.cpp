@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/commands/root_command.h"
 #include "cli/root.h"
 #include "cli/tree/parser.h"
 

@@ -11,8 +11,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "cli/root.h"
-#include "cli/value_enums.h"
+#include "cli/commands/root_command.h"
+#include "cli/kit/top_level.h"
+#include "cli/kit/value_enums.h"
 
 namespace quarn::cli {
 namespace {

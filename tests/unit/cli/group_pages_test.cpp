@@ -5,7 +5,7 @@
 #include <string>
 
 #include "build_info.h"
-#include "cli/root.h"
+#include "cli/commands/root_command.h"
 #include "cli/subcommand_help.h"
 
 namespace quarn::cli {

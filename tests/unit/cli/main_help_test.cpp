@@ -4,7 +4,9 @@
 #include <string>
 
 #include "build_info.h"
-#include "cli/root.h"
+#include "cli/commands/root_command.h"
+#include "cli/extension/listing.h"
+#include "cli/kit/top_level.h"
 #include "cli/root_help.h"
 #include "cli/subcommand_help.h"
 
@@ -121,10 +123,39 @@ TEST(RootHelp, EntryTableMatchesBuiltCommands) {
     for (auto a : entries[i].visible_aliases)
       if (!a.empty()) aliases.emplace_back(a);
     EXPECT_EQ(c.visible_aliases, aliases) << c.name;
+    std::vector<std::string> hidden;
+    for (auto a : entries[i].hidden_aliases)
+      if (!a.empty()) hidden.emplace_back(a);
+    EXPECT_EQ(c.hidden_aliases, hidden) << c.name;
     EXPECT_FALSE(c.hidden) << c.name;
-    Command alone = entries[i].build();
-    EXPECT_EQ(alone.subcommands.size(), c.subcommands.size()) << c.name;
-    EXPECT_EQ(alone.args.size(), c.args.size()) << c.name;
+    auto alone = build_top_level_entry(entries[i].word);
+    ASSERT_TRUE(alone) << c.name;
+    EXPECT_EQ(alone->subcommands.size(), c.subcommands.size()) << c.name;
+    EXPECT_EQ(alone->args.size(), c.args.size()) << c.name;
+  }
+}
+
+// The extension system reads the built-in names from the table; a name only
+// the tree has would let an extension shadow a built-in command.
+TEST(RootHelp, BuiltinNamesFromTheTableEqualTheTrees) {
+  EXPECT_EQ(extension::builtin_command_names(), extension::collect_builtin_command_names(build_root_command()));
+}
+
+// An alias of a built-in names its entry; an extension's word names none.
+TEST(RootHelp, TableFindsEntriesByWordAndAlias) {
+  struct Case {
+    const char* word;
+    const char* entry;  // null: no entry
+  };
+  for (auto [word, entry] : {Case{"issue", "issue"}, Case{"run", "build"}, Case{"extensions", "extension"},
+                             Case{"skills", "skill"}, Case{"pull", nullptr}, Case{"", nullptr}}) {
+    const TopLevelEntry* e = find_top_level_entry(word);
+    if (!entry) {
+      EXPECT_EQ(e, nullptr) << word;
+      continue;
+    }
+    ASSERT_NE(e, nullptr) << word;
+    EXPECT_EQ(e->word, entry);
   }
 }
 
@@ -255,19 +286,19 @@ TEST(GroupHelp, TopLevelWordListMatchesTheTree) {
     const auto word = top_level_entries()[i].word;
     EXPECT_EQ(root.subcommands[i].name, word);
     // A group page built from the entry alone equals the one from the whole tree.
-    auto alone = top_level_entry(word);
+    auto alone = build_top_level_entry(word);
     ASSERT_TRUE(alone);
     EXPECT_EQ(alone->name, root.subcommands[i].name);
     EXPECT_EQ(render_group_help(word), render_group_help(root, word));
   }
-  EXPECT_FALSE(top_level_entry("no-such-group"));
+  EXPECT_FALSE(build_top_level_entry("no-such-group"));
   EXPECT_FALSE(render_group_help("no-such-group"));
 }
 
 }  // namespace
 }  // namespace quarn::cli
 
-#include "cli/version_text.h"
+#include "cli/kit/version_text.h"
 
 namespace quarn::cli {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/root.h"
+#include "cli/commands/root_command.h"
 #include "cli/tree/parser.h"
 
 namespace quarn::cli {

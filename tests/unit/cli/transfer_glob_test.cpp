@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "cli/transfer.h"
+#include "cli/kit/transfer.h"
 #include "util/error.h"
 
 namespace quarn::cli::transfer {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/command.h"
-#include "cli/command_check.h"
-#include "cli/root.h"
-#include "cli/value_enums.h"
+#include "cli/commands/root_command.h"
+#include "cli/kit/command.h"
+#include "cli/kit/command_check.h"
+#include "cli/kit/value_enums.h"
 
 namespace quarn::cli {
 namespace {

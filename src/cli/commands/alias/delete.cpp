@@ -3,8 +3,8 @@
 #include <string>
 
 #include "cli/commands/alias/common.h"
-#include "cli/commands/def_helpers.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 #include "util/error.h"
 
 namespace quarn::cli::alias {

@@ -1,5 +1,5 @@
 // alias: the configuration's own command names.
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli {
 namespace alias {

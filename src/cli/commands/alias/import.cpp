@@ -8,8 +8,8 @@
 #include <fmt/format.h>
 #include <toml++/toml.h>
 
-#include "cli/commands/def_helpers.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 #include "core/config.h"
 #include "core/toml_read.h"
 #include "util/error.h"

@@ -4,8 +4,8 @@
 #include <fmt/format.h>
 
 #include "cli/commands/alias/common.h"
-#include "cli/commands/def_helpers.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 #include "json/value.h"
 
 namespace quarn::cli::alias {

@@ -6,8 +6,8 @@
 
 #include <fmt/format.h>
 
-#include "cli/commands/def_helpers.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 #include "core/config.h"
 #include "util/error.h"
 #include "util/text.h"

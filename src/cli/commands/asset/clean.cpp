@@ -9,10 +9,10 @@
 
 #include "api/client/special.h"
 #include "api/ops/git.h"
-#include "cli/batch.h"
 #include "cli/commands/asset/listing.h"
-#include "cli/commands/def_helpers.h"
-#include "cli/kit.h"
+#include "cli/kit/batch.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 #include "util/time.h"
 
 namespace quarn::cli::asset {

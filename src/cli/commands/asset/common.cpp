@@ -7,7 +7,7 @@
 #include "api/ops/git.h"
 #include "api/ops/transfer_downloads.h"
 #include "cli/commands/commit/common.h"
-#include "cli/transfer.h"
+#include "cli/kit/transfer.h"
 #include "core/output.h"
 #include "util/error.h"
 

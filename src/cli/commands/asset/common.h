@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "api/client/client.h"
-#include "cli/commands/def_helpers.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 
 namespace quarn::cli::asset {
 

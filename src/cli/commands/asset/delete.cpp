@@ -7,9 +7,9 @@
 #include "api/ops/git.h"
 #include "api/ops/transfer_downloads.h"
 #include "cli/commands/asset/common.h"
-#include "cli/commands/def_helpers.h"
-#include "cli/kit.h"
-#include "cli/value_enums.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
+#include "cli/kit/value_enums.h"
 #include "util/error.h"
 
 namespace quarn::cli::asset {

@@ -6,7 +6,7 @@
 
 #include "api/ops/transfer_downloads.h"
 #include "cli/commands/asset/common.h"
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli::asset {
 namespace {

@@ -1,6 +1,6 @@
 // asset: files attached to commits, and the files and images of comments.
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/definitions.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli {
 namespace asset {

@@ -5,8 +5,8 @@
 
 #include "api/client/special.h"
 #include "cli/commands/asset/listing.h"
-#include "cli/commands/def_helpers.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 #include "json/value.h"
 
 namespace quarn::cli::asset {

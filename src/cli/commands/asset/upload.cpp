@@ -7,8 +7,8 @@
 
 #include "api/ops/transfer_downloads.h"
 #include "cli/commands/asset/common.h"
-#include "cli/commands/def_helpers.h"
-#include "cli/transfer.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/transfer.h"
 #include "util/error.h"
 #include "util/text.h"
 

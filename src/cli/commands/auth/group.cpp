@@ -1,5 +1,5 @@
 // auth: logins on the platform and git's credential helper.
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli {
 namespace auth {

@@ -6,7 +6,7 @@
 
 #include "api/client/error.h"
 #include "cli/commands/auth/common.h"
-#include "cli/kit.h"
+#include "cli/kit/kit.h"
 #include "core/oauth.h"
 #include "util/text.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "cli/commands/auth/common.h"
-#include "cli/kit.h"
+#include "cli/kit/kit.h"
 
 namespace quarn::cli::auth {
 namespace {

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "cli/commands/auth/common.h"
-#include "cli/kit.h"
+#include "cli/kit/kit.h"
 #include "core/oauth.h"
 
 namespace quarn::cli::auth {

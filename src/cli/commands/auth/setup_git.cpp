@@ -11,7 +11,7 @@
 #include <fmt/format.h>
 
 #include "cli/commands/auth/common.h"
-#include "cli/kit.h"
+#include "cli/kit/kit.h"
 #include "util/process.h"
 #include "util/text.h"
 

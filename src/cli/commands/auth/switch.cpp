@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 
 #include "cli/commands/auth/common.h"
-#include "cli/kit.h"
+#include "cli/kit/kit.h"
 #include "util/text.h"
 
 namespace quarn::cli::auth {

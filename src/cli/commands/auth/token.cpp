@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "cli/commands/auth/common.h"
-#include "cli/kit.h"
+#include "cli/kit/kit.h"
 
 namespace quarn::cli::auth {
 namespace {

@@ -9,11 +9,11 @@
 #include "api/client/encode.h"
 #include "api/client/special.h"
 #include "api/records/badges.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/record_fields.h"
-#include "cli/kit.h"
-#include "cli/transfer.h"
-#include "cli/value_enums.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
+#include "cli/kit/value_enums.h"
+#include "cli/kit/transfer.h"
 
 namespace quarn::cli::badge {
 namespace {

@@ -1,6 +1,6 @@
 // badge: the status badges of a repository.
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/definitions.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli {
 namespace badge {

@@ -4,9 +4,9 @@
 
 #include "api/client/special.h"
 #include "api/records/badges.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/record_fields.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 
 namespace quarn::cli::badge {
 namespace {

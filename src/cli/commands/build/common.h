@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::api {
 struct ApiClient;

@@ -2,8 +2,8 @@
 #include <string>
 
 #include "api/ops/build.h"
-#include "cli/commands/def_helpers.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 
 namespace quarn::cli::build {
 namespace {

@@ -1,6 +1,6 @@
 // build: the CI builds of a repository.
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/definitions.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli {
 namespace build {

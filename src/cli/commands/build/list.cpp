@@ -5,9 +5,9 @@
 
 #include "api/ops/build.h"
 #include "cli/commands/build/common.h"
-#include "cli/commands/def_helpers.h"
-#include "cli/kit.h"
-#include "cli/value_enums.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
+#include "cli/kit/value_enums.h"
 #include "tui/style.h"
 
 namespace quarn::cli::build {

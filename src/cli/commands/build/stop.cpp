@@ -3,9 +3,9 @@
 
 #include "api/ops/build.h"
 #include "cli/commands/build/common.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/record_fields.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 
 namespace quarn::cli::build {
 namespace {

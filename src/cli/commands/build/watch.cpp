@@ -10,9 +10,9 @@
 
 #include "api/ops/build.h"
 #include "cli/commands/build/common.h"
-#include "cli/commands/def_helpers.h"
-#include "cli/kit.h"
-#include "cli/value_enums.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
+#include "cli/kit/value_enums.h"
 #include "core/jq.h"
 #include "json/writer.h"
 #include "tui/style.h"

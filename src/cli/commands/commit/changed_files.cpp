@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 #include <cerrno>
 #include <cstring>
@@ -18,7 +18,7 @@
 #include "api/client/special.h"
 #include "api/ops/commits.h"
 #include "cli/commands/commit/common.h"
-#include "cli/kit.h"
+#include "cli/kit/kit.h"
 #include "core/output.h"
 #include "util/error.h"
 #include "util/text.h"

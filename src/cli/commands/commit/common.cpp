@@ -4,7 +4,7 @@
 
 #include "api/client/client.h"
 #include "api/ops/git.h"
-#include "cli/kit.h"
+#include "cli/kit/kit.h"
 #include "core/output.h"
 #include "util/error.h"
 #include "util/text.h"

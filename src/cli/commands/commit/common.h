@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "api/records/git.h"
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::api {
 struct ApiClient;

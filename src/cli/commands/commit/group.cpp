@@ -1,6 +1,6 @@
 // commit: the commits of a repository and their annotations.
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/definitions.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli {
 namespace commit {

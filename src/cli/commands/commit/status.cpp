@@ -2,13 +2,13 @@
 #include <string>
 
 #include <fmt/format.h>
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/record_fields.h"
+#include "cli/kit/def_helpers.h"
 
 #include "api/ops/commits.h"
 #include "api/ops/git.h"
 #include "cli/commands/commit/common.h"
-#include "cli/kit.h"
+#include "cli/kit/kit.h"
 #include "core/output.h"
 
 namespace quarn::api {

@@ -3,11 +3,11 @@
 // command when an alias expands to it.
 #include <optional>
 
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/definitions.h"
-#include "cli/completion.h"
-#include "cli/kit.h"
-#include "cli/root.h"
+#include "cli/commands/root_command.h"
+#include "cli/kit/completion_script.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 #include "util/error.h"
 
 namespace quarn::cli {

@@ -2,8 +2,8 @@
 #include <string>
 
 #include "cli/commands/config/common.h"
-#include "cli/commands/def_helpers.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 #include "core/config.h"
 #include "json/value.h"
 #include "util/error.h"

@@ -1,5 +1,5 @@
 // config: the four user-settable keys of the configuration file.
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli {
 namespace config {

@@ -1,8 +1,8 @@
 // quarnctl config set
 #include <string>
 
-#include "cli/commands/def_helpers.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 #include "core/config.h"
 #include "util/error.h"
 

@@ -5,8 +5,8 @@
 #include <system_error>
 
 #include "cli/commands/config/common.h"
-#include "cli/commands/def_helpers.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 #include "core/config.h"
 #include "util/error.h"
 

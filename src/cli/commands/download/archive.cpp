@@ -7,9 +7,9 @@
 #include <fmt/format.h>
 
 #include "api/ops/transfer_downloads.h"
-#include "cli/commands/def_helpers.h"
-#include "cli/kit.h"
-#include "cli/transfer.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
+#include "cli/kit/transfer.h"
 #include "util/error.h"
 #include "util/text.h"
 

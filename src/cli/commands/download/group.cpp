@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/definitions.h"
 #include "cli/commands/download/common.h"
-#include "cli/value_enums.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/value_enums.h"
 
 namespace quarn::cli {
 namespace download {

@@ -4,8 +4,8 @@
 
 #include "api/client/encode.h"
 #include "api/ops/transfer_downloads.h"
-#include "cli/commands/def_helpers.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 #include "util/text.h"
 
 namespace quarn::cli::download {

@@ -13,8 +13,8 @@
 
 #include "api/client/special.h"
 #include "cli/commands/download/common.h"
-#include "cli/transfer.h"
-#include "cli/transfer_bars.h"
+#include "cli/kit/transfer.h"
+#include "cli/kit/transfer_bars.h"
 #include "tui/concurrent.h"
 #include "util/error.h"
 

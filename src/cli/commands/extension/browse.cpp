@@ -4,7 +4,6 @@
 
 #include <fmt/format.h>
 
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/extension/common.h"
 #include "cli/commands/extension/open.h"
 #include "cli/extension/install.h"
@@ -12,7 +11,8 @@
 #include "cli/extension/manifest.h"
 #include "cli/extension/registry.h"
 #include "cli/extension/screen.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 #include "util/error.h"
 
 namespace quarn::cli::extension {

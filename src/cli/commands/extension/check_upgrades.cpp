@@ -1,9 +1,9 @@
 // quarnctl extension _check-upgrades: the background upgrade check's entry.
 #include <string>
 #include "cli/extension/upgrade.h"
-#include "cli/kit.h"
+#include "cli/kit/kit.h"
 
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli::extension {
 namespace {

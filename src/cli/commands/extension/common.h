@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "build_info.h"
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli::extension {
 

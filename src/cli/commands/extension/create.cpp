@@ -10,12 +10,12 @@
 #include "build_info.h"
 #include "cli/commands/extension/templates.h"
 #include "cli/extension/common.h"
-#include "cli/kit.h"
+#include "cli/kit/kit.h"
 #include "util/error.h"
 #include "util/fs.h"
 #include "util/text.h"
 
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli::extension {
 namespace {

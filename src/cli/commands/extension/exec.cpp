@@ -2,10 +2,10 @@
 #include <string>
 #include <vector>
 #include "cli/extension/run.h"
-#include "cli/kit.h"
+#include "cli/kit/kit.h"
 #include "util/error.h"
 
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli::extension {
 namespace {

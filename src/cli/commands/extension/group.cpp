@@ -1,6 +1,6 @@
 // extension (ext, extensions): installed command-line extensions.
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/definitions.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli {
 namespace extension {

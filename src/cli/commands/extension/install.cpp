@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 #include "cli/extension/listing.h"
-#include "cli/kit.h"
+#include "cli/kit/kit.h"
 
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/extension/common.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli::extension {
 namespace {

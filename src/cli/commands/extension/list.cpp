@@ -1,12 +1,12 @@
 // quarnctl extension list
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/extension/common.h"
 #include "cli/commands/extension/open.h"
 #include "cli/extension/listing.h"
 #include "cli/extension/manifest.h"
 #include "cli/extension/registry.h"
 #include "cli/extension/state.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 
 namespace quarn::cli::extension {
 namespace {

@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "cli/extension/registry.h"
-#include "cli/kit.h"
+#include "cli/kit/kit.h"
 #include "util/error.h"
 
 namespace quarn::cli::extension {

@@ -2,12 +2,12 @@
 #include <string>
 #include "api/client/special.h"
 #include "cli/extension/source.h"
-#include "cli/kit.h"
+#include "cli/kit/kit.h"
 #include "skills/source.h"
 #include "util/error.h"
 
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/extension/common.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli::extension {
 namespace {

@@ -1,9 +1,9 @@
 // quarnctl extension remove
 #include <string>
 #include "cli/extension/listing.h"
-#include "cli/kit.h"
+#include "cli/kit/kit.h"
 
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli::extension {
 namespace {

@@ -4,10 +4,10 @@
 #include "cli/commands/extension/open.h"
 #include "cli/extension/listing.h"
 #include "cli/extension/registry.h"
-#include "cli/kit.h"
+#include "cli/kit/kit.h"
 
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/extension/common.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli::extension {
 namespace {

@@ -5,10 +5,10 @@
 #include <variant>
 #include "cli/extension/listing.h"
 #include "cli/extension/manifest.h"
-#include "cli/kit.h"
+#include "cli/kit/kit.h"
 #include "util/error.h"
 
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli::extension {
 namespace {

@@ -7,9 +7,9 @@
 #include <fmt/format.h>
 
 #include "api/ops/gpg_keys.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/record_fields.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 #include "util/text.h"
 
 namespace quarn::cli::gpg_key {

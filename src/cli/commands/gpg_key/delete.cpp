@@ -4,8 +4,8 @@
 #include <fmt/format.h>
 
 #include "api/ops/gpg_keys.h"
-#include "cli/commands/def_helpers.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 
 namespace quarn::cli::gpg_key {
 namespace {

@@ -1,5 +1,5 @@
 // gpg-key: the signed-in user's GPG public keys.
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli {
 namespace gpg_key {

@@ -8,7 +8,7 @@
 #include "api/records/account.h"
 #include "api/records/charge.h"
 #include "api/records/organizations.h"
-#include "cli/kit.h"
+#include "cli/kit/kit.h"
 
 namespace quarn::cli::group {
 

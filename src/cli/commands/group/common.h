@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "api/records/enums.h"
-#include "cli/commands/def_helpers.h"
-#include "cli/value_enums.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/value_enums.h"
 #include "util/error.h"
 
 namespace quarn::api {

@@ -1,6 +1,6 @@
 // group: organisations, their settings, members and resources.
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/definitions.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli {
 namespace group {

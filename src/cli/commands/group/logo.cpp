@@ -18,9 +18,9 @@
 #include "api/client/special.h"
 #include "api/client/url_display.h"
 #include "api/ops/organizations.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/group/common.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 #include "util/text.h"
 
 namespace quarn::cli::group {

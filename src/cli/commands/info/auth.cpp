@@ -5,9 +5,9 @@
 #include <fmt/format.h>
 
 #include "api/client/special.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/info/common.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 #include "json/value.h"
 
 namespace quarn::cli::info {

@@ -1,7 +1,7 @@
 // info: a dashboard of the login, the repository in focus and the program's
 // own setup. `info` alone shows the overview; the views are optional
 // sub-commands.
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli {
 namespace info {

@@ -7,9 +7,9 @@
 
 #include "api/ops/git.h"
 #include "api/ops/repositories.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/info/common.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 #include "json/value.h"
 
 namespace quarn::cli::info {

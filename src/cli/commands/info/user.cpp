@@ -1,9 +1,9 @@
 // quarnctl info user: the signed-in user's full profile.
 #include "api/ops/users.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/info/common.h"
 #include "cli/commands/record_fields.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 
 namespace quarn::api {
 struct UsersResult;

@@ -6,11 +6,11 @@
 #include <fmt/ranges.h>
 
 #include "api/ops/issues.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/issue/common.h"
 #include "cli/commands/record_fields.h"
 #include "cli/commands/shared/issue_output.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 
 namespace quarn::cli::issue {
 namespace {

@@ -8,10 +8,10 @@
 
 #include "api/ops/for_effect.h"
 #include "api/ops/issues.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/issue/common.h"
-#include "cli/kit.h"
-#include "cli/value_enums.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
+#include "cli/kit/value_enums.h"
 
 namespace quarn::cli::issue {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "util/error.h"
 
-#include "cli/commands/def_helpers.h"
-#include "cli/value_enums.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/value_enums.h"
 
 namespace quarn::cli::issue {
 

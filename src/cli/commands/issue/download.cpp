@@ -15,9 +15,9 @@
 #include <fmt/format.h>
 
 #include "api/ops/issues.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/issue/common.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 #include "tui/concurrent.h"
 
 namespace quarn::cli::issue {

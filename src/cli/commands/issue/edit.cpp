@@ -7,10 +7,10 @@
 #include <fmt/format.h>
 
 #include "api/ops/issues.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/issue/common.h"
 #include "cli/commands/shared/edit_steps.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 
 namespace quarn::cli::issue {
 namespace {

@@ -5,9 +5,9 @@
 #include <fmt/format.h>
 
 #include "api/ops/issues.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/shared/issue_output.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 #include "tui/concurrent.h"
 #include "tui/style.h"
 

@@ -1,6 +1,6 @@
 // knowledge: the repository's knowledge base.
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/definitions.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli {
 namespace knowledge {

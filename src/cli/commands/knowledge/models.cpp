@@ -4,8 +4,8 @@
 #include <fmt/format.h>
 
 #include "api/ops/knowledge.h"
-#include "cli/commands/def_helpers.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 
 namespace quarn::cli::knowledge {
 namespace {

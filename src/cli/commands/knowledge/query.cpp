@@ -6,9 +6,9 @@
 #include <fmt/format.h>
 
 #include "api/ops/knowledge.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/knowledge/common.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 
 namespace quarn::cli::knowledge {
 namespace {

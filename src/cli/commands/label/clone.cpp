@@ -6,9 +6,9 @@
 #include <set>
 #include "api/ops/for_effect.h"
 #include "api/ops/repo_labels.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/label/common.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 
 namespace quarn::cli::label {
 namespace {

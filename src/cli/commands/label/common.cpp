@@ -5,7 +5,7 @@
 #include "api/ops/pulls.h"
 #include "api/ops/repo_labels.h"
 #include "cli/commands/record_fields.h"
-#include "cli/kit.h"
+#include "cli/kit/kit.h"
 
 namespace quarn::cli::label {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 #include "util/time.h"
 
 namespace quarn::cli::label {

@@ -6,11 +6,11 @@
 #include <fmt/format.h>
 
 #include "api/ops/repo_labels.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/label/common.h"
 #include "cli/commands/record_fields.h"
-#include "cli/kit.h"
-#include "cli/value_enums.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
+#include "cli/kit/value_enums.h"
 
 namespace quarn::api {
 struct Label;

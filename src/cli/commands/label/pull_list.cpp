@@ -1,6 +1,6 @@
 // quarnctl label pull-list
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/label/common.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli::label {
 

@@ -9,8 +9,8 @@
 
 #include <fmt/format.h>
 
-#include "cli/commands/def_helpers.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 #include "json/reader.h"
 #include "json/value.h"
 #include "licenses_data.h"

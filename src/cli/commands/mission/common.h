@@ -2,7 +2,7 @@
 // The mission path argument most mission commands start with.
 #include <string_view>
 
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli::mission {
 

@@ -1,6 +1,6 @@
 // mission: an organisation's missions, their members and views.
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/definitions.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli {
 namespace mission {

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <utility>
 
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/npc/format.h"
-#include "cli/kit.h"
-#include "cli/value_enums.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
+#include "cli/kit/value_enums.h"
 #include "core/output.h"
 
 namespace quarn::cli::npc {

@@ -1,6 +1,6 @@
 // npc: the platform's NPC roles and what they did.
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/definitions.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli {
 namespace npc {

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "api/ops/npc.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/npc/common.h"
 #include "cli/commands/npc/format.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 #include "core/output.h"
 
 namespace quarn::cli::npc {

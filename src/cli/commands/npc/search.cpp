@@ -7,9 +7,9 @@
 #include <fmt/format.h>
 
 #include "api/ops/knowledge.h"
-#include "cli/commands/def_helpers.h"
-#include "cli/kit.h"
-#include "cli/value_enums.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
+#include "cli/kit/value_enums.h"
 #include "core/output.h"
 
 namespace quarn::cli::npc {

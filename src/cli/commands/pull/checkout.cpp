@@ -3,11 +3,11 @@
 #include <string>
 
 #include <fmt/format.h>
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/pull/common.h"
+#include "cli/kit/def_helpers.h"
 
 #include "api/ops/pulls.h"
-#include "cli/kit.h"
+#include "cli/kit/kit.h"
 #include "core/git.h"
 #include "util/error.h"
 #include "util/process.h"

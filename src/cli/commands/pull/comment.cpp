@@ -3,18 +3,18 @@
 #include <optional>
 #include <string>
 
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/pull/common.h"
 #include "cli/commands/record_fields.h"
 #include "cli/commands/shared/body_input.h"
 #include "cli/commands/shared/comments.h"
+#include "cli/kit/def_helpers.h"
 
 #include <fmt/format.h>
 
 #include "api/client/special.h"
 #include "api/ops/for_effect.h"
 #include "api/ops/pulls.h"
-#include "cli/kit.h"
+#include "cli/kit/kit.h"
 #include "core/output.h"
 #include "util/error.h"
 

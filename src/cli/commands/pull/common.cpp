@@ -9,7 +9,7 @@
 #include "api/ops/for_effect.h"
 #include "api/ops/pulls.h"
 #include "cli/commands/shared/issue_output.h"
-#include "cli/kit.h"
+#include "cli/kit/kit.h"
 #include "core/context.h"
 #include "core/output.h"
 #include "tui/style.h"

@@ -3,14 +3,14 @@
 #include <string>
 
 #include <string_view>
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 #include <fmt/format.h>
 
 #include "api/ops/git.h"
 #include "api/ops/pulls.h"
 #include "cli/commands/pull/common.h"
-#include "cli/kit.h"
+#include "cli/kit/kit.h"
 #include "core/git.h"
 #include "util/error.h"
 

@@ -4,12 +4,12 @@
 #include <vector>
 
 #include <fmt/format.h>
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/pull/common.h"
+#include "cli/kit/def_helpers.h"
 
 #include "api/ops/pulls.h"
 #include "cli/commands/shared/edit_steps.h"
-#include "cli/kit.h"
+#include "cli/kit/kit.h"
 #include "util/error.h"
 
 namespace quarn::cli::pull {

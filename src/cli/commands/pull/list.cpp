@@ -10,11 +10,11 @@
 
 #include "api/client/special.h"
 #include "api/ops/pulls.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/pull/common.h"
 #include "cli/commands/record_fields.h"
-#include "cli/kit.h"
-#include "cli/value_enums.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
+#include "cli/kit/value_enums.h"
 #include "core/output.h"
 
 namespace quarn::cli::pull {

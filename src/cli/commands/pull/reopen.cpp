@@ -4,10 +4,10 @@
 #include <vector>
 
 #include <fmt/format.h>
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/pull/common.h"
+#include "cli/kit/def_helpers.h"
 
-#include "cli/kit.h"
+#include "cli/kit/kit.h"
 #include "core/output.h"
 
 namespace quarn::cli::pull {

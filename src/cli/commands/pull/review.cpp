@@ -4,13 +4,13 @@
 #include <string>
 
 #include <fmt/format.h>
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/pull/common.h"
 #include "cli/commands/shared/body_input.h"
+#include "cli/kit/def_helpers.h"
 
 #include "api/ops/for_effect.h"
 #include "api/ops/pulls.h"
-#include "cli/kit.h"
+#include "cli/kit/kit.h"
 #include "util/error.h"
 #include "util/text.h"
 

@@ -8,9 +8,9 @@
 
 #include "api/client/special.h"
 #include "api/ops/pulls.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/pull/common.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 #include "core/git.h"
 #include "core/output.h"
 #include "tui/style.h"

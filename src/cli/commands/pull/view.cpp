@@ -3,15 +3,15 @@
 
 #include <future>
 #include <vector>
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/pull/common.h"
+#include "cli/kit/def_helpers.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
 #include "api/ops/pulls.h"
 #include "cli/commands/shared/issue_output.h"
-#include "cli/kit.h"
+#include "cli/kit/kit.h"
 #include "core/output.h"
 
 namespace quarn::cli::pull {

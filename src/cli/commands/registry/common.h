@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli::registry {
 

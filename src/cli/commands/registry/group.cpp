@@ -1,6 +1,6 @@
 // registry: package registries of a group, their packages and tags.
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/definitions.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli {
 namespace registry {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "api/ops/registries.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/record_fields.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 #include "core/output.h"
 
 namespace quarn::cli::registry {

@@ -9,9 +9,9 @@
 #include <fmt/format.h>
 
 #include "api/ops/releases.h"
-#include "cli/batch.h"
-#include "cli/commands/def_helpers.h"
-#include "cli/kit.h"
+#include "cli/kit/batch.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 #include "util/time.h"
 
 namespace quarn::cli::release {

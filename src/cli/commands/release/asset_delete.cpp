@@ -4,9 +4,9 @@
 #include <fmt/format.h>
 
 #include "api/ops/releases.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/release/common.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 #include "util/error.h"
 
 namespace quarn::cli::release {

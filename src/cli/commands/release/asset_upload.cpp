@@ -9,10 +9,10 @@
 #include <fmt/format.h>
 
 #include "api/ops/releases.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/release/common.h"
 #include "cli/commands/release/upload.h"
-#include "cli/transfer.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/transfer.h"
 #include "util/error.h"
 
 namespace quarn::cli::release {

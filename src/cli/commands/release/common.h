@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "api/records/releases.h"
-#include "cli/commands/def_helpers.h"
-#include "cli/value_enums.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/value_enums.h"
 #include "core/output.h"
 
 namespace quarn::cli::release {

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "api/ops/releases.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/release/common.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 #include "util/error.h"
 
 namespace quarn::cli::release {

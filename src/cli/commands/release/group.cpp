@@ -1,6 +1,6 @@
 // release: tagged versions of a repository and their attached files.
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/definitions.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli {
 namespace release {

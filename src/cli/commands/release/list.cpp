@@ -2,11 +2,11 @@
 #include <cstdint>
 
 #include "api/ops/releases.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/record_fields.h"
 #include "cli/commands/release/common.h"
-#include "cli/kit.h"
-#include "cli/value_enums.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
+#include "cli/kit/value_enums.h"
 
 namespace quarn::cli::release {
 namespace {

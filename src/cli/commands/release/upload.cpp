@@ -10,8 +10,8 @@
 #include <fmt/format.h>
 
 #include "api/ops/releases.h"
-#include "cli/transfer.h"
-#include "cli/transfer_bars.h"
+#include "cli/kit/transfer.h"
+#include "cli/kit/transfer_bars.h"
 #include "tui/concurrent.h"
 #include "util/error.h"
 #include "util/text.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/kit.h"
+#include "cli/kit/kit.h"
 
 namespace quarn::cli::release {
 

@@ -7,9 +7,9 @@
 
 #include <fmt/format.h>
 
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/repo/common.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 #include "util/error.h"
 #include "util/process.h"
 

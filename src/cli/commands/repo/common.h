@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "cli/commands/def_helpers.h"
-#include "cli/value_enums.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/value_enums.h"
 
 namespace quarn::api {
 struct ApiClient;

@@ -11,9 +11,9 @@
 
 #include "api/client/special.h"
 #include "api/ops/repositories.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/repo/common.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 #include "util/error.h"
 #include "util/fs.h"
 #include "util/process.h"

@@ -8,9 +8,9 @@
 #include <fmt/format.h>
 
 #include "api/ops/repositories.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/repo/common.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 #include "util/error.h"
 #include "util/text.h"
 

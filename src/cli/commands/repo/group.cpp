@@ -1,5 +1,5 @@
 // repo: repositories, their branches, tags, members, settings and boards.
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli {
 namespace repo {

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "api/ops/repositories.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/record_fields.h"
 #include "cli/commands/repo/common.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 
 namespace quarn::cli::repo {
 namespace {

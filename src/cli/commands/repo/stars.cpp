@@ -6,9 +6,9 @@
 
 #include "api/client/pagination.h"
 #include "api/ops/repositories.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/repo/common.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 
 namespace quarn::cli::repo {
 namespace {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "cli/command.h"
+#include "cli/kit/command.h"
 #include "core/context.h"
 
 namespace quarn::cli::shared {

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 #include <exception>
 
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 #include "tui/concurrent.h"
 
 namespace quarn::cli::shared {

@@ -15,7 +15,7 @@
 #include "api/ops/endpoint.h"
 #include "api/ops/for_effect.h"
 #include "api/ops/pulls.h"
-#include "cli/command.h"
+#include "cli/kit/command.h"
 #include "core/context.h"
 
 namespace quarn::cli::shared {

@@ -4,8 +4,8 @@
 #include <fmt/ranges.h>
 
 #include "api/client/error.h"
-#include "cli/commands/def_helpers.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 #include "util/error.h"
 
 namespace quarn::cli::shared {

@@ -9,7 +9,7 @@
 
 #include "api/records/issues.h"
 #include "api/records/users.h"
-#include "cli/command.h"
+#include "cli/kit/command.h"
 #include "core/context.h"
 
 namespace quarn::cli::shared {

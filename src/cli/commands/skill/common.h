@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 #include "skills/installer.h"
 #include "util/error.h"
 

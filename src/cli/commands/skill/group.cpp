@@ -1,6 +1,6 @@
 // skill: AI agent skills installed from platform repositories.
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/definitions.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli {
 namespace skill {

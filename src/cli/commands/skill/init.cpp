@@ -6,8 +6,8 @@
 #include <fmt/format.h>
 #include <string_view>
 #include <system_error>
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/skill/common.h"
+#include "cli/kit/def_helpers.h"
 #include "util/error.h"
 #include "util/fs.h"
 #include "util/text.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/skill/common.h"
 #include "cli/commands/skill/steps.h"
+#include "cli/kit/def_helpers.h"
 #include "skills/lockfile.h"
 #include "skills/source.h"
 

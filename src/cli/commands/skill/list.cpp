@@ -1,6 +1,6 @@
 // quarnctl skill list
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/skill/common.h"
+#include "cli/kit/def_helpers.h"
 #include "core/output.h"
 #include "json/value.h"
 #include "skills/lockfile.h"

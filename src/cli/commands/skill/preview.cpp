@@ -3,8 +3,8 @@
 
 #include <fmt/format.h>
 #include "api/client/special.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/skill/common.h"
+#include "cli/kit/def_helpers.h"
 #include "skills/source.h"
 #include "util/error.h"
 

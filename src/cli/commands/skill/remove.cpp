@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/skill/common.h"
+#include "cli/kit/def_helpers.h"
 #include "skills/installer.h"
 #include "skills/lockfile.h"
 

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "api/ops/users.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/user/common.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 #include "json/value.h"
 
 namespace quarn::cli::user {

@@ -4,7 +4,7 @@
 
 #include "api/ops/users.h"
 #include "api/records/users.h"
-#include "cli/kit.h"
+#include "cli/kit/kit.h"
 #include "core/output.h"
 
 namespace quarn::cli::user {

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <utility>
 
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/record_fields.h"
-#include "cli/value_enums.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/value_enums.h"
 #include "core/context.h"
 
 namespace quarn::api {

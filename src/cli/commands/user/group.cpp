@@ -1,6 +1,6 @@
 // user: profiles, follows, stars and activity of platform users.
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/definitions.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli {
 namespace user {

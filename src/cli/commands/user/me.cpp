@@ -1,8 +1,8 @@
 // quarnctl user me
 #include "api/ops/users.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/user/common.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 
 namespace quarn::cli::user {
 namespace {

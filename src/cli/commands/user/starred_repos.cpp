@@ -3,10 +3,10 @@
 #include <string>
 
 #include "api/ops/users.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/record_fields.h"
 #include "cli/commands/user/common.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 
 namespace quarn::cli::user {
 namespace {

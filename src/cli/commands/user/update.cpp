@@ -3,8 +3,8 @@
 #include <string>
 
 #include "api/ops/users.h"
-#include "cli/commands/def_helpers.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 
 namespace quarn::cli::user {
 namespace {

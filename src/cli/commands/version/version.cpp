@@ -1,7 +1,7 @@
 // quarnctl version: the long version text, as --version prints it.
-#include "cli/commands/def_helpers.h"
-#include "cli/kit.h"
-#include "cli/version_text.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
+#include "cli/kit/version_text.h"
 
 namespace quarn::cli {
 namespace {

@@ -1,6 +1,6 @@
 // workspace: the signed-in user's cloud workspaces.
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/definitions.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli {
 namespace workspace {

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "api/ops/workspace.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/workspace/common.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 #include "core/git.h"
 
 namespace quarn::cli::workspace {

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "api/ops/workspace.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/workspace/common.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 
 namespace quarn::cli::workspace {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "../handler_harness.h"
-#include "cli/completion.h"
-#include "cli/root.h"
+#include "cli/commands/root_command.h"
+#include "cli/kit/completion_script.h"
 #include "cli/tree/complete.h"
 
 namespace quarn::test {

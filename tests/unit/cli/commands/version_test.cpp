@@ -4,7 +4,7 @@
 #include <string>
 
 #include "../handler_harness.h"
-#include "cli/version_text.h"
+#include "cli/kit/version_text.h"
 
 namespace quarn::test {
 namespace {

@@ -3,13 +3,13 @@
 
 #include <algorithm>
 #include "cli/commands/commit/common.h"
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 #include <fmt/format.h>
 
 #include "api/ops/commits.h"
 #include "api/ops/for_effect.h"
-#include "cli/kit.h"
+#include "cli/kit/kit.h"
 #include "core/output.h"
 #include "util/error.h"
 

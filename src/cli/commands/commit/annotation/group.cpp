@@ -1,5 +1,5 @@
 // commit annotation: key / value metadata attached to commits.
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli::commit {
 namespace annotation {

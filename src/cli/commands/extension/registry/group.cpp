@@ -1,5 +1,5 @@
 // extension registry: maintainer tools for the extension index.
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli::extension {
 namespace registry {

@@ -11,12 +11,12 @@
 #include "cli/extension/common.h"
 #include "cli/extension/registry.h"
 #include "cli/extension/source.h"
-#include "cli/kit.h"
+#include "cli/kit/kit.h"
 #include "util/error.h"
 #include "util/fs.h"
 #include "util/io.h"
 
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli::extension::registry {
 namespace {

@@ -1,5 +1,5 @@
 // group collaborator: an organisation's outside collaborators.
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli::group {
 namespace collaborator {

@@ -7,9 +7,9 @@
 
 #include "api/client/error.h"
 #include "api/ops/organizations.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/group/common.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 
 namespace quarn::cli::group::collaborator {
 namespace {

@@ -1,5 +1,5 @@
 // group member: an organisation's direct and inherited members.
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli::group {
 namespace member {

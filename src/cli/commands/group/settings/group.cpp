@@ -1,5 +1,5 @@
 // group settings: an organisation's configuration.
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli::group {
 namespace settings {

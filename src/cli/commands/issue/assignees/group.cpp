@@ -1,5 +1,5 @@
 // issue assignees: who handles an issue.
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli::issue {
 namespace assignees {

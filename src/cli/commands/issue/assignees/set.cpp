@@ -7,10 +7,10 @@
 
 #include "api/ops/for_effect.h"
 #include "api/ops/issues.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/issue/common.h"
 #include "cli/commands/shared/item_lists.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 
 namespace quarn::cli::issue::assignees {
 namespace {

@@ -6,9 +6,9 @@
 #include <fmt/ranges.h>
 
 #include "api/ops/issue_properties.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/issue/common.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 #include "util/text.h"
 
 namespace quarn::cli::issue::properties {

@@ -1,5 +1,5 @@
 // mission member: the members of a mission.
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli::mission {
 namespace member {

@@ -1,5 +1,5 @@
 // mission view: the views of a mission and their configuration.
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli::mission {
 namespace view {

@@ -1,5 +1,5 @@
 // pr assignees: who handles a pull request.
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli::pull {
 namespace assignees {

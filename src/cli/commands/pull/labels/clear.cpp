@@ -3,12 +3,12 @@
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/pull/common.h"
+#include "cli/kit/def_helpers.h"
 
 #include "api/ops/pulls.h"
 #include "cli/commands/pull/common.h"
-#include "cli/kit.h"
+#include "cli/kit/kit.h"
 #include "core/output.h"
 #include "util/error.h"
 

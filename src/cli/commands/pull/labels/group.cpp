@@ -1,5 +1,5 @@
 // pr labels: the labels on a pull request.
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli::pull {
 namespace labels {

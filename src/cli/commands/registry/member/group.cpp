@@ -1,5 +1,5 @@
 // registry member: who may use a registry.
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli::registry {
 namespace member {

@@ -2,8 +2,8 @@
 #include <string>
 
 #include "api/ops/registry_packages.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/registry/common.h"
+#include "cli/kit/def_helpers.h"
 #include "core/output.h"
 
 namespace quarn::cli::registry::package {

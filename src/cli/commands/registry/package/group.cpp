@@ -1,5 +1,5 @@
 // registry package: the packages of a registry.
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli::registry {
 namespace package {

@@ -1,5 +1,5 @@
 // registry tag: the tags (versions) of a package.
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli::registry {
 namespace tag {

@@ -5,8 +5,8 @@
 
 #include "api/client/special.h"
 #include "api/ops/registry_packages.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/registry/common.h"
+#include "cli/kit/def_helpers.h"
 #include "core/output.h"
 
 namespace quarn::cli::registry::tag {

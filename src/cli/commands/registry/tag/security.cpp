@@ -3,9 +3,9 @@
 
 #include "api/client/error.h"
 #include "api/ops/registry_packages.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/registry/common.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 #include "core/output.h"
 
 namespace quarn::cli::registry::tag {

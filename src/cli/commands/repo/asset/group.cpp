@@ -1,5 +1,5 @@
 // repo asset: files and images stored with a repository.
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli::repo {
 namespace asset {

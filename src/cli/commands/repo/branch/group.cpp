@@ -1,5 +1,5 @@
 // repo branch: the repository's branches.
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli::repo {
 namespace branch {

@@ -2,9 +2,9 @@
 #include <string>
 
 #include "api/ops/git.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/repo/common.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 
 namespace quarn::cli::repo::branch {
 namespace {

@@ -1,5 +1,5 @@
 // repo code-issue: findings of the source scans.
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli::repo {
 namespace code_issue {

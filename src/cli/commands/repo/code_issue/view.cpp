@@ -6,10 +6,10 @@
 #include <fmt/format.h>
 
 #include "api/ops/repo_members.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/repo/common.h"
 #include "cli/commands/repo/parts_common.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 
 namespace quarn::cli::repo::code_issue {
 namespace {

@@ -1,5 +1,5 @@
 // repo contributors: who commits, and how much over time.
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli::repo {
 namespace contributors {

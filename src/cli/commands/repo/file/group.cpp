@@ -1,5 +1,5 @@
 // repo file: reading files of a repository.
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli::repo {
 namespace file {

@@ -1,5 +1,5 @@
 // repo gitignore: the gitignore templates of the template repository.
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli::repo {
 namespace gitignore {

@@ -1,5 +1,5 @@
 // repo license: the license templates of the template repository.
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli::repo {
 namespace license {

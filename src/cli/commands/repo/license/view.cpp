@@ -2,9 +2,9 @@
 #include <optional>
 #include <string>
 
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/repo/common.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 
 namespace quarn::cli::repo::license {
 namespace {

@@ -7,7 +7,7 @@
 #include "api/records/account.h"
 #include "api/records/members.h"
 #include "cli/commands/repo/parts_common.h"
-#include "cli/kit.h"
+#include "cli/kit/kit.h"
 
 namespace quarn::cli::repo::member {
 

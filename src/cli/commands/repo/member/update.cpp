@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "api/ops/repo_members.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/repo/common.h"
 #include "cli/commands/repo/member/member_view.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 
 namespace quarn::cli::repo::member {
 namespace {

@@ -1,5 +1,5 @@
 // repo pin: the repositories pinned on a user's or organisation's wall.
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli::repo {
 namespace pin {

@@ -6,11 +6,11 @@
 #include "api/client/special.h"
 #include "api/ops/repo_parts.h"
 #include "api/ops/repositories.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/record_fields.h"
 #include "cli/commands/repo/common.h"
 #include "cli/commands/repo/parts_common.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 
 namespace quarn::cli::repo::pin {
 namespace {

@@ -1,5 +1,5 @@
 // repo rank: the boards of public repositories.
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli::repo {
 namespace rank {

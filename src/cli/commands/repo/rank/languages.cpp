@@ -5,10 +5,10 @@
 #include <fmt/format.h>
 
 #include "api/ops/repo_parts.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/record_fields.h"
 #include "cli/commands/repo/common.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 
 namespace quarn::api {
 struct RankLanguageList;

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "api/ops/repo_parts.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/repo/common.h"
 #include "cli/commands/repo/rank/print.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 
 namespace quarn::cli::repo::rank {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "api/records/repos.h"
 #include "cli/commands/repo/parts_common.h"
-#include "cli/kit.h"
+#include "cli/kit/kit.h"
 
 namespace quarn::cli::repo::rank {
 

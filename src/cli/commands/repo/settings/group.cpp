@@ -1,5 +1,5 @@
 // repo settings: a repository's settings.
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli::repo {
 namespace settings {

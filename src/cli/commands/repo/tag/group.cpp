@@ -1,5 +1,5 @@
 // repo tag: the repository's git tags.
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli::repo {
 namespace tag {

@@ -1,5 +1,5 @@
 // mission view config: one view's configuration.
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli::mission::view {
 namespace config {

@@ -4,9 +4,9 @@
 #include <fmt/format.h>
 
 #include "api/ops/missions.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/mission/common.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 
 namespace quarn::cli::mission::view::config {
 namespace {

@@ -1,5 +1,5 @@
 // repo settings branch-protection: the rules guarding branches.
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli::repo::settings {
 namespace branch_protection {

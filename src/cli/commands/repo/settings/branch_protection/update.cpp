@@ -4,11 +4,11 @@
 #include <string>
 
 #include "api/ops/git_settings.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/repo/common.h"
 #include "cli/commands/repo/parts_common.h"
 #include "cli/commands/repo/settings/branch_protection/rule_body.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 
 namespace quarn::cli::repo::settings::branch_protection {
 namespace {

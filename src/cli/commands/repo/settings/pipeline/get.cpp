@@ -5,11 +5,11 @@
 #include <fmt/format.h>
 
 #include "api/ops/git_settings.h"
-#include "cli/commands/def_helpers.h"
 #include "cli/commands/record_fields.h"
 #include "cli/commands/repo/common.h"
 #include "cli/commands/repo/parts_common.h"
-#include "cli/kit.h"
+#include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 
 namespace quarn::api {
 struct PipelineSettings;

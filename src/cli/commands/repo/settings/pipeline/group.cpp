@@ -1,5 +1,5 @@
 // repo settings pipeline: when builds start by themselves.
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli::repo::settings {
 namespace pipeline {

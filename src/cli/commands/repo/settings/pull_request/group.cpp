@@ -1,5 +1,5 @@
 // repo settings pull-request: how pull requests may be merged.
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli::repo::settings {
 namespace pull_request {

@@ -1,5 +1,5 @@
 // repo settings push-limit: what a push may carry.
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli::repo::settings {
 namespace push_limit {

@@ -1,5 +1,5 @@
 // repo tag annotation: key/value metadata on a tag.
-#include "cli/commands/def_helpers.h"
+#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli::repo::tag {
 namespace annotation {

@@ -1,4 +1,4 @@
-#include "cli/transfer.h"
+#include "cli/kit/transfer.h"
 
 #include <fcntl.h>
 #include <signal.h>

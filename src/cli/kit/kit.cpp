@@ -1,4 +1,4 @@
-#include "cli/kit.h"
+#include "cli/kit/kit.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "cli/command_check.h"
+#include "cli/kit/command_check.h"
 
 #include <fmt/format.h>
 
@@ -8,7 +8,7 @@
 #include <set>
 #include <utility>
 
-#include "cli/command.h"
+#include "cli/kit/command.h"
 
 namespace quarn::cli {
 namespace {

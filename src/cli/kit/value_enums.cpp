@@ -1,4 +1,4 @@
-#include "cli/value_enums.h"
+#include "cli/kit/value_enums.h"
 
 #include <array>
 #include <cstddef>

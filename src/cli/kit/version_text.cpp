@@ -1,4 +1,4 @@
-#include "cli/version_text.h"
+#include "cli/kit/version_text.h"
 
 #include <fmt/format.h>
 

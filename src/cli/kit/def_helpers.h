@@ -8,17 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "cli/tree/model.h"
-
-#include "cli/command.h"
+#include "cli/kit/command.h"
+#include "cli/kit/top_level.h"
+#include "cli/kit/value_enums.h"
 #include "cli/tree/json_fields.h"
-#include "cli/value_enums.h"
-
-namespace quarn::cli {
-// A top-level entry's command head: its word, about text and visible aliases,
-// from the one table the root help page also reads.
-Command top_level_command(std::string_view word);
-}  // namespace quarn::cli
+#include "cli/tree/model.h"
 
 namespace quarn::cli::defs {
 

@@ -17,8 +17,8 @@
 //
 // The member pointer ties the argument to its member, so a renamed member
 // does not compile and an id cannot drift from its member. A command declared
-// without a run function ends with "该命令尚未实现". dispatch() finds the chosen
-// command's action through the tree, at any depth.
+// without a run function ends with "该命令尚未实现". The shell's dispatch() finds the
+// chosen command's action through the tree, at any depth.
 #include <concepts>
 #include <cstdint>
 #include <cstring>
@@ -287,10 +287,5 @@ class Cmd {
 inline Command group_command(std::string name, std::string about) {
   return Command(std::move(name)).about_(std::move(about)).as_group();
 }
-
-// Runs the command the parse results chose, at any depth below `root`: the
-// extension of that name for a word that names no command. Throws what the
-// run function throws.
-void dispatch(Context& ctx, const Command& root, Matches& m);
 
 }  // namespace quarn::cli

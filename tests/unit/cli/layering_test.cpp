@@ -1,0 +1,111 @@
+// The command line is layered: the shell (main, aliases, dispatch, the help
+// pages; the headers directly in src/cli) sits above the commands, the
+// extension system and the kit, and nothing below it includes a shell file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/run_cli.h"
+
+namespace quarn::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Folders below the shell, and what each of them may not include besides the
+// shell: a layer reaches only down.
+struct Layer {
+  const char* folder;
+  std::vector<std::string> forbidden;  // include prefixes
+};
+const std::vector<Layer> kLayers{
+    {"util", {"json/", "api/", "core/", "tui/", "skills/", "cli/"}},
+    {"json", {"api/", "core/", "tui/", "skills/", "cli/"}},
+    {"api", {"core/", "tui/", "skills/", "cli/"}},
+    {"tui", {"json/", "api/", "core/", "skills/", "cli/"}},
+    {"core", {"skills/", "cli/"}},
+    {"skills", {"cli/"}},
+    {"cli/tree", {"json/", "api/", "core/", "tui/", "skills/", "cli/kit/", "cli/extension/", "cli/commands/"}},
+    {"cli/kit", {"cli/extension/", "cli/commands/"}},
+    {"cli/extension", {"cli/commands/"}},
+    {"cli/commands", {}},
+};
+
+std::set<std::string> shell_headers(const fs::path& src) {
+  std::set<std::string> out;
+  for (const auto& e : fs::directory_iterator(src / "cli")) {
+    const auto name = e.path().filename().string();
+    if (e.is_regular_file() && e.path().extension() == ".h") out.insert("cli/" + name);
+  }
+  return out;
+}
+
+bool is_source(const fs::path& p) { return p.extension() == ".h" || p.extension() == ".cpp"; }
+
+// "file: #include "x"" for each include of `file` that the layer may not have.
+void check_file(const fs::path& src, const fs::path& file, const std::set<std::string>& shell,
+                const std::vector<std::string>& forbidden, std::vector<std::string>& faults) {
+  static const std::regex include_line(R"re(^\s*#\s*include\s*"([^"]+)")re");
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::smatch m;
+    if (line.find("include") == std::string::npos || !std::regex_search(line, m, include_line)) continue;
+    const std::string target = m[1];
+    bool bad = shell.contains(target);
+    for (const auto& prefix : forbidden) bad = bad || target.starts_with(prefix);
+    if (bad) faults.push_back(fs::relative(file, src).string() + ": #include \"" + target + "\"");
+  }
+}
+
+// Every include below the shell that breaks the layering, sorted.
+std::vector<std::string> layering_faults(const fs::path& src) {
+  const auto shell = shell_headers(src);
+  std::vector<std::string> faults;
+  for (const auto& layer : kLayers) {
+    const fs::path dir = src / layer.folder;
+    if (!fs::is_directory(dir)) continue;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+      if (e.is_regular_file() && is_source(e.path())) check_file(src, e.path(), shell, layer.forbidden, faults);
+  }
+  std::sort(faults.begin(), faults.end());
+  return faults;
+}
+
+TEST(Layering, NothingBelowTheShellIncludesAShellFile) {
+  const fs::path src = fs::path(QUARN_SOURCE_DIR) / "src";
+  ASSERT_TRUE(fs::is_directory(src / "cli" / "kit"));
+  EXPECT_EQ(layering_faults(src), std::vector<std::string>{});
+}
+
+// The check itself: a small tree with one fault of each kind, named by file.
+TEST(Layering, NamesEachFileThatReachesUp) {
+  test::TempDir tmp;
+  tmp.write("src/cli/main.h", "#pragma once\n");
+  tmp.write("src/cli/root.h", "#pragma once\n");
+  tmp.write("src/cli/main.cpp", "#include \"cli/root.h\"\n#include \"cli/commands/root_command.h\"\n");
+  tmp.write("src/cli/kit/kit.h", "#pragma once\n#include \"core/context.h\"\n");
+  tmp.write("src/cli/kit/kit.cpp", "#include \"cli/kit/kit.h\"\n  #  include \"cli/main.h\"\n");
+  tmp.write("src/cli/kit/batch.cpp", "#include \"cli/extension/run.h\"\n");
+  tmp.write("src/cli/extension/run.cpp", "#include \"cli/kit/kit.h\"\n#include \"cli/commands/definitions.h\"\n");
+  tmp.write("src/cli/commands/version/version.cpp", "#include \"cli/kit/kit.h\"\n#include \"cli/root.h\"\n");
+  tmp.write("src/cli/tree/model.h", "#pragma once\n#include \"util/text.h\"\n#include \"json/value.h\"\n");
+  tmp.write("src/util/text.h",
+            "#pragma once\n#include <string>\n// #include \"cli/main.h\" in a comment is no include\n");
+  EXPECT_EQ(layering_faults(tmp.path() / "src"), (std::vector<std::string>{
+                                                     "cli/commands/version/version.cpp: #include \"cli/root.h\"",
+                                                     "cli/extension/run.cpp: #include \"cli/commands/definitions.h\"",
+                                                     "cli/kit/batch.cpp: #include \"cli/extension/run.h\"",
+                                                     "cli/kit/kit.cpp: #include \"cli/main.h\"",
+                                                     "cli/tree/model.h: #include \"json/value.h\"",
+                                                 }));
+}
+
+}  // namespace
+}  // namespace quarn::cli
