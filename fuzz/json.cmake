@@ -1,7 +1,7 @@
 # libFuzzer target over the JSON reader, the record readers and the writers.
-# Built by clang from the JSON sources alone; the ctest runs a fixed number of
+# Built by clang from the JSON and record sources alone; the ctest runs a fixed number of
 # inputs so it stays quick.
-file(GLOB quarn_json_fuzz_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/json/*.cpp)
+file(GLOB quarn_json_fuzz_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/json/*.cpp ${CMAKE_SOURCE_DIR}/src/api/records/*.cpp)
 file(GLOB quarn_json_fuzz_hdrs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/json/*.h ${CMAKE_SOURCE_DIR}/src/api/records/*.h)
 set(quarn_json_fuzz_bin ${CMAKE_CURRENT_BINARY_DIR}/json_fuzzer)
 add_custom_command(

@@ -19,6 +19,7 @@
 
 #include "api/client/error.h"
 #include "api/client/origin.h"
+#include "api/client/special.h"
 #include "util/error.h"
 
 namespace quarn::cli::transfer {

@@ -1,4 +1,4 @@
-#include "json/record.h"
+#include "json/record_codec.h"
 
 #include <charconv>
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "json/reader.h"
+#include "json/record_codec.h"
 #include "json/writer.h"
 #include "util/error.h"
 #include "util/fs.h"
@@ -176,5 +177,7 @@ std::string lock_timestamp_now() {
   }
   return base + "+00:00";
 }
+
+QUARN_RECORD_CODEC(FileEntry, QuarnSkillEntry)
 
 }  // namespace quarn::skills

@@ -42,12 +42,10 @@ constexpr std::string_view method_text(api::ops::Method m) {
 }
 
 template <class Ep>
-struct RowTraits;
-template <api::ops::Method M, class R, class Q, class B, class P>
-struct RowTraits<api::ops::Endpoint<M, R, Q, B, P>> {
-  static constexpr api::ops::Method method = M;
-  using Result = R;
-  using Body = B;
+struct RowTraits {
+  static constexpr api::ops::Method method = Ep::method;
+  using Result = typename Ep::result_type;
+  using Body = typename Ep::body_type;
 };
 
 }  // namespace detail
