@@ -594,13 +594,15 @@ requires detail::IsTextEnum<E> std::optional<E> enum_from_text(std::string_view 
 #define QUARN_JSON_MEMBER_I_(n, k, ...) ::quarn::json::member_t<__VA_ARGS__> n{};
 #define QUARN_JSON_FIELD_(c, f) QUARN_JSON_FIELD_X_((c, QUARN_JSON_STRIP_ f))
 #define QUARN_JSON_FIELD_X_(args) QUARN_JSON_FIELD_I_ args
+#define QUARN_JSON_VISIT_(c, f) quarn_visit_(QUARN_JSON_FIELD_(c, f));
 #define QUARN_JSON_FIELD_I_(T, n, k, ...) \
   ::quarn::json::FieldDesc<T, __VA_ARGS__> { k, &T::n }
 
 // QUARN_RECORD(Type, "TypeName", (member, "key", Spec), ...): the struct and
 // the declarations of its codec; QUARN_RECORD_CODEC(Type) in one .cpp
-// defines the codec (json/record_codec.h). The member table is a template so
-// that a file including the declaration does not build it.
+// defines the codec (json/record_codec.h). The member table (a tuple, or
+// each member in turn through quarn_json_each) is a template so that a file
+// including the declaration does not build it.
 #define QUARN_RECORD(Type, Name, ...)                                                                    \
   struct Type {                                                                                          \
     QUARN_JSON_PP_FOR_EACH(QUARN_JSON_MEMBER_, Type, __VA_ARGS__)                                        \
@@ -608,6 +610,10 @@ requires detail::IsTextEnum<E> std::optional<E> enum_from_text(std::string_view 
     template <class QuarnSelf_ = Type>                                                                   \
     static constexpr auto quarn_json_fields() {                                                          \
       return ::std::make_tuple(QUARN_JSON_PP_FOR_EACH_COMMA(QUARN_JSON_FIELD_, QuarnSelf_, __VA_ARGS__)); \
+    }                                                                                                    \
+    template <class QuarnSelf_ = Type, class QuarnVisit_>                                                \
+    static void quarn_json_each(QuarnVisit_&& quarn_visit_) {                                            \
+      QUARN_JSON_PP_FOR_EACH(QUARN_JSON_VISIT_, QuarnSelf_, __VA_ARGS__)                                 \
     }                                                                                                    \
     bool operator==(const Type&) const = default;                                                        \
   };                                                                                                     \
