@@ -21,28 +21,12 @@ Command top_level_command(std::string_view word);
 namespace quarn::cli::defs {
 
 // Filled in place rather than through the chained builders, which would move
-// the whole Arg once more per call.
-inline Arg pos(std::string id, std::string value_name, std::string help) {
-  Arg a = Arg::positional(std::move(id));
-  a.value_name = std::move(value_name);
-  a.help = std::move(help);
-  return a;
-}
-inline Arg opt(std::string id, std::string long_name, std::string value_name, std::string help) {
-  Arg a = Arg::option(std::move(id));
-  a.long_name = std::move(long_name);
-  a.value_name = std::move(value_name);
-  a.help = std::move(help);
-  return a;
-}
-inline Arg flag(std::string id, std::string long_name, std::string help) {
-  Arg a = Arg::flag(std::move(id));
-  a.long_name = std::move(long_name);
-  a.help = std::move(help);
-  return a;
-}
+// the whole Arg once more per call (def_helpers.cpp).
+Arg pos(std::string id, std::string value_name, std::string help);
+Arg opt(std::string id, std::string long_name, std::string value_name, std::string help);
+Arg flag(std::string id, std::string long_name, std::string help);
 // The usual "-y, --yes" confirmation switch.
-inline Arg yes_flag() { return Arg::flag("yes").short_('y').long_("yes").help_("跳过确认提示"); }
+Arg yes_flag();
 
 inline std::string fields(std::initializer_list<const char*> names) {
   std::vector<std::string> v(names.begin(), names.end());
