@@ -1,7 +1,11 @@
 # libFuzzer target over the JSON reader, the record readers and the writers.
-# Built by clang from the JSON sources alone; the ctest runs a fixed number of
+# Built by clang from the JSON sources and a few record areas alone; the ctest runs a fixed number of
 # inputs so it stays quick.
 file(GLOB quarn_json_fuzz_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/json/*.cpp)
+# The record areas whose codecs the fuzzed records reach.
+foreach(area builds git releases repo_details repos users)
+  list(APPEND quarn_json_fuzz_srcs ${CMAKE_SOURCE_DIR}/src/api/records/${area}.cpp)
+endforeach()
 file(GLOB quarn_json_fuzz_hdrs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/json/*.h ${CMAKE_SOURCE_DIR}/src/api/records/*.h)
 set(quarn_json_fuzz_bin ${CMAKE_CURRENT_BINARY_DIR}/json_fuzzer)
 add_custom_command(

@@ -12,6 +12,7 @@
 #include "api/records/repos.h"
 #include "json/reader.h"
 #include "json/record.h"
+#include "json/record_codec.h"
 #include "json/writer.h"
 
 namespace {
@@ -20,6 +21,7 @@ using namespace quarn;
 
 QUARN_RECORD(FuzzLenient, "FuzzLenient", (i, "i", json::LenientInt), (b, "b", json::LenientBool),
              (l, "l", json::LenientTextList), (t, "t", json::NullableTime), (d, "d", double));
+QUARN_RECORD_CODEC(FuzzLenient)
 
 template <class T>
 void round_trip(std::string_view text) {

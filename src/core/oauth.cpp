@@ -11,6 +11,7 @@
 #include "build_info.h"
 #include "core/context.h"
 #include "core/token.h"
+#include "json/record_codec.h"
 #include "tui/progress.h"
 #include "util/io.h"
 #include "util/text.h"
@@ -230,5 +231,7 @@ std::int64_t expires_at_from(std::uint64_t expires_in) {
   if (secs > kMax - now) return kMax;
   return now + secs;
 }
+
+QUARN_RECORD_CODEC(DeviceCodeResponse, OAuthToken, OAuthErrorResponse)
 
 }  // namespace quarn::core

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "core/credentials/store.h"
+#include "json/record_codec.h"
 #include "util/error.h"
 #include "util/text.h"
 
@@ -292,5 +293,7 @@ std::int64_t now_unix_secs() {
   if (s < 0) return 0;
   return static_cast<std::int64_t>(s);
 }
+
+QUARN_RECORD_CODEC(OAuthSecretBlob)
 
 }  // namespace quarn::core

@@ -1,6 +1,8 @@
-#include "json/record.h"
+#include "json/record_codec.h"
 
+#include <algorithm>
 #include <charconv>
+#include <stdexcept>
 
 namespace quarn::json::detail {
 
@@ -346,6 +348,134 @@ int KeyTable::find(std::string_view key) const noexcept {
     if (keys[static_cast<std::size_t>(idx)] == key) return idx;
     s = (s + 1) & mask;
   }
+}
+
+// QUARN_RECORD takes at most as many members as its preprocessor loop.
+constexpr std::size_t kMaxMembers = 128;
+
+RecordLayout::RecordLayout(std::string_view name, std::vector<MemberEntry> members) : members_(std::move(members)) {
+  const std::size_t n = members_.size();
+  if (n > kMaxMembers) throw std::logic_error("a record of more than 128 members");
+  std::vector<std::string_view> keys;
+  keys.reserve(n);
+  compact_keys_.resize(n);
+  pretty_keys_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    keys.push_back(members_[i].key);
+    append_quoted(compact_keys_[i], members_[i].key);
+    pretty_keys_[i] = compact_keys_[i] + ": ";
+    compact_keys_[i] += ':';
+    if (members_[i].required) has_required_ = true;
+  }
+  table_.build(keys);
+  sorted_order_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) sorted_order_[i] = static_cast<std::uint16_t>(i);
+  std::stable_sort(sorted_order_.begin(), sorted_order_.end(),
+                   [&](std::uint16_t a, std::uint16_t b) { return key_less(keys[a], keys[b]); });
+  expected_ = "struct ";
+  expected_ += name;
+  expected_len_ = expected_ + " with " + std::to_string(n) + (n == 1 ? " element" : " elements");
+}
+
+void RecordLayout::read_into(Reader& r, void* out) const {
+  const std::size_t n = members_.size();
+  Peek p = r.peek();
+  if (p == Peek::Object) {
+    bool seen[kMaxMembers] = {};
+    r.begin_object();
+    std::string_view key;
+    // Keys mostly arrive in declaration order: try the one after the last match first.
+    std::size_t next = 0;
+    try {
+      while (r.object_next(key)) {
+        int idx = (next < n && members_[next].key == key) ? static_cast<int>(next) : table_.find(key);
+        if (idx < 0) {
+          r.skip_value();
+          continue;
+        }
+        const auto i = static_cast<std::size_t>(idx);
+        if (seen[i]) r.fail_at_key("duplicate field `" + std::string(key) + "`");
+        seen[i] = true;
+        next = i + 1;
+        members_[i].read(r, static_cast<char*>(out) + members_[i].offset);
+      }
+    } catch (Unpositioned& e) {
+      r.fail_in_object(e.reason);
+    }
+    if (has_required_)
+      for (std::size_t i = 0; i < n; ++i)
+        if (members_[i].required && !seen[i]) r.fail("missing field `" + std::string(members_[i].key) + "`");
+    return;
+  }
+  if (p == Peek::Array) {
+    r.begin_array();
+    try {
+      for (std::size_t i = 0; i < n; ++i) {
+        if (!r.array_next()) {
+          for (std::size_t j = i; j < n; ++j)
+            if (members_[j].required) r.fail("invalid length " + std::to_string(i) + ", expected " + expected_len_);
+          return;
+        }
+        members_[i].read(r, static_cast<char*>(out) + members_[i].offset);
+      }
+    } catch (Unpositioned& e) {
+      r.fail_in_array(e.reason);
+    }
+    r.end_array_exact();
+    return;
+  }
+  r.invalid_type(expected_);
+}
+
+void RecordLayout::write(std::string& out, const void* rec) const {
+  out += '{';
+  bool first = true;
+  for (std::size_t i = 0; i < members_.size(); ++i) {
+    const MemberEntry& m = members_[i];
+    const void* member = static_cast<const char*>(rec) + m.offset;
+    if (!m.present(member)) continue;
+    if (!first) out += ',';
+    first = false;
+    out += compact_keys_[i];
+    m.write(out, member);
+  }
+  out += '}';
+}
+
+void RecordLayout::pretty(std::string& out, const void* rec, int indent) const {
+  bool first = true;
+  for (std::uint16_t i : sorted_order_) {
+    const MemberEntry& m = members_[i];
+    const void* member = static_cast<const char*>(rec) + m.offset;
+    if (!m.present(member)) continue;
+    out += first ? "{" : ",";
+    first = false;
+    newline_indent(out, indent + 1);
+    out += pretty_keys_[i];
+    m.pretty(out, member, indent + 1);
+  }
+  if (first) {
+    out += "{}";
+    return;
+  }
+  newline_indent(out, indent);
+  out += '}';
+}
+
+Value RecordLayout::to_value(const void* rec, bool sorted) const {
+  Object o;
+  o.reserve(members_.size());
+  auto add = [&](std::size_t i) {
+    const MemberEntry& m = members_[i];
+    const void* member = static_cast<const char*>(rec) + m.offset;
+    if (m.present(member)) o.push_back(std::string(m.key), m.value(member, sorted));
+  };
+  if (sorted) {
+    for (std::uint16_t i : sorted_order_) add(i);
+  } else {
+    for (std::size_t i = 0; i < members_.size(); ++i) add(i);
+  }
+  return Value(std::move(o));
 }
 
 }  // namespace quarn::json::detail

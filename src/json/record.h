@@ -23,6 +23,11 @@
 //
 // Entry points: decode<T>(text), decode_value<T>(value), to_value(v),
 // to_value_ordered(v), encode_pretty(v), encode_compact(v).
+//
+// A record's codec is compiled in one file: the .cpp of its area names it in
+// QUARN_RECORD_CODEC(Label, ...) after including json/record_codec.h. A use
+// of a record whose codec no file compiles fails at link time, naming
+// quarn_json_read (or _write, _pretty, _value) of that record.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -36,10 +41,10 @@
 #include <utility>
 #include <vector>
 
+#include "util/pp.h"
 #include "json/reader.h"
 #include "json/value.h"
 #include "json/writer.h"
-#include "util/pp.h"
 
 namespace quarn::json {
 
@@ -86,20 +91,11 @@ void append_int(std::string& out, std::int64_t v);
 std::string enum_unknown_variant(std::string_view got, const std::string_view* texts, std::size_t n);
 std::string code_enum_invalid(std::int64_t got, const std::int64_t* codes, std::size_t n);
 
-// Open-addressing table from key text to member index, built once per record.
-struct KeyTable {
-  std::vector<std::int32_t> slots;  // -1 empty, else index into keys
-  std::vector<std::string_view> keys;
-  std::size_t mask = 0;
-  void build(std::vector<std::string_view> k);
-  int find(std::string_view key) const noexcept;
-};
-
+// The member table is a template of its own (quarn_json_fields<>), built only
+// where a codec or a query needs it; asking whether T is a record must not
+// build it.
 template <class T>
-concept IsRecord = requires {
-  T::quarn_json_fields();
-  T::quarn_json_name;
-};
+concept IsRecord = requires { T::quarn_json_name; };
 template <class T>
 concept IsTextEnum = std::is_enum_v<T> && requires {
   quarn_json_enum_texts(static_cast<T*>(nullptr));
@@ -496,212 +492,25 @@ struct FieldDesc {
 
 // ---- records ---------------------------------------------------------------
 
-namespace detail {
-
-template <class T>
-inline constexpr auto fields_v = T::quarn_json_fields();
-template <class T>
-inline constexpr std::size_t field_count_v = std::tuple_size_v<std::decay_t<decltype(fields_v<T>)>>;
-
-template <class T, std::size_t I>
-using field_spec_t = typename std::tuple_element_t<I, std::decay_t<decltype(fields_v<T>)>>::spec;
-
-template <class T, std::size_t I>
-void read_member(Reader& r, T& out) {
-  constexpr auto& f = std::get<I>(fields_v<T>);
-  Member<field_spec_t<T, I>>::read(r, out.*(f.ptr));
-}
-
-template <class T>
-struct RecordInfo;
-
-template <class T, std::size_t I>
-bool write_member(std::string& out, const T& rec, bool first) {
-  constexpr auto& f = std::get<I>(fields_v<T>);
-  using M = Member<field_spec_t<T, I>>;
-  const auto& s = rec.*(f.ptr);
-  if (!M::present(s)) return first;
-  if (!first) out += ',';
-  out += RecordInfo<T>::get().compact_keys[I];
-  M::write(out, s);
-  return false;
-}
-
-template <class T, std::size_t I>
-bool pretty_member(std::string& out, const T& rec, int indent, bool first) {
-  constexpr auto& f = std::get<I>(fields_v<T>);
-  using M = Member<field_spec_t<T, I>>;
-  const auto& s = rec.*(f.ptr);
-  if (!M::present(s)) return first;
-  out += first ? "{" : ",";
-  newline_indent(out, indent + 1);
-  out += RecordInfo<T>::get().pretty_keys[I];
-  M::pretty(out, s, indent + 1);
-  return false;
-}
-
-template <class T, std::size_t I>
-void value_member(const T& rec, Object& o, bool sorted) {
-  constexpr auto& f = std::get<I>(fields_v<T>);
-  using M = Member<field_spec_t<T, I>>;
-  const auto& s = rec.*(f.ptr);
-  if (M::present(s)) o.push_back(std::string(f.key), M::to_value(s, sorted));
-}
-
-template <class T>
-struct RecordInfo {
-  static constexpr std::size_t N = field_count_v<T>;
-  using ReadFn = void (*)(Reader&, T&);
-  using ValueFn = void (*)(const T&, Object&, bool);
-  using PrettyFn = bool (*)(std::string&, const T&, int, bool);
-
-  std::array<ReadFn, N> readers{};
-  std::array<ValueFn, N> values{};
-  std::array<PrettyFn, N> pretties{};
-  std::array<std::string_view, N> keys{};
-  std::array<std::string, N> compact_keys{};  // "\"key\":"
-  std::array<std::string, N> pretty_keys{};   // "\"key\": "
-  std::array<bool, N> required{};
-  std::array<std::uint16_t, N> sorted_order{};
-  bool has_required = false;
-  std::size_t required_count = 0;
-  KeyTable table;
-  std::string expected;      // "struct Name"
-  std::string expected_len;  // "struct Name with N elements"
-
-  RecordInfo() {
-    fill(std::make_index_sequence<N>{});
-    for (std::size_t i = 0; i < N; ++i) {
-      append_quoted(compact_keys[i], keys[i]);
-      pretty_keys[i] = compact_keys[i] + ": ";
-      compact_keys[i] += ':';
-    }
-    std::vector<std::string_view> k(keys.begin(), keys.end());
-    table.build(k);
-    for (std::size_t i = 0; i < N; ++i) sorted_order[i] = static_cast<std::uint16_t>(i);
-    std::stable_sort(sorted_order.begin(), sorted_order.end(),
-                     [&](std::uint16_t a, std::uint16_t b) { return key_less(keys[a], keys[b]); });
-    expected = "struct ";
-    expected += T::quarn_json_name;
-    expected_len = expected + " with " + std::to_string(N) + (N == 1 ? " element" : " elements");
-  }
-  template <std::size_t... I>
-  void fill(std::index_sequence<I...>) {
-    ((readers[I] = &read_member<T, I>, values[I] = &value_member<T, I>, pretties[I] = &pretty_member<T, I>,
-      keys[I] = std::get<I>(fields_v<T>).key, required[I] = Member<field_spec_t<T, I>>::required),
-     ...);
-    for (bool b : required)
-      if (b) {
-        has_required = true;
-        ++required_count;
-      }
-  }
-  static const RecordInfo& get() {
-    static const RecordInfo info;
-    return info;
-  }
-};
-
-}  // namespace detail
-
+// A record's reader and writers are compiled once, in the .cpp of the area
+// that declares it (QUARN_RECORD_CODEC, json/record_codec.h): QUARN_RECORD
+// declares them beside the struct as functions found by argument-dependent
+// lookup, so a file that only reads or prints a record compiles none of its
+// member tables.
 template <class T>
 requires detail::IsRecord<T>
 struct Codec<T> {
-  using Info = detail::RecordInfo<T>;
-  static constexpr std::size_t N = Info::N;
-
   static T read(Reader& r) {
     T out{};
-    read_into(r, out);
+    quarn_json_read(r, out);
     return out;
   }
-
   // Reads into a default-constructed record (saves a move of large records).
-  static void read_into(Reader& r, T& out) {
-    const Info& info = Info::get();
-    Peek p = r.peek();
-    if (p == Peek::Object) {
-      std::array<bool, N> seen{};
-      r.begin_object();
-      std::string_view key;
-      // Keys mostly arrive in declaration order: try the one after the last match first.
-      std::size_t next = 0;
-      try {
-        while (r.object_next(key)) {
-          int idx = (next < N && info.keys[next] == key) ? static_cast<int>(next) : info.table.find(key);
-          if (idx < 0) {
-            r.skip_value();
-            continue;
-          }
-          if (seen[idx]) r.fail_at_key("duplicate field `" + std::string(key) + "`");
-          seen[idx] = true;
-          next = static_cast<std::size_t>(idx) + 1;
-          info.readers[idx](r, out);
-        }
-      } catch (detail::Unpositioned& e) {
-        r.fail_in_object(e.reason);
-      }
-      if (info.has_required)
-        for (std::size_t i = 0; i < N; ++i)
-          if (info.required[i] && !seen[i]) r.fail("missing field `" + std::string(info.keys[i]) + "`");
-      return;
-    }
-    if (p == Peek::Array) {
-      r.begin_array();
-      try {
-        for (std::size_t i = 0; i < N; ++i) {
-          if (!r.array_next()) {
-            for (std::size_t j = i; j < N; ++j)
-              if (info.required[j]) r.fail("invalid length " + std::to_string(i) + ", expected " + info.expected_len);
-            return;
-          }
-          info.readers[i](r, out);
-        }
-      } catch (detail::Unpositioned& e) {
-        r.fail_in_array(e.reason);
-      }
-      r.end_array_exact();
-      return;
-    }
-    r.invalid_type(info.expected);
-  }
-
-  static void write(std::string& out, const T& rec) {
-    out += '{';
-    write_members(out, rec, std::make_index_sequence<N>{});
-    out += '}';
-  }
-  template <std::size_t... I>
-  static void write_members(std::string& out, const T& rec, std::index_sequence<I...>) {
-    bool first = true;
-    ((first = detail::write_member<T, I>(out, rec, first)), ...);
-    (void)first;
-  }
-
+  static void read_into(Reader& r, T& out) { quarn_json_read(r, out); }
+  static void write(std::string& out, const T& rec) { quarn_json_write(out, rec); }
   // Pretty text with keys in ascending order, the same as writing to_value.
-  static void pretty(std::string& out, const T& rec, int indent) {
-    const Info& info = Info::get();
-    bool first = true;
-    for (std::size_t i = 0; i < N; ++i) first = info.pretties[info.sorted_order[i]](out, rec, indent, first);
-    if (first) {
-      out += "{}";
-      return;
-    }
-    detail::newline_indent(out, indent);
-    out += '}';
-  }
-
-  static Value to_value(const T& rec, bool sorted) {
-    const Info& info = Info::get();
-    Object o;
-    o.reserve(N);
-    if (sorted) {
-      for (std::size_t i = 0; i < N; ++i) info.values[info.sorted_order[i]](rec, o, true);
-    } else {
-      for (std::size_t i = 0; i < N; ++i) info.values[i](rec, o, false);
-    }
-    return Value(std::move(o));
-  }
+  static void pretty(std::string& out, const T& rec, int indent) { quarn_json_pretty(out, rec, indent); }
+  static Value to_value(const T& rec, bool sorted) { return quarn_json_value(rec, sorted); }
 };
 
 // ---- entry points ----------------------------------------------------------
@@ -785,19 +594,33 @@ requires detail::IsTextEnum<E> std::optional<E> enum_from_text(std::string_view 
 #define QUARN_JSON_MEMBER_I_(n, k, ...) ::quarn::json::member_t<__VA_ARGS__> n{};
 #define QUARN_JSON_FIELD_(c, f) QUARN_JSON_FIELD_X_((c, QUARN_JSON_STRIP_ f))
 #define QUARN_JSON_FIELD_X_(args) QUARN_JSON_FIELD_I_ args
+#define QUARN_JSON_VISIT_(c, f) quarn_visit_(QUARN_JSON_FIELD_(c, f));
 #define QUARN_JSON_FIELD_I_(T, n, k, ...) \
   ::quarn::json::FieldDesc<T, __VA_ARGS__> { k, &T::n }
 
-// QUARN_RECORD(Type, "TypeName", (member, "key", Spec), ...)
-#define QUARN_RECORD(Type, Name, ...)                                                          \
-  struct Type {                                                                                \
-    QUARN_PP_FOR_EACH(QUARN_JSON_MEMBER_, Type, __VA_ARGS__)                                   \
-    static constexpr ::std::string_view quarn_json_name = Name;                                \
-    static constexpr auto quarn_json_fields() {                                                \
-      return ::std::make_tuple(QUARN_PP_FOR_EACH_COMMA(QUARN_JSON_FIELD_, Type, __VA_ARGS__)); \
-    }                                                                                          \
-    bool operator==(const Type&) const = default;                                              \
-  }
+// QUARN_RECORD(Type, "TypeName", (member, "key", Spec), ...): the struct and
+// the declarations of its codec; QUARN_RECORD_CODEC(Type) in one .cpp
+// defines the codec (json/record_codec.h). The member table (a tuple, or
+// each member in turn through quarn_json_each) is a template so that a file
+// including the declaration does not build it.
+#define QUARN_RECORD(Type, Name, ...)                                                                    \
+  struct Type {                                                                                          \
+    QUARN_PP_FOR_EACH(QUARN_JSON_MEMBER_, Type, __VA_ARGS__)                                        \
+    static constexpr ::std::string_view quarn_json_name = Name;                                          \
+    template <class QuarnSelf_ = Type>                                                                   \
+    static constexpr auto quarn_json_fields() {                                                          \
+      return ::std::make_tuple(QUARN_PP_FOR_EACH_COMMA(QUARN_JSON_FIELD_, QuarnSelf_, __VA_ARGS__)); \
+    }                                                                                                    \
+    template <class QuarnSelf_ = Type, class QuarnVisit_>                                                \
+    static void quarn_json_each(QuarnVisit_&& quarn_visit_) {                                            \
+      QUARN_PP_FOR_EACH(QUARN_JSON_VISIT_, QuarnSelf_, __VA_ARGS__)                                 \
+    }                                                                                                    \
+    bool operator==(const Type&) const = default;                                                        \
+  };                                                                                                     \
+  void quarn_json_read(::quarn::json::Reader&, Type&);                                                   \
+  void quarn_json_write(::std::string&, const Type&);                                                    \
+  void quarn_json_pretty(::std::string&, const Type&, int);                                              \
+  ::quarn::json::Value quarn_json_value(const Type&, bool)
 
 #define QUARN_JSON_ENUM_NAME_(c, f) QUARN_JSON_ENUM_NAME_X_((QUARN_JSON_STRIP_ f))
 #define QUARN_JSON_ENUM_NAME_X_(args) QUARN_JSON_ENUM_NAME_I_ args
@@ -808,16 +631,16 @@ requires detail::IsTextEnum<E> std::optional<E> enum_from_text(std::string_view 
 
 // QUARN_TEXT_ENUM(Type, (Variant, "wire text"), ...): an enum class read and
 // written as its texts, in variant order.
-#define QUARN_TEXT_ENUM(Type, ...)                                                          \
+#define QUARN_TEXT_ENUM(Type, ...)                                                               \
   enum class Type { QUARN_PP_FOR_EACH_COMMA(QUARN_JSON_ENUM_NAME_, Type, __VA_ARGS__) };    \
-  [[maybe_unused]] constexpr auto quarn_json_enum_texts(Type*) {                            \
+  [[maybe_unused]] constexpr auto quarn_json_enum_texts(Type*) {                                 \
     return ::std::array{QUARN_PP_FOR_EACH_COMMA(QUARN_JSON_ENUM_TEXT_, Type, __VA_ARGS__)}; \
   }
 
 // QUARN_CODE_ENUM(Type, 0, 1, 2): an integer code restricted to the listed values.
-#define QUARN_CODE_ENUM(Type, ...)                                                                           \
-  struct Type {                                                                                              \
-    ::std::int64_t code = 0;                                                                                 \
+#define QUARN_CODE_ENUM(Type, ...)                                                                                \
+  struct Type {                                                                                                   \
+    ::std::int64_t code = 0;                                                                                      \
     static constexpr ::std::array<::std::int64_t, QUARN_PP_NARG(__VA_ARGS__)> quarn_json_codes{__VA_ARGS__}; \
-    bool operator==(const Type&) const = default;                                                            \
+    bool operator==(const Type&) const = default;                                                                 \
   }

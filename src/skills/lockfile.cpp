@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "json/reader.h"
+#include "json/record_codec.h"
 #include "json/writer.h"
 #include "skills/installer.h"
 #include "util/error.h"
@@ -331,5 +332,7 @@ std::string lock_timestamp_now() {
   }
   return base + "+00:00";
 }
+
+QUARN_RECORD_CODEC(FileEntry, QuarnSkillEntry)
 
 }  // namespace quarn::skills

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "util/log.h"
+#include "json/record_codec.h"
 
 namespace quarn::api {
 
@@ -151,5 +152,7 @@ std::string get_bytes(const ApiClient& c, const std::string& url) {
 }
 
 void delete_no_content(const ApiClient& c, const std::string& url) { ensure_success(send_once(c, "DELETE", url)); }
+
+QUARN_RECORD_CODEC(TransferBody, MemberAccessBody)
 
 }  // namespace quarn::api

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -65,6 +67,11 @@ auto walk_pages(const PageRule& rule, Fetch&& fetch, Keep&& keep = {})
   }
   return all;
 }
+
+// `url` with page=N&page_size=S in its query, replacing any page or
+// page_size already there. A fragment is dropped (it is never sent), so the
+// parameters can never end up after a "#".
+std::string page_url(std::string_view url, std::int64_t page, std::int64_t page_size);
 
 // Every item of every page of 100, until a page holds fewer than 100 items or
 // repeats the one before it (the repeat is not added again). The first error

@@ -1,12 +1,11 @@
 #pragma once
-// Requests beside the one-row endpoint operations: the page walk, the current
-// user, raw files, badges and the free-form request of the api command.
+// Requests beside the one-row endpoint operations: the current user, raw
+// files, badges and the free-form request of the api command (the page walk
+// is in api/client/pagination.h).
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
-#include <utility>
 #include <vector>
 
 #include "api/client/client.h"
@@ -17,11 +16,6 @@
 #include "api/records/users.h"
 
 namespace quarn::api {
-
-// `url` with page=N&page_size=S in its query, replacing any page or
-// page_size already there. A fragment is dropped (it is never sent), so the
-// parameters can never end up after a "#".
-std::string page_url(std::string_view url, std::int64_t page, std::int64_t page_size);
 
 // Every commit of `repo`, over all pages of list_commits.
 std::vector<Commit> list_all_commits(const ApiClient& c, std::string_view repo);

@@ -18,7 +18,3 @@ std::string fill_template(std::string_view tmpl, const std::string* parts, std::
 }
 
 }  // namespace quarn::api::ops
-
-// Every operation table is compiled here once, so a wrong row fails this
-// library's build rather than some later caller's.
-#include "api/ops/all.h"

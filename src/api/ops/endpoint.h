@@ -16,6 +16,17 @@
 // encode_path_param as its parameter type says. GETs go through the retry
 // loop; a `void` result means nothing is returned (a DELETE without body then
 // reads no body at all; any other method still checks that the body is JSON).
+//
+// A caller compiles only the URL; the request and the decoding of the answer
+// are compiled once per row in the area's .cpp:
+//
+//   #include "api/ops/endpoint_impl.h"
+//   namespace quarn::api {
+//   QUARN_OPS_COMPILE(list_gpg_keys, add_gpg_key, delete_gpg_key)
+//   }
+//
+// A row that is called but compiled nowhere fails at link time, naming the
+// row's send.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -74,17 +85,27 @@ consteval std::size_t count_holes(std::string_view t) {
   return n;
 }
 
-template <Method M, class Result, class Query, class Body, class P>
+template <Method M, class Result, class Query, class Body, class Row, class P>
 struct Endpoint;
 
-template <Method M, class Result, class Query, class Body, class... Ps>
-struct Endpoint<M, Result, Query, Body, Params<Ps...>> {
+// `Row` is a type of the row's own (QUARN_OP declares it), so that every row
+// is a class of its own and its sending is compiled once, in its area's .cpp
+// (QUARN_OPS_COMPILE, api/ops/endpoint_impl.h); a caller sees the declaration.
+template <Method M, class Result, class Query, class Body, class Row, class... Ps>
+struct Endpoint<M, Result, Query, Body, Row, Params<Ps...>> {
   static constexpr bool has_query = !std::is_same_v<Query, NoQuery>;
   static constexpr bool has_body = !std::is_same_v<Body, NoBody>;
   static_assert(!(has_query && has_body), "an operation has a query or a body, not both");
   static_assert(M == Method::GET || !has_query, "only GET operations take a query record");
   static_assert(M != Method::GET || !has_body, "GET operations take no body");
   static_assert(M == Method::GET || M == Method::DELETE || has_body, "POST, PUT and PATCH carry a body");
+
+  static constexpr Method method = M;
+  using result_type = Result;
+  using query_type = Query;
+  using body_type = Body;
+  using row_type = Row;
+  using params_type = Params<Ps...>;
 
   std::string_view path;
 
@@ -108,32 +129,8 @@ struct Endpoint<M, Result, Query, Body, Params<Ps...>> {
     return send(c, url(c, ps...), static_cast<const Query*>(nullptr), &b);
   }
 
- private:
-  static Result send(const ApiClient& c, const std::string& u, const Query* q, const Body* b) {
-    if constexpr (std::is_void_v<Result>) {
-      if constexpr (M == Method::DELETE && !has_body) delete_no_content(c, u);
-      else (void)send_decoded<json::Value>(c, u, q, b);
-    } else {
-      return send_decoded<Result>(c, u, q, b);
-    }
-  }
-
-  template <class T>
-  static T send_decoded(const ApiClient& c, const std::string& u, const Query* q, const Body* b) {
-    if constexpr (M == Method::GET) {
-      if constexpr (has_query) return get_json_with_query<T>(c, u, *q);
-      else return get_json<T>(c, u);
-    } else if constexpr (M == Method::POST) {
-      return post_json<T>(c, u, *b);
-    } else if constexpr (M == Method::PUT) {
-      return put_json<T>(c, u, *b);
-    } else if constexpr (M == Method::PATCH) {
-      return patch_json<T>(c, u, *b);
-    } else {
-      if constexpr (has_body) return delete_json_with_body<T>(c, u, *b);
-      else return delete_json<T>(c, u);
-    }
-  }
+  // Sends the request and decodes the answer; defined in endpoint_impl.h.
+  static Result send(const ApiClient& c, const std::string& u, const Query* q, const Body* b);
 };
 
 // Path parameter types of the operation tables.
@@ -161,9 +158,11 @@ using CommentId = IntParam;
 #define QUARN_OP_PARAMS_(...) __VA_OPT__(QUARN_PP_FOR_EACH_COMMA(QUARN_OP_QUALIFY_, _, __VA_ARGS__))
 // QUARN_OP(name, METHOD, "template", (params...), Query, Body, Result), inside
 // namespace quarn::api; the parameter types are those of quarn::api::ops.
+// The area's .cpp compiles the row: QUARN_OPS_COMPILE(name, ...).
 #define QUARN_OP(name, method, tmpl, params, query, body, ...)                                              \
+  struct name##_row;                                                                                        \
   inline constexpr ::quarn::api::ops::Endpoint<::quarn::api::ops::Method::method, __VA_ARGS__, query, body, \
-                                               ::quarn::api::ops::Params<QUARN_OP_PARAMS_ params>>          \
+                                               name##_row, ::quarn::api::ops::Params<QUARN_OP_PARAMS_ params>> \
       name {                                                                                                \
     tmpl                                                                                                    \
   }

@@ -21,9 +21,9 @@ namespace quarn::api::ops {
 template <class Ep>
 struct ForEffect;
 
-template <Method M, class Result, class Query, class Body, class... Ps>
-struct ForEffect<Endpoint<M, Result, Query, Body, Params<Ps...>>> {
-  using Row = Endpoint<M, Result, Query, Body, Params<Ps...>>;
+template <Method M, class Result, class Query, class Body, class Tag, class... Ps>
+struct ForEffect<Endpoint<M, Result, Query, Body, Tag, Params<Ps...>>> {
+  using Row = Endpoint<M, Result, Query, Body, Tag, Params<Ps...>>;
   static constexpr bool has_body = Row::has_body;
   static_assert(!Row::has_query, "an answer read for its effect alone comes from a request without a query");
 

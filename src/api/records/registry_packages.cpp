@@ -1,5 +1,7 @@
 #include "api/records/registry_packages.h"
 
+#include "json/record_codec.h"
+
 #include <fmt/format.h>
 
 #include <cstdint>
@@ -78,5 +80,11 @@ std::string fmt_last_pusher_debug(const LastPusher& p) {
   out += " }";
   return out;
 }
+
+}  // namespace quarn::api
+
+namespace quarn::api {
+
+QUARN_RECORD_CODEC(LastPusher, Package, ContainerImageLayer, ContainerImage, ContainerAnnotation, DockerModelConfig, DockerModelDescriptor, ContainerTag, DockerModelTag, Maintainer, ChartDependency, Metadata, ChartTag, CommonRegistryTag, ArtifactoryDtoTag, ContainerPackageDetail, DockerModelPackageDetail, ChartPackageDetail, CommonRegistryPackageDetail, PackageDetail, ContainerTagDetail, DockerModelTagDetail, ChartTagDetail, DtoDependency, File, ConanPackage, MetaData, PyPIMetaData, ConanMetaData, ConanRegistryTagDetail, PyPIRegistryTagDetail, CommonRegistryTagDetail, TagDetail, HelmProvenance, DockerModelProvenance, CommonRegistryProvenance, ContainerProvenance, ConanProvenanceSource, PypiProvenanceSource, ConanProvenance, PypiProvenance, Provenance)
 
 }  // namespace quarn::api

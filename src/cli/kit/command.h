@@ -262,7 +262,7 @@ class Cmd {
   Cmd&& hidden_(bool h = true) && { cmd_.hidden = h; return std::move(*this); }
   Cmd&& section_(std::string key, int rank) && { cmd_.section = std::move(key); cmd_.section_rank = rank; return std::move(*this); }
   Cmd&& group(ArgGroup g) && { cmd_.groups.push_back(std::move(g)); return std::move(*this); }
-  Cmd&& sub(Command c) && { cmd_.subcommands.push_back(std::move(c)); return std::move(*this); }
+  Cmd&& sub(Command c) && { cmd_.push_sub(std::move(c)); return std::move(*this); }
   Cmd&& subcommand_required_(bool r = true) && { cmd_.subcommand_required = r; return std::move(*this); }
   Cmd&& arg_required_else_help_(bool r = true) && { cmd_.arg_required_else_help = r; return std::move(*this); }
   Cmd&& subcommand_negates_reqs_(bool a = true) && { cmd_.subcommand_negates_reqs = a; return std::move(*this); }

@@ -17,93 +17,30 @@
 namespace quarn::cli::defs {
 
 // Filled in place rather than through the chained builders, which would move
-// the whole Arg once more per call.
-inline Arg pos(std::string id, std::string value_name, std::string help) {
-  Arg a = Arg::positional(std::move(id));
-  a.value_name = std::move(value_name);
-  a.help = std::move(help);
-  return a;
-}
+// the whole Arg once more per call; defined once, in def_helpers.cpp.
+Arg pos(std::string id, std::string value_name, std::string help);
 // Options and switches take their id from the long name ("closed-after"
 // gives "closed_after"); the forms with an id first are for the few whose
 // member is named otherwise.
-inline std::string id_of(std::string_view long_name) {
-  std::string id(long_name);
-  for (char& c : id)
-    if (c == '-') c = '_';
-  return id;
-}
-inline Arg opt(std::string id, std::string long_name, std::string value_name, std::string help) {
-  Arg a = Arg::option(std::move(id));
-  a.long_name = std::move(long_name);
-  a.value_name = std::move(value_name);
-  a.help = std::move(help);
-  return a;
-}
-inline Arg opt(std::string long_name, std::string value_name, std::string help) {
-  std::string id = id_of(long_name);
-  return opt(std::move(id), std::move(long_name), std::move(value_name), std::move(help));
-}
-inline Arg flag(std::string id, std::string long_name, std::string help) {
-  Arg a = Arg::flag(std::move(id));
-  a.long_name = std::move(long_name);
-  a.help = std::move(help);
-  return a;
-}
-inline Arg flag(std::string long_name, std::string help) {
-  std::string id = id_of(long_name);
-  return flag(std::move(id), std::move(long_name), std::move(help));
-}
+std::string id_of(std::string_view long_name);
+Arg opt(std::string id, std::string long_name, std::string value_name, std::string help);
+Arg opt(std::string long_name, std::string value_name, std::string help);
+Arg flag(std::string id, std::string long_name, std::string help);
+Arg flag(std::string long_name, std::string help);
 // A signed 64-bit option; "-5" is its value, not an option.
-inline Arg i64_opt(std::string id, std::string long_name, std::string value_name, std::string help,
-                   std::optional<DefaultConst> def = std::nullopt) {
-  Arg a = opt(std::move(id), std::move(long_name), std::move(value_name), std::move(help));
-  a.type = ValueType::I64;
-  a.min = INT64_MIN;
-  a.max = INT64_MAX;
-  a.allow_negative_numbers = true;
-  if (def) a.default_values = {default_text(*def)};
-  return a;
-}
-inline Arg i64_opt(std::string long_name, std::string value_name, std::string help,
-                   std::optional<DefaultConst> def = std::nullopt) {
-  std::string id = id_of(long_name);
-  return i64_opt(std::move(id), std::move(long_name), std::move(value_name), std::move(help), def);
-}
-inline Arg u32_opt(std::string long_name, std::string value_name, std::string help, DefaultConst def) {
-  Arg a = opt(std::move(long_name), std::move(value_name), std::move(help));
-  a.type = ValueType::U32;
-  a.min = 0;
-  a.max = UINT32_MAX;
-  a.default_values = {default_text(def)};
-  return a;
-}
+Arg i64_opt(std::string id, std::string long_name, std::string value_name, std::string help,
+            std::optional<DefaultConst> def = std::nullopt);
+Arg i64_opt(std::string long_name, std::string value_name, std::string help,
+            std::optional<DefaultConst> def = std::nullopt);
+Arg u32_opt(std::string long_name, std::string value_name, std::string help, DefaultConst def);
 // A repeatable option that also splits each value at commas.
-inline Arg csv_list(std::string long_name, std::string value_name, std::string help) {
-  Arg a = opt(std::move(long_name), std::move(value_name), std::move(help));
-  a.multiple = true;
-  a.value_delimiter = ',';
-  return a;
-}
+Arg csv_list(std::string long_name, std::string value_name, std::string help);
 // Positional values, several words or split at commas.
-inline Arg csv_pos(std::string id, std::string value_name, std::string help) {
-  Arg a = pos(std::move(id), std::move(value_name), std::move(help));
-  a.multiple = true;
-  a.value_delimiter = ',';
-  return a;
-}
+Arg csv_pos(std::string id, std::string value_name, std::string help);
 // The usual "-y, --yes" confirmation switch.
-inline Arg yes_flag() { return Arg::flag("yes").short_('y').long_("yes").help_("跳过确认提示"); }
-
-inline std::string fields(std::initializer_list<const char*> names) {
-  std::vector<std::string> v(names.begin(), names.end());
-  return append_json_fields_help_flat(v);
-}
-inline std::string sections(std::initializer_list<std::pair<const char*, std::initializer_list<const char*>>> secs) {
-  std::vector<JsonFieldSection> v;
-  for (auto& [title, names] : secs)
-    v.push_back(JsonFieldSection{std::string(title), std::vector<std::string>(names.begin(), names.end())});
-  return append_json_fields_help(v);
-}
+Arg yes_flag();
+// The JSON field blocks of help texts.
+std::string fields(std::initializer_list<const char*> names);
+std::string sections(std::initializer_list<std::pair<const char*, std::initializer_list<const char*>>> secs);
 
 }  // namespace quarn::cli::defs

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "api/client/special.h"
+#include "api/client/pagination.h"
 #include "core/context.h"
 #include "core/output.h"
 #include "json/record.h"

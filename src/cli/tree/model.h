@@ -94,6 +94,15 @@ struct Arg {
   std::vector<std::string> required_unless_present;  // ids: required unless any is given
   int display_order = -1;
 
+  // Out of line: an Arg has some thirty members, and hundreds of command
+  // files would each compile its copy, move and destruction again.
+  Arg();
+  Arg(const Arg&);
+  Arg(Arg&&) noexcept;
+  Arg& operator=(const Arg&);
+  Arg& operator=(Arg&&) noexcept;
+  ~Arg();
+
   // --- builders -----------------------------------------------------------
   // Built in the returned object itself: an Arg is large and the tree has
   // hundreds, so a move per builder call shows at start-up.
@@ -213,8 +222,14 @@ struct Command {
   int section_rank = 0;
   std::shared_ptr<const CommandAction> action;
 
-  Command() = default;
-  explicit Command(std::string n) : name(std::move(n)) {}
+  // Out of line, as Arg's.
+  Command();
+  explicit Command(std::string n);
+  Command(const Command&);
+  Command(Command&&) noexcept;
+  Command& operator=(const Command&);
+  Command& operator=(Command&&) noexcept;
+  ~Command();
 
   // One line per builder reads as a table.
   // clang-format off
@@ -229,7 +244,7 @@ struct Command {
   Command&& hidden_(bool h = true) && { hidden = h; return std::move(*this); }
   Command&& arg(Arg a) && { push_arg(std::move(a)); return std::move(*this); }
   Command&& group(ArgGroup g) && { groups.push_back(std::move(g)); return std::move(*this); }
-  Command&& sub(Command c) && { subcommands.push_back(std::move(c)); return std::move(*this); }
+  Command&& sub(Command c) && { push_sub(std::move(c)); return std::move(*this); }
   Command&& subcommand_required_(bool r = true) && { subcommand_required = r; return std::move(*this); }
   Command&& arg_required_else_help_(bool r = true) && { arg_required_else_help = r; return std::move(*this); }
   Command&& allow_external_(bool a = true) && { allow_external_subcommands = a; return std::move(*this); }
@@ -241,7 +256,7 @@ struct Command {
 
   // Lvalue forms for builders that add to a command step by step.
   Command& add_arg(Arg a) { push_arg(std::move(a)); return *this; }
-  Command& add_sub(Command c) { subcommands.push_back(std::move(c)); return *this; }
+  Command& add_sub(Command c) { push_sub(std::move(c)); return *this; }
   // clang-format on
 
   // A group of sub-commands: requires one and answers a bare group with its help.
@@ -253,10 +268,8 @@ struct Command {
 
   // Most commands have a handful of arguments: room for four up front saves
   // moving the large Arg records on each early regrowth.
-  void push_arg(Arg&& a) {
-    if (args.capacity() == 0) args.reserve(4);
-    args.push_back(std::move(a));
-  }
+  void push_arg(Arg&& a);
+  void push_sub(Command&& c);
 
   const Command* find_sub(std::string_view word) const {
     for (const auto& c : subcommands) {

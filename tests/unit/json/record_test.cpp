@@ -7,6 +7,7 @@
 #include "api/records/enums.h"
 #include "api/records/users.h"
 #include "json/record.h"
+#include "json/record_codec.h"
 
 namespace quarn::json::test {
 
@@ -29,6 +30,8 @@ QUARN_RECORD(Timed, "Timed", (last_updated_at, "last_updated_at", NullableTime))
 QUARN_RECORD(Roles, "Roles", (access, "access", api::AccessRole),
              (member_channel, "member_channel", api::MemberChannel), (record_type, "record_type", api::AssetRecordType),
              (type, "type", api::UserType), (resource_type, "resource_type", api::ResourceType));
+
+QUARN_RECORD_CODEC(Child, Sample, Body, Lenient, Timed, Roles)
 
 namespace {
 

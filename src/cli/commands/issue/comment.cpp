@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "api/client/special.h"
 #include "api/ops/for_effect.h"
 #include "api/ops/issues.h"
 #include "cli/commands/issue/attachment.h"

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "api/client/special.h"
 #include "api/ops/issues.h"
 #include "cli/commands/issue/common.h"
 #include "cli/commands/record_fields.h"

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "api/client/special.h"
 #include "api/ops/issues.h"
 #include "cli/commands/shared/issue_output.h"
 #include "cli/kit/def_helpers.h"
