@@ -91,7 +91,7 @@ void append_int(std::string& out, std::int64_t v);
 std::string enum_unknown_variant(std::string_view got, const std::string_view* texts, std::size_t n);
 std::string code_enum_invalid(std::int64_t got, const std::int64_t* codes, std::size_t n);
 
-// The member table is a template of its own (quarn_json_fields<>), built only
+// The member table is a template of its own (quarn_json_each<>), built only
 // where a codec or a query needs it; asking whether T is a record must not
 // build it.
 template <class T>
@@ -600,17 +600,13 @@ requires detail::IsTextEnum<E> std::optional<E> enum_from_text(std::string_view 
 
 // QUARN_RECORD(Type, "TypeName", (member, "key", Spec), ...): the struct and
 // the declarations of its codec; QUARN_RECORD_CODEC(Type) in one .cpp
-// defines the codec (json/record_codec.h). The member table (a tuple, or
-// each member in turn through quarn_json_each) is a template so that a file
-// including the declaration does not build it.
+// defines the codec (json/record_codec.h). The member table (each member in
+// turn through quarn_json_each) is a template so that a file including the
+// declaration does not build it.
 #define QUARN_RECORD(Type, Name, ...)                                                                    \
   struct Type {                                                                                          \
     QUARN_JSON_PP_FOR_EACH(QUARN_JSON_MEMBER_, Type, __VA_ARGS__)                                        \
     static constexpr ::std::string_view quarn_json_name = Name;                                          \
-    template <class QuarnSelf_ = Type>                                                                   \
-    static constexpr auto quarn_json_fields() {                                                          \
-      return ::std::make_tuple(QUARN_JSON_PP_FOR_EACH_COMMA(QUARN_JSON_FIELD_, QuarnSelf_, __VA_ARGS__)); \
-    }                                                                                                    \
     template <class QuarnSelf_ = Type, class QuarnVisit_>                                                \
     static void quarn_json_each(QuarnVisit_&& quarn_visit_) {                                            \
       QUARN_JSON_PP_FOR_EACH(QUARN_JSON_VISIT_, QuarnSelf_, __VA_ARGS__)                                 \
