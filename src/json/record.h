@@ -41,10 +41,10 @@
 #include <utility>
 #include <vector>
 
-#include "util/pp.h"
 #include "json/reader.h"
 #include "json/value.h"
 #include "json/writer.h"
+#include "util/pp.h"
 
 namespace quarn::json {
 
@@ -91,11 +91,13 @@ void append_int(std::string& out, std::int64_t v);
 std::string enum_unknown_variant(std::string_view got, const std::string_view* texts, std::size_t n);
 std::string code_enum_invalid(std::int64_t got, const std::int64_t* codes, std::size_t n);
 
-// The member table is a template of its own (quarn_json_fields<>), built only
+// The member table is a template of its own (quarn_json_each<>), built only
 // where a codec or a query needs it; asking whether T is a record must not
 // build it.
 template <class T>
-concept IsRecord = requires { T::quarn_json_name; };
+concept IsRecord = requires {
+  T::quarn_json_name;
+};
 template <class T>
 concept IsTextEnum = std::is_enum_v<T> && requires {
   quarn_json_enum_texts(static_cast<T*>(nullptr));
@@ -600,26 +602,22 @@ requires detail::IsTextEnum<E> std::optional<E> enum_from_text(std::string_view 
 
 // QUARN_RECORD(Type, "TypeName", (member, "key", Spec), ...): the struct and
 // the declarations of its codec; QUARN_RECORD_CODEC(Type) in one .cpp
-// defines the codec (json/record_codec.h). The member table (a tuple, or
-// each member in turn through quarn_json_each) is a template so that a file
-// including the declaration does not build it.
-#define QUARN_RECORD(Type, Name, ...)                                                                    \
-  struct Type {                                                                                          \
-    QUARN_PP_FOR_EACH(QUARN_JSON_MEMBER_, Type, __VA_ARGS__)                                        \
-    static constexpr ::std::string_view quarn_json_name = Name;                                          \
-    template <class QuarnSelf_ = Type>                                                                   \
-    static constexpr auto quarn_json_fields() {                                                          \
-      return ::std::make_tuple(QUARN_PP_FOR_EACH_COMMA(QUARN_JSON_FIELD_, QuarnSelf_, __VA_ARGS__)); \
-    }                                                                                                    \
-    template <class QuarnSelf_ = Type, class QuarnVisit_>                                                \
-    static void quarn_json_each(QuarnVisit_&& quarn_visit_) {                                            \
-      QUARN_PP_FOR_EACH(QUARN_JSON_VISIT_, QuarnSelf_, __VA_ARGS__)                                 \
-    }                                                                                                    \
-    bool operator==(const Type&) const = default;                                                        \
-  };                                                                                                     \
-  void quarn_json_read(::quarn::json::Reader&, Type&);                                                   \
-  void quarn_json_write(::std::string&, const Type&);                                                    \
-  void quarn_json_pretty(::std::string&, const Type&, int);                                              \
+// defines the codec (json/record_codec.h). The member table (each member in
+// turn through quarn_json_each) is a template so that a file including the
+// declaration does not build it.
+#define QUARN_RECORD(Type, Name, ...)                               \
+  struct Type {                                                     \
+    QUARN_PP_FOR_EACH(QUARN_JSON_MEMBER_, Type, __VA_ARGS__)        \
+    static constexpr ::std::string_view quarn_json_name = Name;     \
+    template <class QuarnSelf_ = Type, class QuarnVisit_>           \
+    static void quarn_json_each(QuarnVisit_&& quarn_visit_) {       \
+      QUARN_PP_FOR_EACH(QUARN_JSON_VISIT_, QuarnSelf_, __VA_ARGS__) \
+    }                                                               \
+    bool operator==(const Type&) const = default;                   \
+  };                                                                \
+  void quarn_json_read(::quarn::json::Reader&, Type&);              \
+  void quarn_json_write(::std::string&, const Type&);               \
+  void quarn_json_pretty(::std::string&, const Type&, int);         \
   ::quarn::json::Value quarn_json_value(const Type&, bool)
 
 #define QUARN_JSON_ENUM_NAME_(c, f) QUARN_JSON_ENUM_NAME_X_((QUARN_JSON_STRIP_ f))
@@ -631,16 +629,16 @@ requires detail::IsTextEnum<E> std::optional<E> enum_from_text(std::string_view 
 
 // QUARN_TEXT_ENUM(Type, (Variant, "wire text"), ...): an enum class read and
 // written as its texts, in variant order.
-#define QUARN_TEXT_ENUM(Type, ...)                                                               \
+#define QUARN_TEXT_ENUM(Type, ...)                                                          \
   enum class Type { QUARN_PP_FOR_EACH_COMMA(QUARN_JSON_ENUM_NAME_, Type, __VA_ARGS__) };    \
-  [[maybe_unused]] constexpr auto quarn_json_enum_texts(Type*) {                                 \
+  [[maybe_unused]] constexpr auto quarn_json_enum_texts(Type*) {                            \
     return ::std::array{QUARN_PP_FOR_EACH_COMMA(QUARN_JSON_ENUM_TEXT_, Type, __VA_ARGS__)}; \
   }
 
 // QUARN_CODE_ENUM(Type, 0, 1, 2): an integer code restricted to the listed values.
-#define QUARN_CODE_ENUM(Type, ...)                                                                                \
-  struct Type {                                                                                                   \
-    ::std::int64_t code = 0;                                                                                      \
+#define QUARN_CODE_ENUM(Type, ...)                                                                           \
+  struct Type {                                                                                              \
+    ::std::int64_t code = 0;                                                                                 \
     static constexpr ::std::array<::std::int64_t, QUARN_PP_NARG(__VA_ARGS__)> quarn_json_codes{__VA_ARGS__}; \
-    bool operator==(const Type&) const = default;                                                                 \
+    bool operator==(const Type&) const = default;                                                            \
   }

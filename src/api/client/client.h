@@ -58,20 +58,16 @@ inline void query_value(std::string& out, const std::string& v) { out = v; }
 inline void query_value(std::string& out, std::int64_t v) { out = std::to_string(v); }
 inline void query_value(std::string& out, bool v) { out = v ? "true" : "false"; }
 
-template <class Q, std::size_t... I>
-void query_members(const Q& q, QueryPairs& out, std::index_sequence<I...>) {
-  constexpr auto fields = Q::quarn_json_fields();
-  (
-      [&] {
-        const auto& f = std::get<I>(fields);
-        const auto& m = q.*(f.ptr);
-        if (m) {
-          std::string v;
-          query_value(v, *m);
-          out.emplace_back(std::string(f.key), std::move(v));
-        }
-      }(),
-      ...);
+template <class Q>
+void query_members(const Q& q, QueryPairs& out) {
+  Q::quarn_json_each([&](const auto& f) {
+    const auto& m = q.*(f.ptr);
+    if (m) {
+      std::string v;
+      query_value(v, *m);
+      out.emplace_back(std::string(f.key), std::move(v));
+    }
+  });
 }
 
 }  // namespace detail
@@ -85,8 +81,7 @@ QueryPairs query_pairs(const Q& q) {
     return q;
   } else {
     QueryPairs out;
-    constexpr std::size_t n = std::tuple_size_v<decltype(Q::quarn_json_fields())>;
-    detail::query_members(q, out, std::make_index_sequence<n>{});
+    detail::query_members(q, out);
     return out;
   }
 }

@@ -6,7 +6,6 @@
 //
 // Each record is instantiated in one file only (grep before adding one).
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "cli/commands/record_fields.h"
@@ -17,7 +16,7 @@ namespace quarn::cli::defs {
 template <class R>
 std::vector<std::string> keys_of() {
   std::vector<std::string> keys;
-  std::apply([&](const auto&... f) { (keys.emplace_back(f.key), ...); }, R::quarn_json_fields());
+  R::quarn_json_each([&](const auto& f) { keys.emplace_back(f.key); });
   return keys;
 }
 
