@@ -125,22 +125,14 @@ class EventReader {
         break;
       }
       case YAML_SEQUENCE_START_EVENT: {
-        enter(depth);
-        anchor = text_of(event_.data.sequence_start.anchor);
-        std::string tag = text_of(event_.data.sequence_start.tag);
-        n.kind = tag.empty() ? YamlNode::Sequence : YamlNode::Tagged;
-        n.tag = tag;
-        grow(1 + tag.size());
+        anchor = open_collection(n, depth, YamlNode::Sequence, event_.data.sequence_start.anchor,
+                                 event_.data.sequence_start.tag);
         for (next(); event_.type != YAML_SEQUENCE_END_EVENT; next()) n.items.push_back(node(depth + 1));
         break;
       }
       case YAML_MAPPING_START_EVENT: {
-        enter(depth);
-        anchor = text_of(event_.data.mapping_start.anchor);
-        std::string tag = text_of(event_.data.mapping_start.tag);
-        n.kind = tag.empty() ? YamlNode::Mapping : YamlNode::Tagged;
-        n.tag = tag;
-        grow(1 + tag.size());
+        anchor = open_collection(n, depth, YamlNode::Mapping, event_.data.mapping_start.anchor,
+                                 event_.data.mapping_start.tag);
         for (next(); event_.type != YAML_MAPPING_END_EVENT; next()) {
           YamlNode k = node(depth + 1);
           next();
@@ -153,6 +145,17 @@ class EventReader {
     }
     if (!anchor.empty()) anchors_[anchor] = {n, expanded_ - start};
     return n;
+  }
+
+  // The start of a sequence or mapping: the depth checked, the kind (or the
+  // tag) set and counted; returns the anchor.
+  std::string open_collection(YamlNode& n, int depth, YamlNode::Kind kind, const yaml_char_t* anchor,
+                              const yaml_char_t* tag) {
+    enter(depth);
+    n.tag = text_of(tag);
+    n.kind = n.tag.empty() ? kind : YamlNode::Tagged;
+    grow(1 + n.tag.size());
+    return text_of(anchor);
   }
 
   // The reader, the writer and the node's own copies recurse per level.

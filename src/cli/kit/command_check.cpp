@@ -9,51 +9,16 @@
 #include <utility>
 
 #include "cli/kit/command.h"
+#include "cli/tree/integer_range.h"
 
 namespace quarn::cli {
 namespace {
 
-bool is_integer(ValueType t) {
-  switch (t) {
-    case ValueType::U8:
-    case ValueType::U16:
-    case ValueType::U32:
-    case ValueType::I32:
-    case ValueType::I64:
-    case ValueType::U64:
-    case ValueType::USize: return true;
-    default: return false;
-  }
-}
-
 // The values an integer argument can deliver: its declared range within
 // its value type's own.
-std::pair<std::int64_t, std::uint64_t> delivered_range(const Arg& a) {
-  std::int64_t lo = 0;
-  std::uint64_t hi = 0;
-  switch (a.type) {
-    case ValueType::U8: hi = UINT8_MAX; break;
-    case ValueType::U16: hi = UINT16_MAX; break;
-    case ValueType::U32: hi = UINT32_MAX; break;
-    case ValueType::I32:
-      lo = INT32_MIN;
-      hi = INT32_MAX;
-      break;
-    case ValueType::I64:
-      lo = INT64_MIN;
-      hi = INT64_MAX;
-      break;
-    case ValueType::U64:
-    case ValueType::USize: hi = UINT64_MAX; break;
-    default: break;
-  }
-  if (a.kind == ArgKind::Count) {
-    lo = 0;
-    hi = UINT8_MAX;
-  }
-  if (a.min && *a.min > lo) lo = *a.min;
-  if (a.max && *a.max < hi) hi = *a.max;
-  return {lo, hi};
+IntegerRange delivered_range(const Arg& a) {
+  if (a.kind == ArgKind::Count) return declared_range(a, {0, UINT8_MAX});
+  return declared_range(a, integer_type_range(a.type).value_or(IntegerRange{}));
 }
 
 bool many_values(const Arg& a) { return a.multiple || a.value_delimiter != 0 || a.max_values > 1; }
@@ -117,7 +82,7 @@ struct Checker {
       add(path, a.id, fmt::format("may be absent but its member ({}) has no empty state", s.type_name));
 
     if (s.kind == K::Integer) {
-      if (!is_integer(a.type) && a.kind != ArgKind::Count) {
+      if (!integer_type_range(a.type) && a.kind != ArgKind::Count) {
         add(path, a.id, fmt::format("is not an integer argument but its member is {}", s.type_name));
         return;
       }

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "cli/tree/help.h"
+#include "cli/tree/integer_range.h"
 #include "cli/tree/text_util.h"
 #include "util/error.h"
 #include "util/text.h"
@@ -73,38 +74,8 @@ bool is_number(std::string_view s) {
 // Integer check with the messages of the usual integer parsers.
 std::optional<std::string> integer_error(const Arg& a, const std::string& v) {
   bool wide_unsigned = a.type == ValueType::U64 || a.type == ValueType::USize;
-  __int128 lo = 0, hi = 0;
-  switch (a.type) {
-    case ValueType::U8:
-      lo = 0;
-      hi = UINT8_MAX;
-      break;
-    case ValueType::U16:
-      lo = 0;
-      hi = UINT16_MAX;
-      break;
-    case ValueType::U32:
-      lo = 0;
-      hi = UINT32_MAX;
-      break;
-    case ValueType::I32:
-      lo = INT32_MIN;
-      hi = INT32_MAX;
-      break;
-    case ValueType::I64:
-      lo = INT64_MIN;
-      hi = INT64_MAX;
-      break;
-    case ValueType::U64:
-      lo = 0;
-      hi = UINT64_MAX;
-      break;
-    case ValueType::USize:
-      lo = 0;
-      hi = SIZE_MAX;
-      break;
-    default: return std::nullopt;
-  }
+  const std::optional<IntegerRange> type_range = integer_type_range(a.type);
+  if (!type_range) return std::nullopt;
   if (v.empty()) return "cannot parse integer from empty string";
   std::string_view s = v;
   bool neg = false;
@@ -124,8 +95,8 @@ std::optional<std::string> integer_error(const Arg& a, const std::string& v) {
     if (n > limit) return neg ? "number too small to fit in target type" : "number too large to fit in target type";
   }
   if (neg) n = -n;
-  if (a.min && static_cast<__int128>(*a.min) > lo) lo = *a.min;
-  if (a.max && static_cast<__int128>(*a.max) < hi) hi = *a.max;
+  const IntegerRange range = declared_range(a, *type_range);
+  const __int128 lo = range.lo, hi = range.hi;
   if (n < lo || n > hi) {
     auto text = [](__int128 x) {
       bool m = x < 0;

@@ -99,6 +99,9 @@ TEST(Frontmatter, ValuesKeepTheirKindWhenWrittenBack) {
   auto out = render_frontmatter(parse_frontmatter("---\nv: \"3\"\nn: 3\nb: true\nq: 'yes: no'\nl:\n- a\n---\n"));
   EXPECT_EQ(out, "---\nv: \"3\"\nn: 3\nb: true\nq: 'yes: no'\nl:\n- a\n---\n");
   EXPECT_EQ(render_frontmatter(Frontmatter{YamlNode::mapping(), "x"}), "---\n{}\n---\nx");
+  // A tag on a collection is kept with its items.
+  EXPECT_EQ(render_frontmatter(parse_frontmatter("---\ns: !set [a]\nm: !obj {k: 1}\n---\n")),
+            "---\ns: !set\n- a\nm: !obj\n  k: 1\n---\n");
 }
 
 TEST(Frontmatter, AliasesAreExpandedOnlyWithinTheFileSizeLimit) {

@@ -6,8 +6,6 @@
 
 #include <fmt/format.h>
 
-#include "api/ops/for_effect.h"
-#include "api/ops/issues.h"
 #include "cli/commands/issue/common.h"
 #include "cli/kit/def_helpers.h"
 #include "cli/kit/kit.h"
@@ -24,27 +22,11 @@ struct CloseArgs {
   std::optional<std::string> comment;
 };
 
-// Every number is tried, one after another; a failure is reported and counted,
-// and the command fails at the end when any issue failed.
 void run(Context& ctx, const CloseArgs& a) {
-  const api::ApiClient& c = ctx.client();
-  const std::string repo = ctx.repo();
   const std::string reason(close_reason_name(a.reason));
-  std::size_t failed = 0;
-  for (std::int64_t n : a.numbers) {
-    try {
-      if (a.comment && !a.comment->empty())
-        api::ops::for_effect(api::create_issue_comment)(c, repo, n, api::CreateCommentBody{.body = *a.comment});
-      api::ops::for_effect(api::update_issue)(
-          c, repo, n, api::UpdateIssueBody{.state = std::string("closed"), .state_reason = reason});
-      ctx.err().print(fmt::format("✓ 已关闭 Issue #{}（原因: {}）\n", n, reason));
-      ctx.out().print(fmt::format("{}{}/-/issues/{}\n", c.web_url, repo, n));
-    } catch (const Error& e) {
-      ++failed;
-      ctx.err().print(fmt::format("✗ 关闭 Issue #{} 失败：{}\n", n, e.chain()));
-    }
-  }
-  if (failed > 0) throw Error(fmt::format("{} 个 Issue 关闭失败", failed));
+  change_issue_states(
+      ctx, a.numbers, a.comment,
+      {.state = "closed", .state_reason = reason, .verb = "关闭", .done_note = fmt::format("（原因: {}）", reason)});
 }
 
 }  // namespace

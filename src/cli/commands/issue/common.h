@@ -2,8 +2,10 @@
 // What the issue commands share: the issue number, the option shapes they
 // repeat, and the platform's word for a close reason.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "util/error.h"
 
@@ -50,5 +52,19 @@ inline std::int64_t parse_issue_number(std::string_view text) {
 inline std::string_view close_reason_name(CloseReason r) {
   return r == CloseReason::NotPlanned ? "not_planned" : "completed";
 }
+
+// What close and reopen set on each issue, and the words their lines use.
+struct StateChange {
+  std::string_view state;         // "closed" / "open"
+  std::string_view state_reason;  // the platform's reason word
+  std::string_view verb;          // "关闭" / "重新打开"
+  std::string done_note;          // after "✓ 已{verb} Issue #N"
+};
+
+// Every number is tried, one after another (the comment, when not empty,
+// posted first); a failure is reported and counted, and the command fails at
+// the end when any issue failed.
+void change_issue_states(const core::Context& ctx, const std::vector<std::int64_t>& numbers,
+                         const std::optional<std::string>& comment, const StateChange& change);
 
 }  // namespace quarn::cli::issue
