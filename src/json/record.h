@@ -95,7 +95,9 @@ std::string code_enum_invalid(std::int64_t got, const std::int64_t* codes, std::
 // where a codec or a query needs it; asking whether T is a record must not
 // build it.
 template <class T>
-concept IsRecord = requires { T::quarn_json_name; };
+concept IsRecord = requires {
+  T::quarn_json_name;
+};
 template <class T>
 concept IsTextEnum = std::is_enum_v<T> && requires {
   quarn_json_enum_texts(static_cast<T*>(nullptr));
@@ -603,19 +605,19 @@ requires detail::IsTextEnum<E> std::optional<E> enum_from_text(std::string_view 
 // defines the codec (json/record_codec.h). The member table (each member in
 // turn through quarn_json_each) is a template so that a file including the
 // declaration does not build it.
-#define QUARN_RECORD(Type, Name, ...)                                                                    \
-  struct Type {                                                                                          \
-    QUARN_JSON_PP_FOR_EACH(QUARN_JSON_MEMBER_, Type, __VA_ARGS__)                                        \
-    static constexpr ::std::string_view quarn_json_name = Name;                                          \
-    template <class QuarnSelf_ = Type, class QuarnVisit_>                                                \
-    static void quarn_json_each(QuarnVisit_&& quarn_visit_) {                                            \
-      QUARN_JSON_PP_FOR_EACH(QUARN_JSON_VISIT_, QuarnSelf_, __VA_ARGS__)                                 \
-    }                                                                                                    \
-    bool operator==(const Type&) const = default;                                                        \
-  };                                                                                                     \
-  void quarn_json_read(::quarn::json::Reader&, Type&);                                                   \
-  void quarn_json_write(::std::string&, const Type&);                                                    \
-  void quarn_json_pretty(::std::string&, const Type&, int);                                              \
+#define QUARN_RECORD(Type, Name, ...)                                    \
+  struct Type {                                                          \
+    QUARN_JSON_PP_FOR_EACH(QUARN_JSON_MEMBER_, Type, __VA_ARGS__)        \
+    static constexpr ::std::string_view quarn_json_name = Name;          \
+    template <class QuarnSelf_ = Type, class QuarnVisit_>                \
+    static void quarn_json_each(QuarnVisit_&& quarn_visit_) {            \
+      QUARN_JSON_PP_FOR_EACH(QUARN_JSON_VISIT_, QuarnSelf_, __VA_ARGS__) \
+    }                                                                    \
+    bool operator==(const Type&) const = default;                        \
+  };                                                                     \
+  void quarn_json_read(::quarn::json::Reader&, Type&);                   \
+  void quarn_json_write(::std::string&, const Type&);                    \
+  void quarn_json_pretty(::std::string&, const Type&, int);              \
   ::quarn::json::Value quarn_json_value(const Type&, bool)
 
 #define QUARN_JSON_ENUM_NAME_(c, f) QUARN_JSON_ENUM_NAME_X_((QUARN_JSON_STRIP_ f))
