@@ -97,8 +97,8 @@ std::size_t member_offset(const T& probe, const FieldDesc<T, Spec>& f) {
 template <class T, class Spec>
 MemberEntry member_entry(const T& probe, const FieldDesc<T, Spec>& f) {
   using Th = MemberThunks<Spec>;
-  return {f.key,     Member<Spec>::required, member_offset(probe, f), &Th::read, &Th::present,
-          &Th::write, &Th::pretty,           &Th::value};
+  return {f.key,     Member<Spec>::required, member_offset(probe, f), &Th::read, &Th::present, &Th::write, &Th::pretty,
+          &Th::value};
 }
 
 template <class T>
@@ -116,14 +116,14 @@ const RecordLayout& record_layout() {
 
 }  // namespace quarn::json
 
-#define QUARN_RECORD_CODEC_ONE_(c, T)                                                                            \
+#define QUARN_RECORD_CODEC_ONE_(c, T)                                                                                  \
   void quarn_json_read(::quarn::json::Reader& r, T& v) { ::quarn::json::detail::record_layout<T>().read_into(r, &v); } \
   void quarn_json_write(::std::string& out, const T& v) { ::quarn::json::detail::record_layout<T>().write(out, &v); }  \
-  void quarn_json_pretty(::std::string& out, const T& v, int indent) {                                          \
-    ::quarn::json::detail::record_layout<T>().pretty(out, &v, indent);                                          \
-  }                                                                                                              \
-  ::quarn::json::Value quarn_json_value(const T& v, bool sorted) {                                              \
-    return ::quarn::json::detail::record_layout<T>().to_value(&v, sorted);                                      \
+  void quarn_json_pretty(::std::string& out, const T& v, int indent) {                                                 \
+    ::quarn::json::detail::record_layout<T>().pretty(out, &v, indent);                                                 \
+  }                                                                                                                    \
+  ::quarn::json::Value quarn_json_value(const T& v, bool sorted) {                                                     \
+    return ::quarn::json::detail::record_layout<T>().to_value(&v, sorted);                                             \
   }
 
 // QUARN_RECORD_CODEC(Type, ...): the codecs of the named records, in the

@@ -159,10 +159,10 @@ using CommentId = IntParam;
 // QUARN_OP(name, METHOD, "template", (params...), Query, Body, Result), inside
 // namespace quarn::api; the parameter types are those of quarn::api::ops.
 // The area's .cpp compiles the row: QUARN_OPS_COMPILE(name, ...).
-#define QUARN_OP(name, method, tmpl, params, query, body, ...)                                              \
-  struct name##_row;                                                                                        \
-  inline constexpr ::quarn::api::ops::Endpoint<::quarn::api::ops::Method::method, __VA_ARGS__, query, body, \
+#define QUARN_OP(name, method, tmpl, params, query, body, ...)                                                 \
+  struct name##_row;                                                                                           \
+  inline constexpr ::quarn::api::ops::Endpoint<::quarn::api::ops::Method::method, __VA_ARGS__, query, body,    \
                                                name##_row, ::quarn::api::ops::Params<QUARN_OP_PARAMS_ params>> \
-      name {                                                                                                \
-    tmpl                                                                                                    \
+      name {                                                                                                   \
+    tmpl                                                                                                       \
   }

@@ -45,10 +45,10 @@ Result Endpoint<M, Result, Query, Body, Row, Params<Ps...>>::send(const ApiClien
 
 }  // namespace quarn::api::ops
 
-#define QUARN_OP_COMPILE_ONE_(c, name)                                                                            \
-  template struct ::quarn::api::ops::Endpoint<                                                                    \
-      ::std::remove_cv_t<decltype(name)>::method, ::std::remove_cv_t<decltype(name)>::result_type,                \
-      ::std::remove_cv_t<decltype(name)>::query_type, ::std::remove_cv_t<decltype(name)>::body_type,              \
+#define QUARN_OP_COMPILE_ONE_(c, name)                                                               \
+  template struct ::quarn::api::ops::Endpoint<                                                       \
+      ::std::remove_cv_t<decltype(name)>::method, ::std::remove_cv_t<decltype(name)>::result_type,   \
+      ::std::remove_cv_t<decltype(name)>::query_type, ::std::remove_cv_t<decltype(name)>::body_type, \
       ::std::remove_cv_t<decltype(name)>::row_type, ::std::remove_cv_t<decltype(name)>::params_type>;
 
 // QUARN_OPS_COMPILE(name, ...): the requests of the named rows, in the

@@ -6,6 +6,9 @@
 
 namespace quarn::api {
 
-QUARN_OPS_COMPILE(get_pipeline_settings, update_pipeline_settings, get_pull_request_settings, update_pull_request_settings, get_push_limit_settings, update_push_limit_settings, list_branch_protections, get_branch_protection, create_branch_protection, update_branch_protection, delete_branch_protection)
+QUARN_OPS_COMPILE(get_pipeline_settings, update_pipeline_settings, get_pull_request_settings,
+                  update_pull_request_settings, get_push_limit_settings, update_push_limit_settings,
+                  list_branch_protections, get_branch_protection, create_branch_protection, update_branch_protection,
+                  delete_branch_protection)
 
 }  // namespace quarn::api

@@ -7,7 +7,10 @@
 
 namespace quarn::api {
 
-QUARN_RECORD_CODEC(ListMissionsQuery, CreateMissionBody, MissionFieldsQuery, MissionViewMetaBody, MissionViewOrderBody, MissionViewConfigQuery, MissionFilter, MissionResourcesBody)
-QUARN_OPS_COMPILE(list_missions, create_mission, delete_mission, list_mission_fields, add_mission_member, list_mission_views, save_mission_view, sort_mission_views, get_mission_view_config, set_mission_view_config, mission_resources_path)
+QUARN_RECORD_CODEC(ListMissionsQuery, CreateMissionBody, MissionFieldsQuery, MissionViewMetaBody, MissionViewOrderBody,
+                   MissionViewConfigQuery, MissionFilter, MissionResourcesBody)
+QUARN_OPS_COMPILE(list_missions, create_mission, delete_mission, list_mission_fields, add_mission_member,
+                  list_mission_views, save_mission_view, sort_mission_views, get_mission_view_config,
+                  set_mission_view_config, mission_resources_path)
 
 }  // namespace quarn::api

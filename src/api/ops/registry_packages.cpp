@@ -8,6 +8,8 @@
 namespace quarn::api {
 
 QUARN_RECORD_CODEC(OpenAPIArtifactOverview, PackageListQuery, TagListQuery, TagDetailQuery, PackageDescriptionBody)
-QUARN_OPS_COMPILE(list_packages, get_package_detail, update_package_description, delete_package, list_package_tags, get_package_tag_detail, delete_package_tag, get_package_tag_provenance, get_artifact_security_overview)
+QUARN_OPS_COMPILE(list_packages, get_package_detail, update_package_description, delete_package, list_package_tags,
+                  get_package_tag_detail, delete_package_tag, get_package_tag_provenance,
+                  get_artifact_security_overview)
 
 }  // namespace quarn::api

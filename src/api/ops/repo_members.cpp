@@ -7,7 +7,10 @@
 
 namespace quarn::api {
 
-QUARN_RECORD_CODEC(ListMembersQuery, ListInheritMembersQuery, ListAllMembersQuery, MyAccessLevelQuery, SecurityOverviewQuery, CodeIssuesQuery)
-QUARN_OPS_COMPILE(list_members, list_inherit_members, list_all_members, add_member, update_member, remove_member, get_member_access_level, get_my_access_level, get_repo_security_overview, list_code_issues, get_code_issue)
+QUARN_RECORD_CODEC(ListMembersQuery, ListInheritMembersQuery, ListAllMembersQuery, MyAccessLevelQuery,
+                   SecurityOverviewQuery, CodeIssuesQuery)
+QUARN_OPS_COMPILE(list_members, list_inherit_members, list_all_members, add_member, update_member, remove_member,
+                  get_member_access_level, get_my_access_level, get_repo_security_overview, list_code_issues,
+                  get_code_issue)
 
 }  // namespace quarn::api

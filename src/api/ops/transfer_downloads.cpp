@@ -8,6 +8,7 @@
 namespace quarn::api {
 
 QUARN_RECORD_CODEC(CommitAssetUploadUrlBody)
-QUARN_OPS_COMPILE(get_archive, get_lfs_link, download_commit_asset, get_comment_file, delete_repo_file, delete_repo_image, commit_asset_upload_url)
+QUARN_OPS_COMPILE(get_archive, get_lfs_link, download_commit_asset, get_comment_file, delete_repo_file,
+                  delete_repo_image, commit_asset_upload_url)
 
 }  // namespace quarn::api

@@ -5,6 +5,7 @@
 
 namespace quarn::api {
 
-QUARN_RECORD_CODEC(ActivitySlugDetail, ActivityRepoDetail, ActivityJoinGroupDetail, ActivityCreateRepoDetail, ActivityDate, ActivityCalendarDate)
+QUARN_RECORD_CODEC(ActivitySlugDetail, ActivityRepoDetail, ActivityJoinGroupDetail, ActivityCreateRepoDetail,
+                   ActivityDate, ActivityCalendarDate)
 
 }  // namespace quarn::api

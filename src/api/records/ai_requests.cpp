@@ -5,6 +5,7 @@
 
 namespace quarn::api {
 
-QUARN_RECORD_CODEC(BuildAiUsageMetric, BuildAiUsageSection, BuildAiAuditResult, BuildAiRequestEntry, BuildAiRequestResult, BuildAiRequestDetailEntry, BuildAiRequestDetailResult)
+QUARN_RECORD_CODEC(BuildAiUsageMetric, BuildAiUsageSection, BuildAiAuditResult, BuildAiRequestEntry,
+                   BuildAiRequestResult, BuildAiRequestDetailEntry, BuildAiRequestDetailResult)
 
 }  // namespace quarn::api

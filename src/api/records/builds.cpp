@@ -5,6 +5,9 @@
 
 namespace quarn::api {
 
-QUARN_RECORD_CODEC(BuildResult, BuildPipelineInfo, LogInfo, BuildLogsResult, Stage, PipelineLabel, PipelineStatus, BuildStatusResult, BuildStageResult, BuildCommonResult, WorkspacePageInfo, WorkspaceInfo, WorkspaceListResult, WorkspaceStopResult, StartWorkspaceResult, WorkspaceDetailResult, WorkspaceDeleteResult)
+QUARN_RECORD_CODEC(BuildResult, BuildPipelineInfo, LogInfo, BuildLogsResult, Stage, PipelineLabel, PipelineStatus,
+                   BuildStatusResult, BuildStageResult, BuildCommonResult, WorkspacePageInfo, WorkspaceInfo,
+                   WorkspaceListResult, WorkspaceStopResult, StartWorkspaceResult, WorkspaceDetailResult,
+                   WorkspaceDeleteResult)
 
 }  // namespace quarn::api

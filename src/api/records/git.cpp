@@ -5,6 +5,8 @@
 
 namespace quarn::api {
 
-QUARN_RECORD_CODEC(Signature, CommitObjectTree, CommitParent, CommitObjectVerification, TagObjectVerification, CommitObject, Commit, ApiTag, Branch, BranchDetail, HeadRef, CommitAsset, CommitAssetUploadURL, TagAnnotation, CommitAnnotation, CommitAnnotationInBatch)
+QUARN_RECORD_CODEC(Signature, CommitObjectTree, CommitParent, CommitObjectVerification, TagObjectVerification,
+                   CommitObject, Commit, ApiTag, Branch, BranchDetail, HeadRef, CommitAsset, CommitAssetUploadURL,
+                   TagAnnotation, CommitAnnotation, CommitAnnotationInBatch)
 
 }  // namespace quarn::api

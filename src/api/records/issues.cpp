@@ -5,6 +5,8 @@
 
 namespace quarn::api {
 
-QUARN_RECORD_CODEC(Label, StatusGroup, Issue, RepoInfo, UserIssue, LabelInfo, IssueProperty, IssueDetail, VcsBffApiSceneReaction, IssueComment, IssueActivity, IssuePropertyUpdateResult, AssetUploadUrlBody, IssueAssetUploadURL, AssetGroup, AssetGroupBody)
+QUARN_RECORD_CODEC(Label, StatusGroup, Issue, RepoInfo, UserIssue, LabelInfo, IssueProperty, IssueDetail,
+                   VcsBffApiSceneReaction, IssueComment, IssueActivity, IssuePropertyUpdateResult, AssetUploadUrlBody,
+                   IssueAssetUploadURL, AssetGroup, AssetGroupBody)
 
 }  // namespace quarn::api

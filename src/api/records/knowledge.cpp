@@ -5,6 +5,8 @@
 
 namespace quarn::api {
 
-QUARN_RECORD_CODEC(EmbeddingModel, EmbeddingModels, IssueConfig, ProcessingConfig, KnowledgeBaseMetadata, DocumentStatistics, KnowledgeBaseInfoRes, QueryKnowledgeBaseRes, MetadataFilteringCondition, MetadataFilteringConditions, QueryKnowledgeBaseReq)
+QUARN_RECORD_CODEC(EmbeddingModel, EmbeddingModels, IssueConfig, ProcessingConfig, KnowledgeBaseMetadata,
+                   DocumentStatistics, KnowledgeBaseInfoRes, QueryKnowledgeBaseRes, MetadataFilteringCondition,
+                   MetadataFilteringConditions, QueryKnowledgeBaseReq)
 
 }  // namespace quarn::api

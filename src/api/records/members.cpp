@@ -5,6 +5,7 @@
 
 namespace quarn::api {
 
-QUARN_RECORD_CODEC(MemberAccessLevel, MemberAccessLevelInSlugUnion, UsersWithAccessLevelInSlug, InheritMembersUser, ListInheritMembers, OutsideCollaboratorInRepo)
+QUARN_RECORD_CODEC(MemberAccessLevel, MemberAccessLevelInSlugUnion, UsersWithAccessLevelInSlug, InheritMembersUser,
+                   ListInheritMembers, OutsideCollaboratorInRepo)
 
 }  // namespace quarn::api

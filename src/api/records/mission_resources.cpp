@@ -5,6 +5,7 @@
 
 namespace quarn::api {
 
-QUARN_RECORD_CODEC(MissionUserInfo, LabelOptionLite, Property, IssueResource, PullRequestResourceReviewer, PullRequestResource)
+QUARN_RECORD_CODEC(MissionUserInfo, LabelOptionLite, Property, IssueResource, PullRequestResourceReviewer,
+                   PullRequestResource)
 
 }  // namespace quarn::api

@@ -5,6 +5,7 @@
 
 namespace quarn::api {
 
-QUARN_RECORD_CODEC(MissionViewFieldConfig, MissionViewSort, MissionViewSelector, MissionViewGroupCustom, MissionViewGroup, MissionViewConfig, Missions4User, MissionField, MissionView, MissionResources)
+QUARN_RECORD_CODEC(MissionViewFieldConfig, MissionViewSort, MissionViewSelector, MissionViewGroupCustom,
+                   MissionViewGroup, MissionViewConfig, Missions4User, MissionField, MissionView, MissionResources)
 
 }  // namespace quarn::api

@@ -5,6 +5,7 @@
 
 namespace quarn::api {
 
-QUARN_RECORD_CODEC(NpcPrRow, NpcActionRow, NpcCommitRow, NpcPrListResult, NpcActionListResult, NpcCommitListResult, SearchNpcRes)
+QUARN_RECORD_CODEC(NpcPrRow, NpcActionRow, NpcCommitRow, NpcPrListResult, NpcActionListResult, NpcCommitListResult,
+                   SearchNpcRes)
 
 }  // namespace quarn::api

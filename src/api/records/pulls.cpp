@@ -5,6 +5,7 @@
 
 namespace quarn::api {
 
-QUARN_RECORD_CODEC(ApiRepo, PullRef, PullRequest, PullReviewer, Pull, BffApiSceneReaction, PullReview, PullRequestComment, PullReviewComment, PullFile, MergePullResponse)
+QUARN_RECORD_CODEC(ApiRepo, PullRef, PullRequest, PullReviewer, Pull, BffApiSceneReaction, PullReview,
+                   PullRequestComment, PullReviewComment, PullFile, MergePullResponse)
 
 }  // namespace quarn::api

@@ -5,6 +5,7 @@
 
 namespace quarn::api {
 
-QUARN_RECORD_CODEC(Forks, ListForks, RepoStarUsers, AssetRecords, RepoProperty, RepoLanguage, RepoDisplayModule, Slugs, Meta, Author, Week, ContributorTrend, RepoContribTrend)
+QUARN_RECORD_CODEC(Forks, ListForks, RepoStarUsers, AssetRecords, RepoProperty, RepoLanguage, RepoDisplayModule, Slugs,
+                   Meta, Author, Week, ContributorTrend, RepoContribTrend)
 
 }  // namespace quarn::api

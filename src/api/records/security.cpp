@@ -5,6 +5,8 @@
 
 namespace quarn::api {
 
-QUARN_RECORD_CODEC(CodeIssueSummary, CodeSensitiveSummary, CodeVulOverview, OpenAPIArtifactVulOverview, CodeLicenseOverview, OpenAPIArtifactLicenseOverview, SkillScanOverview, CodeSbomOverview, OpenAPIArtifactSbomOverview, RepoSecurityRiskCnt, RepoSecurityOverview)
+QUARN_RECORD_CODEC(CodeIssueSummary, CodeSensitiveSummary, CodeVulOverview, OpenAPIArtifactVulOverview,
+                   CodeLicenseOverview, OpenAPIArtifactLicenseOverview, SkillScanOverview, CodeSbomOverview,
+                   OpenAPIArtifactSbomOverview, RepoSecurityRiskCnt, RepoSecurityOverview)
 
 }  // namespace quarn::api
