@@ -35,12 +35,17 @@ void run(Context& ctx, const NoArgs&) {
   auto created = created_f.get();
   auto review = review_f.get();
 
-  std::optional<std::string> branch;
   // Outside a working copy git prints nothing: that is no branch at all.
-  try {
-    if (ctx.git().in_repo()) branch = ctx.git().current_branch();
-  } catch (const std::exception&) {}
-  if (branch && branch->empty()) branch.reset();
+  const std::optional<std::string> branch = [&]() -> std::optional<std::string> {
+    try {
+      if (ctx.git().in_repo()) {
+        std::string b = ctx.git().current_branch();
+        if (!b.empty()) return b;
+      }
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+  }();
   const api::PullRequest* current = nullptr;
   if (branch && !branch->empty() && *branch != "HEAD") {
     for (const auto* list : {&created, &review}) {

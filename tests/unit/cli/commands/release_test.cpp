@@ -340,7 +340,7 @@ TEST_F(Release, ClobberOnAPlatformThatRefusesTheNameSaysTheOldAssetIsGone) {
 
 TEST_F(Release, BarsOnATerminalShowServerTextSafely) {
   release_v1();
-  grant("a.bin", {Reply{.status = 500, .body = "\x1b]0;owned\x07bad"}});
+  grant("a.bin", {Reply{.status = 500, .body = "\x1b]0;owned\x07" "bad"}});
   file("a.bin", "data");
   auto r = run({"release", "upload", "-t", "v1", "a.bin"}, {.terminal = true});
   EXPECT_EQ(r.exit, 1);
