@@ -97,7 +97,7 @@ AliasOutcome resolve_aliases(const std::map<std::string, std::string>& aliases, 
     return out;
   }
   std::vector<std::string> rest;
-  for (std::size_t i = 1; i < args.size(); ++i) rest.push_back(utf8_lossy(args[i]));
+  for (std::size_t i = 1; i < args.size(); ++i) rest.push_back(util::repair_utf8(args[i]));
   const std::string& expansion = it->second;
 
   if (!expansion.empty() && expansion.front() == '!') {

@@ -34,9 +34,8 @@ int run_shell_alias(const std::string& command);
 // aliases), ends the process for a shell alias, else returns the arguments.
 std::vector<std::string> apply_aliases(std::vector<std::string> args);
 
-// Valid UTF-8 (no overlongs, surrogates or values past U+10FFFF), and the
-// text with one U+FFFD per invalid sequence.
+// Valid UTF-8 (no overlongs, surrogates or values past U+10FFFF); an argument
+// that is not is repaired with util::repair_utf8 (one U+FFFD per invalid sequence).
 using util::is_valid_utf8;
-inline std::string utf8_lossy(std::string_view s) { return util::repair_utf8(s); }
 
 }  // namespace quarn::cli

@@ -92,9 +92,9 @@ TEST(Utf8, Validation) {
   for (const char* bad : {"\xff", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe4\xb8", "a\x80"})
     EXPECT_FALSE(is_valid_utf8(bad)) << bad;
   // A truncated sequence is one ill-formed sequence: one replacement.
-  EXPECT_EQ(utf8_lossy("a\xe4\xb8z"), "a\xEF\xBF\xBDz");
-  EXPECT_EQ(utf8_lossy("\xff\xfe"), "\xEF\xBF\xBD\xEF\xBF\xBD");
-  EXPECT_EQ(utf8_lossy("中\xe6\x96文"), "中\xEF\xBF\xBD\xE6\x96\x87");
+  EXPECT_EQ(util::repair_utf8("a\xe4\xb8z"), "a\xEF\xBF\xBDz");
+  EXPECT_EQ(util::repair_utf8("\xff\xfe"), "\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(util::repair_utf8("中\xe6\x96文"), "中\xEF\xBF\xBD\xE6\x96\x87");
 }
 
 TEST(ShellAlias, ExitStatusAndSignal) {
