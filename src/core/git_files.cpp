@@ -9,8 +9,11 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <random>
+#include <unordered_map>
 
 extern char** environ;
 
@@ -237,8 +240,46 @@ std::optional<std::string> canonical_key(std::string_view key) {
   return out;
 }
 
-// git_parse_maybe_bool: none when the text is no boolean. Numbers are taken
-// in plain decimal only; git's other number forms are left to git.
+// git_parse_signed: strtoimax in base 0 (leading white space, a sign, "0x"
+// for hex, a leading 0 for octal, so "08" is no number and "010" is eight),
+// then one optional unit k, m or g; none past +-max or at any other tail.
+std::optional<std::int64_t> git_parse_int(std::string_view s, std::int64_t max = INT_MAX) {
+  std::size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  int base = 10;
+  if (i < s.size() && s[i] == '0') {
+    base = 8;
+    if (i + 2 < s.size() && (s[i + 1] == 'x' || s[i + 1] == 'X') && g_hex(s[i + 2])) {
+      base = 16;
+      i += 2;
+    }
+  }
+  auto digit = [&](char c) -> int {
+    int d = g_digit(c) ? c - '0' : g_hex(c) ? g_lower(c) - 'a' + 10 : 99;
+    return d < base ? d : -1;
+  };
+  const std::size_t start = i;
+  // Past max is out of range whatever follows, as strtoimax's ERANGE is.
+  std::uint64_t value = 0;
+  bool overflow = false;
+  for (; i < s.size() && digit(s[i]) >= 0; ++i) {
+    value = value * static_cast<unsigned>(base) + static_cast<unsigned>(digit(s[i]));
+    if (value > static_cast<std::uint64_t>(max)) overflow = true, value = static_cast<std::uint64_t>(max) + 1;
+  }
+  if (i == start) return std::nullopt;
+  std::int64_t factor = 1;
+  auto unit = s.substr(i);
+  if (unit.size() == 1 && (g_lower(unit[0]) == 'k' || g_lower(unit[0]) == 'm' || g_lower(unit[0]) == 'g'))
+    factor = std::int64_t{1} << (g_lower(unit[0]) == 'k' ? 10 : g_lower(unit[0]) == 'm' ? 20 : 30);
+  else if (!unit.empty()) return std::nullopt;
+  if (overflow || value > static_cast<std::uint64_t>(max / factor)) return std::nullopt;
+  auto n = static_cast<std::int64_t>(value) * factor;
+  return negative ? -n : n;
+}
+
+// git_parse_maybe_bool: none when the text is no boolean.
 std::optional<bool> parse_bool(const std::optional<std::string>& v) {
   if (!v) return true;
   if (v->empty()) return false;
@@ -246,20 +287,15 @@ std::optional<bool> parse_bool(const std::optional<std::string>& v) {
     if (iequals(*v, t)) return true;
   for (auto t : {"false", "no", "off"})
     if (iequals(*v, t)) return false;
-  std::string_view d = *v;
-  if (d.front() == '-' || d.front() == '+') d.remove_prefix(1);
-  if (d.empty() || d.size() > 9 || !std::all_of(d.begin(), d.end(), [](char c) { return g_digit(c); }))
-    return std::nullopt;
-  return std::strtol(v->c_str(), nullptr, 10) != 0;
+  auto n = git_parse_int(*v);
+  if (!n) return std::nullopt;
+  return *n != 0;
 }
 
-std::optional<long> parse_int(const std::optional<std::string>& v) {
+// git_config_int; none where git would die.
+std::optional<std::int64_t> parse_int(const std::optional<std::string>& v) {
   if (!v) return std::nullopt;
-  std::string_view d = *v;
-  if (!d.empty() && (d.front() == '-' || d.front() == '+')) d.remove_prefix(1);
-  if (d.empty() || d.size() > 9 || !std::all_of(d.begin(), d.end(), [](char c) { return g_digit(c); }))
-    return std::nullopt;
-  return std::strtol(v->c_str(), nullptr, 10);
+  return git_parse_int(*v);
 }
 
 bool one_of_nocase(const std::optional<std::string>& v, std::initializer_list<std::string_view> words) {
@@ -297,14 +333,16 @@ bool plain_ref_pattern(std::string_view side, int& stars) {
   return stars <= 1;
 }
 
-bool plain_refspec(const std::optional<std::string>& v) {
+// A fetch pattern needs a destination ("refs/heads/*" alone is refused); a
+// push pattern may go without one.
+bool plain_refspec(const std::optional<std::string>& v, bool fetch) {
   if (!v) return false;
   std::string_view s = *v;
   if (s.starts_with('+')) s.remove_prefix(1);
   auto colon = s.find(':');
   int src_stars = 0, dst_stars = 0;
   if (!plain_ref_pattern(s.substr(0, colon), src_stars)) return false;
-  if (colon == std::string_view::npos) return true;
+  if (colon == std::string_view::npos) return !fetch || src_stars == 0;
   if (!plain_ref_pattern(s.substr(colon + 1), dst_stars)) return false;
   return src_stars == dst_stars;
 }
@@ -314,6 +352,33 @@ bool expandable_path(const std::optional<std::string>& v, bool have_home) {
   if (!v) return false;
   if (!v->starts_with('~')) return true;
   return have_home && (*v == "~" || v->starts_with("~/"));
+}
+
+// parse_whitespace_rule, for the one mix git dies on: tab-in-indent and
+// indent-with-non-tab both in force (neither is by default). A word names
+// the first rule it is a prefix of, so "tab" is tab-in-indent; an empty word
+// ends the list.
+bool whitespace_rules_conflict(std::string_view s) {
+  static constexpr std::string_view names[] = {"trailing-space", "space-before-tab", "indent-with-non-tab", "cr-at-eol",
+                                               "blank-at-eol",   "blank-at-eof",     "tab-in-indent"};
+  bool tab_in_indent = false, indent_with_non_tab = false;
+  std::size_t i = 0;
+  for (;;) {
+    while (i < s.size() && std::string_view(", \t\n\r").find(s[i]) != std::string_view::npos) ++i;
+    auto end = std::min(s.find(',', i), s.size());
+    auto word = s.substr(i, end - i);
+    bool negated = word.starts_with('-');
+    if (negated) word.remove_prefix(1);
+    if (word.empty()) break;
+    for (auto n : names)
+      if (n.starts_with(word)) {
+        if (n == "tab-in-indent") tab_in_indent = !negated;
+        if (n == "indent-with-non-tab") indent_with_non_tab = !negated;
+        break;
+      }
+    i = end;
+  }
+  return tab_in_indent && indent_with_non_tab;
 }
 
 // Why git, asked any of the questions here, could answer otherwise than the
@@ -365,9 +430,12 @@ std::optional<std::string> doubt_about(const GitConfigEntry& e, bool have_home) 
         return v && (v->size() == 1 || iequals(*v, "auto")) ? std::nullopt : std::optional(why("bad value"));
       if (in(k.name, {"excludesfile", "attributesfile", "hookspath"}))
         return expandable_path(v, have_home) ? std::nullopt : std::optional(why("path"));
-      if (in(k.name, {"editor", "pager", "askpass", "sshcommand", "worktree", "whitespace", "notesref"}))
+      if (k.name == "whitespace")
+        return v && !whitespace_rules_conflict(*v) ? std::nullopt : std::optional(why("bad value"));
+      // Any text: the repository's settings take "keep" and other words alike.
+      if (in(k.name, {"editor", "pager", "askpass", "sshcommand", "worktree", "notesref", "untrackedcache"}))
         return v ? std::nullopt : std::optional(why("missing value"));
-      if (in(k.name, {"fsmonitor", "untrackedcache"})) return std::nullopt;  // read only by the commands that use them
+      if (k.name == "fsmonitor") return std::nullopt;  // read only by the commands that use it
       return why("core setting");
     }
     if (k.section == "user" || k.section == "author" || k.section == "committer") {
@@ -375,10 +443,23 @@ std::optional<std::string> doubt_about(const GitConfigEntry& e, bool have_home) 
       if (in(k.name, {"name", "email"}) && !v) return why("missing value");
       return std::nullopt;
     }
+    if (k.section == "mailmap" && k.name == "file")
+      return expandable_path(v, have_home) ? std::nullopt : std::optional(why("path"));
     if (k.section == "i18n" || k.section == "mailmap")
-      return v || !in(k.name, {"commitencoding", "logoutputencoding", "file", "blob"})
-                 ? std::nullopt
-                 : std::optional(why("missing value"));
+      return v || !in(k.name, {"commitencoding", "logoutputencoding", "blob"}) ? std::nullopt
+                                                                               : std::optional(why("missing value"));
+    // The repository's settings, read as any command starts.
+    if ((k.section == "feature" && in(k.name, {"manyfiles", "experimental"})) ||
+        (k.section == "index" && k.name == "sparse") || (k.section == "commitgraph" && k.name == "readchangedpaths") ||
+        (in(k.section, {"gc", "fetch"}) && k.name == "writecommitgraph") ||
+        (k.section == "pack" && k.name == "usesparse") ||
+        (k.section == "sparse" && k.name == "expectfilesoutsideofpatterns"))
+      return parse_bool(v) ? std::nullopt : std::optional(why("not a boolean"));
+    if ((k.section == "index" && k.name == "version") || (k.section == "commitgraph" && k.name == "generationversion"))
+      return parse_int(v) ? std::nullopt : std::optional(why("not a number"));
+    if (k.section == "fetch" && k.name == "negotiationalgorithm")
+      return one_of_nocase(v, {"skipping", "noop", "consecutive", "default"}) ? std::nullopt
+                                                                              : std::optional(why("bad value"));
     if (k.section == "advice") return parse_bool(v) ? std::nullopt : std::optional(why("not a boolean"));
     if (k.section == "push" && k.name == "default")
       return one_of(v, {"nothing", "matching", "simple", "upstream", "tracking", "current"})
@@ -402,10 +483,12 @@ std::optional<std::string> doubt_about(const GitConfigEntry& e, bool have_home) 
     if (k.sub->find("(fetch)") != std::string_view::npos) return why("remote name");
     if (in(k.name, {"url", "pushurl"}))
       return v && v->find("(fetch)") == std::string::npos ? std::nullopt : std::optional(why("url"));
-    if (in(k.name, {"fetch", "push"})) return plain_refspec(v) ? std::nullopt : std::optional(why("refspec"));
+    if (in(k.name, {"fetch", "push"}))
+      return plain_refspec(v, k.name == "fetch") ? std::nullopt : std::optional(why("refspec"));
     if (in(k.name, {"mirror", "skipdefaultupdate", "skipfetchall", "prune", "prunetags"}))
       return parse_bool(v) ? std::nullopt : std::optional(why("not a boolean"));
-    if (in(k.name, {"receivepack", "uploadpack", "tagopt", "proxy", "proxyauthmethod", "vcs"}) && !v)
+    if (in(k.name, {"receivepack", "uploadpack", "tagopt", "proxy", "proxyauthmethod", "vcs", "partialclonefilter"}) &&
+        !v)
       return why("missing value");
     return std::nullopt;
   }
@@ -575,8 +658,11 @@ class RefStore {
       case Read::Ok: break;
       default: return Doubt("unreadable " + path);
     }
+    // Only the shapes git writes: a header first, each ref under refs/ with at
+    // most one peeled line right after it. git dies on some other shapes and
+    // searches others in ways a plain reading does not follow.
     std::string_view rest = packed_text_;
-    bool first = true;
+    bool first = true, sorted = false, after_ref = false;
     while (!rest.empty()) {
       auto nl = rest.find('\n');
       if (nl == std::string_view::npos) return Doubt("packed-refs without a final line feed");
@@ -584,17 +670,31 @@ class RefStore {
       rest.remove_prefix(nl + 1);
       if (first && line.starts_with("# pack-refs with:")) {
         first = false;
+        // Traits are words split at single spaces; with "sorted" git bisects the lines as they stand.
+        for (auto traits = line.substr(17); !traits.empty();) {
+          auto sp = std::min(traits.find(' '), traits.size());
+          if (traits.substr(0, sp) == "sorted") sorted = true;
+          traits.remove_prefix(std::min(sp + 1, traits.size()));
+        }
         continue;
       }
       first = false;
-      if (line.starts_with('^') && hex_id(line.substr(1))) continue;
+      if (line.starts_with('^') && hex_id(line.substr(1))) {
+        if (!after_ref) return Doubt("packed-refs peeled line");
+        after_ref = false;
+        continue;
+      }
       if (line.size() > 41 && hex_id(line.substr(0, 40)) && line[40] == ' ') {
-        packed_.push_back(line.substr(41));
+        auto name = line.substr(41);
+        if (!name.starts_with("refs/") || !valid_refname(name)) return Doubt("packed ref name");
+        if (sorted && !packed_.empty() && name < packed_.back()) return Doubt("packed-refs out of order");
+        packed_.push_back(name);
+        after_ref = true;
         continue;
       }
       return Doubt("packed-refs line");
     }
-    std::sort(packed_.begin(), packed_.end());
+    if (!sorted) std::sort(packed_.begin(), packed_.end());
     return {};
   }
 
@@ -694,46 +794,96 @@ std::expected<std::string, std::string> abbreviated_head(const std::string& gitd
 // ---------------------------------------------------------------------------
 // Remotes, as `git remote -v` lists them.
 
-std::vector<GitRemoteEntry> remotes_of(const std::vector<GitConfigEntry>& config) {
-  struct Remote {
-    std::string name;
-    std::vector<std::string> urls;
+// The insteadOf texts, found by the longest that starts a URL. Texts are kept
+// by length and a hash of their bytes, and a URL's prefixes are hashed in one
+// pass, so a URL costs its own length however many texts there are.
+class PrefixTable {
+ public:
+  PrefixTable() {
+    std::random_device rd;
+    base_ = (static_cast<std::uint64_t>(rd()) << 20 | rd()) % (kMod - 256) + 256;
+  }
+  // The first of equal texts stays.
+  void add(std::string_view text, const std::string* base) {
+    auto& bucket = texts_[hash_of(text)];
+    for (const auto& t : bucket)
+      if (t.text == text) return;
+    bucket.push_back({text, base});
+    if (lengths_.size() <= text.size()) lengths_.resize(text.size() + 1);
+    lengths_[text.size()] = true;
+  }
+  bool empty() const { return texts_.empty(); }
+  // The length of the longest text that starts url, and its base.
+  std::optional<std::pair<std::size_t, const std::string*>> longest(std::string_view url) const {
+    std::size_t top = std::min(url.size(), lengths_.empty() ? 0 : lengths_.size() - 1);
+    prefix_.assign(1, 0);
+    for (std::size_t i = 0; i < top; ++i) prefix_.push_back(step(prefix_.back(), url[i]));
+    for (std::size_t len = top + 1; len-- > 0;) {
+      if (!lengths_[len]) continue;
+      auto it = texts_.find(mix(prefix_[len], len));
+      if (it == texts_.end()) continue;
+      for (const auto& t : it->second)
+        if (url.substr(0, len) == t.text) return std::pair(len, t.base);
+    }
+    return std::nullopt;
+  }
+
+ private:
+  static constexpr std::uint64_t kMod = (std::uint64_t{1} << 61) - 1;
+  struct Text {
+    std::string_view text;
+    const std::string* base;
   };
+  std::uint64_t step(std::uint64_t h, char c) const {
+    auto m = static_cast<unsigned __int128>(h) * base_ + static_cast<unsigned char>(c) + 1;
+    return static_cast<std::uint64_t>(m % kMod);
+  }
+  static std::uint64_t mix(std::uint64_t h, std::size_t len) { return h ^ (len * 0x9e3779b97f4a7c15u); }
+  std::uint64_t hash_of(std::string_view text) const {
+    std::uint64_t h = 0;
+    for (char c : text) h = step(h, c);
+    return mix(h, text.size());
+  }
+  std::uint64_t base_;
+  std::unordered_map<std::uint64_t, std::vector<Text>> texts_;
+  std::vector<bool> lengths_;
+  mutable std::vector<std::uint64_t> prefix_;
+};
+
+std::vector<GitRemoteEntry> remotes_of(const std::vector<GitConfigEntry>& config) {
   struct Rewrite {
     std::string base;
-    std::vector<std::string> instead_of;
+    std::vector<std::string_view> instead_of;
   };
-  std::vector<Remote> remotes;
-  std::vector<Rewrite> rewrites;
+  // By name, so that each key costs one look-up however many remotes there are.
+  std::unordered_map<std::string_view, std::optional<std::string_view>> remotes;  // the first URL
+  std::unordered_map<std::string_view, Rewrite> rewrites;
+  std::vector<const Rewrite*> rewrite_order;
   for (const auto& e : config) {
     auto k = split_key(e.key);
     if (!k.sub) continue;
     if (k.section == "url" && k.name == "insteadof" && e.value) {
-      auto it = std::find_if(rewrites.begin(), rewrites.end(), [&](const Rewrite& r) { return r.base == *k.sub; });
-      if (it == rewrites.end()) it = rewrites.insert(rewrites.end(), Rewrite{std::string(*k.sub), {}});
-      it->instead_of.push_back(*e.value);
+      auto [it, added] = rewrites.try_emplace(*k.sub, Rewrite{std::string(*k.sub), {}});
+      if (added) rewrite_order.push_back(&it->second);
+      it->second.instead_of.push_back(*e.value);
     } else if (k.section == "remote") {
       // Any key of the subsection makes the remote, with or without a URL.
-      auto it = std::find_if(remotes.begin(), remotes.end(), [&](const Remote& r) { return r.name == *k.sub; });
-      if (it == remotes.end()) it = remotes.insert(remotes.end(), Remote{std::string(*k.sub), {}});
-      if (k.name == "url" && e.value) it->urls.push_back(*e.value);
+      auto& url = remotes[*k.sub];
+      if (k.name == "url" && e.value && !url) url = *e.value;
     }
   }
-  // The longest matching insteadOf wins; the first of equal length.
-  auto alias = [&](const std::string& url) {
-    const Rewrite* best = nullptr;
-    std::size_t best_len = 0;
-    for (const auto& r : rewrites)
-      for (const auto& from : r.instead_of)
-        if (url.starts_with(from) && (!best || best_len < from.size())) {
-          best = &r;
-          best_len = from.size();
-        }
-    return best ? best->base + url.substr(best_len) : url;
+  // The longest matching insteadOf wins; of equal ones, the first base in reading order.
+  PrefixTable table;
+  for (const auto* r : rewrite_order)
+    for (auto from : r->instead_of) table.add(from, &r->base);
+  auto alias = [&](std::string_view url) {
+    auto hit = table.empty() ? std::nullopt : table.longest(url);
+    return hit ? *hit->second + std::string(url.substr(hit->first)) : std::string(url);
   };
   std::vector<GitRemoteEntry> out;
-  for (const auto& r : remotes)
-    out.push_back({r.name, r.urls.empty() ? std::nullopt : std::optional(alias(r.urls.front()))});
+  out.reserve(remotes.size());
+  for (const auto& [name, url] : remotes)
+    out.push_back({std::string(name), url ? std::optional(alias(*url)) : std::nullopt});
   std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
   return out;
 }
@@ -813,6 +963,16 @@ bool owned(const std::string& path, unsigned euid) {
   return ::lstat(path.c_str(), &st) == 0 && st.st_uid == euid;
 }
 
+// git's safe.directory check, in its order: the `.git` file, the work tree,
+// the git directory (an empty path is not there to check).
+std::optional<std::string> foreign(const std::string& gitfile, const std::string& worktree, const std::string& gitdir,
+                                   unsigned euid) {
+  if (!gitfile.empty() && !owned(gitfile, euid)) return "gitfile owned by another user";
+  if (!worktree.empty() && !owned(worktree, euid)) return "work tree owned by another user";
+  if (!owned(gitdir, euid)) return "git directory owned by another user";
+  return std::nullopt;
+}
+
 struct Found {
   std::string gitdir;
 };
@@ -843,7 +1003,7 @@ std::expected<std::optional<Found>, std::string> discover(const std::string& cwd
         if (!*ok) return Doubt("gitfile names no repository: " + dotgit);
         auto real = real_path(target);
         if (!real) return Doubt("gitfile target " + target);
-        if (!owned(dotgit, euid) || !owned(dir, euid) || !owned(*real, euid)) return Doubt("owned by another user");
+        if (auto d = foreign(dotgit, dir, *real, euid)) return Doubt(*d);
         return Found{*real};
       }
       case Kind::Dir: {
@@ -851,7 +1011,7 @@ std::expected<std::optional<Found>, std::string> discover(const std::string& cwd
         if (!ok) return Doubt(ok.error());
         // git would look further up past a broken .git folder.
         if (!*ok) return Doubt("not a git directory: " + dotgit);
-        if (!owned(dir, euid) || !owned(dotgit, euid)) return Doubt("owned by another user");
+        if (auto d = foreign("", dir, dotgit, euid)) return Doubt(*d);
         return Found{dotgit};
       }
       default: return Doubt("unusual " + dotgit);
@@ -859,7 +1019,7 @@ std::expected<std::optional<Found>, std::string> discover(const std::string& cwd
     auto bare = is_git_directory(dir);
     if (!bare) return Doubt(bare.error());
     if (*bare) {
-      if (!owned(dir, euid)) return Doubt("owned by another user");
+      if (auto d = foreign("", "", dir, euid)) return Doubt(*d);
       return Found{dir};
     }
     if (dir == "/") return std::optional<Found>();
@@ -921,6 +1081,9 @@ std::expected<GitFileFacts, std::string> read_git_files(const GitFilesInput& in)
   }
   auto home = env.get("HOME");
   auto xdg = env.get("XDG_CONFIG_HOME");
+  // git reads a relative one from the top of the work tree, where it has moved by then.
+  for (const auto* dir : {&home, &xdg})
+    if (*dir && !(*dir)->empty() && (*dir)->front() != '/') return Doubt("relative HOME or XDG_CONFIG_HOME");
 
   GitFileFacts facts;
   if (read_system)
@@ -942,11 +1105,28 @@ std::expected<GitFileFacts, std::string> read_git_files(const GitFilesInput& in)
     common = *c;
     std::vector<GitConfigEntry> local;
     if (auto r = read_config_file(join(*common, "config"), false, local); !r) return Doubt(r.error());
-    // The repository format is the repository file's own.
-    std::optional<long> version;
-    for (const auto& e : local)
+    // The repository format and the work tree are the repository file's own.
+    std::optional<std::int64_t> version;
+    bool object_format = false;
+    std::optional<std::string> worktree;
+    for (const auto& e : local) {
       if (e.key == "core.repositoryformatversion") version = parse_int(e.value);
-    if (version && (*version < 0 || *version > 1)) return Doubt("repository format version");
+      else if (e.key == "extensions.objectformat") object_format = true;
+      else if (e.key == "core.worktree" && e.value) worktree = e.value;
+    }
+    // git takes any version up to 1, a negative one as well.
+    if (version && *version > 1) return Doubt("repository format version");
+    // An extension only version 1 knows makes git refuse a version 0 repository.
+    if (object_format && version.value_or(0) != 1) return Doubt("object format below repository format version 1");
+    if (worktree) {
+      // git moves into it (a relative one from the git directory) and stops where it cannot.
+      if ((*found)->gitdir != *common) return Doubt("core.worktree of a linked worktree");
+      auto dir = worktree->starts_with('/') ? *worktree : join((*found)->gitdir, *worktree);
+      struct stat st {};
+      if (worktree->empty() || ::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+          ::access(dir.c_str(), X_OK) != 0)
+        return Doubt("core.worktree " + dir);
+    }
     facts.config.insert(facts.config.end(), local.begin(), local.end());
     // Remotes and branches kept in files of their own are git's to read.
     if (folder_has_entries(join(*common, "remotes")) || folder_has_entries(join(*common, "branches")))

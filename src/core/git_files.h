@@ -14,10 +14,12 @@
 // packed refs that decide how HEAD's branch is abbreviated, and the
 // configuration files in git's order with git's syntax. Asked of git instead:
 // environment variables that change git's view (GIT_DIR, GIT_CONFIG*,
-// GIT_CEILING_DIRECTORIES, …), includes, repository format versions above 1
-// and extensions, a repository owned by another user (the safe.directory
-// rule), symbolic links in place of `.git`, HEAD or refs, symbolic refs other
-// than HEAD, unparsable files, and values that git itself would reject.
+// GIT_CEILING_DIRECTORIES, …), a relative HOME or XDG_CONFIG_HOME, includes,
+// repository format versions above 1 and extensions, a repository owned by
+// another user (the safe.directory rule), symbolic links in place of `.git`,
+// HEAD or refs, symbolic refs other than HEAD, remotes in files of their own,
+// packed-refs of shapes git does not write, unparsable files, and values that
+// git itself would reject (numbers are read as git reads them).
 #include <expected>
 #include <optional>
 #include <string>

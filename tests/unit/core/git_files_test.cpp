@@ -12,6 +12,8 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,9 @@ class Sandbox {
     fs::create_directories((root_ / rel).parent_path());
     std::ofstream(root_ / rel, std::ios::binary) << text;
   }
+  void append(const std::string& rel, const std::string& text) const {
+    std::ofstream(root_ / rel, std::ios::binary | std::ios::app) << text;
+  }
 
   // git in a folder under the root; the case fails when git does.
   std::string git(std::vector<std::string> args, const std::string& where = "repo") const {
@@ -68,9 +73,10 @@ class Sandbox {
     git({"-c", "user.name=t", "-c", "user.email=t@e", "commit", "-q", "--allow-empty", "-m", "c"}, rel);
   }
 
+  // GIT_CONFIG_NOSYSTEM, when true, keeps git from this file as well.
   std::map<std::string, std::string> git_env() const {
     auto e = env_;
-    if (!e.count("GIT_CONFIG_NOSYSTEM")) e["GIT_CONFIG_SYSTEM"] = path("etc/gitconfig");
+    e["GIT_CONFIG_SYSTEM"] = path("etc/gitconfig");
     return e;
   }
 
@@ -122,6 +128,15 @@ std::vector<GitRemoteEntry> remotes_by_git(const std::string& out) {
   return list;
 }
 
+// What the machine's git does with a case the reader leaves to it, run
+// where the case runs: why the reader may not answer in its place.
+struct GitDoes {
+  std::vector<std::string> args;
+  int exit = 128;
+  std::string err_has = {};
+  std::optional<std::string> out = std::nullopt;  // its whole standard output
+};
+
 struct Case {
   const char* name;
   std::function<void(Sandbox&)> setup;
@@ -129,6 +144,8 @@ struct Case {
   const char* defers = nullptr;
   std::vector<std::string> keys = {};  // asked with `git config --get` besides the usual two
   bool needs_root = false;
+  std::vector<GitDoes> git = {};
+  std::optional<unsigned> reader_euid = std::nullopt;  // the user the reader runs as, when not this one
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -140,7 +157,15 @@ TEST_P(GitFilesAgainstGit, AnswersAsGitDoesOrAsksGit) {
   if (c.needs_root && ::geteuid() != 0) GTEST_SKIP() << "needs root to give files to another user";
   Sandbox sb;
   c.setup(sb);
-  auto facts = read_git_files(sb.input());
+  auto in = sb.input();
+  if (c.reader_euid) in.euid = *c.reader_euid;
+  auto facts = read_git_files(in);
+  for (const auto& g : c.git) {
+    auto r = sb.run_git(g.args, sb.cwd);
+    EXPECT_EQ(r.exit_code, g.exit) << "git " << ::testing::PrintToString(g.args) << ": " << r.err;
+    EXPECT_THAT(r.err, ::testing::HasSubstr(g.err_has));
+    if (g.out) EXPECT_EQ(r.out, *g.out);
+  }
   if (c.defers) {
     ASSERT_FALSE(facts.has_value()) << "answered instead of asking git";
     EXPECT_THAT(facts.error(), ::testing::HasSubstr(c.defers));
@@ -172,6 +197,34 @@ void plain(Sandbox& sb) {
   sb.init();
   sb.commit();
   sb.git({"remote", "add", "origin", kOrigin});
+}
+
+const std::vector<std::string> kHead = {"rev-parse", "--abbrev-ref", "HEAD"};
+const std::vector<std::string> kRemotes = {"remote", "-v"};
+
+// The plain repository with text added to one of its files, which git
+// refuses when it runs the command.
+Case refused(const char* name, std::string file, std::string text, const char* defers,
+             const std::vector<std::string>& command, std::string err_has) {
+  return Case{.name = name,
+              .setup =
+                  [file, text](Sandbox& sb) {
+                    plain(sb);
+                    sb.append(file, text);
+                  },
+              .defers = defers,
+              .git = {{command, 128, std::move(err_has)}}};
+}
+
+// The plain repository with its refs packed, then packed-refs replaced by
+// lines in which "@" stands for the commit.
+void packed_refs(Sandbox& sb, const std::string& lines) {
+  plain(sb);
+  sb.git({"pack-refs", "--all"});
+  auto id = chomp(sb.git({"rev-parse", "HEAD"}));
+  std::string text;
+  for (char c : lines) text += c == '@' ? id : std::string(1, c);
+  sb.write("repo/.git/packed-refs", text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -254,6 +307,17 @@ INSTANTIATE_TEST_SUITE_P(
                sb.git({"remote", "add", "team", "gh:team/app.git"});
                sb.git({"remote", "add", "other", "gh:x/y"});
                sb.git({"remote", "add", "plainhttp", "https://long.example/z"});
+             }},
+        // Of equal insteadOf texts the first base read wins; an empty one
+        // starts every URL.
+        Case{"InsteadOfTiesAndEmpty",
+             [](Sandbox& sb) {
+               plain(sb);
+               sb.append("repo/.git/config",
+                         "[url \"https://second.example/\"]\n\tinsteadOf = gh:\n"
+                         "[url \"https://first.example/\"]\n\tinsteadOf = gh:\n\tinsteadOf =\n"
+                         "[url \"https://second.example/\"]\n\tinsteadOf = gx:\n"
+                         "[remote \"a\"]\n\turl = gh:x\n[remote \"c\"]\n\turl = gx:z\n");
              }},
         Case{"QuotedSubsections",
              [](Sandbox& sb) {
@@ -383,6 +447,29 @@ INSTANTIATE_TEST_SUITE_P(
                sb.git({"pack-refs", "--all"});
              }},
 
+        // Numbers as C's strtoimax reads them in base 0, with git's units;
+        // the words git takes as it starts, and the others it ignores.
+        Case{"NumbersAndWordsGitAccepts",
+             [](Sandbox& sb) {
+               plain(sb);
+               sb.append("repo/.git/config",
+                         "[core]\n\trepositoryformatversion = 0x1\n\tfilemode = 010\n\tuntrackedCache = keep\n"
+                         "\twhitespace = tab-in-indent,-indent-with-non-tab\n\tworktree = ..\n"
+                         "[extensions]\n\tobjectFormat = sha1\n[feature]\n\tmanyFiles = 1k\n"
+                         "[index]\n\tversion = 99\n[fetch]\n\tnegotiationAlgorithm = Skipping\n"
+                         "[remote \"origin\"]\n\tpush = refs/heads/*\n\tprune = 0x0\n");
+               // Eight: true, so the system file stays unread.
+               sb.env_["GIT_CONFIG_NOSYSTEM"] = "010";
+               sb.write("etc/gitconfig", "[quarn]\n\tdefaultRepo = system/one\n");
+             }},
+        // An empty XDG_CONFIG_HOME counts as unset.
+        Case{"XdgEmpty",
+             [](Sandbox& sb) {
+               sb.write("home/.config/git/config", "[quarn]\n\tdefaultRepo = xdg/empty\n");
+               sb.env_["XDG_CONFIG_HOME"] = "";
+               plain(sb);
+             }},
+
         // Left to git.
         Case{"Include",
              [](Sandbox& sb) {
@@ -481,8 +568,243 @@ INSTANTIATE_TEST_SUITE_P(
              },
              "owned by another user",
              {},
-             true}),
+             true},
+        // git checks the work tree as well as the git directory, and first.
+        Case{.name = "WorkTreeOfAnotherUser",
+             .setup = plain,
+             .defers = "work tree owned by another user",
+             .reader_euid = ::geteuid() + 1},
+        // Remotes in the files of git's old layouts, which git reads by name.
+        Case{.name = "RemotesFolder",
+             .setup =
+                 [](Sandbox& sb) {
+                   plain(sb);
+                   sb.write("repo/.git/remotes/up", "URL: https://r.example/g/up\n");
+                 },
+             .defers = "remotes kept outside the configuration"},
+        Case{.name = "BranchesFolder",
+             .setup =
+                 [](Sandbox& sb) {
+                   plain(sb);
+                   sb.write("repo/.git/branches/br", "https://b.example/g/br\n");
+                 },
+             .defers = "remotes kept outside the configuration"},
+
+        // Numbers git refuses: "08" and "018" are octal with a digit past 7.
+        refused("FileModeEight", "repo/.git/config", "[core]\n\tfilemode = 08\n", "core.filemode", kHead,
+                "bad boolean config value '08' for 'core.filemode'"),
+        refused("BareEight", "repo/.git/config", "[core]\n\tbare = 08\n", "core.bare", kHead,
+                "bad boolean config value '08' for 'core.bare'"),
+        refused("DetachedHeadAdviceEight", "repo/.git/config", "[advice]\n\tdetachedHead = 08\n",
+                "advice.detachedhead", kHead, "bad boolean config value '08' for 'advice.detachedhead'"),
+        refused("QuotePathEighteenAtHome", "home/.gitconfig", "[core]\n\tquotePath = 018\n", "core.quotepath", kHead,
+                "bad boolean config value '018' for 'core.quotepath'"),
+        refused("RemotePruneEight", "repo/.git/config", "[remote \"origin\"]\n\tprune = 08\n", "remote.origin.prune",
+                kRemotes, "bad boolean config value '08' for 'remote.origin.prune'"),
+        Case{.name = "NoSystemFileEight",
+             .setup =
+                 [](Sandbox& sb) {
+                   plain(sb);
+                   sb.env_["GIT_CONFIG_NOSYSTEM"] = "08";
+                 },
+             .defers = "GIT_CONFIG_NOSYSTEM",
+             .git = {{kHead, 128, "bad boolean config value '08' for 'GIT_CONFIG_NOSYSTEM'"}}},
+
+        // Keys git reads as it starts, with values it refuses.
+        refused("ManyFilesMaybe", "repo/.git/config", "[feature]\n\tmanyFiles = maybe\n", "feature.manyfiles", kHead,
+                "bad boolean config value 'maybe' for 'feature.manyfiles'"),
+        refused("UntrackedCacheWithoutValue", "repo/.git/config", "[core]\n\tuntrackedCache\n", "core.untrackedcache",
+                kHead, "missing value for 'core.untrackedcache'"),
+        refused("WhitespaceRulesThatClash", "repo/.git/config",
+                "[core]\n\twhitespace = tab-in-indent,indent-with-non-tab\n", "core.whitespace", kHead,
+                "cannot enforce both tab-in-indent and indent-with-non-tab"),
+        refused("MailmapOfAnUnknownUser", "home/.gitconfig", "[mailmap]\n\tfile = ~nouser/x\n", "mailmap.file", kHead,
+                "failed to expand user dir in: '~nouser/x'"),
+        refused("FetchPatternWithoutDestination", "repo/.git/config", "[remote \"origin\"]\n\tfetch = refs/heads/*\n",
+                "remote.origin.fetch", kRemotes, "invalid refspec 'refs/heads/*'"),
+        refused("PartialCloneFilterWithoutValue", "repo/.git/config", "[remote \"origin\"]\n\tpartialclonefilter\n",
+                "remote.origin.partialclonefilter", kRemotes, "missing value for 'remote.origin.partialclonefilter'"),
+        Case{.name = "WorkTreeMissing",
+             .setup =
+                 [](Sandbox& sb) {
+                   plain(sb);
+                   sb.append("repo/.git/config", "[core]\n\tworktree = ../missing\n");
+                 },
+             .defers = "core.worktree",
+             .git = {{kHead, 128, "cannot chdir to '../missing'"}, {kRemotes, 128, "cannot chdir to '../missing'"}}},
+        Case{.name = "ObjectFormatAtVersionZero",
+             .setup =
+                 [](Sandbox& sb) {
+                   plain(sb);
+                   sb.append("repo/.git/config", "[extensions]\n\tobjectFormat = sha1\n");
+                 },
+             .defers = "object format",
+             .git = {{kHead, 128, "v1-only extension found"}, {kRemotes, 128, "v1-only extension found"}}},
+
+        // git reads a relative HOME or XDG_CONFIG_HOME from the top of the
+        // work tree, not from the folder it started in.
+        Case{.name = "RelativeHome",
+             .setup =
+                 [](Sandbox& sb) {
+                   plain(sb);
+                   sb.write("repo/h/.gitconfig", "[quarn]\n\tdefaultRepo = top/level\n");
+                   sb.write("repo/sub/h/.gitconfig", "[quarn]\n\tdefaultRepo = sub/folder\n");
+                   sb.env_["HOME"] = "h";
+                   sb.cwd = "repo/sub";
+                 },
+             .defers = "relative HOME",
+             .git = {{{"config", "--get", "quarn.defaultRepo"}, 0, "", "top/level\n"}}},
+        Case{.name = "RelativeXdgConfigHome",
+             .setup =
+                 [](Sandbox& sb) {
+                   plain(sb);
+                   sb.write("repo/x/git/config", "[quarn]\n\tdefaultRepo = top/level\n");
+                   sb.write("repo/sub/x/git/config", "[quarn]\n\tdefaultRepo = sub/folder\n");
+                   sb.env_["XDG_CONFIG_HOME"] = "x";
+                   sb.cwd = "repo/sub";
+                 },
+             .defers = "XDG_CONFIG_HOME",
+             .git = {{{"config", "--get", "quarn.defaultRepo"}, 0, "", "top/level\n"}}},
+
+        // packed-refs that git never writes.
+        Case{.name = "PackedRefsMarkedSortedButNot",
+             .setup = [](Sandbox& sb) { packed_refs(sb, "# pack-refs with: peeled fully-peeled sorted \n@ refs/tags/a\n"
+                                                        "@ refs/tags/b\n@ refs/tags/c\n@ refs/heads/main\n"); },
+             .defers = "out of order",
+             // git's search misses the branch.
+             .git = {{kHead, 128, "ambiguous argument 'HEAD'", "HEAD\n"}}},
+        Case{.name = "PackedRefOutsideRefs",
+             .setup = [](Sandbox& sb) { packed_refs(sb, "# pack-refs with: peeled fully-peeled \n@ main\n@ refs/heads/main\n"); },
+             .defers = "packed ref name",
+             .git = {{kHead, 0, "", "heads/main\n"}}},
+        Case{.name = "PackedPeeledLineFirst",
+             .setup = [](Sandbox& sb) { packed_refs(sb, "# pack-refs with: peeled fully-peeled \n^@\n@ refs/heads/main\n"); },
+             .defers = "peeled line",
+             .git = {{kHead, 128, "unexpected line"}}},
+        Case{.name = "PackedPeeledLinesInARow",
+             .setup =
+                 [](Sandbox& sb) { packed_refs(sb, "# pack-refs with: peeled fully-peeled \n@ refs/heads/main\n^@\n^@\n"); },
+             .defers = "peeled line",
+             .git = {{kHead, 128, "unexpected line"}}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// Texts of the shapes git's number reader meets: white space, signs, the
+// prefixes of base 0, digits of every base, units and other tails, and
+// magnitudes past the range of int; half of them near 0 and 1, where a
+// repository format version or a boolean is taken.
+std::string number_like(std::mt19937& rng) {
+  auto pick = [&](std::initializer_list<std::string_view> xs) {
+    return std::string(xs.begin()[std::uniform_int_distribution<std::size_t>(0, xs.size() - 1)(rng)]);
+  };
+  auto coin = [&](int in_n) { return std::uniform_int_distribution<int>(0, in_n - 1)(rng) == 0; };
+  std::string t;
+  if (coin(4)) t += pick({" ", "\t", "\v", "\f", "  "});
+  if (coin(3)) t += pick({"+", "-", "--", "+-"});
+  if (coin(2)) {
+    t += pick({"0", "1", "01", "00", "0x1", "0X0", "0x", "0b1", "08", "010", "0x01", "1.0"});
+  } else {
+    t += pick({"", "0", "0x", "0X"});
+    int n = coin(6) ? 21 : std::uniform_int_distribution<int>(0, 11)(rng);
+    for (int i = 0; i < n; ++i)
+      t += "0123456789abcdefABCDEF"[std::uniform_int_distribution<int>(0, coin(2) ? 9 : 21)(rng)];
+    if (coin(5))
+      t = pick({"2147483647", "2147483648", "-2147483647", "-2147483648", "2097151k", "2097152k", "2047m", "2048M",
+                "1g", "2g", "0x7fffffff", "0x80000000", "017777777777", "020000000000"});
+  }
+  if (coin(3)) t += pick({"k", "K", "m", "M", "g", "G", "kb", "kk", "x", " ", "b", "t"});
+  return t;
+}
+
+// Integers as git reads them, where the reading changes an answer: the
+// boolean GIT_CONFIG_NOSYSTEM decides whether the system file counts, and
+// the repository format version whether git takes the repository at all.
+// The reader answers exactly where git does, with git's answer.
+TEST(GitFiles, NumbersAsGitReadsThem) {
+  std::mt19937 rng(2715);
+  Sandbox outside;
+  outside.write("etc/gitconfig", "[quarn]\n\tdefaultRepo = system/one\n");
+  outside.cwd = "plain";
+  fs::create_directories(outside.path("plain"));
+  Sandbox repo;
+  plain(repo);
+  std::string config;
+  std::getline(std::ifstream(repo.path("repo/.git/config")), config, '\0');
+  for (int i = 0; i < 120; ++i) {
+    const std::string t = number_like(rng);
+    SCOPED_TRACE("text \"" + t + "\"");
+    outside.env_["GIT_CONFIG_NOSYSTEM"] = t;
+    auto facts = read_git_files(outside.input());
+    auto r = outside.run_git({"config", "--get", "quarn.defaultRepo"}, outside.cwd);
+    ASSERT_EQ(facts.has_value(), r.exit_code != 128) << (facts ? r.err : facts.error());
+    if (facts)
+      EXPECT_EQ(facts->config_get("quarn.defaultRepo"), r.exit_code == 0 ? std::optional(chomp(r.out)) : std::nullopt);
+
+    repo.write("repo/.git/config", config + "[core]\n\trepositoryformatversion = \"" + t + "\"\n");
+    facts = read_git_files(repo.input());
+    r = repo.run_git(kHead, repo.cwd);
+    ASSERT_EQ(facts.has_value(), r.exit_code == 0) << (facts ? r.err : facts.error());
+    if (facts) EXPECT_EQ(facts->head, chomp(r.out));
+  }
+}
+
+// Across the keys git reads as it starts (and the remote list parses) and
+// values of every kind they meet: where the reader answers, git answers too,
+// and the same.
+TEST(GitFiles, NeverAnswersWhereGitRefuses) {
+  std::vector<std::string> keys;
+  std::istringstream key_list(
+      "core.filemode core.bare core.whitespace core.untrackedCache core.worktree core.abbrev core.autocrlf "
+      "feature.manyFiles feature.experimental index.version index.sparse commitGraph.generationVersion "
+      "fetch.negotiationAlgorithm fetch.writeCommitGraph mailmap.file mailmap.blob extensions.objectFormat "
+      "advice.detachedHead branch.autoSetupMerge push.default user.useConfigOnly pack.useSparse "
+      "sparse.expectFilesOutsideOfPatterns remote.origin.fetch remote.origin.push remote.origin.partialclonefilter "
+      "remote.origin.prune remote.origin.tagOpt");
+  for (std::string k; key_list >> k;) keys.push_back(k);
+  const std::vector<std::optional<std::string>> values = {std::nullopt,
+                                                          "",
+                                                          "maybe",
+                                                          "08",
+                                                          "010",
+                                                          "true",
+                                                          "keep",
+                                                          "99",
+                                                          "sha1",
+                                                          "refs/heads/*",
+                                                          "+refs/heads/*:refs/remotes/origin/*",
+                                                          "tab-in-indent,indent-with-non-tab",
+                                                          "ta,-in,i",
+                                                          "~nouser/x",
+                                                          "~/m",
+                                                          "Skipping",
+                                                          "blob:none",
+                                                          "../missing",
+                                                          "..",
+                                                          "simple",
+                                                          "0x1g"};
+  std::mt19937 rng(2716);
+  Sandbox sb;
+  plain(sb);
+  std::string config;
+  std::getline(std::ifstream(sb.path("repo/.git/config")), config, '\0');
+  for (int i = 0; i < 120; ++i) {
+    const auto& key = keys[std::uniform_int_distribution<std::size_t>(0, keys.size() - 1)(rng)];
+    const auto& value = values[std::uniform_int_distribution<std::size_t>(0, values.size() - 1)(rng)];
+    auto first = key.find('.'), last = key.rfind('.');
+    std::string header = first == last ? key.substr(0, first)
+                                       : key.substr(0, first) + " \"" + key.substr(first + 1, last - first - 1) + "\"";
+    std::string text = "[" + header + "]\n\t" + key.substr(last + 1) + (value ? " = " + *value : "") + "\n";
+    SCOPED_TRACE(text);
+    sb.write("repo/.git/config", config + text);
+    auto facts = read_git_files(sb.input());
+    if (!facts) continue;
+    auto head = sb.run_git(kHead, sb.cwd);
+    auto remotes = sb.run_git(kRemotes, sb.cwd);
+    ASSERT_EQ(head.exit_code, 0) << head.err;
+    ASSERT_EQ(remotes.exit_code, 0) << remotes.err;
+    EXPECT_EQ(facts->head, chomp(head.out));
+    EXPECT_EQ(facts->remotes, remotes_by_git(remotes.out));
+  }
+}
 
 TEST(GitFiles, SystemFileIsTheOneGitReads) {
   auto r = quarn::test::run_program({Sandbox::git_path(), "config", "--system", "--edit"}, {{"GIT_EDITOR", "echo"}});
