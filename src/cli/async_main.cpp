@@ -12,6 +12,7 @@
 #include "cli/tree/parser.h"
 #include "core/context.h"
 #include "util/error.h"
+#include "util/io.h"
 #include "util/log.h"
 
 namespace quarn::cli {
@@ -27,7 +28,11 @@ std::vector<std::string> command_path(const Matches& m) {
 
 [[noreturn]] void usage_exit(util::Output& err, const Command& root, const std::vector<std::string>& path,
                              const std::string& message) {
-  err.print(format_usage_error(root, path, message, err.is_terminal() && use_color(cli_color_choice())));
+  // With colour the frame's own colours go out as they are; the message is made safe first.
+  const bool color = err.is_terminal() && use_color(cli_color_choice());
+  const std::string text = format_usage_error(root, path, color ? util::terminal_safe(message) : message, color);
+  if (color) err.styled(text);
+  else err.print(text);
   throw ExitStatus{2};
 }
 
@@ -56,6 +61,8 @@ void run_command_line(std::vector<std::string> args, util::Streams streams, std:
     if (outcome.exit_code() == 0) {
       streams.out->raw(outcome.text);
       streams.out->flush();
+    } else if (settings.color) {
+      streams.err->styled(outcome.text);  // the parser's own colours
     } else {
       streams.err->print(outcome.text);
     }

@@ -53,7 +53,10 @@ std::string style_text(std::string_view text, TextStyle style, bool color) {
 }
 
 std::string format_error_line(std::string_view message, bool color) {
-  return style_text("错误", TextStyle::ErrorWord, color) + ": " + std::string(message) + "\n\n";
+  // The message quotes servers and files; with colour (a terminal) it is
+  // made safe here, as the line then goes out with the colours kept.
+  return style_text("错误", TextStyle::ErrorWord, color) + ": " +
+         (color ? util::terminal_safe(message) : std::string(message)) + "\n\n";
 }
 
 std::string format_error_text(std::string_view message) {
@@ -104,7 +107,11 @@ void write_stdout(std::string_view text) {
   }
 }
 
-void write_stderr(std::string_view text) { util::process_stderr().print(text); }
+void write_stderr(std::string_view text) {
+  // Coloured texts are built with their parts from outside made safe.
+  if (use_color(cli_color_choice())) util::process_stderr().styled(text);
+  else util::process_stderr().print(text);
+}
 
 void exit_process(int code) {
   try {

@@ -257,6 +257,18 @@ Number Reader::parse_number_body() {
   return out;
 }
 
+// Whether the escape at i_ is the trailing half of a pair that `cp` leads.
+bool Reader::low_surrogate_follows(std::uint32_t cp) const noexcept {
+  if (cp > 0xDBFF || s_.size() - i_ < 6 || s_[i_] != '\\' || s_[i_ + 1] != 'u') return false;
+  std::uint32_t lo = 0;
+  for (std::size_t k = 2; k < 6; ++k) {
+    int h = hex_value(s_[i_ + k]);
+    if (h < 0) return false;
+    lo = lo * 16 + static_cast<std::uint32_t>(h);
+  }
+  return lo >= 0xDC00 && lo <= 0xDFFF;
+}
+
 std::string_view Reader::parse_string_body() {
   // i_ is at the opening quote.
   const std::size_t n = s_.size();
@@ -349,6 +361,11 @@ std::string_view Reader::parse_string_body() {
             return v;
           };
           std::uint32_t cp = hex4();
+          if (options_.lone_surrogates && cp >= 0xD800 && cp <= 0xDFFF && !low_surrogate_follows(cp)) {
+            // What follows, an escape included, is read on its own.
+            append_utf8(scratch_, 0xFFFD);
+            break;
+          }
           if (cp >= 0xDC00 && cp <= 0xDFFF) fail("lone leading surrogate in hex escape");
           if (cp >= 0xD800 && cp <= 0xDBFF) {
             if (i_ >= n) fail("EOF while parsing a string");
@@ -597,36 +614,63 @@ void dedupe_keys(Object& o) {
   const auto& e = std::as_const(o).entries();
   const std::size_t n = e.size();
   if (n < 2) return;
-  bool dup = false;
   if (n <= 16) {
+    bool dup = false;
     for (std::size_t a = 1; a < n && !dup; ++a)
       for (std::size_t b = 0; b < a; ++b)
         if (e[a].first == e[b].first) {
           dup = true;
           break;
         }
-  } else {
-    // Sort key hashes, not keys: a repeat shows as two equal neighbours, and
-    // only those are compared as text.
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> h;
-    h.reserve(n);
-    for (std::size_t k = 0; k < n; ++k) {
-      std::uint64_t x = 1469598103934665603ull;
-      for (unsigned char c : e[k].first) x = (x ^ c) * 1099511628211ull;
-      h.emplace_back(x, static_cast<std::uint32_t>(k));
-    }
-    std::sort(h.begin(), h.end());
-    for (std::size_t k = 1; k < n && !dup; ++k)
-      for (std::size_t j = k; j > 0 && h[j - 1].first == h[k].first; --j)
-        if (e[h[j - 1].second].first == e[h[k].second].first) {
-          dup = true;
-          break;
-        }
+    if (!dup) return;
+    Object rebuilt;
+    rebuilt.reserve(n);
+    for (auto& kv : o.entries()) rebuilt.insert_or_assign(std::move(kv.first), std::move(kv.second));
+    o = std::move(rebuilt);
+    return;
   }
-  if (!dup) return;
+  // For each entry, the first entry of its key (itself when it is the
+  // first); made only once a repeat is found.
+  std::vector<std::uint32_t> first;
+  // Sort key hashes, not keys: repeats show among equal neighbours, and
+  // only those are ordered by their text (entry order kept among equal
+  // keys, so the earliest leads), never compared pair by pair.
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> h;
+  h.reserve(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    std::uint64_t x = 1469598103934665603ull;
+    for (unsigned char c : e[k].first) x = (x ^ c) * 1099511628211ull;
+    h.emplace_back(x, static_cast<std::uint32_t>(k));
+  }
+  std::sort(h.begin(), h.end());
+  for (std::size_t b = 0, end = 0; b < n; b = end) {
+    for (end = b + 1; end < n && h[end].first == h[b].first;) ++end;
+    if (end - b == 1) continue;
+    std::stable_sort(h.begin() + static_cast<std::ptrdiff_t>(b), h.begin() + static_cast<std::ptrdiff_t>(end),
+                     [&](const auto& x, const auto& y) { return key_less(e[x.second].first, e[y.second].first); });
+    for (std::size_t k = b + 1; k < end; ++k)
+      if (e[h[k].second].first == e[h[k - 1].second].first) {
+        if (first.empty()) {
+          first.resize(n);
+          for (std::size_t i = 0; i < n; ++i) first[i] = static_cast<std::uint32_t>(i);
+        }
+        first[h[k].second] = first[h[k - 1].second];
+      }
+  }
+  if (first.empty()) return;
+  // Each first entry takes its place in order; a repeat moves its value there.
+  std::vector<std::uint32_t> place(n);
   Object rebuilt;
   rebuilt.reserve(n);
-  for (auto& kv : o.entries()) rebuilt.insert_or_assign(std::move(kv.first), std::move(kv.second));
+  auto& entries = o.entries();
+  for (std::size_t k = 0; k < n; ++k) {
+    if (first[k] == k) {
+      place[k] = static_cast<std::uint32_t>(rebuilt.size());
+      rebuilt.push_back(std::move(entries[k].first), std::move(entries[k].second));
+    } else {
+      rebuilt.entries()[place[first[k]]].second = std::move(entries[k].second);
+    }
+  }
   o = std::move(rebuilt);
 }
 
@@ -674,8 +718,10 @@ void Reader::finish() {
   if (i_ < s_.size()) fail_peek("trailing characters");
 }
 
-Value parse(std::string_view text) {
-  Reader r(text);
+Value parse(std::string_view text) { return parse(text, ReadOptions{}); }
+
+Value parse(std::string_view text, ReadOptions options) {
+  Reader r(text, options);
   Value v = r.read_value();
   r.finish();
   return v;

@@ -37,6 +37,13 @@ struct Number {
   double d = 0;         // Double: a fraction, an exponent, or a whole number beyond 64 bits
 };
 
+// How far a reader departs from strict JSON; the defaults depart nowhere.
+struct ReadOptions {
+  // A `\u` escape of half a surrogate pair with no other half (as JavaScript
+  // writers emit for a lone UTF-16 unit) reads as U+FFFD instead of failing.
+  bool lone_surrogates = false;
+};
+
 class Reader {
  public:
   // Nesting levels counted from 1; 127 are accepted and opening a 128th fails.
@@ -44,6 +51,7 @@ class Reader {
   static constexpr int kMaxDepth = 128;
 
   explicit Reader(std::string_view text) noexcept : s_(text) {}
+  Reader(std::string_view text, ReadOptions options) noexcept : s_(text), options_(options) {}
 
   // Skips white space and tells what comes next.
   Peek peek() {
@@ -118,12 +126,14 @@ class Reader {
   static const Peek kPeekTable[256];
   void expect_ident(const char* rest);
   std::string_view parse_string_body();
+  bool low_surrogate_follows(std::uint32_t cp) const noexcept;
   Number parse_number_body();
   Value read_value_inner();
   bool next_entry(char close, std::string_view eof_reason, std::string_view sep_reason);
   [[noreturn]] void fail_at(std::size_t index, std::string_view reason) const;
 
   std::string_view s_;
+  ReadOptions options_;
   std::size_t i_ = 0;
   int depth_left_ = kMaxDepth;
   bool first_ = false;  // the container just opened has had no element yet
@@ -133,6 +143,7 @@ class Reader {
 
 // Parses one whole JSON text (white space around it allowed).
 Value parse(std::string_view text);
+Value parse(std::string_view text, ReadOptions options);
 
 // Describes a value as decode errors do ("integer `5`", "floating point `2.0`",
 // "string \"x\"", "boolean `true`", "null", "sequence", "map").

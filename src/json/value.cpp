@@ -65,11 +65,34 @@ bool Object::keys_sorted() const noexcept {
 }
 
 bool operator==(const Object& a, const Object& b) {
-  if (a.size() != b.size()) return false;
-  for (const auto& e : a.entries_) {
-    const Value* o = b.find(e.first);
-    if (!o || !(*o == e.second)) return false;
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  // Mostly the keys come in the same order (two reads of one text): a
+  // single pass then. The rest is compared by lookup when short and by
+  // sorting otherwise, never a search per key through a large object.
+  std::size_t same = 0;
+  for (; same < n && a.entries_[same].first == b.entries_[same].first; ++same)
+    if (!(a.entries_[same].second == b.entries_[same].second)) return false;
+  if (n - same <= 16) {
+    for (std::size_t i = same; i < n; ++i) {
+      const Object::Entry* o = nullptr;
+      for (std::size_t j = same; j < n && !o; ++j)
+        if (b.entries_[j].first == a.entries_[i].first) o = &b.entries_[j];
+      if (!o || !(o->second == a.entries_[i].second)) return false;
+    }
+    return true;
   }
+  auto sorted_rest = [&](const Object& x) {
+    std::vector<const Object::Entry*> v;
+    v.reserve(n - same);
+    for (std::size_t i = same; i < n; ++i) v.push_back(&x.entries_[i]);
+    std::stable_sort(v.begin(), v.end(),
+                     [](const Object::Entry* l, const Object::Entry* r) { return key_less(l->first, r->first); });
+    return v;
+  };
+  const auto x = sorted_rest(a), y = sorted_rest(b);
+  for (std::size_t i = 0; i < x.size(); ++i)
+    if (x[i]->first != y[i]->first || !(x[i]->second == y[i]->second)) return false;
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <yaml.h>
 
+#include <algorithm>
 #include <map>
 #include <regex>
 
@@ -28,6 +29,58 @@ YamlNode::Kind resolve_plain(const std::string& s) {
   return YamlNode::String;
 }
 
+// What the writer (block style, two spaces per level, no line folding)
+// writes, counted from above: each node as a line of its own, with the
+// indentation of its depth, an indicator ("- ", "? ", ": ") and a break.
+constexpr std::size_t kIndentPerLevel = 2;
+constexpr std::size_t kLineFrame = 3;
+// Document markers the writer may add.
+constexpr std::size_t kDocumentFrame = 8;
+
+struct ScalarSize {
+  std::size_t bytes = 2;   // the quotes it may need
+  std::size_t breaks = 0;  // runs of line breaks
+};
+
+// A scalar as the writer writes it at worst: plain, quoted with quotes and
+// backslashes doubled or escaped, or double-quoted with what libyaml deems
+// unprintable escaped (\xXX, \uXXXX, \UXXXXXXXX: four-byte characters
+// included). Single-quoted, a run of line breaks is written with one break
+// more and ends in a line of its own.
+ScalarSize written_scalar_size(std::string_view s) {
+  ScalarSize out;
+  const auto at = [&](std::size_t i) { return i < s.size() ? static_cast<unsigned char>(s[i]) : 0; };
+  bool in_breaks = false;
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char c = at(i);
+    const std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    const bool line_break = c == '\n' || c == '\r' || (c == 0xC2 && at(i + 1) == 0x85) ||
+                            (c == 0xE2 && at(i + 1) == 0x80 && (at(i + 2) == 0xA8 || at(i + 2) == 0xA9));
+    if (line_break && !in_breaks) {
+      out.bytes += 1;
+      ++out.breaks;
+    }
+    in_breaks = line_break;
+    if (line_break) {
+      out.bytes += std::max<std::size_t>(len, 2);
+    } else if (c == '\'' || c == '"' || c == '\\') {
+      out.bytes += 2;
+    } else if (c < 0x20 || c == 0x7F || (c == 0xC2 && at(i + 1) < 0xA0)) {
+      out.bytes += 4;
+    } else if (c == 0xEF && ((at(i + 1) == 0xBB && at(i + 2) == 0xBF) ||
+                             (at(i + 1) == 0xBF && (at(i + 2) == 0xBE || at(i + 2) == 0xBF)))) {
+      out.bytes += 6;
+    } else {
+      out.bytes += len == 4 ? 10 : len;
+    }
+    i += len;
+  }
+  return out;
+}
+
+// A tag, written "!<...>" with its bytes percent-escaped at worst, and a space.
+std::size_t written_tag_size(std::string_view tag) { return tag.empty() ? 0 : 3 * tag.size() + 4; }
+
 struct YamlError {
   std::string problem;
   bool located = false;
@@ -36,7 +89,7 @@ struct YamlError {
 
 class EventReader {
  public:
-  explicit EventReader(std::string_view text) {
+  EventReader(std::string_view text, std::size_t max_written) : max_written_(max_written) {
     yaml_parser_initialize(&parser_);
     yaml_parser_set_input_string(&parser_, reinterpret_cast<const unsigned char*>(text.data()), text.size());
   }
@@ -88,27 +141,53 @@ class EventReader {
 
   static std::string text_of(const yaml_char_t* p) { return p ? reinterpret_cast<const char*>(p) : ""; }
 
-  // Counts `size` more bytes of the document as written back. An alias
-  // repeats its anchor's whole value, so a few short lines of nested aliases
-  // could otherwise stand for gigabytes: the expanded document may not exceed
-  // what a skill file may hold.
-  void grow(std::size_t size) {
-    expanded_ += size;
-    if (expanded_ > kMaxFileBytes)
-      fail_custom(fmt::format("aliases expand the front matter beyond {} bytes", kMaxFileBytes));
+  // The writer's output is counted as it would be written back: text and
+  // indicators, plus per line its frame and the indentation of its depth.
+  // An alias repeats its anchor's whole value, so a few short lines of
+  // nested aliases could otherwise stand for gigabytes: the expanded document
+  // as written back may not exceed what a skill file may hold.
+  struct Count {
+    std::size_t bytes = 0;      // text, quotes, escapes, tags
+    std::size_t lines = 0;      // lines written
+    std::size_t depth_sum = 0;  // the depth of each line, summed
+    std::size_t written() const { return bytes + lines * kLineFrame + depth_sum * kIndentPerLevel; }
+  };
+
+  void grow(std::size_t bytes, std::size_t lines, int depth) {
+    count_.bytes += bytes;
+    count_.lines += lines;
+    count_.depth_sum += lines * static_cast<std::size_t>(depth);
+    if (count_.written() > max_written_)
+      fail_custom(fmt::format("aliases expand the front matter beyond {} bytes", max_written_));
   }
+
+  // An anchored value: the node, and what it counted where it was read.
+  struct Anchor {
+    YamlNode node;
+    Count count;
+    int depth = 0;
+    int height = 0;  // collection levels, the node's own included
+  };
 
   // One node starting at the current event, `depth` collections down.
   YamlNode node(int depth) {
     YamlNode n;
     std::string anchor;
-    const std::size_t start = expanded_;
+    const Count before = count_;
+    const int outer_deepest = deepest_;
+    deepest_ = -1;
     switch (event_.type) {
       case YAML_ALIAS_EVENT: {
         auto it = anchors_.find(text_of(event_.data.alias.anchor));
         if (it == anchors_.end()) fail_custom("unknown anchor");
-        grow(it->second.second);
-        return it->second.first;
+        const Anchor& a = it->second;
+        // The copy is written here: as deep below this place as it was below
+        // the anchor's, each of its lines indented accordingly.
+        if (a.height > 0) enter(depth + a.height - 1);
+        deepest_ = std::max(outer_deepest, a.height > 0 ? depth + a.height - 1 : -1);
+        count_.depth_sum += a.count.depth_sum - a.count.lines * static_cast<std::size_t>(a.depth);
+        grow(a.count.bytes, a.count.lines, depth);
+        return a.node;
       }
       case YAML_SCALAR_EVENT: {
         anchor = text_of(event_.data.scalar.anchor);
@@ -121,7 +200,8 @@ class EventReader {
         } else {
           n.kind = plain && tag.empty() ? resolve_plain(n.scalar) : YamlNode::String;
         }
-        grow(1 + n.scalar.size() + n.tag.size());
+        const ScalarSize size = written_scalar_size(n.scalar);
+        grow(size.bytes + written_tag_size(n.tag), 1 + size.breaks, depth);
         break;
       }
       case YAML_SEQUENCE_START_EVENT: {
@@ -143,18 +223,28 @@ class EventReader {
       }
       default: fail_custom("unexpected YAML event");
     }
-    if (!anchor.empty()) anchors_[anchor] = {n, expanded_ - start};
+    const int inner_deepest = deepest_;
+    deepest_ = std::max(outer_deepest, inner_deepest);
+    if (!anchor.empty()) {
+      Anchor& a = anchors_[anchor];
+      a.node = n;
+      a.count = {count_.bytes - before.bytes, count_.lines - before.lines, count_.depth_sum - before.depth_sum};
+      a.depth = depth;
+      a.height = inner_deepest < 0 ? 0 : inner_deepest - depth + 1;
+    }
     return n;
   }
 
   // The start of a sequence or mapping: the depth checked, the kind (or the
-  // tag) set and counted; returns the anchor.
+  // tag) set and counted (an empty one is written as "[]" or "{}"); returns
+  // the anchor.
   std::string open_collection(YamlNode& n, int depth, YamlNode::Kind kind, const yaml_char_t* anchor,
                               const yaml_char_t* tag) {
     enter(depth);
+    deepest_ = std::max(deepest_, depth);
     n.tag = text_of(tag);
     n.kind = n.tag.empty() ? kind : YamlNode::Tagged;
-    grow(1 + n.tag.size());
+    grow(2 + written_tag_size(n.tag), 1, depth);
     return text_of(anchor);
   }
 
@@ -164,11 +254,13 @@ class EventReader {
       fail_custom(fmt::format("recursion limit exceeded: nesting deeper than {} levels", kMaxNesting));
   }
 
+  const std::size_t max_written_;
   yaml_parser_t parser_{};
   yaml_event_t event_{};
   bool have_ = false;
-  std::map<std::string, std::pair<YamlNode, std::size_t>> anchors_;  // value and its expanded size
-  std::size_t expanded_ = 0;
+  std::map<std::string, Anchor> anchors_;
+  Count count_{.bytes = kDocumentFrame};
+  int deepest_ = -1;  // the deepest collection of the node being read, -1 for none
 };
 
 // ---- error messages ----------------------------------------------------------
@@ -380,7 +472,9 @@ std::string_view yaml_value_kind_name(const YamlNode& n) {
   return "null";
 }
 
-Frontmatter parse_frontmatter(std::string_view text) {
+Frontmatter parse_frontmatter(std::string_view text) { return parse_frontmatter(text, kMaxFileBytes); }
+
+Frontmatter parse_frontmatter(std::string_view text, std::size_t max_written) {
   while (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   std::string_view rest;
   if (text.starts_with("---\n")) rest = text.substr(4);
@@ -413,7 +507,7 @@ Frontmatter parse_frontmatter(std::string_view text) {
 
   std::optional<YamlNode> root;
   try {
-    EventReader reader(yaml_text);
+    EventReader reader(yaml_text, max_written);
     root = reader.read_document();
   } catch (const YamlError& e) {
     throw Error(yaml_error_message(e, yaml_text));

@@ -2,6 +2,7 @@
 // SKILL.md front matter: split from the body with located error messages,
 // stamped with the skill's origin below `metadata`, and written back. The
 // mapping keeps its key order; the body is kept byte for byte.
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,8 +38,11 @@ struct Frontmatter {
   std::string body;
 };
 
-// Throws quarn::Error with the messages people see.
+// Throws quarn::Error with the messages people see. The front matter as
+// written back, its aliases expanded, may take at most `max_written` bytes
+// (counted from above; by default what a skill file may hold).
 Frontmatter parse_frontmatter(std::string_view text);
+Frontmatter parse_frontmatter(std::string_view text, std::size_t max_written);
 void inject_frontmatter_metadata(YamlNode& yaml, std::string_view host, std::string_view repo, std::string_view ref,
                                  std::string_view skill_md_path, const std::optional<std::string>& pinned);
 std::string render_frontmatter(const Frontmatter& fm);

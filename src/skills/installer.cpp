@@ -7,11 +7,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <map>
 #include <random>
 #include <thread>
 
+#include "skills/frontmatter.h"
 #include "util/error.h"
 #include "util/fs.h"
 #include "util/log.h"
@@ -29,6 +33,17 @@ std::function<void(std::chrono::milliseconds)>& sleeper() {
     std::this_thread::sleep_for(d);
   };
   return s;
+}
+
+std::error_code plain_rename(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  fs::rename(from, to, ec);
+  return ec;
+}
+
+std::function<std::error_code(const fs::path&, const fs::path&)>& renamer() {
+  static std::function<std::error_code(const fs::path&, const fs::path&)> r = plain_rename;
+  return r;
 }
 
 std::string kind_text(const std::error_code& ec) {
@@ -97,8 +112,10 @@ void clean_dir(const fs::path& dir) {
                   kAttempts, dir.string(), last ? error_with_kind(last) : "unknown"));
 }
 
+// A file of this run's fresh staging folder: made here and nowhere else, so
+// it is written in place; the folder's rename is the atomic step.
 void write_new_file(const fs::path& path, std::string_view data) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd < 0) throw Error(fmt::format("写临时文件失败：{}", path.string()), {std::strerror(errno)});
   std::size_t done = 0;
   while (done < data.size()) {
@@ -112,32 +129,6 @@ void write_new_file(const fs::path& path, std::string_view data) {
     done += static_cast<std::size_t>(n);
   }
   if (::close(fd) != 0) throw Error(fmt::format("写临时文件失败：{}", path.string()), {std::strerror(errno)});
-}
-
-void atomic_write(const fs::path& target, std::string_view data) {
-  fs::path tmp = target;
-  tmp += ".quarnctl-tmp";
-  std::error_code ignored;
-  fs::remove(tmp, ignored);
-  write_new_file(tmp, data);
-  fs::remove(target, ignored);
-  std::error_code last;
-  for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-    if (attempt > 1) {
-      sleeper()(std::chrono::milliseconds(kRetryWaitsMs[attempt - 2]));
-      fs::remove(target, ignored);
-    }
-    std::error_code ec;
-    fs::rename(tmp, target, ec);
-    if (!ec) return;
-    last = ec;
-    log::debug(kLog, "atomic_write rename attempt {} failed for {} → {}: {} (kind={})", attempt, tmp.string(),
-               target.string(), ec.message(), kind_text(ec));
-  }
-  throw Error(
-      fmt::format("原子重命名失败（已重试 {} 次）：{} → {}\n  最后错误：{}\n  提示：可能是 AV 扫描器持有 "
-                  "handle，关闭后重试",
-                  kAttempts, tmp.string(), target.string(), error_with_kind(last)));
 }
 
 bool same_path(const fs::path& a, const fs::path& b) {
@@ -196,21 +187,51 @@ void ensure_creatable(const fs::path& dir, std::string_view message, const fs::p
   }
 }
 
-// A name beside the canonical folder for this run's new or old copy of it:
-// hidden, and unique to the process and the call.
-fs::path side_name(const fs::path& canonical, std::string_view what) {
+// This run's folder below the staging folder, "<pid>-<8 hex digits>": unique
+// to the process and the call, and telling a later run whose it was.
+std::string run_folder_name() {
   static thread_local std::mt19937 gen{std::random_device{}()};
-  return canonical.parent_path() / fmt::format(".{}.quarnctl-{}-{}-{:08x}", canonical.filename().string(), what,
-                                               ::getpid(), static_cast<unsigned>(gen()));
+  return fmt::format("{}-{:08x}", ::getpid(), static_cast<unsigned>(gen()));
 }
+
+// The process that made a run folder, or none for a name this program does not make.
+std::optional<pid_t> run_folder_owner(const std::string& name) {
+  auto dash = name.find('-');
+  if (dash == 0 || dash == std::string::npos || name.size() - dash - 1 != 8 || dash > 9) return std::nullopt;
+  long long pid = 0;
+  for (std::size_t i = 0; i < dash; ++i) {
+    if (name[i] < '0' || name[i] > '9') return std::nullopt;
+    pid = pid * 10 + (name[i] - '0');
+  }
+  for (std::size_t i = dash + 1; i < name.size(); ++i)
+    if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return std::nullopt;
+  return static_cast<pid_t>(pid);
+}
+
+bool process_alive(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno != ESRCH); }
+
+bool is_real_dir(const fs::path& p) {
+  struct stat st;
+  return ::lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::vector<fs::path> entries_of(const fs::path& dir) {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) out.push_back(it->path());
+  return out;
+}
+
+// The staging folder goes with its last run folder; one a run of another
+// lock file is about to use is simply made again by it.
+void drop_empty_staging(const fs::path& root) { ::rmdir(root.c_str()); }
 
 // Renames under the retry schedule; the last error, or none on success.
 std::error_code rename_with_retries(const fs::path& from, const fs::path& to) {
   std::error_code last;
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
     if (attempt > 1) sleeper()(std::chrono::milliseconds(kRetryWaitsMs[attempt - 2]));
-    std::error_code ec;
-    fs::rename(from, to, ec);
+    std::error_code ec = renamer()(from, to);
     if (!ec) return {};
     last = ec;
     log::debug(kLog, "rename attempt {} failed for {} → {}: {} (kind={})", attempt, from.string(), to.string(),
@@ -233,11 +254,16 @@ struct AgentPlace {
 
 // Everything that can refuse the install, checked before anything changes:
 // the name, the files' places, folders that links would carry out of the
-// base, and agent folders that are not this program's.
+// base, and canonical and agent folders that are not this program's.
 std::vector<AgentPlace> check_install(const fs::path& base, const fs::path& canonical,
                                       const std::vector<const AgentSpec*>& agents, const AgentFolderPolicy& policy) {
   ensure_inside_base(base, canonical);
   ensure_creatable(canonical.parent_path(), "创建 skill 目录失败：{}", canonical);
+  // The lock file records no base, so a canonical folder of this name may be
+  // the user's own or another skill's: only this skill's is replaced unasked.
+  if (!policy.force && canonical_folder_owner(canonical, policy.origin) == FolderOwner::Foreign)
+    throw Error(fmt::format("skill 目录已存在且不是 quarnctl 创建的：{}\n\n提示：确认可以覆盖后用 --force 重试",
+                            canonical.string()));
   std::vector<AgentPlace> out;
   for (const AgentSpec* a : agents) {
     fs::path dir = agent_skill_dir(base, *a, canonical.filename().string());
@@ -261,73 +287,101 @@ std::vector<AgentPlace> check_install(const fs::path& base, const fs::path& cano
   return out;
 }
 
-// The files, written in full into a new folder beside the canonical one,
-// which then takes the canonical folder's place: a failure on the way leaves
-// the installed skill as it was.
+// Makes this run's folder below the staging folder. The staging folder may
+// vanish meanwhile (another run dropping it as empty): then it is made again.
+fs::path make_run_folder(const fs::path& root, const fs::path& canonical) {
+  std::error_code ec;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    fs::create_directories(root, ec);
+    if (ec) break;
+    fs::path run = root / run_folder_name();
+    if (fs::create_directory(run, ec)) return run;
+    if (ec && ec != std::errc::no_such_file_or_directory) break;
+  }
+  throw Error(fmt::format("创建 skill 目录失败：{}", canonical.string()), {ec.message()});
+}
+
+// The files, written in full into this run's folder below the staging folder
+// (outside every skills folder, so no tool reads a half-written copy; on the
+// base's file system, so the moves stay renames), which then takes the
+// canonical folder's place. The old folder waits in the run's folder until
+// then: a failure on the way puts it back, and a run killed on the way leaves
+// it for the next run to put back.
 void put_files_in_place(const std::vector<FetchedSkillFile>& files, const std::vector<fs::path>& places,
-                        const fs::path& canonical) {
-  {
-    std::error_code ec;
-    fs::create_directories(canonical.parent_path(), ec);
-    if (ec) throw Error(fmt::format("创建 skill 目录失败：{}", canonical.string()), {ec.message()});
-  }
-  const fs::path staging = side_name(canonical, "new");
-  auto drop_staging = [&] {
+                        const fs::path& canonical, const fs::path& root) {
+  const fs::path run = make_run_folder(root, canonical);
+  const std::string name = canonical.filename().string();
+  auto drop = [&](const fs::path& p) {
     std::error_code ignored;
-    fs::remove_all(staging, ignored);
+    fs::remove_all(p, ignored);
   };
-  {
-    std::error_code ec;
-    fs::create_directory(staging, ec);
-    if (ec) throw Error(fmt::format("创建 skill 目录失败：{}", canonical.string()), {ec.message()});
-  }
+  auto drop_run = [&] {
+    drop(run);
+    drop_empty_staging(root);
+  };
+  const fs::path fresh = run / "new" / name;
   try {
+    std::error_code ec;
+    fs::create_directories(fresh, ec);
+    if (ec) throw Error(fmt::format("创建 skill 目录失败：{}", canonical.string()), {ec.message()});
     for (std::size_t i = 0; i < files.size(); ++i) {
-      const fs::path target = staging / places[i];
-      std::error_code ec;
+      const fs::path target = fresh / places[i];
       fs::create_directories(target.parent_path(), ec);
       if (ec)
         throw Error(fmt::format("创建子目录失败：{}", (canonical / places[i]).parent_path().string()), {ec.message()});
-      atomic_write(target, files[i].content);
+      write_new_file(target, files[i].content);
     }
+    fs::create_directories(canonical.parent_path(), ec);
+    if (ec) throw Error(fmt::format("创建 skill 目录失败：{}", canonical.string()), {ec.message()});
   } catch (...) {
-    drop_staging();
+    drop_run();
     throw;
   }
 
   fs::path old;
   if (lexists(canonical)) {
-    old = side_name(canonical, "old");
-    if (auto ec = rename_with_retries(canonical, old)) {
-      drop_staging();
+    old = run / "old" / name;
+    std::error_code ec;
+    fs::create_directory(old.parent_path(), ec);
+    if (!ec) ec = rename_with_retries(canonical, old);
+    if (ec) {
+      drop_run();
       throw Error(
           fmt::format("清理旧 skill 目录失败（已重试 {} 次）：{}\n  最后错误：{}\n  提示：可能是 AV 扫描器 / 编辑器 / "
                       "文件浏览器持有 handle，关闭后重试",
                       kAttempts, canonical.string(), error_with_kind(ec)));
     }
   }
-  if (auto ec = rename_with_retries(staging, canonical)) {
-    std::error_code ignored;
-    if (!old.empty()) fs::rename(old, canonical, ignored);
-    drop_staging();
+  if (auto ec = rename_with_retries(fresh, canonical)) {
+    if (old.empty() || !rename_with_retries(old, canonical)) {
+      drop_run();
+    } else {
+      // The old copy is not lost: it stays for the next run to put back.
+      drop(fresh);
+      log::warn(kLog, "旧 skill 目录未能放回 {}，保留在 {}", canonical.string(), old.string());
+    }
     throw Error(
         fmt::format("原子重命名失败（已重试 {} 次）：{} → {}\n  最后错误：{}\n  提示：可能是 AV 扫描器持有 "
                     "handle，关闭后重试",
-                    kAttempts, staging.string(), canonical.string(), error_with_kind(ec)));
+                    kAttempts, fresh.string(), canonical.string(), error_with_kind(ec)));
   }
-  if (!old.empty()) {
-    try {
-      clean_dir(old);
-    } catch (const Error& e) {
-      // The new files are in place; only the hidden old copy stays behind.
-      log::warn(kLog, "{}", e.message());
-    }
+  try {
+    clean_dir(run);
+  } catch (const Error& e) {
+    // The new files are in place; only the old copy stays, out of every
+    // skills folder, for a later run to remove.
+    log::warn(kLog, "{}", e.message());
   }
+  drop_empty_staging(root);
 }
 
 }  // namespace
 
 void set_install_retry_sleeper(std::function<void(std::chrono::milliseconds)> s) { sleeper() = std::move(s); }
+
+void set_install_renamer(std::function<std::error_code(const fs::path&, const fs::path&)> r) {
+  renamer() = r ? std::move(r) : plain_rename;
+}
 
 fs::path resolve_install_base(const InstallScope& scope) {
   switch (scope.kind) {
@@ -357,6 +411,41 @@ fs::path agent_skill_dir(const fs::path& base, const AgentSpec& agent, std::stri
   return base / std::string(agent.project_skills_dir) / std::string(name);
 }
 
+fs::path staging_root(const fs::path& base) { return base / ".agents" / ".quarnctl-staging"; }
+
+void recover_staging(const fs::path& base) {
+  const fs::path root = staging_root(base);
+  if (!is_real_dir(root)) return;
+  for (const fs::path& run : entries_of(root)) {
+    auto pid = run_folder_owner(run.filename().string());
+    if (!pid || process_alive(*pid) || !is_real_dir(run)) continue;
+    // Killed between its two moves, the run left the skill only in its old
+    // copy: that goes back first. An old copy whose skill is in place is stale.
+    bool kept = false;
+    for (const fs::path& old : entries_of(run / "old")) {
+      const std::string name = old.filename().string();
+      const fs::path canonical = canonical_skill_dir(base, name);
+      if (!is_plain_skill_name(name) || lexists(canonical)) continue;
+      std::error_code ec;
+      fs::create_directories(canonical.parent_path(), ec);
+      if (!ec && is_within(resolved(canonical), resolved(base))) ec = rename_with_retries(old, canonical);
+      else if (!ec) ec = std::make_error_code(std::errc::operation_not_permitted);
+      if (ec) {
+        log::warn(kLog, "无法把中断的安装留下的旧 skill 目录 {} 放回 {}：{}", old.string(), canonical.string(),
+                  ec.message());
+        kept = true;
+      } else {
+        log::info(kLog, "已把中断的安装留下的旧 skill 目录放回 {}", canonical.string());
+      }
+    }
+    if (kept) continue;
+    std::error_code ec;
+    fs::remove_all(run, ec);
+    if (ec) log::warn(kLog, "清理中断的安装留下的 {} 失败：{}", run.string(), ec.message());
+  }
+  drop_empty_staging(root);
+}
+
 bool is_plain_skill_name(std::string_view name) {
   return !name.empty() && name != "." && name != ".." &&
          name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
@@ -376,8 +465,20 @@ InstallPlan plan_install(const std::vector<FetchedSkillFile>& files, const fs::p
   refuse_plain_name(name);
   InstallPlan plan;
   plan.canonical = canonical_skill_dir(base, name);
-  for (const auto& f : files) plan.places.push_back(file_place(f.path));
+  // Two listed paths that name one place would leave one file where the lock
+  // file records two.
+  std::map<fs::path, const std::string*> seen;
+  for (const auto& f : files) {
+    plan.places.push_back(file_place(f.path));
+    auto [it, fresh] = seen.emplace(plan.places.back(), &f.path);
+    if (!fresh) throw Error(fmt::format("skill 文件路径 '{}' 与 '{}' 指向同一个文件，拒绝安装", f.path, *it->second));
+  }
   plan.agents = check_install(base, plan.canonical, agents, policy);
+  // The staging folder is this program's own: a link there could carry the
+  // new copy (and what a later run clears) anywhere.
+  const fs::path root = staging_root(base);
+  if (struct stat st; ::lstat(root.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+    throw Error(fmt::format("拒绝使用暂存目录 {}：它不是普通目录（符号链接或文件）", root.string()));
   return plan;
 }
 
@@ -393,7 +494,8 @@ std::vector<InstallTarget> install_files(const std::vector<FetchedSkillFile>& fi
                                          const AgentFolderPolicy& policy) {
   const auto [canonical, places, agent_places] = plan_install(files, base, name, agents, policy);
 
-  put_files_in_place(files, places, canonical);
+  recover_staging(base);
+  put_files_in_place(files, places, canonical, staging_root(base));
 
   // A relative base would make relative link texts, read from the link's own
   // folder: the links lead to the absolute path instead.
@@ -461,6 +563,84 @@ void copy_dir_recursive(const fs::path& from, const fs::path& to) {
       if (ec) throw Error(fmt::format("copy 文件失败：{} → {}", entry.path().string(), dest.string()), {ec.message()});
     }
   }
+}
+
+namespace {
+
+const YamlNode* value_of(const YamlNode& map, std::string_view key) {
+  if (map.kind != YamlNode::Mapping) return nullptr;
+  for (const auto& [k, v] : map.pairs)
+    if (k.kind == YamlNode::String && k.scalar == key) return &v;
+  return nullptr;
+}
+
+bool is_text(const YamlNode* n, std::string_view text) { return n && n->kind == YamlNode::String && n->scalar == text; }
+
+// Whether the folder's SKILL.md (a regular file, not a link) carries the stamp.
+bool carries_stamp(const fs::path& dir, const SkillOrigin& origin) {
+  const fs::path md = dir / "SKILL.md";
+  int fd = ::open(md.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return false;
+  std::string text;
+  struct stat st;
+  // Well above what a stamped skill file may hold: a larger one is no install.
+  constexpr std::size_t kMaxStamped = 2 * kMaxFileBytes;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) <= kMaxStamped;
+  while (ok) {
+    char buf[65536];
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    text.append(buf, static_cast<std::size_t>(n));
+    ok = text.size() <= kMaxStamped;
+  }
+  ::close(fd);
+  if (!ok) return false;
+  try {
+    const Frontmatter fm = parse_frontmatter(text);
+    const YamlNode* meta = value_of(fm.yaml, "metadata");
+    return meta && is_text(value_of(*meta, "quarn-repo"), origin.repo) &&
+           is_text(value_of(*meta, "quarn-path"), origin.skill_path);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+enum class Kind { Missing, Link, Dir, Other, Unknown };
+
+Kind kind_of(const fs::path& p) {
+  struct stat st;
+  if (::lstat(p.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? Kind::Missing : Kind::Unknown;
+  if (S_ISLNK(st.st_mode)) return Kind::Link;
+  return S_ISDIR(st.st_mode) ? Kind::Dir : Kind::Other;
+}
+
+}  // namespace
+
+FolderOwner canonical_folder_owner(const fs::path& canonical, const SkillOrigin& origin) {
+  switch (kind_of(canonical)) {
+    case Kind::Missing: return FolderOwner::Missing;
+    case Kind::Unknown: return FolderOwner::Ours;
+    case Kind::Dir: return carries_stamp(canonical, origin) ? FolderOwner::Ours : FolderOwner::Foreign;
+    default: return FolderOwner::Foreign;  // this program makes the canonical folder a real one
+  }
+}
+
+FolderOwner agent_folder_owner(const fs::path& dir, const fs::path& canonical, FolderOwner canonical_owner,
+                               const SkillOrigin& origin) {
+  switch (kind_of(dir)) {
+    case Kind::Missing: return FolderOwner::Missing;
+    case Kind::Unknown: return FolderOwner::Ours;
+    case Kind::Link:
+      return canonical_owner != FolderOwner::Foreign && is_our_link(dir, canonical) ? FolderOwner::Ours
+                                                                                    : FolderOwner::Foreign;
+    case Kind::Dir: return carries_stamp(dir, origin) ? FolderOwner::Ours : FolderOwner::Foreign;
+    case Kind::Other: return FolderOwner::Foreign;
+  }
+  return FolderOwner::Foreign;
 }
 
 RemoveOutcome remove_installed_path(const fs::path& path) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "skills/agents.h"
@@ -33,11 +34,22 @@ struct RemoveOutcome {
   std::string error;  // Failed only
 };
 
-// What an existing agent folder may be replaced without --force: a link to
-// the canonical folder always; a real folder only when this program copied it.
+// What a lock entry says this program stamped into the SKILL.md it installed
+// (quarn-repo and quarn-path below metadata): the entry's source and skillPath.
+struct SkillOrigin {
+  std::string repo;
+  std::string skill_path;
+};
+
+// What existing folders may be replaced without --force. An agent folder: a
+// link to the canonical folder always; a real folder only when this program
+// copied it. The canonical folder: only one whose SKILL.md carries the stamp
+// of the skill being installed (the lock file records no base, so a folder of
+// that name may be the user's own).
 struct AgentFolderPolicy {
   bool force = false;
   std::vector<std::string> copied_by_us;  // agent ids whose folder this program copied
+  SkillOrigin origin;                     // the stamp the skill being installed carries
 };
 
 // A skill name that stays one folder below the skills folder: not empty, not
@@ -50,13 +62,16 @@ std::filesystem::path canonical_skill_dir(const std::filesystem::path& base, std
 std::filesystem::path agent_skill_dir(const std::filesystem::path& base, const AgentSpec& agent, std::string_view name);
 
 // Throws quarn::Error. Every refusal (names, file paths, linked folders that
-// lead out of the base, agent folders that are not this program's) comes
-// before anything changes; the files are written beside the installed skill
-// and replace it only once complete, so a failure while writing them leaves
-// it as it was. Agent links lead to the canonical folder from wherever they
-// are (absolute when the base is relative).
-// Only the refusals of install_files, changing nothing: a command runs them
-// before it writes (or locks) anything of its own.
+// lead out of the base, canonical and agent folders that are not this
+// program's, unless policy.force) comes
+// before anything changes; the files are written into the staging folder
+// and replace the installed skill only once complete, so a failure while
+// writing them (or while moving them in) leaves it as it was. Agent links
+// lead to the canonical folder from wherever they are (absolute when the
+// base is relative).
+//
+// check_install_files: only the refusals of install_files, changing nothing;
+// a command runs them before it writes (or locks) anything of its own.
 void check_install_files(const std::vector<FetchedSkillFile>& files, const std::filesystem::path& base,
                          std::string_view name, const std::vector<const AgentSpec*>& agents,
                          const AgentFolderPolicy& policy = {});
@@ -65,11 +80,40 @@ std::vector<InstallTarget> install_files(const std::vector<FetchedSkillFile>& fi
                                          std::string_view name, const std::vector<const AgentSpec*>& agents, bool copy,
                                          const AgentFolderPolicy& policy = {});
 
+// Where install_files stages its copies: <base>/.agents/.quarnctl-staging,
+// outside every skills folder and on the base's file system.
+std::filesystem::path staging_root(const std::filesystem::path& base);
+
+// What runs that are no longer alive left in the base's staging folder: an
+// old copy whose canonical folder is missing is put back, then their folders
+// are removed. Folders of live runs, and names this program does not make,
+// stay. Run under the lock file's lock; install_files runs it itself.
+void recover_staging(const std::filesystem::path& base);
+
 void copy_dir_recursive(const std::filesystem::path& from, const std::filesystem::path& to);
 
 RemoveOutcome remove_installed_path(const std::filesystem::path& path);
 
+// Whose the thing at a skill's folder is. The lock file records no base, so a
+// folder of the same name in another project may be the user's own.
+enum class FolderOwner { Missing, Ours, Foreign };
+
+// The canonical folder is this program's only as a real folder whose SKILL.md
+// carries the entry's stamp.
+FolderOwner canonical_folder_owner(const std::filesystem::path& canonical, const SkillOrigin& origin);
+// An agent folder: a link is this program's when it leads to the canonical
+// folder and that folder is not another's; a real folder (a copy) when its
+// SKILL.md carries the stamp. A folder that cannot be looked at counts as this
+// program's, so that removing it reports why.
+FolderOwner agent_folder_owner(const std::filesystem::path& dir, const std::filesystem::path& canonical,
+                               FolderOwner canonical_owner, const SkillOrigin& origin);
+
 // The waits between attempts to remove or rename (tests make them instant).
 void set_install_retry_sleeper(std::function<void(std::chrono::milliseconds)> sleeper);
+
+// The rename every folder move of the installer goes through. Only tests set
+// it (to make a chosen move fail); an empty function restores the plain one.
+void set_install_renamer(
+    std::function<std::error_code(const std::filesystem::path& from, const std::filesystem::path& to)> renamer);
 
 }  // namespace quarn::skills

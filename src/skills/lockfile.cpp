@@ -2,9 +2,12 @@
 
 #include <fmt/format.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "json/reader.h"
 #include "json/record_codec.h"
@@ -23,6 +26,8 @@ constexpr std::string_view kUpdateLog = "quarnctl::commands::skill::update";
 constexpr std::string_view kLockLog = "quarn_skills::lockfile";
 // A shared file of records: far below this bound in practice.
 constexpr std::size_t kMaxLockfileBytes = std::size_t{64} << 20;
+// Other tools' text is kept as written, lone surrogate escapes included.
+constexpr json::ReadOptions kLockRead{.lone_surrogates = true};
 
 // The key `object_next` just read, as written: from the quote after `before`
 // (where the previous member ended) to the quote before the colon.
@@ -47,8 +52,8 @@ void newline_indent(std::string& out, int indent) {
 
 // One value of checked JSON text in the file's layout (two spaces per level,
 // members in the byte order of their keys; a repeated key keeps its first
-// place and takes its last value, as reading does), with every key, string
-// and number copied as written. The reader bounds the nesting.
+// key text and takes its last value, as reading does), with every key,
+// string and number copied as written. The reader bounds the nesting.
 void append_as_written(std::string& out, json::Reader& r, int indent) {
   switch (r.peek()) {
     case json::Peek::Object: {
@@ -65,23 +70,26 @@ void append_as_written(std::string& out, json::Reader& r, int indent) {
         Member m{std::string(key), key_as_written(r, before), {}};
         append_as_written(m.value, r, indent + 1);
         before = r.offset();
-        auto same = std::find_if(members.begin(), members.end(), [&](const Member& x) { return x.key == m.key; });
-        if (same != members.end()) same->value = std::move(m.value);
-        else members.push_back(std::move(m));
+        members.push_back(std::move(m));
       }
       if (members.empty()) {
         out += "{}";
         return;
       }
+      // Sorting, not a search per member, finds the repeats: a member of
+      // another tool may hold hundreds of thousands of keys. Stable, so a
+      // repeat follows the earlier ones in file order.
       std::stable_sort(members.begin(), members.end(),
                        [](const Member& a, const Member& b) { return json::key_less(a.key, b.key); });
       out += '{';
-      for (std::size_t i = 0; i < members.size(); ++i) {
+      for (std::size_t i = 0, next = 0; i < members.size(); i = next) {
+        next = i + 1;
+        while (next < members.size() && members[next].key == members[i].key) ++next;
         if (i) out += ',';
         newline_indent(out, indent + 1);
         out += members[i].key_text;
         out += ": ";
-        out += members[i].value;
+        out += members[next - 1].value;
       }
       newline_indent(out, indent);
       out += '}';
@@ -113,7 +121,7 @@ void append_as_written(std::string& out, json::Reader& r, int indent) {
 }
 
 void append_text_as_written(std::string& out, std::string_view text, int indent) {
-  json::Reader r(text);
+  json::Reader r(text, kLockRead);
   append_as_written(out, r, indent);
 }
 
@@ -128,7 +136,7 @@ std::uint32_t read_version(json::Reader& r) {
 }
 
 Lockfile parse_lockfile(std::string_view text) {
-  json::Reader r(text);
+  json::Reader r(text, kLockRead);
   if (r.peek() != json::Peek::Object) r.invalid_type("struct Lockfile");
   Lockfile lock;
   bool have_version = false, have_skills = false;
@@ -145,14 +153,19 @@ Lockfile parse_lockfile(std::string_view text) {
       have_skills = true;
       if (r.peek() != json::Peek::Object) r.invalid_type("a map");
       r.begin_object();
+      std::size_t name_before = r.offset();
       std::string_view name;
       while (r.object_next(name)) {
         std::string n(name);
+        // A repeated name keeps its first key text, as objects do.
+        auto& w = lock.written.try_emplace(n, Lockfile::Written{std::string(key_as_written(r, name_before)), {}})
+                      .first->second;
         std::size_t start = 0;
         std::string_view rest = value_as_written(r, start);
         json::Value v = r.read_value();
-        lock.written.insert_or_assign(n, std::string(rest.substr(0, r.offset() - start)));
+        w.value = std::string(rest.substr(0, r.offset() - start));
         lock.skills.insert_or_assign(std::move(n), std::move(v));
+        name_before = r.offset();
       }
     } else {
       std::string k(key_as_written(r, before));
@@ -213,7 +226,28 @@ Lockfile lockfile_of(const std::filesystem::path& path, const std::optional<std:
 
 void write_lockfile_text(const std::filesystem::path& path, const std::string& text) {
   try {
-    util::write_atomic(path, text, 0644, false);
+    util::write_atomic(path, text, 0666, false);
+  } catch (const Error& e) {
+    throw Error::wrap(fmt::format("原子重命名 lockfile 失败：{}", path.string()), e);
+  }
+}
+
+// What write_lockfile_text would find out only when it writes: the checks
+// util::write_atomic makes, on the file a link leads to, and whether its
+// folder takes the temporary file. Fails as that write would.
+void check_write_lands(const std::filesystem::path& path) {
+  try {
+    auto refuse = [&](std::string why) { throw Error("无法写入文件 " + path.string(), {std::move(why)}); };
+    const std::filesystem::path target = util::resolve_write_target(path);  // a loop of links throws
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0) {
+      if (!S_ISREG(st.st_mode)) refuse("不是普通文件");
+      if (::access(target.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0) refuse(std::strerror(EACCES));
+    } else if (errno != ENOENT) {
+      refuse(std::strerror(errno));
+    }
+    const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : ".";
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) refuse(std::strerror(errno));
   } catch (const Error& e) {
     throw Error::wrap(fmt::format("原子重命名 lockfile 失败：{}", path.string()), e);
   }
@@ -238,10 +272,12 @@ std::string render_lockfile(const Lockfile& lock) {
     out += first ? "{" : ",";
     first = false;
     newline_indent(out, 2);
-    json::append_quoted(out, name);
-    out += ": ";
     auto it = lock.written.find(name);
-    if (it != lock.written.end() && json::parse(it->second) == v) append_text_as_written(out, it->second, 2);
+    if (it != lock.written.end()) out += it->second.key;
+    else json::append_quoted(out, name);
+    out += ": ";
+    if (it != lock.written.end() && json::parse(it->second.value, kLockRead) == v)
+      append_text_as_written(out, it->second.value, 2);
     else json::append_pretty(out, v, true, 2);
   }
   if (!lock.skills.empty()) out += "\n  }";
@@ -255,7 +291,9 @@ std::string render_lockfile(const Lockfile& lock) {
   return out;
 }
 
-LockfileLock::LockfileLock(std::filesystem::path path) : path_((create_parent(path), path)), lock_(path_) {}
+LockfileLock::LockfileLock(std::filesystem::path path) : path_((create_parent(path), path)), lock_(path_) {
+  check_write_lands(path_);
+}
 
 void write_lockfile(const std::filesystem::path& path, const Lockfile& lock) {
   std::string text = render_lockfile(lock);

@@ -41,16 +41,23 @@ struct Lockfile {
   // Top-level members other tools keep there, in the order read: the key and
   // the value as written.
   std::vector<std::pair<std::string, std::string>> others;
-  // Each skills value as written in the file. A value still equal to what its
-  // text reads as goes back with that text (laid out anew, but every key,
-  // string and number as the other tool wrote it).
-  std::map<std::string, std::string> written;
+  // Each skills member as written in the file: its key, and its value. A
+  // value still equal to what its text reads as goes back with that text
+  // (laid out anew, but every key, string and number as the other tool wrote
+  // it).
+  struct Written {
+    std::string key;
+    std::string value;
+  };
+  std::map<std::string, Written> written;
 };
 
 // QUARN_SKILL_LOCKFILE (trimmed) or ~/.agents/.skill-lock.json. Throws quarn::Error.
 std::filesystem::path lockfile_path();
 
-// An absent file reads as version 3 with no skills. Throws quarn::Error.
+// An absent file reads as version 3 with no skills. A lone surrogate escape
+// (which other tools' writers emit) reads as U+FFFD and is written back as
+// written. Throws quarn::Error.
 Lockfile read_lockfile(const std::filesystem::path& path);
 // The text the file gets: indented, no newline after the closing brace.
 std::string render_lockfile(const Lockfile& lock);
@@ -59,7 +66,10 @@ void write_lockfile(const std::filesystem::path& path, const Lockfile& lock);
 
 // The lock of the lock file ("<path>.lock"): runs of this program that change
 // the file (or the skill folders it records) take turns. Creates the file's
-// folder when missing. Throws quarn::Error.
+// folder when missing. Once held, makes sure a write of the file can land
+// (no loop of links, the folder a link leads to exists and takes a new file,
+// the file is writable), so that a command fails before its first change
+// rather than after the skill folders changed. Throws quarn::Error.
 class LockfileLock {
  public:
   explicit LockfileLock(std::filesystem::path path);

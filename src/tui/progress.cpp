@@ -113,8 +113,10 @@ std::string bar_line(std::string_view prefix, std::string_view message, std::uin
   std::string tail = " [" + bar + "] " + format_binary_bytes(position) + "/" + format_binary_bytes(length);
   if (started) tail += " (" + format_eta(std::chrono::steady_clock::now() - *started, pos, length) + ")";
   tail += ' ';
-  tail += util::terminal_safe(message);
-  std::string label = util::terminal_safe(prefix);
+  // One bar is one line: a line break or tab from outside is one space, and
+  // no escape of the label's can end or outlast the bar's own colour.
+  tail += util::terminal_line(message);
+  std::string label = util::terminal_line(prefix);
   const std::size_t tail_width = util::display_width(tail);
   if (util::display_width(label) + tail_width > width) {
     // A few columns of the label stay even when the message must be cut too.
@@ -149,11 +151,13 @@ void Spinner::set_message(std::string message) {
 }
 
 void Spinner::draw_locked() {
-  std::string line = "\r\x1b[2K";
-  line += kSpinnerFrames[tick_ % std::size(kSpinnerFrames)];
-  line += ' ';
+  std::string shown(kSpinnerFrames[tick_ % std::size(kSpinnerFrames)]);
+  shown += ' ';
+  shown += util::terminal_line(message_);
   // The line's own cursor moves go out raw; only the message is from outside.
-  line += util::truncate_to_width(util::terminal_safe(message_), width_ > 3 ? width_ - 3 : 1);
+  // The last column stays free, so the line never wraps.
+  std::string line = "\r\x1b[2K";
+  line += util::truncate_to_width(shown, width_ > 1 ? width_ - 1 : 1);
   err_.raw(line);
   err_.flush();
 }
@@ -327,7 +331,7 @@ void MultiProgress::println(std::string_view line) {
   std::string out;
   if (drawn_lines_ > 0) out += fmt::format("\x1b[{}A", drawn_lines_);
   out += "\r\x1b[2K";
-  out += util::terminal_safe(line);
+  out += util::terminal_line(line);  // one line, as the caller meant it
   out += '\n';
   err_.raw(out);
   drawn_lines_ = 0;
@@ -335,9 +339,12 @@ void MultiProgress::println(std::string_view line) {
 }
 
 std::vector<std::string> MultiProgress::frame_locked(std::size_t width) const {
-  const std::size_t room = rows_ > 1 ? rows_ - 1 : 1;
+  // A terminal of one row has no room for a frame: the line feed after it
+  // would scroll it away from under the move back up.
+  const std::size_t room = rows_ > 1 ? rows_ - 1 : 0;
   const std::size_t n = bars_.size();
   std::vector<std::string> lines;
+  if (room == 0) return lines;
   if (n <= room) {
     for (const auto& bar : bars_) lines.push_back(bar->render(width));
     return lines;

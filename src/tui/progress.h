@@ -27,7 +27,8 @@ std::string short_prefix(std::string_view name);
 std::string format_binary_bytes(std::uint64_t bytes);
 
 // One bar line "{prefix:.cyan} [{bar:30}] {bytes}/{total_bytes} ({eta}) {msg}"
-// at most `width` columns; `prefix` and `message` are made terminal-safe.
+// at most `width` columns and one line; `prefix` and `message` are shown in
+// their one-line form (util::terminal_line) and measured as that.
 // Without `started` the "({eta})" part is left out. A line too wide loses
 // the middle of its prefix first, so the bar and its message stay in view;
 // only a message too long for any prefix is cut at its end.
@@ -133,7 +134,8 @@ class MultiProgress {
   // `prefix` is shown as given; pass short_prefix(name) for file names.
   std::shared_ptr<ProgressBar> add(std::uint64_t length, std::string prefix, bool show_eta = true);
 
-  // Prints a line above the bars (a status line while bars run).
+  // Prints a line above the bars (a status line while bars run); on the
+  // terminal it is shown in its one-line form.
   void println(std::string_view line);
 
  private:

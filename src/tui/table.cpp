@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "tui/terminal.h"
+#include "util/io.h"
 
 namespace quarn::tui {
 namespace {
@@ -14,21 +15,34 @@ struct Measured {
   std::vector<std::size_t> content;       // per column
   std::vector<std::size_t> header_width;  // per column
   std::vector<std::size_t> cell_width;    // row-major, n per row (0 for missing cells)
+  // On a terminal, the one-line form of each header and then each cell (row-major,
+  // n per row): what is measured is what is drawn.
+  std::vector<std::string> shown;
 };
 
-Measured measure(const Table& table) {
+Measured measure(const Table& table, bool terminal) {
   const auto& cols = table.columns();
   const std::size_t n = cols.size();
   Measured m;
   m.content.resize(n);
   m.header_width.resize(n);
-  for (std::size_t i = 0; i < n; ++i) m.content[i] = m.header_width[i] = display_width(cols[i].header);
+  if (terminal) m.shown.resize((table.rows().size() + 1) * n);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (terminal) m.shown[i] = util::terminal_line(cols[i].header);
+    m.content[i] = m.header_width[i] = display_width(terminal ? m.shown[i] : cols[i].header);
+  }
   m.cell_width.assign(table.rows().size() * n, 0);
   std::size_t r = 0;
   for (const auto& row : table.rows()) {
     const std::size_t k = row.size() < n ? row.size() : n;
     for (std::size_t i = 0; i < k; ++i) {
-      std::size_t w = display_width(row[i]);
+      const std::string* text = &row[i].text;
+      if (terminal) {
+        std::string& shown = m.shown[(r + 1) * n + i];
+        shown = util::terminal_line(*text);
+        text = &shown;
+      }
+      std::size_t w = display_width(*text);
       m.cell_width[r * n + i] = w;
       if (w > m.content[i]) m.content[i] = w;
     }
@@ -83,34 +97,42 @@ std::vector<std::size_t> fit(const Table& table, const Measured& m, std::size_t 
   return wanted;
 }
 
-void put_cell(std::string& out, const std::string& text, std::size_t measured, std::size_t width) {
+void put_cell(std::string& out, const std::string& text, std::size_t measured, std::size_t width, Painter paint) {
+  std::string cut;
+  const std::string* shown = &text;
+  std::size_t pad = 0;
   if (measured <= width) {
-    out += text;
-    out.append(width - measured, ' ');
+    pad = width - measured;
   } else {
-    out += util::truncate_to_width(text, width);
+    cut = util::truncate_to_width(text, width);
+    shown = &cut;
   }
+  if (paint) out += paint(*shown);
+  else out += *shown;
+  out.append(pad, ' ');
 }
 
 std::string render(const Table& table, const Measured& m, const std::vector<std::size_t>& widths) {
   const auto& cols = table.columns();
   const std::size_t n = cols.size();
+  const bool terminal = !m.shown.empty();
   std::size_t line = n > 0 ? 2 * (n - 1) : 0;
   for (auto w : widths) line += w;
   std::string out;
   out.reserve((table.rows().size() + 1) * (line + 8));
   for (std::size_t i = 0; i < n; ++i) {
     if (i) out += "  ";
-    put_cell(out, cols[i].header, m.header_width[i], widths[i]);
+    put_cell(out, terminal ? m.shown[i] : cols[i].header, m.header_width[i], widths[i], nullptr);
   }
   out += '\n';
-  static const std::string kEmpty;
+  static const Cell kEmpty;
   std::size_t r = 0;
   for (const auto& row : table.rows()) {
     for (std::size_t i = 0; i < n; ++i) {
       if (i) out += "  ";
-      const std::string& cell = i < row.size() ? row[i] : kEmpty;
-      put_cell(out, cell, m.cell_width[r * n + i], widths[i]);
+      const Cell& cell = i < row.size() ? row[i] : kEmpty;
+      const std::string& text = terminal && i < row.size() ? m.shown[(r + 1) * n + i] : cell.text;
+      put_cell(out, text, m.cell_width[r * n + i], widths[i], cell.paint);
     }
     out += '\n';
     ++r;
@@ -126,14 +148,19 @@ Column table_column_flex(std::string header, std::size_t min_width) {
   return Column{std::move(header), min_width, true};
 }
 
-void table_add_row(Table& table, std::vector<std::string> row) { table.add_row(std::move(row)); }
-
-std::vector<std::size_t> table_fit_widths(const Table& table, std::size_t width) {
-  return fit(table, measure(table), width);
+Row::Row(std::vector<std::string> texts) {
+  cells.reserve(texts.size());
+  for (auto& t : texts) cells.emplace_back(std::move(t));
 }
 
-std::string table_render(const Table& table, std::size_t width) {
-  Measured m = measure(table);
+void table_add_row(Table& table, std::vector<std::string> row) { table.add_row(std::move(row)); }
+
+std::vector<std::size_t> table_fit_widths(const Table& table, std::size_t width, bool terminal) {
+  return fit(table, measure(table, terminal), width);
+}
+
+std::string table_render(const Table& table, std::size_t width, bool terminal) {
+  Measured m = measure(table, terminal);
   return render(table, m, fit(table, m, width));
 }
 

@@ -3,10 +3,12 @@
 // (CJK and emoji two columns, colour sequences none) and cut with "...".
 //
 //   tui::Table t({tui::table_column("ID", 8), tui::table_column_flex("TITLE", 20)});
-//   t.add_row({"1", "first"});
-//   out.print(tui::table_render(t, tui::terminal_width()));
+//   t.add_row({"1", tui::Cell(status, tui::colorize_status)});
+//   out.styled(tui::table_render(t, tui::terminal_width(), out.is_terminal()));
 #include <cstddef>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "util/text.h"
@@ -22,21 +24,46 @@ struct Column {
 Column table_column(std::string header, std::size_t width);
 Column table_column_flex(std::string header, std::size_t min_width);
 
+// The program's own colour for a cell (tui::paint_red, tui::colorize_status,
+// ...). It is given the text as shown, after the text is made safe and fitted
+// to its column: text from outside then never colours a table, and a cut
+// never lands inside a sequence.
+using Painter = std::string (*)(std::string_view);
+
+struct Cell {
+  Cell() = default;
+  Cell(std::string text) : text(std::move(text)) {}
+  Cell(const char* text) : text(text) {}
+  Cell(std::string text, Painter paint) : text(std::move(text)), paint(paint) {}
+
+  std::string text;
+  Painter paint = nullptr;
+};
+
+// A row's cells; a list of plain texts converts.
+struct Row {
+  Row(std::initializer_list<Cell> list) : cells(list) {}
+  Row(std::vector<Cell> list) : cells(std::move(list)) {}
+  Row(std::vector<std::string> texts);
+
+  std::vector<Cell> cells;
+};
+
 class Table {
  public:
   explicit Table(std::vector<Column> columns) : columns_(std::move(columns)) {}
 
   // A row may hold fewer cells than columns (the rest print empty) or more
   // (the extra cells are never printed).
-  void add_row(std::vector<std::string> row) { rows_.push_back(std::move(row)); }
+  void add_row(Row row) { rows_.push_back(std::move(row.cells)); }
 
   const std::vector<Column>& columns() const { return columns_; }
-  const std::vector<std::vector<std::string>>& rows() const { return rows_; }
+  const std::vector<std::vector<Cell>>& rows() const { return rows_; }
   bool empty() const { return rows_.empty(); }
 
  private:
   std::vector<Column> columns_;
-  std::vector<std::vector<std::string>> rows_;
+  std::vector<std::vector<Cell>> rows_;
 };
 
 void table_add_row(Table& table, std::vector<std::string> row);
@@ -44,11 +71,16 @@ void table_add_row(Table& table, std::vector<std::string> row);
 // The final column widths for a terminal `width` columns wide: fixed columns
 // at their width, flexible ones at their content width (at least their
 // minimum), shrunk proportionally and then from the left when too wide.
-std::vector<std::size_t> table_fit_widths(const Table& table, std::size_t width);
+// `terminal` as for table_render.
+std::vector<std::size_t> table_fit_widths(const Table& table, std::size_t width, bool terminal = false);
 
 // The printed text: a header line and one line per row, cells padded or cut to
-// their column, joined with two blanks, every line ending in "\n".
-std::string table_render(const Table& table, std::size_t width);
+// their column, joined with two blanks, every line ending in "\n"; painted
+// cells get their colour round what is shown. For a terminal every cell is
+// made util::terminal_line first and measured as that, so a row is one line
+// that fits; elsewhere cells are kept exact. The result holds the program's
+// colours: write it with Output::styled.
+std::string table_render(const Table& table, std::size_t width, bool terminal = false);
 
 using util::display_width;
 using util::fit_cell;

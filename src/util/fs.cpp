@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <random>
 #include <thread>
 #include <vector>
@@ -70,6 +71,42 @@ void remove_stale_temps(const fs::path& dir, const std::string& name) {
 
 }  // namespace
 
+unsigned new_file_mode(unsigned requested) {
+  // umask(2) can only read the mask by setting it; /proc gives it untouched.
+  mode_t mask = 0;
+  bool known = false;
+  int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    char buf[4096];
+    ssize_t n = ::read(fd, buf, sizeof buf - 1);
+    ::close(fd);
+    if (n > 0) {
+      buf[n] = '\0';
+      if (const char* at = std::strstr(buf, "\nUmask:")) {
+        char* end = nullptr;
+        unsigned long v = std::strtoul(at + 7, &end, 8);
+        known = end != at + 7 && v <= 0777;
+        mask = static_cast<mode_t>(v);
+      }
+    }
+  }
+  if (!known) {
+    // Without /proc: a moment of the narrowest mask, so a file another thread
+    // creates meanwhile can only come out narrower, never wider.
+    static std::mutex mu;
+    std::lock_guard lock(mu);
+    mask = ::umask(0777);
+    ::umask(mask);
+  }
+  return requested & ~static_cast<unsigned>(mask) & 07777;
+}
+
+unsigned mode_for_write(const fs::path& target, unsigned requested) {
+  struct stat old {};
+  if (::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) return old.st_mode & 07777;
+  return new_file_mode(requested);
+}
+
 fs::path resolve_write_target(const fs::path& path) {
   fs::path p = path;
   for (int hops = 0; hops < 40; ++hops) {
@@ -87,11 +124,7 @@ void replace_through_temp(const fs::path& tmp, const fs::path& target, std::stri
                           const std::string& write_msg, const std::string& rename_msg, unsigned mode,
                           ModeOnReplace on_replace, bool durable) {
   auto fail = [](const std::string& msg, int err) { throw Error(msg, {std::strerror(err)}); };
-  // A replaced file keeps its bits; a link or anything else there is no
-  // file whose bits could be kept.
-  struct stat old {};
-  if (on_replace == ModeOnReplace::Keep && ::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-    mode = old.st_mode & 07777;
+  if (on_replace == ModeOnReplace::Keep) mode = mode_for_write(target, mode);
   // Created afresh: what stands at the temporary name (a leftover, or a link
   // someone planted there) is never opened, truncated or followed.
   if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) fail(write_msg, errno);
@@ -114,7 +147,7 @@ void replace_through_temp(const fs::path& tmp, const fs::path& target, std::stri
     p += k;
     left -= static_cast<size_t>(k);
   }
-  // The umask must not widen or narrow the mode.
+  // The bits are settled above; fchmod applies them as they are.
   if (::fchmod(fd, mode) != 0) fail_open(errno);
   if (durable && ::fsync(fd) != 0) fail_open(errno);
   if (::close(fd) != 0) fail(write_msg, errno);
@@ -235,7 +268,9 @@ FileLock::FileLock(const fs::path& target, std::chrono::milliseconds wait) {
     fs::create_directories(dir, ec);
     if (ec) throw Error("无法创建目录 " + dir.string(), {ec.message()});
   }
-  fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+  // 0666 less the umask, as for any new file: another user who shares the
+  // folder can then take the lock too.
+  fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0666);
   if (fd_ < 0) fail(std::strerror(errno));
   struct stat st {};
   if (::fstat(fd_, &st) != 0) fail(std::strerror(errno));

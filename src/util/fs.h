@@ -14,11 +14,21 @@
 
 namespace quarn::util {
 
-// The permission bits a replaced file ends with.
+// The permission bits a written file ends with.
 enum class ModeOnReplace {
-  Keep,   // an existing file keeps its own bits; only a new file gets `mode`
-  Reset,  // always `mode` (the configuration: it holds tokens)
+  Keep,   // an existing file keeps its own bits; a new file gets `mode` less the umask
+  Reset,  // always exactly `mode`, whatever the umask (the configuration: it holds tokens)
 };
+
+// `requested` less the process's umask: the bits open(2) gives a new file.
+// The umask is read without being changed, so a file another thread creates
+// meanwhile gets its usual bits.
+unsigned new_file_mode(unsigned requested = 0666);
+
+// The bits a file written over `target` ends with: those of the regular file
+// there (a replaced file keeps its mode), else new_file_mode(requested). A
+// link at `target` is no file whose bits could be kept.
+unsigned mode_for_write(const std::filesystem::path& target, unsigned requested = 0666);
 
 // Writes `data` to `path` atomically; the mode applies once the content is
 // complete (the temporary file is readable by its owner alone until then).
@@ -29,7 +39,7 @@ enum class ModeOnReplace {
 // (no write permission, or no write bit at all) is refused and left as it is.
 // Temporary files of earlier writes to the same target that were left behind
 // by a killed run (their writer gone, or older than a few minutes) are removed.
-void write_atomic(const std::filesystem::path& path, std::string_view data, unsigned mode = 0644,
+void write_atomic(const std::filesystem::path& path, std::string_view data, unsigned mode = 0666,
                   bool create_dirs = true, ModeOnReplace on_replace = ModeOnReplace::Keep);
 
 // The writer beneath write_atomic, for files whose temporary file has a fixed
@@ -41,7 +51,7 @@ void write_atomic(const std::filesystem::path& path, std::string_view data, unsi
 // `rename_msg` for the rename, the operating system's text as the cause; the
 // temporary file of a failed write is left where it is.
 void replace_through_temp(const std::filesystem::path& tmp, const std::filesystem::path& target, std::string_view data,
-                          const std::string& write_msg, const std::string& rename_msg, unsigned mode = 0644,
+                          const std::string& write_msg, const std::string& rename_msg, unsigned mode = 0666,
                           ModeOnReplace on_replace = ModeOnReplace::Keep, bool durable = true);
 
 // The whole file, or none when it does not exist. Throws quarn::Error on other failures.
@@ -62,8 +72,8 @@ std::optional<std::filesystem::path> home_dir();
 std::filesystem::path resolve_write_target(const std::filesystem::path& path);
 
 // An exclusive lock on `target`, held through the lock file "<target>.lock"
-// beside it (created 0600, never removed: removing it would let two runs hold
-// different files). Threads of one process exclude each other as processes
+// beside it (a new file's bits, never removed: removing it would let two runs
+// hold different files). Threads of one process exclude each other as processes
 // do. Not re-entrant: a thread that already holds the lock of a target must
 // not take it again. Waits at most `wait` for another holder, then throws
 // quarn::Error; creates the parent folder when missing.

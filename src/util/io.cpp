@@ -7,11 +7,18 @@
 #include <cstring>
 
 #include "util/error.h"
+#include "util/text.h"
 #include "util/utf8_seq.h"
 
 namespace quarn::util {
 
-std::string terminal_safe(std::string_view text) {
+namespace {
+
+enum class Form { Text, Line, Styled };
+
+// The one pass behind terminal_safe, terminal_line and Output::styled: only
+// the styled form lets a colour sequence through, for the program's own.
+std::string make_safe(std::string_view text, Form form) {
   std::string out;
   out.reserve(text.size());
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
@@ -19,9 +26,8 @@ std::string terminal_safe(std::string_view text) {
   for (std::size_t i = 0; i < n;) {
     unsigned char c = p[i];
     if (c == 0x1b) {
-      // A colour sequence is the one escape a table of ours may hold.
       std::size_t j = i + 1;
-      if (j < n && p[j] == '[') {
+      if (form == Form::Styled && j < n && p[j] == '[') {
         ++j;
         while (j < n && ((p[j] >= '0' && p[j] <= '9') || p[j] == ';')) ++j;
         if (j < n && p[j] == 'm') {
@@ -33,7 +39,7 @@ std::string terminal_safe(std::string_view text) {
       out += "^[";
       ++i;
     } else if (c == '\n' || c == '\t') {
-      out += static_cast<char>(c);
+      out += form == Form::Line ? ' ' : static_cast<char>(c);
       ++i;
     } else if (c < 0x20) {
       out += '^';
@@ -61,12 +67,32 @@ std::string terminal_safe(std::string_view text) {
       }
     }
   }
-  return out;
+  // What is left invalid draws as one replacement character, and is counted so.
+  return form == Form::Line ? repair_utf8(out) : out;
 }
+
+}  // namespace
+
+std::string terminal_safe(std::string_view text) { return make_safe(text, Form::Text); }
+
+std::string terminal_line(std::string_view text) { return make_safe(text, Form::Line); }
 
 void Output::print(std::string_view text) {
   if (is_terminal()) append(terminal_safe(text));
   else append(text);
+}
+
+void Output::styled(std::string_view text) {
+  if (is_terminal()) append(make_safe(text, Form::Styled));
+  else append(text);
+}
+
+std::string Output::shown(std::string_view text) const {
+  return is_terminal() ? terminal_safe(text) : std::string(text);
+}
+
+std::string Output::shown_line(std::string_view text) const {
+  return is_terminal() ? terminal_line(text) : std::string(text);
 }
 
 void Output::raw(std::string_view bytes) { append(bytes); }

@@ -19,22 +19,43 @@
 namespace quarn::util {
 
 // Text for people on a terminal: C0 and C1 control characters other than
-// newline and tab, DEL, and escape sequences other than SGR colour sequences
-// (ESC [ digits/semicolons m) are replaced by a visible form ("^[", "^H",
+// newline and tab, and DEL, are replaced by a visible form ("^[", "^H",
 // "<U+009B>" ...), so text from outside cannot move the cursor, clear the
-// screen or set the window title. Invalid UTF-8 is kept as it is.
+// screen, set the window title or colour (or hide) what follows; no escape
+// sequence passes, a colour neither. Invalid UTF-8 is kept as it is.
 std::string terminal_safe(std::string_view text);
+
+// The one-line form of a text from outside, for what is measured and laid
+// out (table cells, list fields, progress labels, browse rows): terminal_safe,
+// with each line break and tab one space and invalid UTF-8 replaced by U+FFFD,
+// so the columns counted are the columns drawn and one record stays one row.
+std::string terminal_line(std::string_view text);
 
 class Output {
  public:
   virtual ~Output() = default;
 
   // Text for people: made terminal_safe when the stream is a terminal.
+  // Text that holds the program's own colours goes through styled().
   void print(std::string_view text);
   template <class... A>
   void print(fmt::format_string<A...> f, A&&... a) {
     print(std::string_view(fmt::format(f, std::forward<A>(a)...)));
   }
+  // Text holding the program's own colours (tui/style.h) around parts from
+  // outside that were made shown() or shown_line() first. On a terminal its
+  // colour sequences (ESC [ digits/semicolons m) are written as they are and
+  // every other control is made visible.
+  void styled(std::string_view text);
+  template <class... A>
+  void styled(fmt::format_string<A...> f, A&&... a) {
+    styled(std::string_view(fmt::format(f, std::forward<A>(a)...)));
+  }
+  // A part from outside as print shows it: terminal_safe on a terminal,
+  // unchanged elsewhere (a pipe gets the exact text).
+  std::string shown(std::string_view text) const;
+  // terminal_line on a terminal, unchanged elsewhere.
+  std::string shown_line(std::string_view text) const;
   // Exact bytes (JSON, response bodies, scripts): never changed.
   void raw(std::string_view bytes);
   // Writes whatever is buffered.

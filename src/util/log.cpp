@@ -90,6 +90,10 @@ bool enabled(Level level, std::string_view target) {
 }
 
 void write(Level level, std::string_view target, std::string_view message) {
+  write_to(util::process_stderr(), level, target, message);
+}
+
+void write_to(util::Output& err, Level level, std::string_view target, std::string_view message) {
   using namespace std::chrono;
   auto now = system_clock::now();
   auto secs = time_point_cast<seconds>(now);
@@ -100,10 +104,12 @@ void write(Level level, std::string_view target, std::string_view message) {
   char stamp[40];
   std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02dT%02d:%02d:%02d.%06ldZ", tm.tm_year + 1900, tm.tm_mon + 1,
                 tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<long>(micros));
-  std::string line = fmt::format("{} {:>5} {}: {}\n", stamp, level_name(level), target, message);
+  // A message quotes what servers and files said: on a terminal it stays on
+  // its event's line, so it cannot pass for a log line of its own.
+  std::string line = fmt::format("{} {:>5} {}: {}\n", stamp, level_name(level), target, err.shown_line(message));
   static std::mutex mu;
   std::lock_guard lock(mu);
-  util::process_stderr().print(line);
+  err.print(line);
 }
 
 }  // namespace quarn::log

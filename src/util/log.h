@@ -7,6 +7,10 @@
 
 #include <fmt/format.h>
 
+namespace quarn::util {
+class Output;
+}
+
 namespace quarn::log {
 
 enum class Level { Error = 1, Warn, Info, Debug, Trace };
@@ -17,6 +21,8 @@ void init_from_env();
 void set_filter(std::string_view directives);
 bool enabled(Level level, std::string_view target);
 void write(Level level, std::string_view target, std::string_view message);
+// write() on another stream (tests).
+void write_to(util::Output& err, Level level, std::string_view target, std::string_view message);
 
 template <class... A>
 void event(Level level, std::string_view target, fmt::format_string<A...> f, A&&... a) {

@@ -192,7 +192,7 @@ std::size_t measure_plain(std::string_view s) {
 // The per-character cut of fit_cell/truncate_to_width: keeps characters while
 // they fit `room` columns. Escape sequences are copied whole at no width.
 // Returns the cut text and its width; `painted` tells whether a sequence was kept.
-std::string cut_to(std::string_view s, std::size_t room, std::size_t& used, bool& painted) {
+std::string cut_to(std::string_view s, std::size_t room, std::size_t& used, bool& painted, bool* cut = nullptr) {
   std::string out;
   out.reserve(room + 8);
   used = 0;
@@ -219,8 +219,13 @@ std::string cut_to(std::string_view s, std::size_t room, std::size_t& used, bool
     char32_t cp = next_code_point(s, i);
     std::size_t w = char_width(cp);
     if (cp == kVs16 && prev_narrow_symbol) w = 1;  // as display_width counts it
-    prev_narrow_symbol = cp != kVs16 && cp >= 0x80 && w == 1;
-    if (used + w > room) break;
+    // A joiner leaves the symbol before it in place for display_width, so
+    // "☺" ZWJ VS16 takes two columns there and must here too.
+    if (cp != kZwj) prev_narrow_symbol = cp != kVs16 && cp >= 0x80 && w == 1;
+    if (used + w > room) {
+      if (cut) *cut = true;
+      break;
+    }
     used += w;
     if (cp == kReplacementChar && i - start != 3) append_utf8(out, cp);
     else out.append(s.substr(start, i - start));
@@ -235,9 +240,19 @@ std::size_t display_width(std::string_view s) {
   return measure_plain(strip_ansi(s));
 }
 
+std::string cut_to_width(std::string_view s, std::size_t width) {
+  std::size_t used = 0;
+  bool painted = false, cut = false;
+  std::string out = cut_to(s, width, used, painted, &cut);
+  if (painted && cut) out += "\x1b[0m";
+  return out;
+}
+
 std::string truncate_to_width(std::string_view s, std::size_t width) {
   if (display_width(s) <= width) return std::string(s);
-  if (width <= 3) return "...";
+  // The mark alone, as much of it as the width holds: a bar or cell one or
+  // two columns wide must not wrap the line.
+  if (width <= 3) return std::string(width, '.');
   std::size_t used = 0;
   bool painted = false;
   std::string out = cut_to(s, width - 3, used, painted);

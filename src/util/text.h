@@ -44,7 +44,7 @@ std::string strip_ansi(std::string_view s);
 std::size_t display_width(std::string_view s);
 
 // A text exactly `width` columns wide: padded with blanks when shorter; when
-// longer, "..." for widths up to 3, else cut to width - 3 columns (blank-filled
+// longer, `width` dots for widths up to 3, else cut to width - 3 columns (blank-filled
 // where a wide character does not fit) followed by "...". Escape sequences in a
 // cut text are kept whole and take no room, and a colour reset is appended
 // after the cut so a truncated painted cell cannot leave the terminal coloured
@@ -52,7 +52,13 @@ std::size_t display_width(std::string_view s);
 std::string fit_cell(std::string_view s, std::size_t width);
 
 // Like fit_cell but never pads: texts within `width` come back unchanged.
+// Never more than `width` columns.
 std::string truncate_to_width(std::string_view s, std::size_t width);
+
+// The longest start of the text that takes at most `width` columns, without
+// a mark; escape sequences are kept whole at no width, and a colour reset
+// follows a cut painted text.
+std::string cut_to_width(std::string_view s, std::size_t width);
 
 // Strips leading and trailing Unicode white space.
 std::string_view trim_unicode_space(std::string_view s);

@@ -314,9 +314,6 @@ TEST_F(CmdAuthTls, TrustComesFromTheCaVariablesAndAnythingElseIsRefused) {
 
 // The device flow's own client checks the web host just the same.
 TEST_F(CmdAuthTls, DeviceFlowRefusesAnUntrustedWebHost) {
-  fake.on("POST", "/oauth2/device/auth",
-          Reply{.body = R"({"device_code":"d","user_code":"u",)"
-                        R"("verification_uri":"https://x/","expires_in":60})"});
   auto r = cli({"auth", "login"}, {{"SSL_CERT_FILE", ""}, {"PATH", path_with_recording_opener()}});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err,

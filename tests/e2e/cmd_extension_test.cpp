@@ -136,10 +136,12 @@ class BrowseTmux : public ExtE2E {
     tmux_ = util::find_on_path("tmux");
     if (!tmux_) GTEST_SKIP() << "tmux is not installed (scripts/setup installs it): browse screen test skipped";
     socket_ = (home.path() / "tmux.sock").string();
+    // A test may answer with its own registry instead.
     fake.on("GET", "/registry.toml",
             {.body = "[[extension]]\nname = \"quarn-alpha\"\nrepo = \"o/quarn-alpha\"\ndescription = \"first one\"\n"
                      "official = true\nkind = \"binary\"\nstars = 5\n\n[[extension]]\nname = \"quarn-beta\"\nrepo = "
-                     "\"o/quarn-beta\"\ndescription = \"second\"\nofficial = false\nkind = \"script\"\n"});
+                     "\"o/quarn-beta\"\ndescription = \"second\"\nofficial = false\nkind = \"script\"\n"})
+        .optional();
   }
   void TearDown() override {
     if (tmux_) tmux({"kill-server"});

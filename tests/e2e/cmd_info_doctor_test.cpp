@@ -23,9 +23,10 @@ class CmdInfo : public CmdFixture {
   void SetUp() override {
     CmdFixture::SetUp();
     git({"-c", "user.name=t", "-c", "user.email=t@e", "commit", "-q", "--allow-empty", "-m", "init"});
-    fake.on("GET", "/user", Reply{.body = kUser});
-    fake.on("GET", "/g/r", Reply{.body = kRepo});
-    fake.on("GET", "/g/r/-/git/head", Reply{.body = "{\"name\":\"main\"}"});
+    // What the dashboard asks for; a view of one card asks for part of it, the configuration view for none.
+    fake.on("GET", "/user", Reply{.body = kUser}).optional();
+    fake.on("GET", "/g/r", Reply{.body = kRepo}).optional();
+    fake.on("GET", "/g/r/-/git/head", Reply{.body = "{\"name\":\"main\"}"}).optional();
   }
 };
 
@@ -112,10 +113,11 @@ class CmdDoctor : public CmdFixture {
  protected:
   void SetUp() override {
     CmdFixture::SetUp();
-    fake.on("GET", "/", Reply{.status = 401, .body = ""});
-    fake.on("GET", "/user", Reply{.body = kUser});
-    fake.on("GET", "/g/r", Reply{.body = kRepo});
-    fake.on("GET", "/halm/quarnctl/quarnctl/-/releases/latest", Reply{.body = "{\"tag_name\":\"v0.0.1\"}"});
+    // What the checks ask for; an offline run asks for none.
+    fake.on("GET", "/", Reply{.status = 401, .body = ""}).optional();
+    fake.on("GET", "/user", Reply{.body = kUser}).optional();
+    fake.on("GET", "/g/r", Reply{.body = kRepo}).optional();
+    fake.on("GET", "/halm/quarnctl/quarnctl/-/releases/latest", Reply{.body = "{\"tag_name\":\"v0.0.1\"}"}).optional();
   }
 };
 

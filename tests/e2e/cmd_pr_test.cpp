@@ -103,7 +103,6 @@ TEST_F(CmdPr, CheckoutRefusals) {
   pull("refs/heads/");
   auto e = cli({"pr", "checkout", "7"});
   EXPECT_EQ(e.err, "错误: PR #7 head 分支名为空\n\n");
-  pull("feat", R"(,"head":{"ref":"feat","repo":{"path":"fork/r"}})");
   fake.on("GET", "/g/r/-/pulls/8",
           Reply{.body = R"({"head":{"ref":"feat","repo":{"path":"fork/r"}},"base":{"ref":"main"}})"});
   auto x = cli({"pr", "checkout", "8"});

@@ -22,9 +22,10 @@ class CmdRelease : public CmdFixture {
       return Reply{.body = R"({"upload_url":")" + other + "/up/" + n + R"(","verify_url":")" + other + "/verify/" + n +
                            R"("})"};
     });
+    // Each test uploads some of the files, or answers one otherwise.
     for (const char* n : {"a.bin", "a-very-long-artifact-name-for-the-bar.tar.gz"}) {
-      fake.on("PUT", std::string("/up/") + n, Reply{.body = ""});
-      fake.on("POST", std::string("/verify/") + n, Reply{.body = "{}"});
+      fake.on("PUT", std::string("/up/") + n, Reply{.body = ""}).optional();
+      fake.on("POST", std::string("/verify/") + n, Reply{.body = "{}"}).optional();
     }
     repo.write("a.bin", std::string(3000, 'a'));
     repo.write("a-very-long-artifact-name-for-the-bar.tar.gz", "t");

@@ -118,11 +118,14 @@ class CmdRepoCreate : public CmdRepo {
   void SetUp() override {
     CmdRepo::SetUp();
     fake.on("POST", "/g/-/repos", Reply{.body = "{}"});
-    // "MIT text\n" and "target/\n", wrapped as the platform wraps long contents.
+    // "MIT text\n" and "target/\n", wrapped as the platform wraps long contents;
+    // asked for only by the runs that name a template.
     fake.on("GET", "/halm/quarnctl/license-templates/-/git/contents/templates/MIT.txt",
-            Reply{.body = R"({"type":"blob","content":"TUlU\nIHRleHQK"})"});
+            Reply{.body = R"({"type":"blob","content":"TUlU\nIHRleHQK"})"})
+        .optional();
     fake.on("GET", "/halm/quarnctl/gitignore-templates/-/git/contents/templates/Rust.gitignore",
-            Reply{.body = R"({"type":"blob","content":"dGFyZ2V0Lwo="})"});
+            Reply{.body = R"({"type":"blob","content":"dGFyZ2V0Lwo="})"})
+        .optional();
   }
   std::map<std::string, std::string> tmp_env() const { return {{"TMPDIR", tmp.str()}}; }
   TempDir tmp;

@@ -62,11 +62,12 @@ class GitProcessCount : public CmdFixture, public ::testing::WithParamInterface<
     const char* path = std::getenv("PATH");
     path_ = (tools.path() / "bin").string() + ":" + (path ? path : "/usr/local/bin:/usr/bin:/bin");
 
-    fake.on("GET", "/user", Reply{.body = "{\"id\":\"7\",\"username\":\"me\"}"});
-    fake.on("GET", "/user/gpg-keys", Reply{.body = "[{\"id\":\"7\",\"key_id\":\"ABCD\",\"name\":\"k\"}]"});
-    fake.on("GET", "/g/r", Reply{.body = "{\"path\":\"g/r\",\"id\":\"1\"}"});
-    fake.on("GET", "/g/r/-/git/head", Reply{.body = "{\"name\":\"main\"}"});
-    fake.on("GET", "/o/x/-/git/head", Reply{.body = "{\"name\":\"dev\"}"});
+    // The answers every case may ask for; each case's command asks for some.
+    fake.on("GET", "/user", Reply{.body = "{\"id\":\"7\",\"username\":\"me\"}"}).optional();
+    fake.on("GET", "/user/gpg-keys", Reply{.body = "[{\"id\":\"7\",\"key_id\":\"ABCD\",\"name\":\"k\"}]"}).optional();
+    fake.on("GET", "/g/r", Reply{.body = "{\"path\":\"g/r\",\"id\":\"1\"}"}).optional();
+    fake.on("GET", "/g/r/-/git/head", Reply{.body = "{\"name\":\"main\"}"}).optional();
+    fake.on("GET", "/o/x/-/git/head", Reply{.body = "{\"name\":\"dev\"}"}).optional();
   }
 
   // Runs quarnctl with the wrapper on PATH; returns the logged invocations.

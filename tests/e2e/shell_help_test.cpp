@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/run_cli.h"
+#include "support/text_compare.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ TEST(ShellRootHelp, EveryFormPrintsTheSamePage) {
        {std::vector<std::string>{"-h"}, {"--help"}, {"help"}, {"help", "-h"}, {"help", "--help"}}) {
     auto r = run_cli(args);
     EXPECT_EQ(r.exit_code, 0) << args[0];
-    EXPECT_EQ(r.out, plain.out) << args[0];
+    EXPECT_TEXT_EQ(r.out, plain.out) << args[0];
   }
 }
 
@@ -71,7 +72,7 @@ TEST(ShellGroupHelp, TabledPageForAuth) {
   EXPECT_NE(r.out.find("\n示例\n  $ quarnctl auth login\n  $ quarnctl auth status\n"), std::string::npos);
   EXPECT_NE(r.out.find("/commands/auth/\n\n"), std::string::npos);
   EXPECT_EQ(r.out.find("--jq"), std::string::npos);
-  EXPECT_EQ(run_cli({"auth"}).out, r.out);
+  EXPECT_TEXT_EQ(run_cli({"auth"}).out, r.out);
 }
 
 TEST(ShellGroupHelp, OtherShapesGoToTheParser) {
@@ -179,7 +180,7 @@ TEST(ShellRootHelp, WholePageByteForByte) {
       "  文档：https://";
   auto r = run_cli({"--help"});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out.substr(0, expected.size()), expected);
+  EXPECT_TEXT_EQ(r.out.substr(0, expected.size()), expected);
   EXPECT_TRUE(r.out.ends_with("/\n\n"));
   EXPECT_EQ(std::count(r.out.begin() + static_cast<long>(expected.size()), r.out.end(), '\n'), 2);
 }

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
 #include <httplib.h>
 #include <openssl/bio.h>
 #include <openssl/bn.h>
@@ -46,6 +47,12 @@ struct Route {
   std::vector<Reply> replies;
   std::size_t next = 0;
   FakePlatform::Handler handler;
+  std::string key;  // "METHOD PATH"
+  std::uint64_t id = 0;
+  bool used = false;
+  bool optional = false;
+  std::string file;  // where the test set it up
+  int line = 0;
 };
 
 struct FakePlatform::Impl {
@@ -56,6 +63,8 @@ struct FakePlatform::Impl {
   int port = 0;
   mutable std::mutex mu;
   std::map<std::string, Route> routes;  // "METHOD PATH"
+  std::vector<Route> replaced_unused;   // set up anew before any request used them
+  std::uint64_t last_id = 0;
   std::vector<RecordedRequest> requests;
   std::set<std::pair<std::string, int>> connections;
 
@@ -83,6 +92,7 @@ struct FakePlatform::Impl {
       if (it != routes.end()) {
         found = true;
         Route& route = it->second;
+        route.used = true;
         if (route.handler) {
           handler = route.handler;
         } else if (!route.replies.empty()) {
@@ -101,6 +111,39 @@ struct FakePlatform::Impl {
     res.status = reply.status;
     for (const auto& [k, v] : reply.headers) res.headers.emplace(k, v);
     if (!reply.body.empty() || reply.status != 204) res.set_content(reply.body, reply.content_type.c_str());
+  }
+
+  FakePlatform::RouteHandle add(FakePlatform* self, const std::string& method, const std::string& path, Route r,
+                                std::source_location where) {
+    std::lock_guard lock(mu);
+    r.id = ++last_id;
+    r.file = where.file_name();
+    r.line = static_cast<int>(where.line());
+    r.key = method + " " + path;
+    const std::string key = r.key;
+    auto it = routes.find(key);
+    if (it != routes.end()) {
+      if (!it->second.used && !it->second.optional) replaced_unused.push_back(std::move(it->second));
+      it->second = std::move(r);
+    } else {
+      it = routes.emplace(key, std::move(r)).first;
+    }
+    return FakePlatform::RouteHandle(self, it->second.id);
+  }
+
+  // Fails the running test once per route that no request used, at the line
+  // that set it up. A skipped test sent nothing on purpose.
+  void report_unused() {
+    if (::testing::Test::IsSkipped()) return;
+    std::lock_guard lock(mu);
+    auto report = [](const Route& r, const char* how) {
+      ADD_FAILURE_AT(r.file.c_str(), r.line)
+          << "fake platform: no request used the route " << r.key << how
+          << " (delete it, or mark it .optional() if its request truly may not come)";
+    };
+    for (const auto& r : replaced_unused) report(r, " before it was set up anew");
+    for (const auto& [key, r] : routes)
+      if (!r.used && !r.optional) report(r, "");
   }
 
   void start(int wanted) {
@@ -342,9 +385,11 @@ FakePlatform::~FakePlatform() {
     shut_down_served_connections(impl_->port);
     if (done.wait_for(std::chrono::milliseconds(20)) == std::future_status::ready) {
       impl_->thread.join();
+      impl_->report_unused();
       return;
     }
   } while (std::chrono::steady_clock::now() < deadline);
+  impl_->report_unused();
   // Something still holds a worker: leave the stopped server to wind down on
   // its own, its state outliving it.
   impl_->thread.detach();
@@ -360,22 +405,30 @@ std::string FakePlatform::web_url() const {
 }
 bool FakePlatform::is_https() const { return impl_->https; }
 
-void FakePlatform::on(const std::string& method, const std::string& path, Reply reply) {
-  on(method, path, std::vector<Reply>{std::move(reply)});
+FakePlatform::RouteHandle FakePlatform::on(const std::string& method, const std::string& path, Reply reply,
+                                           std::source_location where) {
+  return on(method, path, std::vector<Reply>{std::move(reply)}, where);
 }
 
-void FakePlatform::on(const std::string& method, const std::string& path, std::vector<Reply> replies) {
-  std::lock_guard lock(impl_->mu);
+FakePlatform::RouteHandle FakePlatform::on(const std::string& method, const std::string& path,
+                                           std::vector<Reply> replies, std::source_location where) {
   Route r;
   r.replies = std::move(replies);
-  impl_->routes[method + " " + path] = std::move(r);
+  return impl_->add(this, method, path, std::move(r), where);
 }
 
-void FakePlatform::on(const std::string& method, const std::string& path, Handler handler) {
-  std::lock_guard lock(impl_->mu);
+FakePlatform::RouteHandle FakePlatform::on(const std::string& method, const std::string& path, Handler handler,
+                                           std::source_location where) {
   Route r;
   r.handler = std::move(handler);
-  impl_->routes[method + " " + path] = std::move(r);
+  return impl_->add(this, method, path, std::move(r), where);
+}
+
+FakePlatform::RouteHandle& FakePlatform::RouteHandle::optional() {
+  std::lock_guard lock(fake_->impl_->mu);
+  for (auto& [key, r] : fake_->impl_->routes)
+    if (r.id == id_) r.optional = true;
+  return *this;
 }
 
 std::vector<RecordedRequest> FakePlatform::requests() const {

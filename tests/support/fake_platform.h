@@ -13,12 +13,20 @@
 // certificate (SSL_CERT_FILE) or folder (SSL_CERT_DIR). Routes match the method and the raw request path exactly as
 // sent (percent escapes included, query excluded). A route answers with its replies in order and repeats the last one;
 // an unscripted request gets 404 with the body "no route: METHOD PATH". Every request is recorded.
+//
+// A route no request used fails the running test when the fake is destroyed
+// (or when the route is set up anew), at the line that set it up, naming its
+// method and path: a request sent to the wrong place then fails the test that
+// scripted the right one. `.optional()` on what `on` returns exempts a route
+// whose request truly may not come.
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,9 +102,25 @@ class FakePlatform {
   std::string web_url() const;   // http://localhost:PORT/ (https:// over TLS)
   bool is_https() const;
 
-  void on(const std::string& method, const std::string& path, Reply reply);
-  void on(const std::string& method, const std::string& path, std::vector<Reply> replies);
-  void on(const std::string& method, const std::string& path, Handler handler);
+  // What `on` set up, for marking it.
+  class RouteHandle {
+   public:
+    // The route may go unused without failing the test.
+    RouteHandle& optional();
+
+   private:
+    friend class FakePlatform;
+    RouteHandle(FakePlatform* fake, std::uint64_t id) : fake_(fake), id_(id) {}
+    FakePlatform* fake_;
+    std::uint64_t id_;
+  };
+
+  RouteHandle on(const std::string& method, const std::string& path, Reply reply,
+                 std::source_location where = std::source_location::current());
+  RouteHandle on(const std::string& method, const std::string& path, std::vector<Reply> replies,
+                 std::source_location where = std::source_location::current());
+  RouteHandle on(const std::string& method, const std::string& path, Handler handler,
+                 std::source_location where = std::source_location::current());
 
   std::vector<RecordedRequest> requests() const;
   std::size_t request_count() const;

@@ -263,15 +263,7 @@ std::string fit_to_width(std::string_view text, std::size_t width) {
   // Columns as the terminal lays them out: a wide character takes two, and
   // one that would straddle the edge is left out (a row one column too wide
   // wraps and scrolls the whole screen).
-  std::string out;
-  std::size_t used = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    std::size_t start = i;
-    std::size_t w = util::char_width(util::next_code_point(text, i));
-    if (used + w > width) break;
-    used += w;
-    out.append(text.substr(start, i - start));
-  }
+  std::string out = util::cut_to_width(text, width);
   // Joined emoji take fewer columns than their parts one by one.
   out.append(width - std::min(util::display_width(out), width), ' ');
   return out;

@@ -34,15 +34,7 @@ std::string short_of(const std::string& name) { return name.rfind("quarn-", 0) =
 // columns counted are the columns drawn: no control reaches the terminal (not
 // even a colour, which would end the reverse bar), a tab or line break is one
 // space, and bad UTF-8 draws as U+FFFD.
-std::string drawn(std::string_view text) {
-  std::string out;
-  for (char c : util::terminal_safe(text)) {
-    if (c == '\x1b') out += "^[";  // only colours are left as escapes
-    else if (c == '\n' || c == '\t') out += ' ';
-    else out += c;
-  }
-  return util::repair_utf8(out);
-}
+std::string drawn(std::string_view text) { return util::terminal_line(text); }
 
 std::string pad_chars(const std::string& s, std::size_t width) {
   std::size_t n = 0;

@@ -119,7 +119,7 @@ void write_extension_state(const ExtensionStateFile& state) {
   tmp.replace_extension("toml.tmp");
   // Not flushed to disk: the file only remembers what the next check finds again.
   util::replace_through_temp(tmp, path, text, "写入临时 state 失败：" + shown(tmp),
-                             "原子重命名 state 失败：" + shown(path), 0644, util::ModeOnReplace::Keep, false);
+                             "原子重命名 state 失败：" + shown(path), 0666, util::ModeOnReplace::Keep, false);
 }
 
 bool extension_notice_disabled() {

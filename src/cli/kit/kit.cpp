@@ -10,7 +10,8 @@
 namespace quarn::cli {
 
 void print_table(const Context& ctx, const tui::Table& table) {
-  ctx.out().print(tui::table_render(table, tui::terminal_width()));
+  auto& out = ctx.out();
+  out.styled(tui::table_render(table, tui::terminal_width(), out.is_terminal()));
 }
 
 std::string read_input(const Context& ctx, const std::optional<std::filesystem::path>& path, InputKind kind) {

@@ -20,14 +20,17 @@ namespace quarn::cli {
 
 using core::Context;
 
-// The table fitted to the terminal, on standard output.
+// The table fitted to the terminal, on standard output. On a terminal each
+// cell is made one safe line before it is measured; painted cells
+// (tui::Cell with a painter) keep the program's colour.
 void print_table(const Context& ctx, const tui::Table& table);
 
 // How a list prints in table mode.
 template <class R>
 struct ListView {
   std::vector<tui::Column> columns;
-  std::function<std::vector<std::string>(const R&)> row;
+  // Plain texts (std::vector<std::string>) or tui::Cell values.
+  std::function<tui::Row(const R&)> row;
   // Standard error when the list is empty (table mode); nothing when empty.
   std::string empty_note;
   // Standard error after the table, given the number of rows; none when unset.

@@ -22,6 +22,7 @@
 #include "api/client/special.h"
 #include "util/base64.h"
 #include "util/error.h"
+#include "util/fs.h"
 
 namespace quarn::cli::transfer {
 
@@ -125,7 +126,9 @@ void StagedFile::write_out(std::string_view bytes) {
 void StagedFile::commit() {
   auto fail = [&](int err) { throw Error(fmt::format("写文件 {} 失败", target_.string()), {sys_text(err)}); };
   flush();
-  if (::fchmod(fd_, 0644) != 0) fail(errno);
+  // A replaced file keeps its bits, a new one gets 0666 less the umask; the
+  // temporary file stays owner-only until now.
+  if (::fchmod(fd_, util::mode_for_write(target_)) != 0) fail(errno);
   int fd = std::exchange(fd_, -1);
   if (::close(fd) != 0) fail(errno);
   // rename replaces a link at the target itself, never the file behind it.
@@ -196,7 +199,7 @@ fs::path contained_path(const fs::path& base, std::string_view rel, bool make_pa
       continue;
     }
     if (!make_parents) break;
-    if (::mkdir(cur.c_str(), 0755) != 0 && errno != EEXIST)
+    if (::mkdir(cur.c_str(), 0777) != 0 && errno != EEXIST)  // less the umask
       throw Error(fmt::format("创建目录 {} 失败", cur.string()), {sys_text(errno)});
   }
   // An empty base is the current folder, and the path stays as written.

@@ -38,7 +38,8 @@ class StagedFile {
   // about a third to the time of a large download.
   void write(std::string_view bytes);
   std::uint64_t size() const { return size_; }  // every byte given to write()
-  // Writes what is gathered, sets the usual permissions and renames over the
+  // Writes what is gathered, sets the bits (a replaced regular file keeps
+  // its own, a new one gets 0666 less the umask) and renames over the
   // target. No fsync: the rename is what makes a killed run harmless, and
   // syncing every download would cost more than the transfer itself on a
   // fast link.

@@ -77,7 +77,6 @@ TEST(SameOrigin, ComparesAllThreeParts) {
 // The transport itself never sends such a URL, token or not.
 TEST(AmbiguousUrl, IsNeverSent) {
   FakePlatform fake;
-  fake.on("GET", "/x", Reply{.body = "{}"});
   HttpClient client(Headers{{"Authorization", "Bearer secret"}});
   std::string port = std::to_string(fake.port());
   for (std::string url : {"http://api.example\\@127.0.0.1:" + port + "/x", "http://u:p@127.0.0.1:" + port + "/x"}) {

@@ -1,8 +1,11 @@
 // The page walk: page size 100, stop on a short page, first error wins.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "json/reader.h"
@@ -112,24 +115,103 @@ TEST(Paginate, CallbackAndQueryForms) {
   EXPECT_EQ(seen, (std::vector<std::string>{"sha=dev&page=1&page_size=100", "sha=dev&page=2&page_size=100"}));
 }
 
-// A platform that ignores the page parameter answers every page alike: the
-// walk ends at the first repeat instead of running forever.
-TEST(Paginate, StopsWhenAPageRepeatsThePreviousOne) {
+// A platform that ignores the page parameter answers every page alike, and
+// one may answer two full pages in turn: the walk ends at the first page it
+// has seen before instead of running forever.
+TEST(Paginate, StopsAtAnyPageSeenBefore) {
   FakePlatform fake;
   fake.on("GET", "/g/r/-/git/commits", Reply{.body = commits_page(1000, 1, 100)});
   auto commits = list_all_commits(client_for(fake), "g/r");
   EXPECT_EQ(commits.size(), 100u);
   EXPECT_EQ(fake.request_count(), 2u);
 
-  // Only the page right before counts: equal pages further apart are data.
-  std::vector<std::int64_t> asked;
-  auto all = paginate([&](std::int64_t page, std::int64_t) {
-    asked.push_back(page);
-    static const int pattern[] = {1, 2, 1, 3, 3};
-    return std::vector<int>(100, pattern[page - 1]);
+  // Pages A, B, A, B, ...: two pages kept, the third asked for and dropped.
+  // (An empty page after the sixth ends a walk that would not stop.)
+  FakePlatform turns;
+  turns.on("GET", "/g/r/-/git/commits", [](const RecordedRequest& r) {
+    const int page = std::stoi(parse_query(r.query)["page"]);
+    return Reply{.body = page > 6 ? "[]" : commits_page(1000, page % 2 ? 1 : 2, 100)};
   });
-  EXPECT_EQ(all.size(), 400u);
-  EXPECT_EQ(asked, (std::vector<std::int64_t>{1, 2, 3, 4, 5}));
+  commits = list_all_commits(client_for(turns), "g/r");
+  ASSERT_EQ(commits.size(), 200u);
+  EXPECT_EQ(commits[199].sha, "c199");
+  EXPECT_EQ(turns.request_count(), 3u);
+
+  struct Case {
+    std::vector<int> pattern;  // the page served as page 1, 2, ...; a page is 100 copies of its number
+    std::size_t asked;
+  } cases[] = {
+      {{1, 2, 1}, 3}, {{1, 2, 3, 2}, 4}, {{1, 2, 3, 4, 1}, 5}, {{1, 1}, 2}, {{1, 2, 3, 4, 5, 6, 0}, 7},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::int64_t> asked;
+    auto all = paginate([&](std::int64_t page, std::int64_t) {
+      asked.push_back(page);
+      const auto at = static_cast<std::size_t>(page - 1);
+      const int p = at < c.pattern.size() ? c.pattern[at] : 0;
+      return p == 0 ? std::vector<int>{} : std::vector<int>(100, p);
+    });
+    EXPECT_EQ(asked.size(), c.asked) << ::testing::PrintToString(c.pattern);
+    EXPECT_EQ(all.size(), 100 * (c.asked - 1)) << ::testing::PrintToString(c.pattern);
+  }
+}
+
+// The rule over generated walks: pages drawn from a few contents (so that
+// repeats come near and far apart), some short; the walk keeps exactly the
+// pages before the first one seen before or up to the first short one, and
+// asks for nothing after. The model compares whole pages.
+TEST(WalkPages, KeepsEveryPageUntilTheFirstOneSeenBefore) {
+  std::mt19937 gen(20260131);
+  for (int round = 0; round < 400; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::vector<std::string>> served;
+    const int kinds = 2 + static_cast<int>(gen() % 30);
+    for (int i = 0; i < 60; ++i) {
+      const int kind = static_cast<int>(gen() % kinds);
+      const std::size_t size = gen() % 25 == 0 ? gen() % 10 : 10;
+      std::vector<std::string> page;
+      for (std::size_t k = 0; k < size; ++k) page.push_back(std::to_string(kind) + "/" + std::to_string(k));
+      served.push_back(std::move(page));
+    }
+    std::vector<std::string> want;
+    std::size_t want_asked = 0;
+    std::vector<std::vector<std::string>> before;
+    for (const auto& page : served) {
+      ++want_asked;
+      if (!page.empty() && std::find(before.begin(), before.end(), page) != before.end()) break;
+      before.push_back(page);
+      want.insert(want.end(), page.begin(), page.end());
+      if (page.size() < 10) break;
+    }
+    std::size_t asked = 0;
+    auto got = walk_pages({.page_size = 10}, [&](std::int64_t page, std::int64_t) {
+      ++asked;
+      return served.at(static_cast<std::size_t>(page - 1));
+    });
+    EXPECT_EQ(asked, want_asked);
+    EXPECT_EQ(got, want);
+  }
+}
+
+// Records are told apart by their content: pages of equal commits are one
+// page, whatever else differs between the walks.
+TEST(WalkPages, RecordPagesRepeatByTheirContent) {
+  auto page = [](const std::string& sha, const std::string& msg) {
+    std::vector<Commit> v(3);
+    for (auto& c : v) {
+      c.sha = sha;
+      if (!msg.empty()) c.commit = CommitObject{.message = msg};
+    }
+    return v;
+  };
+  const std::vector<std::vector<Commit>> served = {page("a", ""), page("a", "m"), page("b", ""), page("a", "m")};
+  std::size_t asked = 0;
+  auto got = walk_pages({.page_size = 3}, [&](std::int64_t p, std::int64_t) {
+    ++asked;
+    return served.at(static_cast<std::size_t>(p - 1));
+  });
+  EXPECT_EQ(asked, 4u);
+  EXPECT_EQ(got.size(), 9u);
 }
 
 // Each list keeps its own stop rule: a limit that cuts a page, a filter that

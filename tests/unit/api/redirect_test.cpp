@@ -99,7 +99,6 @@ TEST(Redirects, AnotherPortIsAnotherOrigin) {
 
 TEST(Redirects, RefusedTargetsAreRedirectErrors) {
   FakePlatform other;
-  other.on("GET", "/x", Reply{.body = "{}"});
   std::string userinfo = "http://u:p@127.0.0.1:" + std::to_string(other.port()) + "/x";
   for (std::string location : {userinfo, std::string("ftp://127.0.0.1/x"), std::string("file:///etc/passwd")}) {
     FakePlatform fake;
@@ -120,7 +119,6 @@ TEST(Redirects, RefusedTargetsAreRedirectErrors) {
 TEST(Redirects, StreamedBodyIsNotRepeated) {
   FakePlatform fake;
   fake.on("PUT", "/up", Reply{.status = 307, .headers = {{"Location", "/up2"}}});
-  fake.on("PUT", "/up2", Reply{.status = 201});
   std::string data = "payload";
   std::size_t pos = 0;
   Request req;

@@ -7,6 +7,7 @@
 #include "build_info.h"
 #include "cli/commands/root_command.h"
 #include "cli/subcommand_help.h"
+#include "support/text_compare.h"
 
 namespace quarn::cli {
 namespace {
@@ -353,7 +354,7 @@ TEST(GroupPages, SectionedGroupsByteForByte) {
     SCOPED_TRACE(p.group);
     const std::string expected = std::string(p.text) + "  文档：https://docs." +
                                  std::string(::quarn::build::default_domain) + "/commands/" + p.group + "/\n\n";
-    EXPECT_EQ(render_group_help(root, p.group), expected);
+    EXPECT_TEXT_EQ(render_group_help(root, p.group), expected);
   }
 }
 

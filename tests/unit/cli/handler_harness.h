@@ -3,13 +3,14 @@
 // with captured streams and a client pointed at a fake platform:
 //
 //   test::FakePlatform fake;
-//   fake.on("GET", "/user/gpg-keys", {.body = "[]"});
+//   fake.on("GET", "/user/gpg-keys", Reply{.body = "[]"});
 //   auto r = run_handler({"gpg-key", "list"}, fake);
 //   EXPECT_EQ(r.exit, 0);
 //   EXPECT_EQ(r.err, "当前账号未配置 GPG key。…\n");
 //
 // HOME is a fresh temporary folder for the fixture's lifetime (configuration,
-// extension state and the like land there).
+// extension state and the like land there). A route of the fixture's fake
+// that no run used fails the test when the fixture goes (FakePlatform).
 #include <gtest/gtest.h>
 
 #include <cstdlib>

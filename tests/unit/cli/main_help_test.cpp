@@ -9,6 +9,7 @@
 #include "cli/kit/top_level.h"
 #include "cli/root_help.h"
 #include "cli/subcommand_help.h"
+#include "support/text_compare.h"
 
 namespace quarn::cli {
 namespace {
@@ -81,7 +82,7 @@ TEST(RootHelp, FixtureTreeByteForByte) {
       "  extensions  → extension\n"
       "\n" +
       kGlobalTail + "  文档：https://docs." + ::quarn::build::default_domain + "/\n\n";
-  EXPECT_EQ(render_root_help(fixture_root()), expected);
+  EXPECT_TEXT_EQ(render_root_help(fixture_root()), expected);
 }
 
 TEST(RootHelp, NoAliasSectionWithoutAliases) {
@@ -108,7 +109,9 @@ TEST(RootHelp, RealTreeListsEveryVisibleCommandOnce) {
 }
 
 // The page answered without building the tree must be the page the tree gives.
-TEST(RootHelp, EntryTablePageEqualsTreePage) { EXPECT_EQ(render_root_help(), render_root_help(build_root_command())); }
+TEST(RootHelp, EntryTablePageEqualsTreePage) {
+  EXPECT_TEXT_EQ(render_root_help(), render_root_help(build_root_command()));
+}
 
 // Each built top-level command carries exactly its table row's head.
 TEST(RootHelp, EntryTableMatchesBuiltCommands) {
@@ -162,7 +165,7 @@ TEST(RootHelp, TableFindsEntriesByWordAndAlias) {
 TEST(RootHelp, SectionAlignsOnLongestNameInBytes) {
   std::string page;
   print_help_section(page, "标题", {{"a", "一"}, {"abcd", "二"}, {"ab", ""}});
-  EXPECT_EQ(page, "标题\n  a     一\n  abcd  二\n  ab    \n\n");
+  EXPECT_TEXT_EQ(page, "标题\n  a     一\n  abcd  二\n  ab    \n\n");
 }
 
 // Sections and ranks as the sub-commands declare them: ranks, not definition
@@ -218,7 +221,7 @@ TEST(GroupHelp, SectionedPageSortsByRankAndCollectsTheRest) {
       "  使用 `quarnctl auth <子命令> --help` 查看子命令参数。\n"
       "  文档：https://docs." +
       ::quarn::build::default_domain + "/commands/auth/\n\n";
-  EXPECT_EQ(*page, expected);
+  EXPECT_TEXT_EQ(*page, expected);
 }
 
 TEST(GroupHelp, GenericPage) {
@@ -236,7 +239,7 @@ TEST(GroupHelp, GenericPage) {
       "示例\n  $ quarnctl label list\n\n了解更多\n"
       "  使用 `quarnctl label <子命令> --help` 查看子命令参数。\n  文档：https://docs." +
       ::quarn::build::default_domain + "/\n\n";
-  EXPECT_EQ(*page, expected);
+  EXPECT_TEXT_EQ(*page, expected);
 }
 
 TEST(GroupHelp, NoPageForLeafUnknownOrHiddenOnly) {
@@ -289,7 +292,7 @@ TEST(GroupHelp, TopLevelWordListMatchesTheTree) {
     auto alone = build_top_level_entry(word);
     ASSERT_TRUE(alone);
     EXPECT_EQ(alone->name, root.subcommands[i].name);
-    EXPECT_EQ(render_group_help(word), render_group_help(root, word));
+    EXPECT_TEXT_EQ(render_group_help(word), render_group_help(root, word));
   }
   EXPECT_FALSE(build_top_level_entry("no-such-group"));
   EXPECT_FALSE(render_group_help("no-such-group"));

@@ -5,6 +5,7 @@
 #include "cli/tree/json_fields.h"
 #include "cli/tree/parser.h"
 #include "sample_tree.h"
+#include "support/text_compare.h"
 
 namespace quarn::cli {
 namespace {
@@ -25,25 +26,25 @@ Command tool() {
 
 TEST(Help, DefaultLayout) {
   auto c = tool();
-  EXPECT_EQ(render_help(c, {}),
-            "Tool about\n"
-            "\n"
-            "Usage: tool [OPTIONS] <NAME> [COMMAND]\n"
-            "\n"
-            "Commands:\n"
-            "  run   run it [aliases: r]\n"
-            "  help  Print this message or the help of the given subcommand(s)\n"
-            "\n"
-            "Arguments:\n"
-            "  <NAME>  the name\n"
-            "\n"
-            "Options:\n"
-            "  -s, --state <STATE>  state [default: open] [possible values: open, closed]\n"
-            "      --web            web\n"
-            "                       second line\n"
-            "  -h, --help           Print help\n"
-            "\n"
-            "after text\n");
+  EXPECT_TEXT_EQ(render_help(c, {}),
+                 "Tool about\n"
+                 "\n"
+                 "Usage: tool [OPTIONS] <NAME> [COMMAND]\n"
+                 "\n"
+                 "Commands:\n"
+                 "  run   run it [aliases: r]\n"
+                 "  help  Print this message or the help of the given subcommand(s)\n"
+                 "\n"
+                 "Arguments:\n"
+                 "  <NAME>  the name\n"
+                 "\n"
+                 "Options:\n"
+                 "  -s, --state <STATE>  state [default: open] [possible values: open, closed]\n"
+                 "      --web            web\n"
+                 "                       second line\n"
+                 "  -h, --help           Print help\n"
+                 "\n"
+                 "after text\n");
 }
 
 TEST(Help, GlobalsAndVersionAtTheRightLevels) {
@@ -91,11 +92,11 @@ TEST(Help, TemplateAndOverriddenUsage) {
                 .help_("Shell")
                 .possible({"bash"})
                 .hide_possible_values_());
-  EXPECT_EQ(render_help(c, {}),
-            "about line\n\n用法\n  quarnctl completion -s <shell>\n\n参数\n"
-            "  -s, --shell <string>  Shell\n"
-            "  -h, --help            Print help\n"
-            "\n安装方式\nx\n");
+  EXPECT_TEXT_EQ(render_help(c, {}),
+                 "about line\n\n用法\n  quarnctl completion -s <shell>\n\n参数\n"
+                 "  -s, --shell <string>  Shell\n"
+                 "  -h, --help            Print help\n"
+                 "\n安装方式\nx\n");
   auto err = parse(c, {"quarnctl completion", "-x"});
   EXPECT_NE(err.text.find("Usage: quarnctl completion -s <shell>\n"), std::string::npos) << err.text;
 }
@@ -141,8 +142,8 @@ TEST(JsonFieldsHelp, WrapsAtEightyBytes) {
       // Wrapped lines end with the comma, their trailing space removed.
       {{{std::nullopt, {f76, "bc", "d"}}}, "JSON 字段（--json）\n  " + f76 + ",\n  bc, d"},
   };
-  for (const auto& c : cases) EXPECT_EQ(append_json_fields_help(c.sections), c.expected);
-  EXPECT_EQ(append_json_fields_help_flat({"id", "name", "status"}), "JSON 字段（--json）\n  id, name, status");
+  for (const auto& c : cases) EXPECT_TEXT_EQ(append_json_fields_help(c.sections), c.expected);
+  EXPECT_TEXT_EQ(append_json_fields_help_flat({"id", "name", "status"}), "JSON 字段（--json）\n  id, name, status");
   EXPECT_EQ(append_json_fields_help_flat({}), "");
 }
 
@@ -151,7 +152,7 @@ TEST(JsonFieldsHelp, CountsBytesNotColumns) {
   std::string f = repeat('a', 70);
   auto out = append_json_fields_help({{"标题", {f, "中文"}}});
   // 4 + 70 + 2 = 76 bytes, plus "中文" (6 bytes) = 82 > 80: wraps.
-  EXPECT_EQ(out, "JSON 字段（--json）\n  标题：\n    " + f + ",\n    中文");
+  EXPECT_TEXT_EQ(out, "JSON 字段（--json）\n  标题：\n    " + f + ",\n    中文");
 }
 
 }  // namespace

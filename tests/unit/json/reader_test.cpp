@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "json/reader.h"
 #include "json/writer.h"
@@ -264,6 +268,135 @@ TEST(JsonReader, DescribesValuesAsDecodeMessagesDo) {
 
 namespace quarn::json {
 namespace {
+
+// A reader that reads lone surrogate escapes (the lock file shared with other
+// tools) reads each as U+FFFD and everything else as the strict reader does;
+// the strict reader still refuses them with its own messages.
+TEST(JsonReader, LoneSurrogatesReadAsReplacementOnlyWhenAsked) {
+  const std::string r = "\xEF\xBF\xBD";
+  struct Case {
+    const char* text;
+    std::string lenient;
+    const char* strict_error;
+  } cases[] = {
+      {R"("\ud800")", r, "unexpected end of hex escape at line 1 column 8"},
+      {R"("\udfff")", r, "lone leading surrogate in hex escape at line 1 column 7"},
+      {R"("a\ud800b")", "a" + r + "b", "unexpected end of hex escape at line 1 column 9"},
+      {R"("\ud800\ud83d\ude00")", r + "\xF0\x9F\x98\x80", "lone leading surrogate in hex escape at line 1 column 13"},
+      {R"("\ud800\u0041")", r + "A", "lone leading surrogate in hex escape at line 1 column 13"},
+      {R"("\ud800\n")", r + "\n", "unexpected end of hex escape at line 1 column 9"},
+      {R"("\udc00\ud800")", r + r, "lone leading surrogate in hex escape at line 1 column 7"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(parse(c.text, {.lone_surrogates = true}).as_string(), c.lenient) << c.text;
+    EXPECT_EQ(parse_error(c.text), c.strict_error) << c.text;
+  }
+  // A pair is still a pair, and a key reads like any string.
+  EXPECT_EQ(parse(R"("\ud83d\ude00")", {.lone_surrogates = true}).as_string(), "\xF0\x9F\x98\x80");
+  Value o = parse(R"({"\ud800":1})", {.lone_surrogates = true});
+  EXPECT_EQ(o.as_object().entries().at(0).first, r);
+  // What is broken in other ways stays an error, with the strict message.
+  for (const char* bad : {R"("\ud800\u")", R"("\ud800\u12g4")", R"("\ud800)", R"("\ud8")"}) {
+    std::string lenient_error;
+    try {
+      parse(bad, {.lone_surrogates = true});
+    } catch (const JsonError& e) {
+      lenient_error = e.what();
+    }
+    EXPECT_FALSE(lenient_error.empty()) << bad;
+    EXPECT_NE(parse_error(bad), "<no error>") << bad;
+  }
+}
+
+// Equality of objects does not depend on key order, and it stays a pass
+// over the keys (an object of 200,000 keys compares in well under a second).
+TEST(JsonReader, ObjectsCompareEqualWhateverTheirKeyOrder) {
+  std::uint64_t seed = 0x5eed1234;
+  auto next = [&] {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<std::uint32_t>(seed >> 33);
+  };
+  for (int round = 0; round < 300; ++round) {
+    const std::size_t n = next() % 60;
+    std::vector<std::pair<std::string, int>> members;
+    for (std::size_t i = 0; i < n; ++i) members.emplace_back("k" + std::to_string(next() % 1000), int(next() % 5));
+    // The reader's rule for repeats: first place, last value.
+    auto text_of = [](const std::vector<std::pair<std::string, int>>& m) {
+      std::string t = "{";
+      for (std::size_t i = 0; i < m.size(); ++i)
+        t += (i ? "," : "") + ("\"" + m[i].first + "\":") + std::to_string(m[i].second);
+      return t + "}";
+    };
+    Value a = parse(text_of(members));
+    // The same members, their distinct keys in another order.
+    std::map<std::string, int> last;
+    for (const auto& [k, v] : members) last[k] = v;
+    std::vector<std::pair<std::string, int>> shuffled(last.begin(), last.end());
+    for (std::size_t i = shuffled.size(); i > 1; --i) std::swap(shuffled[i - 1], shuffled[next() % i]);
+    EXPECT_EQ(a, parse(text_of(shuffled))) << text_of(members);
+    if (shuffled.empty()) continue;
+    auto changed = shuffled;
+    changed[next() % changed.size()].second += 10;
+    EXPECT_FALSE(a == parse(text_of(changed))) << text_of(changed);
+    auto renamed = shuffled;
+    renamed[next() % renamed.size()].first += "x";
+    EXPECT_FALSE(a == parse(text_of(renamed))) << text_of(renamed);
+  }
+  std::string big = "{", reversed = "{";
+  constexpr int kBig = 200000;
+  for (int i = 0; i < kBig; ++i) {
+    big += (i ? "," : "") + ("\"k" + std::to_string(i) + "\":") + std::to_string(i);
+    reversed += (i ? "," : "") + ("\"k" + std::to_string(kBig - 1 - i) + "\":") + std::to_string(kBig - 1 - i);
+  }
+  Value x = parse(big + "}"), y = parse(reversed + "}");
+  EXPECT_EQ(x, y);
+}
+
+// Repeats in objects of any size keep the first place and take the last
+// value (checked against a plain model), and a key repeated very many times
+// costs no search per repeat.
+TEST(JsonReader, RepeatedKeysOfAnyObjectKeepFirstPlaceAndLastValue) {
+  std::uint64_t seed = 0xdedfeed;
+  auto next = [&] {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<std::uint32_t>(seed >> 33);
+  };
+  for (int round = 0; round < 300; ++round) {
+    const std::size_t n = next() % 120;
+    const std::uint32_t spread = 1 + next() % 200;
+    std::string text = "{";
+    std::vector<std::pair<std::string, std::int64_t>> model;
+    for (std::size_t i = 0; i < n; ++i) {
+      std::string key = "k" + std::to_string(next() % spread);
+      text += (i ? "," : "") + ("\"" + key + "\":") + std::to_string(i);
+      auto it = std::find_if(model.begin(), model.end(), [&](const auto& m) { return m.first == key; });
+      if (it == model.end()) model.emplace_back(key, std::int64_t(i));
+      else it->second = std::int64_t(i);
+    }
+    const Value v = parse(text + "}");
+    const auto& got = v.as_object().entries();
+    ASSERT_EQ(got.size(), model.size()) << text;
+    for (std::size_t i = 0; i < model.size(); ++i) {
+      EXPECT_EQ(got[i].first, model[i].first) << text;
+      EXPECT_EQ(got[i].second.as_int(), model[i].second) << text;
+    }
+  }
+  // Very many keys, one of them repeated; one key repeated very many times.
+  std::string distinct = "{", repeated = "{\"z\":0";
+  for (int i = 0; i < 200000; ++i) {
+    distinct += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+    repeated += (i % 2 ? ",\"a\":" : ",\"b\":") + std::to_string(i);
+  }
+  const Value d = parse(distinct + ",\"k7\":-1}");
+  const Value r = parse(repeated + "}");
+  ASSERT_EQ(d.as_object().size(), 200000u);
+  EXPECT_EQ(d.as_object().entries()[7].first, "k7");
+  EXPECT_EQ(d["k7"].as_int(), -1);
+  ASSERT_EQ(r.as_object().size(), 3u);
+  EXPECT_EQ(r.as_object().entries()[1].first, "b");
+  EXPECT_EQ(r["a"].as_int(), 199999);
+  EXPECT_EQ(r["b"].as_int(), 199998);
+}
 
 TEST(JsonReader, RepeatedKeysAreFoundInLargeObjectsToo) {
   std::string text = "{";

@@ -48,7 +48,7 @@ TEST_F(Fetcher, WalksDepthFirstSortsAndSkipsHiddenLinksAndSubmodules) {
 TEST_F(Fetcher, DepthAndCountLimits) {
   // Level 5 is walked; level 6 fails as soon as it is taken from the stack.
   std::string dir = "skills/d";
-  for (int level = 0; level <= 6; ++level) {
+  for (int level = 0; level <= 5; ++level) {
     std::string child = dir + "/n";
     fake.on("GET", "/o/g/r/-/git/contents/" + dir,
             test::Reply{.body = R"({"entries":[{"name":"n","path":")" + child + R"(","type":"tree"}]})"});

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -122,6 +125,209 @@ TEST(Frontmatter, AliasesAreExpandedOnlyWithinTheFileSizeLimit) {
     std::string e = error_of(laughs(levels));
     EXPECT_EQ(e.rfind("SKILL.md frontmatter YAML 解析失败: ", 0), 0u) << levels << ": " << e.substr(0, 300);
     EXPECT_NE(e.find("5242880"), std::string::npos) << e.substr(0, 300);
+  }
+}
+
+// Six levels of nine aliases of a one-letter value: some 330 bytes that the
+// writer writes out as over nine million.
+std::string alias_levels(int levels, int fanout, const std::string& leaf) {
+  std::string y = "a0: &a0 " + leaf + "\n";
+  for (int i = 1; i <= levels; ++i) {
+    y += "a" + std::to_string(i) + ": &a" + std::to_string(i) + " [";
+    for (int k = 0; k < fanout; ++k) y += std::string(k ? ", " : "") + "*a" + std::to_string(i - 1);
+    y += "]\n";
+  }
+  return "---\n" + y + "---\n";
+}
+
+TEST(Frontmatter, AliasesAreCountedAsTheWriterWritesThem) {
+  const std::string bomb = alias_levels(6, 9, "x");
+  ASSERT_LT(bomb.size(), 400u);
+  std::string e = error_of(bomb);
+  EXPECT_EQ(e.rfind("SKILL.md frontmatter YAML 解析失败: aliases expand the front matter beyond 5242880 bytes", 0), 0u)
+      << e.substr(0, 300);
+  // One level fewer is written out whole, well within the bound.
+  auto fm = parse_frontmatter(alias_levels(5, 9, "x"));
+  EXPECT_LT(render_frontmatter(fm).size(), std::size_t{2} << 20);
+}
+
+// A seeded generator of front matter: scalars of every class the writer
+// quotes or escapes differently, tags, long and complex keys, empty
+// collections, anchors and their aliases used at other depths.
+class YamlGen {
+ public:
+  explicit YamlGen(std::uint64_t seed) : seed_(seed) {}
+
+  std::string document() {
+    done_.clear();
+    if (pick(2) == 0) return stress();
+    std::string y;
+    const int keys = 1 + pick(6);
+    for (int k = 0; k < keys; ++k) y += "k" + std::to_string(k) + ": " + node(1) + "\n";
+    return "---\n" + y + "---\nbody\n";
+  }
+
+  // Many copies of one kind of item at one depth, so that what each kind
+  // costs the writer shows above the rest: one piece of text repeated, a long
+  // tag, or an alias of a value anchored higher up.
+  std::string stress() {
+    const std::string piece = kPieces[pick(static_cast<int>(std::size(kPieces)))];
+    std::string text;
+    for (int i = 0, n = 1 + pick(40); i < n; ++i) text += piece;
+    std::string item = "\"" + text + "\"";
+    if (pick(3) == 0) item = "!<tag:x,2000:" + repeat("%21%7E", 1 + pick(20)) + "> " + item;
+    std::string y;
+    if (pick(2) == 0) {
+      y = "base: &b " + (pick(2) == 0 ? item : "[" + item + ", [" + item + "]]") + "\n";
+      item = "*b";
+    }
+    const auto wrap = static_cast<std::size_t>(pick(10));
+    std::string list = std::string(wrap, '[') + "[";
+    for (int i = 0, n = 1 + pick(60); i < n; ++i) list += (i ? ", " : "") + item;
+    list += "]" + std::string(wrap, ']');
+    return "---\n" + y + "v: " + list + "\n---\n";
+  }
+
+ private:
+  int pick(int n) {
+    seed_ = seed_ * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<int>((seed_ >> 33) % static_cast<std::uint64_t>(n));
+  }
+
+  static std::string repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  }
+
+  // Pieces of double-quoted YAML text.
+  static constexpr const char* kPieces[] = {
+      "a",    "xyz",   " ",       "'",       "\\\"",        "\\\\",  "\\n", "\\r\\n", "\\t", "\\x01", "\\x7f", "é",
+      "中文", "\\x85", "\\u2028", "\\ufeff", "\\U0001F600", "\\x9f", ": ",  "# ",     "-",   "?",     "123",   "true",
+      "null", "~",     "0x1F",    "\\uffff", "  ",          "@",     "%",   "&",      "*",   "",      "a\\nb"};
+
+  std::string scalar() {
+    std::string s;
+    const int n = pick(4) == 0 ? 0 : 1 + pick(pick(5) == 0 ? 60 : 6);
+    for (int i = 0; i < n; ++i) s += kPieces[pick(static_cast<int>(std::size(kPieces)))];
+    if (pick(3) == 0 && s.find('\\') == std::string::npos && s.find_first_of("'\":#&*?%@-") == std::string::npos &&
+        !s.empty() && s.front() != ' ' && s.back() != ' ')
+      return s;  // plain
+    return "\"" + s + "\"";
+  }
+
+  std::string tag() {
+    switch (pick(8)) {
+      case 0: return "!t ";
+      case 1: return "!!str ";
+      case 2: return "!<tag:example.com,2000:a%20b> ";
+      default: return "";
+    }
+  }
+
+  std::string node(int depth) {
+    std::string anchor;
+    if (!done_.empty() && pick(5) == 0)
+      return "*n" + std::to_string(done_[static_cast<std::size_t>(pick(static_cast<int>(done_.size())))]);
+    const bool anchored = pick(4) == 0;
+    const int id = anchored ? next_id_++ : -1;
+    if (anchored) anchor = "&n" + std::to_string(id) + " ";
+    std::string out;
+    const int kind = depth > 6 ? 0 : pick(4);
+    if (kind == 0 || kind == 1) {
+      out = anchor + (pick(3) == 0 ? tag() : "") + scalar();
+    } else {
+      const std::string t = pick(4) == 0 ? tag() : "";
+      const int n = pick(5);
+      out = anchor + t + (kind == 2 ? "[" : "{");
+      for (int i = 0; i < n; ++i) {
+        if (i) out += ", ";
+        if (kind == 2) {
+          out += node(depth + 1);
+        } else {
+          std::string key = pick(6) == 0   ? "\"" + std::string(130 + pick(40), 'k') + "\""
+                            : pick(8) == 0 ? "[kk, ll]"
+                                           : "q" + std::to_string(i);
+          out += key + ": " + node(depth + 1);
+        }
+      }
+      out += kind == 2 ? "]" : "}";
+    }
+    // Usable once complete.
+    if (anchored) done_.push_back(id);
+    return out;
+  }
+
+  std::uint64_t seed_;
+  std::vector<int> done_;
+  int next_id_ = 0;
+};
+
+// The smallest bound a text passes: what the reader counts for it.
+std::size_t counted(const std::string& text) {
+  std::size_t lo = 0, hi = std::size_t{64} << 20;  // lo fails, hi passes
+  while (hi - lo > 1) {
+    std::size_t mid = lo + (hi - lo) / 2;
+    try {
+      parse_frontmatter(text, mid);
+      hi = mid;
+    } catch (const Error&) {
+      lo = mid;
+    }
+  }
+  return hi;
+}
+
+// What the front matter is counted as is never less than what the writer
+// writes, and not much more: counting protects without refusing real files.
+TEST(Frontmatter, TheCountBoundsWhatTheWriterWritesOverGeneratedDocuments) {
+  for (std::uint64_t seed = 1; seed <= 300; ++seed) {
+    YamlGen gen(seed);
+    const std::string text = gen.document();
+    Frontmatter fm;
+    try {
+      fm = parse_frontmatter(text);
+    } catch (const Error& e) {
+      ADD_FAILURE() << "seed " << seed << ": " << e.message() << "\n" << text;
+      continue;
+    }
+    const std::size_t written = render_frontmatter(fm).size() - 8 - fm.body.size();
+    const std::size_t count = counted(text);
+    EXPECT_GE(count, written) << "seed " << seed << "\n" << text << "\n" << render_frontmatter(fm);
+    EXPECT_LE(count, 4 * written + 64) << "seed " << seed << "\n" << text;
+  }
+}
+
+// The limits at their edges: 128 levels of collections (the top mapping
+// included) pass and 129 are refused, written as blocks or in flow style,
+// and the copy an alias makes counts its own depth where it is used.
+TEST(Frontmatter, NestingOfOneHundredTwentyEightLevelsPassesAndTheNextIsRefused) {
+  auto flow = [](int levels) {
+    return "---\nx: " + std::string(static_cast<std::size_t>(levels - 1), '[') + "1" +
+           std::string(static_cast<std::size_t>(levels - 1), ']') + "\n---\n";
+  };
+  auto block = [](int levels) {
+    std::string y;
+    for (int i = 0; i < levels - 1; ++i) y += std::string(static_cast<std::size_t>(2 * i), ' ') + "k:\n";
+    y += std::string(static_cast<std::size_t>(2 * (levels - 1)), ' ') + "k: v\n";
+    return "---\n" + y + "---\n";
+  };
+  // An anchored value 100 levels deep, used again below `levels - 100`.
+  auto alias = [](int levels) {
+    std::string deep = std::string(100, '[') + "1" + std::string(100, ']');
+    const auto outer = static_cast<std::size_t>(levels - 101);
+    return "---\na: &a " + deep + "\nb: " + std::string(outer, '[') + "*a" + std::string(outer, ']') + "\n---\n";
+  };
+  const std::string refused = "recursion limit exceeded: nesting deeper than 128 levels";
+  for (const auto& make : {std::function<std::string(int)>(flow), std::function<std::string(int)>(block),
+                           std::function<std::string(int)>(alias)}) {
+    const std::string at_limit = make(128);
+    EXPECT_EQ(error_of(at_limit), "<no error>") << at_limit.substr(0, 200);
+    // Written back and read again, the document keeps its levels.
+    auto again = render_frontmatter(parse_frontmatter(at_limit));
+    EXPECT_EQ(error_of(again), "<no error>");
+    std::string e = error_of(make(129));
+    EXPECT_EQ(e.rfind("SKILL.md frontmatter YAML 解析失败: " + refused, 0), 0u) << e.substr(0, 300);
   }
 }
 

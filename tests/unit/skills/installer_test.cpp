@@ -2,8 +2,17 @@
 // refusals that keep files inside the base.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
 
 #include "skills/agents.h"
 #include "skills/installer.h"
@@ -14,6 +23,20 @@ namespace quarn::skills {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A SKILL.md carrying this program's stamp for `repo` and `path`.
+std::string stamped_md(const std::string& repo, const std::string& path, const std::string& body = "body") {
+  return "---\nname: s\nmetadata:\n  quarn-repo: " + repo + "\n  quarn-path: " + path + "\n---\n" + body + "\n";
+}
+
+// Installing o/g/r's skill `name`: its stamp, which its canonical folder carries.
+AgentFolderPolicy of_skill(const std::string& name, AgentFolderPolicy policy = {}) {
+  policy.origin = {"o/g/r", "skills/" + name + "/SKILL.md"};
+  return policy;
+}
+std::string md_of(const std::string& name, const std::string& body) {
+  return stamped_md("o/g/r", "skills/" + name + "/SKILL.md", body);
+}
 
 class Installer : public ::testing::Test {
  protected:
@@ -38,9 +61,11 @@ class Installer : public ::testing::Test {
 };
 
 TEST_F(Installer, WritesOnceAndLinksForEachAgent) {
+  // What an older install left.
+  base.write(".agents/skills/pdf/SKILL.md", md_of("pdf", "older"));
   base.write(".agents/skills/pdf/old.txt", "gone after reinstall");
-  std::vector<FetchedSkillFile> files = {{"SKILL.md", "---\n---\n", "s"}, {"scripts//run.sh", "echo", "t"}};
-  auto targets = install_files(files, base.path(), "pdf", agents({"claude-code", "cursor"}), false);
+  std::vector<FetchedSkillFile> files = {{"SKILL.md", md_of("pdf", "new"), "s"}, {"scripts//run.sh", "echo", "t"}};
+  auto targets = install_files(files, base.path(), "pdf", agents({"claude-code", "cursor"}), false, of_skill("pdf"));
   ASSERT_EQ(targets.size(), 2u);
   EXPECT_FALSE(targets[0].shared);
   EXPECT_TRUE(targets[1].shared) << "cursor reads the canonical folder itself";
@@ -52,11 +77,11 @@ TEST_F(Installer, WritesOnceAndLinksForEachAgent) {
 
   // Copy mode turns the link into a real folder; the next link install
   // replaces that copy again (it was this program's).
-  install_files(files, base.path(), "pdf", agents({"claude-code"}), true);
+  install_files(files, base.path(), "pdf", agents({"claude-code"}), true, of_skill("pdf"));
   EXPECT_FALSE(fs::is_symlink(base.path() / ".claude/skills/pdf"));
-  EXPECT_EQ(*base.read(".claude/skills/pdf/SKILL.md"), "---\n---\n");
+  EXPECT_EQ(*base.read(".claude/skills/pdf/SKILL.md"), md_of("pdf", "new"));
   install_files(files, base.path(), "pdf", agents({"claude-code"}), false,
-                {.force = false, .copied_by_us = {"claude-code"}});
+                of_skill("pdf", {.force = false, .copied_by_us = {"claude-code"}}));
   EXPECT_TRUE(fs::is_symlink(base.path() / ".claude/skills/pdf"));
 }
 
@@ -135,6 +160,292 @@ TEST_F(Installer, ProjectBaseIsTheWorkTreeRoot) {
   fs::current_path(base.path());
   EXPECT_EQ(fs::canonical(resolve_install_base({InstallScope::Project, {}})), fs::canonical(base.path()));
   fs::current_path(old);
+}
+
+// Every folder move the installer makes, through its rename seam; the moves
+// that `fail` picks fail as if something held the folder open.
+class MoveSpy {
+ public:
+  explicit MoveSpy(std::function<bool(const fs::path& from, const fs::path& to)> fail = {}) : fail_(std::move(fail)) {
+    set_install_renamer([this](const fs::path& from, const fs::path& to) {
+      moves.emplace_back(from, to);
+      if (fail_ && fail_(from, to)) return std::make_error_code(std::errc::device_or_resource_busy);
+      std::error_code ec;
+      fs::rename(from, to, ec);
+      return ec;
+    });
+  }
+  ~MoveSpy() { set_install_renamer(nullptr); }
+  std::vector<std::pair<fs::path, fs::path>> moves;
+
+ private:
+  std::function<bool(const fs::path&, const fs::path&)> fail_;
+};
+
+// The files below `dir` (relative, "/"-separated) with their bytes.
+std::map<std::string, std::string> files_below(const fs::path& dir) {
+  std::map<std::string, std::string> out;
+  if (!fs::exists(dir)) return out;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    if (!e.is_regular_file()) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    out[fs::relative(e.path(), dir).generic_string()] = std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return out;
+}
+
+bool below(const fs::path& p, const fs::path& dir) {
+  auto rel = p.lexically_relative(dir);
+  return !rel.empty() && *rel.begin() != "..";
+}
+
+TEST_F(Installer, CopiesAreStagedOutsideEverySkillsFolderAndLeaveNothingBehind) {
+  const std::vector<FetchedSkillFile> files = {{"SKILL.md", md_of("s", "v1"), ""}, {"d/e.txt", "e", ""}};
+  install_files(files, base.path(), "s", agents({"claude-code"}), false, of_skill("s"));
+  MoveSpy spy;
+  install_files({{"SKILL.md", md_of("s", "v2"), ""}}, base.path(), "s", agents({"claude-code"}), false, of_skill("s"));
+  const fs::path canonical = base.path() / ".agents/skills/s";
+  ASSERT_FALSE(spy.moves.empty());
+  for (const auto& [from, to] : spy.moves)
+    for (const fs::path& p : {from, to}) {
+      if (p == canonical) continue;
+      EXPECT_TRUE(below(p, base.path() / ".agents/.quarnctl-staging")) << p;
+      // No tool reads a skill from there: it is in no agent's skills folder.
+      EXPECT_TRUE(std::none_of(agent_table().begin(), agent_table().end(), [&](const AgentSpec& a) {
+        return below(p, base.path() / a.project_skills_dir);
+      })) << p;
+    }
+  EXPECT_EQ(files_below(canonical), (std::map<std::string, std::string>{{"SKILL.md", md_of("s", "v2")}}));
+  std::vector<std::string> in_agents;
+  for (const auto& e : fs::directory_iterator(base.path() / ".agents")) in_agents.push_back(e.path().filename());
+  EXPECT_EQ(in_agents, std::vector<std::string>{"skills"}) << "the staging folder goes once the run is done";
+}
+
+TEST_F(Installer, WhenTheNewFolderCannotTakeItsPlaceTheOldOneIsPutBack) {
+  install_files({{"SKILL.md", md_of("s", "v1"), ""}, {"a.txt", "a", ""}}, base.path(), "s", agents({"claude-code"}),
+                false, of_skill("s"));
+  const fs::path canonical = base.path() / ".agents/skills/s";
+  const auto installed = files_below(canonical);
+  struct Case {
+    const char* what;
+    bool put_back_fails;
+  };
+  for (const Case c : {Case{"the put-back works", false}, Case{"the put-back fails too", true}}) {
+    SCOPED_TRACE(c.what);
+    // Every attempt of the new copy (the one holding v2) to take the
+    // canonical folder's place fails, and with it the put-back when asked.
+    MoveSpy spy([&](const fs::path& from, const fs::path& to) {
+      return to == canonical && (c.put_back_fails || files_below(from)["SKILL.md"] == md_of("s", "v2"));
+    });
+    std::string err;
+    try {
+      install_files({{"SKILL.md", md_of("s", "v2"), ""}}, base.path(), "s", agents({"claude-code"}), false,
+                    of_skill("s"));
+    } catch (const Error& e) {
+      err = e.message();
+    }
+    EXPECT_TRUE(err.starts_with("原子重命名失败（已重试 6 次）：")) << err;
+    if (!c.put_back_fails) {
+      EXPECT_EQ(files_below(canonical), installed);
+      EXPECT_EQ(*base.read(".claude/skills/s/a.txt"), "a") << "the link leads to the skill again";
+      EXPECT_FALSE(fs::exists(base.path() / ".agents/.quarnctl-staging"));
+    } else {
+      // Not lost: the old copy waits where a later run puts it back.
+      EXPECT_FALSE(fs::exists(canonical));
+      EXPECT_EQ(files_below(base.path() / ".agents/.quarnctl-staging").size(), installed.size());
+      fs::path old;
+      for (const auto& e : fs::recursive_directory_iterator(base.path() / ".agents/.quarnctl-staging"))
+        if (e.path().filename() == "s") old = e.path();
+      ASSERT_FALSE(old.empty());
+      EXPECT_EQ(files_below(old), installed);
+    }
+  }
+}
+
+// The folder of a run of this program that is no longer alive (no pid is this
+// large), or of this very process.
+fs::path run_folder(const fs::path& base, bool alive, std::string_view hex) {
+  return base / ".agents/.quarnctl-staging" / (alive ? std::to_string(::getpid()) : std::string("99999999")) +=
+         std::string("-") + std::string(hex);
+}
+
+TEST_F(Installer, ALaterRunPutsBackWhatAKilledRunMovedAsideAndClearsItsLeftovers) {
+  const fs::path staging = base.path() / ".agents/.quarnctl-staging";
+  // Killed between its two moves: s is only in its old copy; its new copy is partial.
+  const fs::path killed = run_folder(base.path(), false, "0000abcd");
+  base.write(fs::relative(killed / "old/s/SKILL.md", base.path()), "old s");
+  base.write(fs::relative(killed / "new/s/part.txt", base.path()), "partial");
+  // Killed after both: t is in place, its old copy was not yet removed.
+  base.write(".agents/skills/t/SKILL.md", "new t");
+  const fs::path late = run_folder(base.path(), false, "0000beef");
+  base.write(fs::relative(late / "old/t/SKILL.md", base.path()), "old t");
+  // A run still alive, and something this program did not make.
+  const fs::path alive = run_folder(base.path(), true, "0000cafe");
+  base.write(fs::relative(alive / "new/u/SKILL.md", base.path()), "u");
+  base.write(".agents/.quarnctl-staging/notes.txt", "mine");
+
+  install_files({{"SKILL.md", "other", ""}}, base.path(), "other", agents({"cursor"}), false);
+  EXPECT_EQ(base.read(".agents/skills/s/SKILL.md").value_or("<missing>"), "old s");
+  EXPECT_EQ(base.read(".agents/skills/t/SKILL.md").value_or("<missing>"), "new t");
+  EXPECT_FALSE(fs::exists(killed));
+  EXPECT_FALSE(fs::exists(late));
+  EXPECT_EQ(files_below(alive), (std::map<std::string, std::string>{{"new/u/SKILL.md", "u"}}));
+  EXPECT_EQ(base.read(".agents/.quarnctl-staging/notes.txt"), "mine");
+  EXPECT_EQ(files_below(base.path() / ".agents/skills/other"),
+            (std::map<std::string, std::string>{{"SKILL.md", "other"}}));
+  std::vector<std::string> skills;
+  for (const auto& e : fs::directory_iterator(base.path() / ".agents/skills")) skills.push_back(e.path().filename());
+  std::sort(skills.begin(), skills.end());
+  EXPECT_EQ(skills, (std::vector<std::string>{"other", "s", "t"})) << "no partial copy among the skills";
+}
+
+TEST_F(Installer, EveryListedFileIsWrittenAsItselfWithNoTemporaryBeside) {
+  // A listed name that ends like a temporary file is a file like any other.
+  const std::vector<FetchedSkillFile> files = {
+      {"SKILL.md", "s", ""}, {"a//x.quarnctl-tmp", "tmp-named", ""}, {"a/x", "x", ""}, {"b/x.quarnctl-tmp", "b", ""}};
+  install_files(files, base.path(), "s", agents({"claude-code"}), false);
+  EXPECT_EQ(files_below(base.path() / ".agents/skills/s"),
+            (std::map<std::string, std::string>{
+                {"SKILL.md", "s"}, {"a/x", "x"}, {"a/x.quarnctl-tmp", "tmp-named"}, {"b/x.quarnctl-tmp", "b"}}));
+}
+
+TEST_F(Installer, ListedPathsThatNameOnePlaceAreRefusedBeforeAnythingIsWritten) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"a//x", "a/x"}, {"a/x/", "a/x"}, {"a///b//c", "a/b/c//"}, {"SKILL.md", "SKILL.md"}};
+  for (const auto& [first, second] : cases) {
+    SCOPED_TRACE(first + " & " + second);
+    std::string e = error_of({{"SKILL.md", "s", ""}, {first, "1", ""}, {second, "2", ""}}, "s", {"claude-code"});
+    EXPECT_NE(e.find("指向同一个文件"), std::string::npos) << e;
+    EXPECT_FALSE(fs::exists(base.path() / ".agents")) << "refused before anything changed";
+  }
+}
+
+TEST_F(Installer, AFolderIsThisProgramsOnlyWithTheEntrysStamp) {
+  const SkillOrigin origin{"o/g/r", "skills/s/SKILL.md"};
+  const std::string stamped =
+      "---\nname: s\nmetadata:\n  quarn-host: h\n  quarn-repo: o/g/r\n  quarn-ref: v1\n  quarn-path: "
+      "skills/s/SKILL.md\n---\nbody\n";
+  struct Case {
+    const char* what;
+    std::string skill_md;  // empty: no SKILL.md
+    FolderOwner owner;
+  };
+  const std::vector<Case> cases = {
+      {"the stamp of the entry", stamped, FolderOwner::Ours},
+      {"no stamp", "---\nname: s\n---\n", FolderOwner::Foreign},
+      {"another repository", "---\nmetadata:\n  quarn-repo: o/g/x\n  quarn-path: skills/s/SKILL.md\n---\n",
+       FolderOwner::Foreign},
+      {"another path", "---\nmetadata:\n  quarn-repo: o/g/r\n  quarn-path: skills/t/SKILL.md\n---\n",
+       FolderOwner::Foreign},
+      {"the stamp outside metadata", "---\nquarn-repo: o/g/r\nquarn-path: skills/s/SKILL.md\n---\n",
+       FolderOwner::Foreign},
+      {"the stamp in the body", "---\nname: s\n---\nmetadata:\n  quarn-repo: o/g/r\n  quarn-path: skills/s/SKILL.md\n",
+       FolderOwner::Foreign},
+      {"no front matter", "quarn-repo: o/g/r", FolderOwner::Foreign},
+      {"no SKILL.md", "", FolderOwner::Foreign},
+  };
+  const fs::path dir = base.path() / "d";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    if (!c.skill_md.empty()) base.write("d/SKILL.md", c.skill_md);
+    EXPECT_EQ(canonical_folder_owner(dir, origin), c.owner);
+    EXPECT_EQ(agent_folder_owner(dir, base.path() / "canonical", FolderOwner::Missing, origin), c.owner);
+  }
+  EXPECT_EQ(canonical_folder_owner(base.path() / "none", origin), FolderOwner::Missing);
+
+  // A link: the canonical folder never is one; an agent's is when it leads
+  // to a canonical folder that is not another's.
+  base.write("real/SKILL.md", stamped);
+  fs::create_directory_symlink(base.path() / "real", base.path() / "link");
+  EXPECT_EQ(canonical_folder_owner(base.path() / "link", origin), FolderOwner::Foreign);
+  for (FolderOwner canonical : {FolderOwner::Ours, FolderOwner::Missing})
+    EXPECT_EQ(agent_folder_owner(base.path() / "link", base.path() / "real", canonical, origin), FolderOwner::Ours);
+  EXPECT_EQ(agent_folder_owner(base.path() / "link", base.path() / "real", FolderOwner::Foreign, origin),
+            FolderOwner::Foreign);
+  EXPECT_EQ(agent_folder_owner(base.path() / "link", base.path() / "elsewhere", FolderOwner::Missing, origin),
+            FolderOwner::Foreign);
+  // A SKILL.md that is a link is not one this program wrote.
+  base.write("target.md", stamped);
+  fs::create_directories(base.path() / "linked");
+  fs::create_symlink(base.path() / "target.md", base.path() / "linked/SKILL.md");
+  EXPECT_EQ(canonical_folder_owner(base.path() / "linked", origin), FolderOwner::Foreign);
+}
+
+// What is at `dir`, links not followed: each path with its type and its
+// bytes or link target.
+std::map<std::string, std::string> tree_of(const fs::path& dir) {
+  std::map<std::string, std::string> out;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string key = it->path().lexically_relative(dir).generic_string();  // links not followed
+    const auto st = it->symlink_status();
+    if (fs::is_symlink(st)) {
+      out[key] = "l " + fs::read_symlink(it->path()).string();
+    } else if (fs::is_directory(st)) {
+      out[key] = "d";
+    } else {
+      std::ifstream in(it->path(), std::ios::binary);
+      out[key] = "f " + std::string(std::istreambuf_iterator<char>(in), {});
+    }
+  }
+  return out;
+}
+
+TEST_F(Installer, ACanonicalFolderNotThisProgramsNeedsForce) {
+  const fs::path canonical = base.path() / ".agents/skills/s";
+  const std::vector<FetchedSkillFile> files = {{"SKILL.md", md_of("s", "new"), ""}};
+  auto put = [&](const std::string& rel, const std::string& text) { base.write(".agents/skills/s/" + rel, text); };
+  auto link_to = [&](const fs::path& target) {
+    fs::create_directories(canonical.parent_path());
+    fs::create_directory_symlink(target, canonical);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> setup;
+    bool refused;  // without --force
+  };
+  const std::vector<Case> cases = {
+      {"a folder of the user's own", [&] { put("SKILL.md", "---\nname: s\n---\nmine\n"); }, true},
+      {"a folder stamped for another source", [&] { put("SKILL.md", stamped_md("x/y/z", "skills/s/SKILL.md")); }, true},
+      {"a folder stamped for another path", [&] { put("SKILL.md", stamped_md("o/g/r", "skills/t/SKILL.md")); }, true},
+      {"a folder without SKILL.md", [&] { put("notes.txt", "mine"); }, true},
+      {"a file", [&] { base.write(".agents/skills/s", "a file"); }, true},
+      {"a dangling link", [&] { link_to(base.path() / "gone"); }, true},
+      {"a link to a folder carrying the stamp",
+       [&] {
+         base.write("mine/SKILL.md", md_of("s", "body"));
+         link_to(base.path() / "mine");
+       },
+       true},
+      {"this skill's folder, as remove --keep-files leaves it",
+       [&] {
+         put("SKILL.md", md_of("s", "old"));
+         put("old.txt", "gone after the install");
+       },
+       false},
+      {"nothing", [] {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : fs::directory_iterator(base.path())) fs::remove_all(e.path());
+    c.setup();
+    const auto before = tree_of(base.path());
+    const std::string e = error_of(files, "s", {"claude-code", "cursor"}, of_skill("s"));
+    if (c.refused) {
+      EXPECT_EQ(e, "skill 目录已存在且不是 quarnctl 创建的：" + canonical.string() +
+                       "\n\n提示：确认可以覆盖后用 --force 重试");
+      EXPECT_EQ(tree_of(base.path()), before) << "refused before anything changed";
+      install_files(files, base.path(), "s", agents({"claude-code", "cursor"}), false, of_skill("s", {.force = true}));
+    } else {
+      EXPECT_EQ(e, "<installed>");
+    }
+    EXPECT_EQ(files_below(canonical), (std::map<std::string, std::string>{{"SKILL.md", files[0].content}}));
+    EXPECT_TRUE(fs::is_symlink(base.path() / ".claude/skills/s"));
+    // A link is replaced as a link: what it led to stays.
+    if (fs::exists(base.path() / "mine")) EXPECT_EQ(base.read("mine/SKILL.md"), md_of("s", "body"));
+  }
 }
 
 TEST(Agents, SelectionAndDetection) {

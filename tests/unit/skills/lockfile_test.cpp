@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "skills/lockfile.h"
 #include "support/run_cli.h"
+#include "support/scoped_umask.h"
 #include "util/error.h"
 
 namespace quarn::skills {
@@ -72,6 +74,25 @@ TEST(Lockfile, WritesTheExactTextAndKeepsOtherToolsData) {
   EXPECT_FALSE(is_own_skill_entry(again.skills.at("theirs")));
 }
 
+// A new lock file is 0666 less the umask; a rewrite keeps the bits it had.
+TEST(Lockfile, ANewFileTakesTheUmaskARewrittenOneKeepsItsMode) {
+  namespace fs = std::filesystem;
+  auto mode_of = [](const fs::path& p) { return static_cast<unsigned>(fs::status(p).permissions() & fs::perms::mask); };
+  for (mode_t mask : {mode_t{077}, mode_t{002}}) {
+    test::ScopedUmask scoped(mask);
+    test::TempDir dir;
+    const fs::path p = dir.path() / "lock.json";
+    Lockfile lock;
+    serialize_skill_entry(lock, "mine", sample_entry());
+    write_lockfile(p, lock);
+    EXPECT_EQ(mode_of(p), 0666u & ~mask) << std::oct << mask;
+    fs::permissions(p, fs::perms(0640));
+    serialize_skill_entry(lock, "other", sample_entry());
+    write_lockfile(p, lock);
+    EXPECT_EQ(mode_of(p), 0640u) << std::oct << mask;
+  }
+}
+
 TEST(Lockfile, RefusesWhatItCannotRead) {
   test::TempDir dir;
   EXPECT_EQ(read_error(dir, R"({"version":4,"skills":{}})"),
@@ -95,6 +116,106 @@ TEST(Lockfile, OwnEntriesThatDoNotDecodeAreSkippedNotLost) {
   EXPECT_EQ(own_skill_pairs(lock).size(), 1u);
   write_lockfile(p, lock);
   EXPECT_NE(dir.read("lock.json")->find("\"bad\": {\n      \"sourceType\": \"quarn\"\n    }"), std::string::npos);
+}
+
+// Other tools' writers emit lone surrogate escapes: such a file reads, its
+// own entries decode, and a write gives back the other tool's keys and
+// strings as written.
+TEST(Lockfile, LoneSurrogatesOfOtherToolsAreReadAndWrittenBackAsWritten) {
+  test::TempDir dir;
+  auto p = dir.write("lock.json", R"({"version":3,"skills":{"th\ud800em":{"sourceType":"js","n":"a\ud800b",)"
+                                  R"("l":["\udc00"],"\udfffk":1}},"seen":"\ud83d"})");
+  auto lock = read_lockfile(p);
+  ASSERT_EQ(lock.skills.size(), 1u);
+  EXPECT_EQ(lock.skills.begin()->second["n"].as_string(),
+            "a\xEF\xBF\xBD"
+            "b");
+  serialize_skill_entry(lock, "mine", sample_entry());
+  write_lockfile(p, lock);
+  const std::string text = *dir.read("lock.json");
+  EXPECT_NE(text.find("\"th\\ud800em\": {\n      \"l\": [\n        \"\\udc00\"\n      ],\n      \"n\": "
+                      "\"a\\ud800b\",\n      \"sourceType\": \"js\",\n      \"\\udfffk\": 1\n    }"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\"seen\": \"\\ud83d\"\n}"), std::string::npos) << text;
+  ASSERT_EQ(own_skill_entries(read_lockfile(p)).size(), 1u);
+}
+
+// A member of another tool may hold very many keys; rewriting the file stays
+// a pass over them (repeats found by sorting, equal entries compared without
+// a search per key), and a repeated key keeps its first text and last value.
+TEST(Lockfile, RewritingAMemberOfManyKeysStaysLinear) {
+  test::TempDir dir;
+  constexpr int kKeys = 200000;
+  std::string theirs = R"({"sourceType":"other","\u0061":"first")";
+  for (int i = kKeys; i > 0; --i) theirs += ",\"k" + std::to_string(i) + "\":" + std::to_string(i);
+  theirs += R"(,"a":"last","k7":"again"})";
+  auto p = dir.write("lock.json", R"({"version":3,"skills":{"theirs":)" + theirs + "}}");
+  auto lock = read_lockfile(p);
+  serialize_skill_entry(lock, "mine", sample_entry());
+  write_lockfile(p, lock);
+  const std::string text = *dir.read("lock.json");
+  EXPECT_NE(text.find("\"theirs\": {\n      \"\\u0061\": \"last\",\n      \"k1\": 1,\n      \"k10\": 10,\n"),
+            std::string::npos)
+      << text.substr(0, 400);
+  EXPECT_NE(text.find("\n      \"k7\": \"again\",\n      \"k70\": 70,\n"), std::string::npos);
+  EXPECT_EQ(text.find("\"k7\": 7,"), std::string::npos);
+  EXPECT_EQ(text.find("\"a\":"), std::string::npos) << "the repeat keeps the first key text";
+  EXPECT_EQ(read_lockfile(p).skills.at("theirs").as_object().size(), std::size_t{kKeys} + 2);
+}
+
+// Reading a path no write can land on gives an empty lock file; taking the
+// lock to change it fails then, before a command changes anything.
+TEST(Lockfile, TheLockIsRefusedWhereTheWriteCannotLand) {
+  test::TempDir dir;
+  namespace fs = std::filesystem;
+  auto at = [&](const char* name) { return dir.path() / name; };
+  fs::create_symlink("self.json", at("self.json"));
+  fs::create_symlink(dir.path() / "missing/folder/lock.json", at("dangling.json"));
+  fs::create_symlink("a.json", at("b.json"));
+  fs::create_symlink("b.json", at("a.json"));
+  dir.write("readonly.json", R"({"version":3,"skills":{}})");
+  fs::permissions(at("readonly.json"), fs::perms::owner_read | fs::perms::group_read);
+  fs::create_symlink("readonly.json", at("to-readonly.json"));
+  fs::create_directories(at("folder.json"));
+  dir.write("a-file", "x");
+  fs::create_symlink(dir.path() / "a-file/lock.json", at("under-a-file.json"));
+  struct Case {
+    const char* name;
+    const char* cause;
+  } refused[] = {
+      {"self.json", "Too many levels of symbolic links"},
+      {"a.json", "Too many levels of symbolic links"},
+      {"dangling.json", "No such file or directory"},
+      {"readonly.json", "Permission denied"},
+      {"to-readonly.json", "Permission denied"},
+      {"under-a-file.json", "Not a directory"},
+      {"folder.json", "不是普通文件"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    const auto p = at(c.name);
+    if (std::string(c.name) != "folder.json" && std::string(c.name) != "readonly.json" &&
+        std::string(c.name) != "to-readonly.json")
+      EXPECT_TRUE(read_lockfile(p).skills.empty());
+    try {
+      LockfileLock held(p);
+      ADD_FAILURE() << "taken";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.chain(), "原子重命名 lockfile 失败：" + p.string() + ": 无法写入文件 " + p.string() + ": " + c.cause);
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "missing")) << "the folder a dangling link names is not made";
+  EXPECT_TRUE(fs::is_symlink(at("self.json")));
+  // A link that resolves, or dangles into a folder that exists, is written through.
+  fs::create_symlink("real.json", at("link.json"));
+  for (const char* name : {"link.json", "fresh.json"}) {
+    Lockfile lock;
+    serialize_skill_entry(lock, "mine", sample_entry());
+    EXPECT_NO_THROW(write_lockfile(at(name), lock)) << name;
+  }
+  EXPECT_TRUE(fs::is_symlink(at("link.json")));
+  EXPECT_EQ(own_skill_entries(read_lockfile(at("real.json"))).size(), 1u);
 }
 
 TEST(Lockfile, PathFromTheEnvironmentIsTrimmed) {

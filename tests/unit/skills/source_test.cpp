@@ -82,7 +82,6 @@ class RefResolution : public ::testing::Test {
 TEST_F(RefResolution, ExplicitRefIsTrimmedWithoutRequests) {
   EXPECT_EQ(resolve_skill_ref(client(), "o/g/r", std::string("  v2  ")), "v2");
   EXPECT_EQ(fake.request_count(), 0u);
-  fake.on("GET", "/o/g/r/-/releases/latest", {.body = R"({"tag_name":"v9"})"});
   try {
     resolve_skill_ref(client(), "o/g/r", std::string("   "));
     FAIL() << "blank ref accepted";

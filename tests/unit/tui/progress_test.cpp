@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "support/terminal_screen.h"
 #include "util/io.h"
 #include "util/text.h"
+#include "util/utf8_seq.h"
 
 namespace quarn::tui {
 namespace {
@@ -92,6 +94,87 @@ TEST(Progress, ALongLabelIsCutBeforeTheBarsEnd) {
   std::string cut = util::strip_ansi(bar_line("x.bin", std::string(200, 'm'), 1, 2, nullptr, 79));
   EXPECT_EQ(util::display_width(cut), 79u);
   EXPECT_NE(cut.find("[===============>              ] 1 B/2 B mmm"), std::string::npos) << cut;
+}
+
+// A bar is one line whatever its label holds: a line break or tab from the
+// server is one space, so six bars take six lines and each redraw lands on
+// them (a label's own line would scroll the frame and leave stale copies).
+TEST(Progress, ABarIsOneLineWhateverItsLabelHolds) {
+  test::ScopedTerminalSize size(80, 24);
+  util::StringOutput err(/*terminal=*/true);
+  {
+    MultiProgress m(true, err);
+    std::vector<std::shared_ptr<ProgressBar>> bars;
+    for (int i = 0; i < 3; ++i)
+      bars.push_back(m.add(10, short_prefix("d/line" + std::to_string(i) + "\nFAKE LINE"), false));
+    for (int i = 0; i < 3; ++i)
+      bars.push_back(m.add(10, short_prefix("d/tab\t\t\t\t\t\t\t\tx" + std::to_string(i)), false));
+    for (auto& b : bars) {
+      b->inc(5);
+      m.println("status");
+      b->finish_with_message("done\nFAKE DONE");
+    }
+  }
+  test::TerminalScreen screen(80, 24);
+  screen.cursor_to_bottom();
+  screen.feed(err.text());
+  EXPECT_FALSE(screen.moved_above_top());
+  EXPECT_FALSE(screen.wrapped());
+  const auto all = screen.all_lines();
+  // Six "status" lines above, then the six bars of the last frame, nothing stale.
+  ASSERT_EQ(all.size(), 12u) << err.text();
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(all[i], "status");
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_TRUE(all[6 + i].starts_with("d/line" + std::to_string(i) + " FAKE LINE [")) << all[6 + i];
+    EXPECT_TRUE(all[9 + i].starts_with("d/tab        x" + std::to_string(i) + " [")) << all[9 + i];
+    EXPECT_TRUE(all[6 + i].ends_with("] 10 B/10 B done FAKE DONE")) << all[6 + i];
+  }
+}
+
+// A label cut to fit never ends inside a sequence: none of the server's
+// reaches the terminal, only the bar's own colour and its reset.
+TEST(Progress, ACutLabelNeverEndsInsideASequence) {
+  const std::string label = "d/\x1b[1m" + std::string(60, '~') + "z00\x1b[36m";
+  for (std::size_t width = 1; width <= 120; ++width) {
+    const std::string line = bar_line(label, "done", 1, 2, nullptr, width);
+    SCOPED_TRACE(util::debug_quote(line));
+    EXPECT_LE(util::display_width(line), width);
+    std::string rest = line;
+    for (const char* own : {"\x1b[36m", "\x1b[0m"})
+      for (std::size_t at; (at = rest.find(own)) != std::string::npos;) rest.erase(at, std::strlen(own));
+    EXPECT_EQ(rest.find('\x1b'), std::string::npos);
+  }
+}
+
+// Labels are fitted by display columns, not bytes: a CJK label that fits in
+// the columns left beside the bar is shown whole though its bytes would not.
+TEST(Progress, ACjkLabelThatFitsInColumnsIsShownWhole) {
+  std::string label;
+  for (int i = 0; i < 20; ++i) label += "文";  // 40 columns, 60 bytes
+  const std::size_t tail = util::display_width(util::strip_ansi(bar_line("", "done", 1, 2, nullptr, 200)));
+  for (std::size_t width : {tail + 40, tail + 45, tail + 59}) {
+    const std::string line = util::strip_ansi(bar_line(label, "done", 1, 2, nullptr, width));
+    EXPECT_TRUE(line.starts_with(label + " [")) << width << ": " << line;
+  }
+  const std::string cut = util::strip_ansi(bar_line(label, "done", 1, 2, nullptr, tail + 39));
+  EXPECT_FALSE(cut.starts_with(label)) << cut;
+}
+
+// A spinner's line keeps its last column free at every width, one and two included.
+TEST(Progress, SpinnerLinesNeverWrap) {
+  for (std::size_t width = 1; width <= 6; ++width) {
+    test::ScopedTerminalSize size(width, 24);
+    util::StringOutput err(/*terminal=*/true);
+    {
+      Spinner s("waiting\nfor the\tserver", true, err);
+      s.finish_and_clear();
+    }
+    const std::string text = err.text();
+    const std::string first = text.substr(0, text.find("\r", 1));
+    ASSERT_TRUE(first.starts_with("\r\x1b[2K")) << first;
+    EXPECT_LE(util::display_width(first.substr(5)), width > 1 ? width - 1 : 1) << width << ": " << first;
+    EXPECT_EQ(first.find('\n'), std::string::npos);
+  }
 }
 
 // More bars than rows: the display keeps to the rows below its first line,

@@ -72,6 +72,46 @@ TEST(TableRender, PaintedCellsLineUpLikePlainText) {
   EXPECT_EQ(lines[2], "plain    y");
 }
 
+// On a terminal a cell is made one safe line before it is measured: a title
+// cannot add rows of its own, recolour or hide text, or widen its row.
+TEST(TableRender, OnATerminalCellsAreOneSafeLineMeasuredAsShown) {
+  Table t({table_column("ID", 4), table_column_flex("TITLE", 10), table_column("STATE", 7)});
+  const std::string titles[] = {"nl\ninjected",
+                                "tab\t\t\t\tx",
+                                "o/\x1b[8mhidden\x1b[0m/r",
+                                std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x0b\x0c\x0e\x0f") + "ctl",
+                                "\x1b[31mred",
+                                "r\rFAKE"};
+  for (const auto& title : titles) t.add_row({"1", title, Cell("success", colorize_status)});
+  const std::string out = table_render(t, 100, true);
+  const auto lines = lines_of(out);
+  ASSERT_EQ(lines.size(), std::size(titles) + 1) << out;
+  for (const auto& l : lines) EXPECT_EQ(display_width(l), lines[0].size()) << l;
+  EXPECT_LE(lines[0].size(), 100u);
+  EXPECT_TRUE(lines[1].starts_with("1     nl injected  ")) << lines[1];
+  EXPECT_TRUE(lines[1].ends_with("  " + colorize_status("success"))) << lines[1];
+  EXPECT_NE(lines[3].find("o/^[[8mhidden^[[0m/r"), std::string::npos) << lines[3];
+  // Only the painter's colour is raw.
+  std::string rest = out;
+  for (std::size_t at; (at = rest.find(colorize_status("success"))) != std::string::npos;)
+    rest.erase(at, colorize_status("success").size());
+  EXPECT_EQ(rest.find('\x1b'), std::string::npos) << rest;
+  // Off a terminal a cell is exact.
+  EXPECT_NE(table_render(t, 100, false).find("nl\ninjected"), std::string::npos);
+}
+
+// A painted cell is painted after it is fitted: a cut keeps no half sequence
+// and the colour goes round the dots too.
+TEST(TableRender, PaintersColourWhatIsShown) {
+  Table t({table_column("STATUS", 4)});
+  t.add_row({Cell("cancelled", paint_red)});
+  t.add_row({Cell("ok", paint_red)});
+  const auto lines = lines_of(table_render(t, 80, true));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1], paint_red("c..."));
+  EXPECT_EQ(lines[2], paint_red("ok") + "  ");
+}
+
 TEST(TableRender, EmptyTables) {
   Table no_rows({table_column("A", 2), table_column("B", 1)});
   EXPECT_EQ(table_render(no_rows, 80), "A   B\n");

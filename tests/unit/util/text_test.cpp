@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/hostile_text.h"
+#include "util/io.h"
+#include "util/utf8_seq.h"
+
 namespace quarn::util {
 namespace {
 
@@ -63,8 +67,10 @@ TEST(TextFit, PadsCutsAndMarks) {
   EXPECT_EQ(fit_cell("中", 3), "中 ");
   EXPECT_EQ(fit_cell("abcdefgh", 6), "abc...");
   EXPECT_EQ(fit_cell("abcd", 3), "...");
-  EXPECT_EQ(fit_cell("abcd", 1), "...");  // narrow columns still print the mark
-  EXPECT_EQ(fit_cell("abcd", 0), "...");
+  // Narrow columns print as much of the mark as they hold, never more.
+  EXPECT_EQ(fit_cell("abcd", 2), "..");
+  EXPECT_EQ(fit_cell("abcd", 1), ".");
+  EXPECT_EQ(fit_cell("abcd", 0), "");
   EXPECT_EQ(fit_cell("", 0), "");
   // Five Chinese characters (10 columns): width 7 keeps two, width 8 two and a blank.
   EXPECT_EQ(fit_cell("一二三四五", 7), "一二...");
@@ -80,6 +86,26 @@ TEST(TextFit, PaintedCellsKeepTheirLengthAndNeverBreakASequence) {
   std::string cut = fit_cell(green, 6);
   EXPECT_EQ(cut, "\x1b[38;5;10msuc\x1b[0m...");
   EXPECT_EQ(display_width(cut), 6u);
+}
+
+// The fitters never give more columns than asked (a bar or cell that does
+// wraps the line), and fit_cell gives exactly that many, over generated texts
+// in their one-line form, at every narrow width and a few wide ones.
+TEST(TextFit, NeverWiderThanAsked) {
+  test::HostileText gen(11);
+  for (int i = 0; i < 300; ++i) {
+    const std::string text = terminal_line(gen.next());
+    for (std::size_t width : {0u, 1u, 2u, 3u, 4u, 5u, 7u, 12u, 40u, 200u}) {
+      SCOPED_TRACE(debug_quote(text) + " at " + std::to_string(width));
+      EXPECT_LE(display_width(truncate_to_width(text, width)), width);
+      EXPECT_LE(display_width(cut_to_width(text, width)), width);
+      EXPECT_EQ(display_width(fit_cell(text, width)), width);
+    }
+  }
+  // A narrow symbol joined to its presentation selector takes two columns.
+  EXPECT_EQ(display_width("\u263a\u200d\uFE0F"), 2u);
+  const std::string joined = "\u263a\u200d\uFE0Fabcdef";
+  EXPECT_LE(display_width(truncate_to_width(joined, 5)), 5u);
 }
 
 TEST(TextFit, TruncateLeavesShortTextsAlone) {

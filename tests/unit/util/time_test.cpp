@@ -29,6 +29,24 @@ TEST(TimeParse, RejectsWhatIsNotRfc3339) {
     EXPECT_FALSE(parse_rfc3339(bad)) << bad;
 }
 
+// February 29 exists in years divisible by 4, except centuries not divisible
+// by 400.
+TEST(TimeParse, LeapDaysFollowTheGregorianRule) {
+  struct Case {
+    const char* date;
+    bool exists;
+  } cases[] = {
+      {"2000-02-29", true},  {"2100-02-29", false}, {"1900-02-29", false}, {"2400-02-29", true},
+      {"2024-02-29", true},  {"2023-02-29", false}, {"2000-02-30", false}, {"0000-02-29", true},
+      {"9999-02-29", false}, {"2100-02-28", true},  {"2100-03-01", true},
+  };
+  for (const auto& c : cases) {
+    const auto t = parse_rfc3339(std::string(c.date) + "T12:00:00Z");
+    EXPECT_EQ(t.has_value(), c.exists) << c.date;
+    if (t) EXPECT_EQ(format_rfc3339_utc(t->unix_seconds()), std::string(c.date) + "T12:00:00Z") << c.date;
+  }
+}
+
 TEST(TimeFormat, TableFormKeepsTheOwnOffset) {
   EXPECT_EQ(format_table_time(*parse_rfc3339("2024-01-02T03:04:05Z")), "2024-01-02 03:04:05");
   EXPECT_EQ(format_table_time(*parse_rfc3339("2024-01-02T11:04:05.999+08:00")), "2024-01-02 11:04:05");

@@ -1,5 +1,9 @@
 // quarnctl api: one request of the caller's choosing, the raw body on
 // standard output.
+#include "cli/commands/api/api.h"
+
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -17,6 +21,7 @@
 #include "api/client/client.h"
 #include "api/client/error.h"
 #include "api/client/origin.h"
+#include "api/client/pagination.h"
 #include "api/client/special.h"
 #include "api/client/transport.h"
 #include "build_info.h"
@@ -200,16 +205,29 @@ api::Response send(const api::ApiClient& client, const std::string& method, cons
   return api::send_request(client.raw_client, req);
 }
 
-json::Value paginate(const api::ApiClient& client, const std::string& url, const api::Headers& headers,
+std::atomic<std::size_t> g_hold_bytes{api_command::kPaginateHoldBytes};
+
+std::string size_text(std::size_t bytes) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  return bytes % kMiB == 0 ? fmt::format("{} MiB", bytes / kMiB) : fmt::format("{} 字节", bytes);
+}
+
+// Every page's elements as one compact JSON array. Each element is held as
+// its compact text and a page's values are dropped once written, so the walk
+// holds about the bytes it read (parsed values take some ten times as much),
+// and the bound counts those bytes. The shared walk stops at a short page and
+// at a page that repeats any page before it, told by the digest of its body.
+std::string paginate(const api::ApiClient& client, const std::string& url, const api::Headers& headers,
                      const std::optional<std::string>& body) {
-  // The shared walk stops at a short page and at a page that repeats the one
-  // before it.
-  return json::Value(api::paginate([&](std::int64_t page, std::int64_t size) {
+  const std::size_t bound = g_hold_bytes.load();
+  std::size_t held = 0;
+  std::vector<std::string> items = api::paginate([&](std::int64_t page, std::int64_t size) {
     auto resp = send(client, "GET", api::page_url(url, page, size), headers, body);
     auto trace = api::extract_trace_id(resp);
     if (resp.status < 200 || resp.status > 299)
       throw Error(fmt::format("--paginate 在 page={} 收到 HTTP {}：{}{}", page, resp.status, resp.text(),
                               trace ? "\ntrace_id: " + *trace : std::string()));
+    const std::uint64_t digest = api::body_digest(resp.body);
     json::Value v;
     try {
       v = json::parse(resp.body);
@@ -218,8 +236,29 @@ json::Value paginate(const api::ApiClient& client, const std::string& url, const
     }
     if (!v.is_array())
       throw Error(fmt::format("--paginate 仅支持 JSON array 响应；page={} 收到非 array（{}）", page, kind_name(v)));
-    return std::move(v.as_array());
-  }));
+    std::vector<std::string> texts;
+    texts.reserve(v.as_array().size());
+    std::size_t page_bytes = 0;
+    for (const auto& e : v.as_array()) {
+      texts.push_back(json::write_compact(e));
+      page_bytes += texts.back().size() + 1;  // and its comma
+    }
+    if (page_bytes > bound - held)
+      throw Error(fmt::format("--paginate 合并的响应超过上限 {}（page={}）；请缩小查询范围，或用 page 参数分段获取",
+                              size_text(bound), page));
+    held += page_bytes;
+    return api::DigestedPage<std::vector<std::string>>{std::move(texts), digest};
+  });
+  std::string out;
+  out.reserve(held + 2);
+  out += '[';
+  for (auto& t : items) {
+    if (out.size() > 1) out += ',';
+    out += t;
+    std::string().swap(t);  // so the array and its pieces are not held twice
+  }
+  out += ']';
+  return out;
 }
 
 void run(Context& ctx, const ApiArgs& a) {
@@ -243,8 +282,8 @@ void run(Context& ctx, const ApiArgs& a) {
   std::optional<json::Value> value;
   if (a.paginate) {
     if (method != "GET") throw Error(fmt::format("--paginate 仅支持 GET 请求（当前 method: {}）", method));
-    value = paginate(client, url, headers, body);
-    if (!jq) out_bytes = json::write_compact(*value);
+    out_bytes = paginate(client, url, headers, body);
+    if (jq) value = json::parse(out_bytes);
   } else {
     auto resp = send(client, method, url, headers, body);
     auto trace = api::extract_trace_id(resp);
@@ -271,6 +310,8 @@ void run(Context& ctx, const ApiArgs& a) {
 }
 
 }  // namespace
+
+void api_command::set_paginate_hold_bytes(std::size_t bytes) { g_hold_bytes = bytes ? bytes : kPaginateHoldBytes; }
 
 Command define_api() {
   return Cmd<ApiArgs>(top_level_command("api"), run)

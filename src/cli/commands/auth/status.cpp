@@ -24,12 +24,15 @@ struct StatusArgs {
   bool active = false;
 };
 
-// The marks are coloured only when standard error is a terminal.
+// The marks are coloured only when standard error is a terminal; there the
+// texts they hold, and every other part from outside (text()), are made one
+// safe line first, and the lines go out through Output::styled.
 struct Style {
   bool tty = false;
-  std::string styled(std::string_view text, std::string_view sgr) const {
-    if (!tty) return std::string(text);
-    return fmt::format("\x1b[{}m{}\x1b[0m", sgr, text);
+  std::string text(std::string_view s) const { return tty ? util::terminal_line(s) : std::string(s); }
+  std::string styled(std::string_view s, std::string_view sgr) const {
+    if (!tty) return std::string(s);
+    return fmt::format("\x1b[{}m{}\x1b[0m", sgr, text(s));
   }
   std::string ok() const { return styled("✓", "32"); }
   std::string failed() const { return styled("✗", "31"); }
@@ -112,7 +115,7 @@ void run(Context& ctx, const StatusArgs& args) {
     auto var = core::env_token_for_domain(host);
     auto accounts = core::list_accounts(host, cfg);
     if (!var && accounts.empty()) continue;
-    err.print(st.em(host) + "\n");
+    err.styled(st.em(host) + "\n");
     bool printed = false;
 
     if (var) {
@@ -120,20 +123,20 @@ void run(Context& ctx, const StatusArgs& args) {
       const char* raw = std::getenv(var->c_str());
       std::string value = raw ? raw : "";
       if (value.empty()) {
-        err.print("  {} 环境变量 {} 不可读\n", st.failed(), *var);
+        err.styled("  {} 环境变量 {} 不可读\n", st.failed(), st.text(*var));
         failed = true;
       } else {
         try {
           std::string user = check_token_user(host, value);
-          err.print("  {} 使用环境变量 {} 登录到 {}，账号 {}\n", st.ok(), *var, host, st.em(user));
-          err.print("  - Active account: {} ({})\n", st.em("true"),
-                    st.tty ? "\x1b[38;5;8m由环境变量提供\x1b[39m" : "由环境变量提供");
-          err.print("  - Token: {}\n", st.em(mask_token(value, args.show_token)));
+          err.styled("  {} 使用环境变量 {} 登录到 {}，账号 {}\n", st.ok(), st.text(*var), st.text(host), st.em(user));
+          err.styled("  - Active account: {} ({})\n", st.em("true"),
+                     st.tty ? "\x1b[38;5;8m由环境变量提供\x1b[39m" : "由环境变量提供");
+          err.styled("  - Token: {}\n", st.em(mask_token(value, args.show_token)));
         } catch (const std::exception& e) {
-          err.print("  {} 无法使用环境变量 {} 登录到 {}\n", st.failed(), *var, host);
-          err.print("  - Active account: {}\n", st.em("true"));
+          err.styled("  {} 无法使用环境变量 {} 登录到 {}\n", st.failed(), st.text(*var), st.text(host));
+          err.styled("  - Active account: {}\n", st.em("true"));
           err.print("  - 错误: {}\n", error_text(e));
-          err.print("  - Token: {}\n", st.em(mask_token(value, args.show_token)));
+          err.styled("  - Token: {}\n", st.em(mask_token(value, args.show_token)));
           failed = true;
         }
       }
@@ -156,21 +159,21 @@ void run(Context& ctx, const StatusArgs& args) {
       printed = true;
       std::string active = st.em(acc.active ? "true" : "false");
       auto relogin = [&] {
-        err.print("  - 重新登录: {}\n", st.em("quarnctl auth login"));
-        err.print("  - 删除该账号: {}\n", st.em(fmt::format("quarnctl auth logout -u {}", acc.name)));
+        err.styled("  - 重新登录: {}\n", st.em("quarnctl auth login"));
+        err.styled("  - 删除该账号: {}\n", st.em(fmt::format("quarnctl auth logout -u {}", acc.name)));
       };
       auto outcome = core::read_account_token(host, acc.name, cfg);
       if (outcome.is_failed()) {
-        err.print("  {} 无法读取 {} 账号 {} ({})\n", st.failed(), host, st.em(acc.name),
-                  outcome.failure->source.display());
-        err.print("  - Active account: {}\n", active);
+        err.styled("  {} 无法读取 {} 账号 {} ({})\n", st.failed(), st.text(host), st.em(acc.name),
+                   st.text(outcome.failure->source.display()));
+        err.styled("  - Active account: {}\n", active);
         err.print("  - 错误: {}\n", outcome.failure->message);
         relogin();
         failed = true;
         continue;
       }
       if (outcome.is_not_found()) {
-        err.print("  {} 找不到账号 {} 的详细信息\n", st.failed(), st.em(acc.name));
+        err.styled("  {} 找不到账号 {} 的详细信息\n", st.failed(), st.em(acc.name));
         failed = true;
         continue;
       }
@@ -179,21 +182,21 @@ void run(Context& ctx, const StatusArgs& args) {
       try {
         std::string user = check_token_user(host, stored.token);
         if (user.empty()) user = acc.name;
-        err.print("  {} 已登录到 {}，账号 {} ({})\n", st.ok(), host, st.em(user), src);
-        err.print("  - Active account: {}\n", active);
-        err.print("  - Token: {}\n", st.em(mask_token(stored.token, args.show_token)));
+        err.styled("  {} 已登录到 {}，账号 {} ({})\n", st.ok(), st.text(host), st.em(user), st.text(src));
+        err.styled("  - Active account: {}\n", active);
+        err.styled("  - Token: {}\n", st.em(mask_token(stored.token, args.show_token)));
         std::string kind = !stored.is_oauth     ? "PAT"
                            : stored.has_refresh ? "OAuth (可静默刷新)"
                                                 : "OAuth (无 refresh_token)";
-        err.print("  - 登录方式: {}\n", st.em(kind));
+        err.styled("  - 登录方式: {}\n", st.em(kind));
         if (stored.is_oauth)
-          if (auto exp = expiry_text(stored.expires_at, now)) err.print("  - Token 过期: {}\n", st.em(*exp));
-        if (var && acc.active) err.print("  {} 该账号的 token 已被环境变量覆盖\n", st.tty ? "\x1b[33m!\x1b[0m" : "!");
+          if (auto exp = expiry_text(stored.expires_at, now)) err.styled("  - Token 过期: {}\n", st.em(*exp));
+        if (var && acc.active) err.styled("  {} 该账号的 token 已被环境变量覆盖\n", st.tty ? "\x1b[33m!\x1b[0m" : "!");
       } catch (const std::exception& e) {
-        err.print("  {} 无法登录到 {} 账号 {} ({})\n", st.failed(), host, st.em(acc.name), src);
-        err.print("  - Active account: {}\n", active);
+        err.styled("  {} 无法登录到 {} 账号 {} ({})\n", st.failed(), st.text(host), st.em(acc.name), st.text(src));
+        err.styled("  - Active account: {}\n", active);
         err.print("  - 错误: {}\n", error_text(e));
-        err.print("  - Token: {}\n", st.em(mask_token(stored.token, args.show_token)));
+        err.styled("  - Token: {}\n", st.em(mask_token(stored.token, args.show_token)));
         relogin();
         failed = true;
       }

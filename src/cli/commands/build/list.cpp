@@ -49,7 +49,7 @@ void run(Context& ctx, const ListArgs& a) {
                     tui::table_column("BRANCH", 15), tui::table_column("DURATION", 10),
                     tui::table_column("CREATED", 25)});
   for (const auto& b : *res.data)
-    table.add_row({b.sn.value_or(""), tui::colorize_status(b.status.value_or("")), b.event.value_or(""),
+    table.add_row({b.sn.value_or(""), tui::Cell(b.status.value_or(""), tui::colorize_status), b.event.value_or(""),
                    b.sourceRef.value_or(""), format_build_duration(b.duration.value_or(0)), b.createTime.value_or("")});
   print_table(ctx, table);
 }

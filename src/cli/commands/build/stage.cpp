@@ -86,8 +86,8 @@ void run(Context& ctx, const StageArgs& a) {
     return;
   }
   auto& out = ctx.out();
-  out.print("Stage:    {}\n", res.name.value_or(""));
-  out.print("状态:     {}\n", tui::colorize_status(res.status.value_or("")));
+  out.print("Stage:    {}\n", out.shown_line(res.name.value_or("")));
+  out.styled("状态:     {}\n", tui::colorize_status(out.shown_line(res.status.value_or(""))));
   out.print("耗时:     {}\n", format_build_duration(res.duration.value_or(0)));
   if (res.error && !res.error->empty()) out.print("错误:     {}\n", *res.error);
   if (res.content && !res.content->empty()) {

@@ -26,7 +26,7 @@ void print_pipeline(Context& ctx, const std::string& key, const api::PipelineSta
   if (p.name && !p.name->empty()) out.print("流水线 {} ({}):\n", key, *p.name);
   else out.print("流水线 {}:\n", key);
   const std::string ps = p.status.value_or("?");
-  out.print("  状态:   {} {}\n", build_status_icon(ps), tui::colorize_status(ps));
+  out.styled("  状态:   {} {}\n", build_status_icon(ps), tui::colorize_status(out.shown_line(ps)));
   if (p.duration) out.print("  耗时:   {}\n", format_build_duration(*p.duration));
   if (p.metricCoreHours) out.print("  核时:   {:.2f}\n", *p.metricCoreHours);
   if (p.labels && !p.labels->empty()) {
@@ -41,16 +41,17 @@ void print_pipeline(Context& ctx, const std::string& key, const api::PipelineSta
     out.print("  Labels: {}\n", items);
   }
   if (p.stages && !p.stages->empty()) {
+    // Names are padded as shown: one safe line each on a terminal.
     std::size_t w = 10;
-    for (const auto& st : *p.stages) w = std::max(w, util::char_count(st.name.value_or("")));
+    for (const auto& st : *p.stages) w = std::max(w, util::char_count(out.shown_line(st.name.value_or(""))));
     out.print("  Stages:\n");
     for (const auto& st : *p.stages) {
       const std::string status = st.status.value_or("");
-      const std::string name = st.name.value_or("?");
+      const std::string name = out.shown_line(st.name.value_or("?"));
       std::string padded = name + std::string(w - std::min(w, util::char_count(name)), ' ');
       const bool skipped = status == "skipped" || status == "skip";
-      out.print("    {} {} {}\n", build_status_icon(status), padded,
-                skipped ? tui::colorize_status("skipped") : format_build_duration(st.duration.value_or(0)));
+      out.styled("    {} {} {}\n", build_status_icon(status), padded,
+                 skipped ? tui::colorize_status("skipped") : format_build_duration(st.duration.value_or(0)));
     }
   }
 }
@@ -64,7 +65,7 @@ void run(Context& ctx, const StatusArgs& a) {
   }
   const std::string s = res.status.value_or("?");
   ctx.out().print("构建号:   {}\n", a.sn);
-  ctx.out().print("状态:     {} {}\n", build_status_icon(s), tui::colorize_status(s));
+  ctx.out().styled("状态:     {} {}\n", build_status_icon(s), tui::colorize_status(ctx.out().shown_line(s)));
   if ((!res.pipelinesStatus || res.pipelinesStatus->empty()) && status_is(s, "error")) {
     ctx.out().print("流水线配置错误（事件未在 .quarn.yml 定义或配置解析失败），详见构建日志\n");
     // The log link is a courtesy: its look-up never fails the command.

@@ -89,16 +89,17 @@ void run(Context& ctx, const WatchArgs& a) {
       ctx.out().flush();
     } else {
       clear_status_line(ctx);
-      ctx.err().print("{} {} {} {}", icon, a.sn, tui::colorize_status(s),
-                      tui::paint_dim(fmt::format("(已等 {})", format_build_duration(e))));
+      // The line is redrawn in place: the server's state stays on it.
+      ctx.err().styled("{} {} {} {}", icon, ctx.err().shown_line(a.sn), tui::colorize_status(ctx.err().shown_line(s)),
+                       tui::paint_dim(fmt::format("(已等 {})", format_build_duration(e))));
       if (!terminal) ctx.err().print("\n");
       ctx.err().flush();
     }
     if (final) {
       if (!json) {
         clear_status_line(ctx);
-        ctx.out().print("{} 构建 {} 已结束: {} (总耗时 {})\n", icon, a.sn, tui::colorize_status(s),
-                        format_build_duration(e));
+        ctx.out().styled("{} 构建 {} 已结束: {} (总耗时 {})\n", icon, ctx.out().shown_line(a.sn),
+                         tui::colorize_status(ctx.out().shown_line(s)), format_build_duration(e));
       }
       if (a.exit_status && !status_is(s, "success")) throw ExitStatus{1};
       return;

@@ -21,6 +21,7 @@
 #include "cli/kit/kit.h"
 #include "core/output.h"
 #include "util/error.h"
+#include "util/fs.h"
 #include "util/text.h"
 
 namespace quarn::cli::commit {
@@ -80,9 +81,8 @@ void write_replacing(const std::filesystem::path& dest, std::string_view data) {
     }
     done += static_cast<std::size_t>(n);
   }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (::fchmod(fd, 0666 & ~mask) != 0 || ::fsync(fd) != 0) throw cleanup(errno);
+  // A replaced file keeps its bits, a new one gets 0666 less the umask.
+  if (::fchmod(fd, util::mode_for_write(dest)) != 0 || ::fsync(fd) != 0) throw cleanup(errno);
   if (::close(fd) != 0) {
     const int err = errno;
     ::unlink(tmpl.c_str());

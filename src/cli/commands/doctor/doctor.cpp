@@ -439,8 +439,9 @@ void run(Context& ctx, const DoctorArgs& args) {
         prev = c.group;
       }
       std::string name = c.name + std::string(width - util::char_count(c.name), ' ');
+      // A detail quotes servers and files (versions, error texts): one safe line on a terminal.
       if (c.detail.empty()) text += fmt::format("  {} {}\n", mark(c.status), name);
-      else text += fmt::format("  {} {}  {}\n", mark(c.status), name, tui::paint_dim(c.detail));
+      else text += fmt::format("  {} {}  {}\n", mark(c.status), name, tui::paint_dim(ctx.out().shown_line(c.detail)));
     }
     text += "\n" + tui::paint_dim(fmt::format("{}", fmt::join(std::vector<std::string>(40, "─"), ""))) + "\n";
     std::vector<std::string> parts{tui::paint_green(fmt::format("{}/{} ok", ok, r.checks.size()))};
@@ -448,7 +449,7 @@ void run(Context& ctx, const DoctorArgs& args) {
     if (fail) parts.push_back(bold_color(9, fmt::format("{} fail", fail)));
     if (skip) parts.push_back(tui::paint_dim(fmt::format("{} skip", skip)));
     text += fmt::format("{}\n\n", fmt::join(parts, "  "));
-    ctx.out().print(text);
+    ctx.out().styled(text);
   }
   if (fail) throw ExitStatus{1};
 }

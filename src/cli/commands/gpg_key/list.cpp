@@ -41,7 +41,8 @@ std::optional<long> days_until(std::string_view date, std::chrono::sys_days toda
   return static_cast<long>((std::chrono::sys_days(ymd) - today).count());
 }
 
-std::string expiry_cell(const std::optional<std::string>& expired_at, std::chrono::sys_days today) {
+// Painted once it is fitted to its column, so the colour goes round what is shown.
+tui::Cell expiry_cell(const std::optional<std::string>& expired_at, std::chrono::sys_days today) {
   if (!expired_at || expired_at->empty() || expired_at->starts_with("0001-01-01") ||
       expired_at->starts_with("9999-12-31"))
     return "Never";
@@ -51,9 +52,9 @@ std::string expiry_cell(const std::optional<std::string>& expired_at, std::chron
   std::string date = s.substr(0, 10);
   auto days = days_until(date, today);
   if (!days) return date;
-  if (*days <= -1) return tui::paint_red(fmt::format("{} (过期 {} 天)", date, -*days));
-  if (*days == 0) return tui::paint_red(fmt::format("{} (今天过期)", date));
-  if (*days <= 30) return tui::paint_yellow(fmt::format("{} (剩 {} 天)", date, *days));
+  if (*days <= -1) return tui::Cell(fmt::format("{} (过期 {} 天)", date, -*days), tui::paint_red);
+  if (*days == 0) return tui::Cell(fmt::format("{} (今天过期)", date), tui::paint_red);
+  if (*days <= 30) return tui::Cell(fmt::format("{} (剩 {} 天)", date, *days), tui::paint_yellow);
   return fmt::format("{} (剩 {} 天)", date, *days);
 }
 
@@ -82,12 +83,12 @@ void run(Context& ctx, const ListArgs& a) {
                    tui::table_column("SUBKEYS", 8)},
        .row =
            [&](const api::GPGPublicKey& k) {
-             return std::vector<std::string>{k.id.value_or(""),
-                                             k.key_id.value_or(""),
-                                             k.name.value_or(""),
-                                             emails_cell(k.emails),
-                                             expiry_cell(k.expired_at, today),
-                                             std::to_string(k.subkeys ? k.subkeys->size() : 0)};
+             return std::vector<tui::Cell>{k.id.value_or(""),
+                                           k.key_id.value_or(""),
+                                           k.name.value_or(""),
+                                           emails_cell(k.emails),
+                                           expiry_cell(k.expired_at, today),
+                                           std::to_string(k.subkeys ? k.subkeys->size() : 0)};
            },
        .empty_note = "当前账号未配置 GPG key。运行 `quarnctl gpg-key add <KEY_FILE>` 添加。\n",
        .summary =

@@ -58,7 +58,13 @@ inline std::string field_line(std::string_view label, std::string_view value, st
   return fmt::format("{}  {}", grey(padded), value);
 }
 
-inline std::string value_or_dash(const std::optional<std::string>& s) { return s ? *s : grey("-"); }
+// A value from the server, git or the configuration as the view shows it:
+// one safe line on a terminal (the cards hold the program's colours, so they
+// are written with Output::styled), exact elsewhere.
+inline std::string shown(const Context& ctx, std::string_view s) { return ctx.out().shown_line(s); }
+inline std::string value_or_dash(const Context& ctx, const std::optional<std::string>& s) {
+  return s ? shown(ctx, *s) : grey("-");
+}
 inline std::string number(std::optional<std::int64_t> n) { return bold(kCyan, std::to_string(n.value_or(0))); }
 inline std::string yes_no(std::optional<bool> b) { return b.value_or(false) ? color(kGreen, "yes") : grey("no"); }
 
@@ -113,7 +119,7 @@ inline std::optional<std::pair<std::uint32_t, std::uint32_t>> git_ahead_behind(
 inline void print_lines(const Context& ctx, const std::vector<std::string>& lines) {
   std::string text;
   for (auto& l : lines) text += l + "\n";
-  ctx.out().print(text);
+  ctx.out().styled(text);
 }
 
 inline std::string visibility_text(const std::optional<::quarn::api::Visibility>& v) {

@@ -34,15 +34,17 @@ const char* kLogo[6][3] = {
 };
 constexpr const char* kTagline = "Quarn in your terminal";
 
-std::string branch_text(const std::optional<std::string>& current, const std::optional<std::string>& default_branch) {
+std::string branch_text(const Context& ctx, const std::optional<std::string>& current,
+                        const std::optional<std::string>& default_branch) {
   std::string branch;
   if (current && default_branch) {
-    branch = *current == *default_branch ? fmt::format("{} {}", *current, grey("✓ default"))
-                                         : fmt::format("{} {} {}", *current, grey("→"), *default_branch);
+    branch = *current == *default_branch
+                 ? fmt::format("{} {}", shown(ctx, *current), grey("✓ default"))
+                 : fmt::format("{} {} {}", shown(ctx, *current), grey("→"), shown(ctx, *default_branch));
   } else if (current) {
-    branch = *current;
+    branch = shown(ctx, *current);
   } else if (default_branch) {
-    branch = fmt::format("{} {}", *default_branch, grey("(default)"));
+    branch = fmt::format("{} {}", shown(ctx, *default_branch), grey("(default)"));
   } else {
     branch = grey("-");
   }
@@ -76,27 +78,27 @@ void overview_text(const Context& ctx) {
   constexpr std::size_t kLabel = 12;
   std::vector<std::string> right;
   right.push_back(card_header("👤", "USER", kWidth));
-  right.push_back(field_line("Nickname", user.nickname, kLabel));
-  right.push_back(field_line("Username", user.username, kLabel));
-  right.push_back(field_line("Email", user.email, kLabel));
+  right.push_back(field_line("Nickname", shown(ctx, user.nickname), kLabel));
+  right.push_back(field_line("Username", shown(ctx, user.username), kLabel));
+  right.push_back(field_line("Email", shown(ctx, user.email), kLabel));
   right.push_back("");
   right.push_back(card_header("📦", "REPO", kWidth));
-  right.push_back(field_line("Path", value_or_dash(repo.path), kLabel));
+  right.push_back(field_line("Path", value_or_dash(ctx, repo.path), kLabel));
   std::string vis = visibility_text(repo.visibility_level);
   if (repo.status && repo.status->code == 1) vis += "  " + bold(kRed, "[Archived]");
   if (repo.status && repo.status->code == 2) vis += "  " + color(kYellow, "[Forking]");
   right.push_back(field_line("Visibility", vis, kLabel));
-  right.push_back(field_line("License", value_or_dash(repo.license), kLabel));
+  right.push_back(field_line("License", value_or_dash(ctx, repo.license), kLabel));
   right.push_back(field_line("Stars/Forks",
                              fmt::format("{} / {}", repo.star_count.value_or(0), repo.fork_count.value_or(0)), kLabel));
-  right.push_back(field_line("Branch", branch_text(current, default_branch), kLabel));
+  right.push_back(field_line("Branch", branch_text(ctx, current, default_branch), kLabel));
   right.push_back(field_line("Updated", updated_text(repo), kLabel));
-  right.push_back(field_line("Description", value_or_dash(repo.description), kLabel));
+  right.push_back(field_line("Description", value_or_dash(ctx, repo.description), kLabel));
   right.push_back("");
   right.push_back(card_header("🔐", "AUTH", kWidth));
-  right.push_back(field_line("Endpoint", client.base_url, kLabel));
+  right.push_back(field_line("Endpoint", shown(ctx, client.base_url), kLabel));
   right.push_back(field_line("Source", token_from_env(ctx) ? "env QUARN_TOKEN" : "config / keyring", kLabel));
-  right.push_back(field_line("Token", mask_token(client.token), kLabel));
+  right.push_back(field_line("Token", shown(ctx, mask_token(client.token)), kLabel));
 
   std::vector<std::pair<std::string, std::size_t>> left;
   for (auto& row : kLogo) left.push_back({color(kCyan, row[0]) + color(kMagenta, row[1]) + color(kYellow, row[2]), 26});

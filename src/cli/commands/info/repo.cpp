@@ -51,17 +51,17 @@ void run(Context& ctx, const NoArgs&) {
   std::vector<std::string> lines{
       "",
       card_header("🆔", "IDENTITY", kWidth),
-      field_line("Path", value_or_dash(repo.path), kLabel),
-      field_line("ID", value_or_dash(repo.id), kLabel),
-      field_line("Description", value_or_dash(repo.description), kLabel),
+      field_line("Path", value_or_dash(ctx, repo.path), kLabel),
+      field_line("ID", value_or_dash(ctx, repo.id), kLabel),
+      field_line("Description", value_or_dash(ctx, repo.description), kLabel),
       "",
       card_header("📋", "META", kWidth),
       field_line("Visibility", visibility_text(repo.visibility_level), kLabel),
       field_line("Status", status, kLabel),
-      field_line("License", value_or_dash(repo.license), kLabel),
-      field_line("Language", value_or_dash(repo.language), kLabel),
-      field_line("Default Branch", value_or_dash(default_branch), kLabel),
-      field_line("Current Branch", value_or_dash(current), kLabel),
+      field_line("License", value_or_dash(ctx, repo.license), kLabel),
+      field_line("Language", value_or_dash(ctx, repo.language), kLabel),
+      field_line("Default Branch", value_or_dash(ctx, default_branch), kLabel),
+      field_line("Current Branch", value_or_dash(ctx, current), kLabel),
   };
   if (sync) {
     auto [ahead, behind] = *sync;

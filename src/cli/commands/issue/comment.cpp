@@ -50,7 +50,7 @@ void run(Context& ctx, const CommentArgs& a) {
   if (a.view) {
     const auto cm = api::get_issue_comment(c, repo, n, *a.view);
     if (ctx.json()) core::print_json(ctx, cm);
-    else ctx.out().print(shared::comment_view_text(cm, /*blank_before_checks=*/true));
+    else ctx.out().styled(shared::comment_view_text(cm, /*blank_before_checks=*/true, ctx.out()));
     return;
   }
   std::string body = shared::comment_body(ctx, a.body, a.body_file);

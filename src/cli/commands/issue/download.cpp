@@ -19,6 +19,7 @@
 #include "cli/kit/def_helpers.h"
 #include "cli/kit/kit.h"
 #include "tui/concurrent.h"
+#include "util/fs.h"
 
 namespace quarn::cli::issue {
 namespace {
@@ -54,7 +55,8 @@ void replace_file(const std::filesystem::path& dir, const std::string& name, std
     }
     off += static_cast<std::size_t>(w);
   }
-  if (::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0) fail(errno);
+  // A replaced file keeps its bits, a new one gets 0666 less the umask.
+  if (::fchmod(fd, util::mode_for_write(target)) != 0 || ::fsync(fd) != 0) fail(errno);
   if (::close(fd) != 0) {
     const int err = errno;
     ::unlink(tmpl.c_str());

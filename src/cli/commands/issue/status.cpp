@@ -37,12 +37,14 @@ void run(Context& ctx, const NoArgs&) {
     core::print_json(ctx, json::Value(std::move(o)));
     return;
   }
-  std::string text = fmt::format("\nRelevant issues in {}\n\n", tui::paint_bold(repo));
-  text += shared::issue_status_section_text("Issues assigned to you", assigned);
+  auto& out = ctx.out();
+  const bool terminal = out.is_terminal();
+  std::string text = fmt::format("\nRelevant issues in {}\n\n", tui::paint_bold(out.shown_line(repo)));
+  text += shared::issue_status_section_text("Issues assigned to you", assigned, terminal);
   text += "\n";
-  text += shared::issue_status_section_text("Issues opened by you", opened);
+  text += shared::issue_status_section_text("Issues opened by you", opened, terminal);
   text += "\n";
-  ctx.out().print(text);
+  out.styled(text);
 }
 
 }  // namespace

@@ -26,15 +26,33 @@ struct ViewArgs {
 
 bool present(const std::optional<std::string>& s) { return s && !s->empty(); }
 
+constexpr std::string_view kPrivate = " | 私密";
+
+// The state cell of a private issue, painted once it is fitted: its closing
+// word yellow, when the cut left it whole.
+std::string paint_private_state(std::string_view shown) {
+  if (!shown.ends_with(kPrivate)) return std::string(shown);
+  std::string out(shown.substr(0, shown.size() - kPrivate.size() + 3));
+  out += tui::paint_yellow(shown.substr(shown.size() - kPrivate.size() + 3));
+  return out;
+}
+
+// The view's text with the program's colours (written with Output::styled);
+// what the server wrote is made safe for `out` first.
 std::string view_text(const api::IssueDetail& is, const std::optional<std::vector<api::IssueComment>>& comments,
-                      std::size_t width) {
+                      std::size_t width, const util::Output& out_stream) {
+  const bool terminal = out_stream.is_terminal();
   tui::Table t({tui::table_column("字段", 8), tui::table_column_flex("值", 30)});
   t.add_row({"编号", "#" + is.number.value_or("")});
   t.add_row({"标题", is.title.value_or("")});
   std::string state = is.state.value_or("");
   if (present(is.state_reason)) state = fmt::format("{} ({})", state, *is.state_reason);
-  if (is.invisible == true) state += " | " + tui::paint_yellow("私密");
-  t.add_row({"状态", state});
+  if (is.invisible == true) {
+    state += kPrivate;
+    t.add_row({"状态", tui::Cell(state, paint_private_state)});
+  } else {
+    t.add_row({"状态", state});
+  }
   if (present(is.priority)) t.add_row({"优先级", *is.priority});
   if (is.author) t.add_row({"作者", shared::issue_user_display_name(*is.author)});
   if (is.assignees && !is.assignees->empty()) {
@@ -52,18 +70,18 @@ std::string view_text(const api::IssueDetail& is, const std::optional<std::vecto
   if (present(is.started_at)) t.add_row({"开始日期", *is.started_at});
   if (present(is.ended_at)) t.add_row({"结束日期", *is.ended_at});
   if (is.comment_count && *is.comment_count > 0) t.add_row({"评论数", std::to_string(*is.comment_count)});
-  std::string out = tui::table_render(t, width);
-  if (present(is.body)) out += "\n" + *is.body + "\n";
-  out += shared::status_checks_text(is.statuses, "", true);
+  std::string out = tui::table_render(t, width, terminal);
+  if (present(is.body)) out += "\n" + out_stream.shown(*is.body) + "\n";
+  out += shared::status_checks_text(is.statuses, "", true, terminal);
   if (comments) {
     out += fmt::format("\n=== Comments ({}) ===\n", comments->size());
     if (comments->empty()) out += "(没有评论)\n";
     for (const auto& cm : *comments) {
-      out += fmt::format("\n[{}] {} · {}\n", cm.id.value_or("-"),
-                         cm.author ? shared::issue_user_display_name(*cm.author) : std::string("-"),
-                         cm.created_at.value_or("-"));
-      if (present(cm.body)) out += *cm.body + "\n";
-      out += shared::status_checks_text(cm.statuses, "  ", false);
+      out += fmt::format("\n[{}] {} · {}\n", out_stream.shown_line(cm.id.value_or("-")),
+                         out_stream.shown_line(cm.author ? shared::issue_user_display_name(*cm.author) : "-"),
+                         out_stream.shown_line(cm.created_at.value_or("-")));
+      if (present(cm.body)) out += out_stream.shown(*cm.body) + "\n";
+      out += shared::status_checks_text(cm.statuses, "  ", false, terminal);
     }
   }
   return out;
@@ -101,7 +119,7 @@ void run(Context& ctx, const ViewArgs& a) {
     core::print_json(ctx, json::Value(std::move(o)));
     return;
   }
-  ctx.out().print(view_text(*issue, comments, tui::terminal_width()));
+  ctx.out().styled(view_text(*issue, comments, tui::terminal_width(), ctx.out()));
 }
 
 }  // namespace

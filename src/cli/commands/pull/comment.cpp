@@ -45,7 +45,7 @@ void run(Context& ctx, const CommentArgs& a) {
       core::print_json(ctx, c);
       return;
     }
-    ctx.out().print(shared::comment_view_text(c, /*blank_before_checks=*/false));
+    ctx.out().styled(shared::comment_view_text(c, /*blank_before_checks=*/false, ctx.out()));
     return;
   }
   const std::string text = shared::comment_body(ctx, a.body, a.body_file);

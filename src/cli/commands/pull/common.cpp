@@ -167,12 +167,15 @@ std::string pad_visible(const std::string& s, std::size_t width) {
 }  // namespace
 
 void print_pull_status_line(const Context& ctx, const api::PullRequest& p) {
-  const std::string number = tui::paint_green(fmt::format("#{}", p.number.value_or("-")));
-  std::string title = p.title.value_or("");
+  // Each field from the server is one safe line on a terminal before it is
+  // cut, padded or painted: one pull request is one row.
+  const auto& out = ctx.out();
+  const std::string number = tui::paint_green(fmt::format("#{}", out.shown_line(p.number.value_or("-"))));
+  std::string title = out.shown_line(p.title.value_or(""));
   if (p.is_wip.value_or(false) && !title.starts_with("[WIP]")) title = "[WIP] " + title;
   title = truncate_title(title);
-  auto side = [](const std::optional<api::PullRef>& r) {
-    return r && r->ref ? strip_heads_prefix(*r->ref) : std::string("?");
+  auto side = [&out](const std::optional<api::PullRef>& r) {
+    return r && r->ref ? out.shown_line(strip_heads_prefix(*r->ref)) : std::string("?");
   };
   const std::string branches = tui::paint_cyan(fmt::format("[{} → {}]", side(p.head), side(p.base)));
   std::string reviews;
@@ -187,15 +190,15 @@ void print_pull_status_line(const Context& ctx, const api::PullRequest& p) {
   else if (ms == "merging") badge = tui::paint_yellow("⋯ Merging");
   else if (ms == "no-merge-base") badge = tui::paint_red("× No merge base");
   if (!badge.empty()) time = badge + " " + time;
-  ctx.out().print(
+  ctx.out().styled(
       fmt::format("  {} {} {}{} {}\n", pad_visible(number, 7), shared::pad_chars(title, 40), branches, reviews, time));
 }
 
 void print_pull_status_section(const Context& ctx, std::string_view title, const std::vector<api::PullRequest>& list,
                                std::string_view empty) {
-  ctx.out().print(fmt::format("{}\n", tui::paint_bold(title)));
+  ctx.out().styled(fmt::format("{}\n", tui::paint_bold(title)));
   if (list.empty()) {
-    ctx.out().print(fmt::format("  {}\n", tui::paint_dim(empty)));
+    ctx.out().styled(fmt::format("  {}\n", tui::paint_dim(empty)));
     return;
   }
   for (const auto& p : list) print_pull_status_line(ctx, p);

@@ -67,15 +67,15 @@ void run(Context& ctx, const NoArgs&) {
     return;
   }
   auto& out = ctx.out();
-  out.print(fmt::format("\nRelevant pull requests in {}\n\n", tui::paint_bold(repo)));
-  out.print(fmt::format("{}\n", tui::paint_bold("Current branch")));
+  out.styled(fmt::format("\nRelevant pull requests in {}\n\n", tui::paint_bold(out.shown_line(repo))));
+  out.styled(fmt::format("{}\n", tui::paint_bold("Current branch")));
   if (current) {
     print_pull_status_line(ctx, *current);
   } else if (!branch) {
-    out.print(fmt::format("  {}\n", tui::paint_dim("There is no current branch")));
+    out.styled(fmt::format("  {}\n", tui::paint_dim("There is no current branch")));
   } else {
-    out.print(fmt::format("  {}\n", tui::paint_dim(fmt::format("There is no pull request associated with [{}]",
-                                                               tui::paint_cyan(*branch)))));
+    out.styled(fmt::format("  {}\n", tui::paint_dim(fmt::format("There is no pull request associated with [{}]",
+                                                                tui::paint_cyan(out.shown_line(*branch))))));
   }
   out.print("\n");
   print_pull_status_section(ctx, "Created by you", created, "You have no open pull requests");

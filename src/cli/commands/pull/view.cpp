@@ -122,8 +122,9 @@ void run(Context& ctx, const ViewArgs& a) {
     out.print(fmt::format("\n=== Comments ({}) ===\n", comments.size()));
     if (comments.empty()) out.print("(没有评论)\n");
     for (const auto& c : comments) {
-      out.print(fmt::format("\n[{}] {} · {}\n", c.id.value_or("-"), c.author ? user_display_name(*c.author) : "-",
-                            c.created_at.value_or("-")));
+      out.print(fmt::format("\n[{}] {} · {}\n", out.shown_line(c.id.value_or("-")),
+                            out.shown_line(c.author ? user_display_name(*c.author) : "-"),
+                            out.shown_line(c.created_at.value_or("-"))));
       if (c.body && !c.body->empty()) out.print(fmt::format("{}\n", *c.body));
       shared::print_status_checks(ctx, c.statuses, "  ", false);
     }
@@ -132,8 +133,8 @@ void run(Context& ctx, const ViewArgs& a) {
     out.print(fmt::format("\n=== Reviews ({}) ===\n", reviews.size()));
     if (reviews.empty()) out.print("(没有评审)\n");
     for (const auto& r : reviews) {
-      out.print(fmt::format("\n{} [{}] · {}\n", r.author ? user_display_name(*r.author) : "-", r.state.value_or("-"),
-                            r.created_at.value_or("-")));
+      out.print(fmt::format("\n{} [{}] · {}\n", out.shown_line(r.author ? user_display_name(*r.author) : "-"),
+                            out.shown_line(r.state.value_or("-")), out.shown_line(r.created_at.value_or("-"))));
       if (r.body && !r.body->empty()) out.print(fmt::format("{}\n", *r.body));
       shared::print_status_checks(ctx, r.statuses, "  ", false);
     }

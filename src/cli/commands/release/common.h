@@ -24,12 +24,27 @@ inline Arg confirm_flag() { return defs::flag("confirm", "确认删除（跳过�
 
 inline constexpr const char* kConcurrencyDisplay = "--concurrency <CONCURRENCY>";
 
-// "Draft", "Latest", "Pre release", in that order, painted.
-inline std::vector<std::string> status_words(const api::Release& r) {
+// "Draft", "Latest", "Pre release", in that order.
+inline std::vector<std::string> status_word_texts(const api::Release& r) {
   std::vector<std::string> w;
-  if (r.draft.value_or(false)) w.push_back(core::paint_yellow("Draft"));
-  if (r.is_latest.value_or(false)) w.push_back(core::paint_green("Latest"));
-  if (r.prerelease.value_or(false)) w.push_back(core::paint_cyan("Pre release"));
+  if (r.draft.value_or(false)) w.emplace_back("Draft");
+  if (r.is_latest.value_or(false)) w.emplace_back("Latest");
+  if (r.prerelease.value_or(false)) w.emplace_back("Pre release");
+  return w;
+}
+
+// One of those words in its colour (a table cell's painter: a cut word stays plain).
+inline std::string paint_status_word(std::string_view word) {
+  if (word == "Draft") return core::paint_yellow(word);
+  if (word == "Latest") return core::paint_green(word);
+  if (word == "Pre release") return core::paint_cyan(word);
+  return std::string(word);
+}
+
+// The words, painted.
+inline std::vector<std::string> status_words(const api::Release& r) {
+  auto w = status_word_texts(r);
+  for (auto& word : w) word = paint_status_word(word);
   return w;
 }
 

@@ -16,15 +16,17 @@ void print_latest(Context& ctx, const api::Release& r) {
     core::print_json(ctx, r);
     return;
   }
+  auto& out = ctx.out();
   auto words = status_words(r);
   std::string suffix = words.empty() ? std::string() : fmt::format("  [{}]", join(words, ", "));
-  std::string text = fmt::format("{} — {}{}\n", r.tag_name.value_or(""), r.name.value_or(""), suffix);
+  std::string text =
+      fmt::format("{} — {}{}\n", out.shown_line(r.tag_name.value_or("")), out.shown_line(r.name.value_or("")), suffix);
   text += fmt::format("发布时间: {}\n", core::format_timestamp(r.published_at.value_or("")));
   if (r.author && r.author->username && !r.author->username->empty())
-    text += fmt::format("作者: {}\n", *r.author->username);
+    text += fmt::format("作者: {}\n", out.shown_line(*r.author->username));
   if (asset_count(r) > 0)
     text += fmt::format("附件: {} 个文件, 共 {}\n", asset_count(r), core::format_size(assets_size(r)));
-  ctx.out().print(text);
+  out.styled(text);
 }
 
 void run(Context& ctx, const NoArgs&) {

@@ -33,14 +33,14 @@ void run(Context& ctx, const ListArgs& a) {
       {.columns = {tui::table_column("NAME", 18), tui::table_column("TAG", 18), tui::table_column("TYPE", 12),
                    tui::table_column("ASSETS", 8), tui::table_column("SIZE", 10), tui::table_column("PUBLISHED", 25)},
        .row = [](const api::Release& r) {
-         auto words = status_words(r);
+         auto words = status_word_texts(r);
          std::int64_t size = assets_size(r);
-         return std::vector<std::string>{r.name.value_or(""),
-                                         r.tag_name.value_or(""),
-                                         words.empty() ? std::string() : words.front(),
-                                         std::to_string(asset_count(r)),
-                                         size > 0 ? core::format_size(size) : std::string("-"),
-                                         core::format_timestamp(r.published_at.value_or(""))};
+         return std::vector<tui::Cell>{r.name.value_or(""),
+                                       r.tag_name.value_or(""),
+                                       tui::Cell(words.empty() ? std::string() : words.front(), paint_status_word),
+                                       std::to_string(asset_count(r)),
+                                       size > 0 ? core::format_size(size) : std::string("-"),
+                                       core::format_timestamp(r.published_at.value_or(""))};
        }});
 }
 

@@ -26,14 +26,16 @@ void print_release(Context& ctx, const api::Release& r) {
     core::print_json(ctx, r);
     return;
   }
+  auto& out = ctx.out();
   auto words = status_words(r);
-  std::string text = fmt::format("{} — {}\n", r.tag_name.value_or(""), r.name.value_or(""));
+  std::string text =
+      fmt::format("{} — {}\n", out.shown_line(r.tag_name.value_or("")), out.shown_line(r.name.value_or("")));
   if (!words.empty()) text += fmt::format("状态: {}\n", join(words, " | "));
   if (r.author && r.author->username && !r.author->username->empty())
-    text += fmt::format("作者: {}\n", *r.author->username);
+    text += fmt::format("作者: {}\n", out.shown_line(*r.author->username));
   text += fmt::format("发布时间: {}\n", core::format_timestamp(r.published_at.value_or("")));
-  if (r.body && !r.body->empty()) text += fmt::format("\n{}\n", *r.body);
-  ctx.out().print(text);
+  if (r.body && !r.body->empty()) text += fmt::format("\n{}\n", out.shown(*r.body));
+  out.styled(text);
   if (asset_count(r) == 0) return;
   ctx.out().print("\n附件:\n");
   tui::Table t({tui::table_column("NAME", 30), tui::table_column("SIZE", 12), tui::table_column("DOWNLOADS", 10),

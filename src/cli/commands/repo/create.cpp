@@ -89,7 +89,7 @@ void push_initial_files(const fs::path& dir, const std::string& clone_url, const
   run_git_command(dir, {"init"});
   run_git_command(dir, {"remote", "add", "origin", clone_url});
   const std::string branch = initial_branch(dir);
-  for (const auto& f : files) util::write_atomic(dir / f.name, f.text, 0644, false);
+  for (const auto& f : files) util::write_atomic(dir / f.name, f.text, 0666, false);
   run_git_command(dir, {"add", "."});
   run_git_command(dir, {"-c", "commit.gpgsign=false", "commit", "-m", "Initial commit"});
   run_git_command(dir, {"branch", "-M", branch});

@@ -15,21 +15,25 @@
 #include "core/context.h"
 #include "tui/concurrent.h"
 #include "util/error.h"
+#include "util/io.h"
 
 namespace quarn::cli::shared {
 
 // One comment as the comment views print it: "作者: …" (the display name,
 // "-" without an author), "创建时间: …" and "更新时间: …" ("-" when absent),
 // the body after an empty line when it has one, then its status checks, after
-// an empty line when `blank_before_checks`.
+// an empty line when `blank_before_checks`. The checks are painted: write it
+// with Output::styled; for a terminal (`out`'s) the server's fields are made
+// one safe line each and the body safe first.
 template <class Comment>
-std::string comment_view_text(const Comment& cm, bool blank_before_checks) {
-  std::string out = fmt::format("作者: {}\n创建时间: {}\n更新时间: {}\n",
-                                cm.author ? issue_user_display_name(*cm.author) : std::string("-"),
-                                cm.created_at.value_or("-"), cm.updated_at.value_or("-"));
-  if (cm.body && !cm.body->empty()) out += "\n" + *cm.body + "\n";
-  out += status_checks_text(cm.statuses, "", blank_before_checks);
-  return out;
+std::string comment_view_text(const Comment& cm, bool blank_before_checks, const util::Output& out) {
+  std::string text =
+      fmt::format("作者: {}\n创建时间: {}\n更新时间: {}\n",
+                  out.shown_line(cm.author ? issue_user_display_name(*cm.author) : std::string("-")),
+                  out.shown_line(cm.created_at.value_or("-")), out.shown_line(cm.updated_at.value_or("-")));
+  if (cm.body && !cm.body->empty()) text += "\n" + out.shown(*cm.body) + "\n";
+  text += status_checks_text(cm.statuses, "", blank_before_checks, out.is_terminal());
+  return text;
 }
 
 // The id text (empty when absent) of the current user's latest comment among

@@ -8,6 +8,7 @@
 #include "json/record.h"
 #include "json/writer.h"
 #include "tui/style.h"
+#include "util/io.h"
 #include "util/text.h"
 
 namespace quarn::cli::shared {
@@ -43,7 +44,10 @@ std::string paint_priority(const std::optional<std::string>& priority) {
   return text;
 }
 
-std::string issue_status_section_text(std::string_view title, const std::vector<api::Issue>& issues) {
+std::string issue_status_section_text(std::string_view title, const std::vector<api::Issue>& issues, bool terminal) {
+  // On a terminal each field from the server is one safe line before it is
+  // cut, padded and painted: one issue is one row.
+  auto line = [terminal](std::string_view s) { return terminal ? util::terminal_line(s) : std::string(s); };
   std::string out = tui::paint_bold(title);
   out += '\n';
   if (issues.empty()) {
@@ -51,11 +55,11 @@ std::string issue_status_section_text(std::string_view title, const std::vector<
     return out;
   }
   for (const auto& is : issues) {
-    const std::string number = is.number ? "#" + *is.number : std::string("#-");
-    std::string t = is.title.value_or("");
+    const std::string number = is.number ? "#" + line(*is.number) : std::string("#-");
+    std::string t = line(is.title.value_or(""));
     if (util::char_count(t) > 40) t = fmt::format("{}…", first_chars(t, 39));
-    const std::string prio = is.priority.value_or("-");
-    std::string prio_cell = paint_priority(is.priority);
+    const std::string prio = line(is.priority.value_or("-"));
+    std::string prio_cell = paint_priority(prio);
     if (util::char_count(prio) < 4) prio_cell.append(4 - util::char_count(prio), ' ');
     out += fmt::format("  {} {} {} {}\n", tui::paint_green(pad_chars(number, 7)), pad_chars(t, 40), prio_cell,
                        tui::paint_dim(format_relative_time(is.updated_at)));
@@ -65,7 +69,7 @@ std::string issue_status_section_text(std::string_view title, const std::vector<
 
 void print_issue_status_section(const core::Context& ctx, std::string_view title,
                                 const std::vector<api::Issue>& issues) {
-  ctx.out().print(issue_status_section_text(title, issues));
+  ctx.out().styled(issue_status_section_text(title, issues, ctx.out().is_terminal()));
 }
 
 namespace {
@@ -219,27 +223,29 @@ std::string sorted_pairs(const std::map<std::string, std::string>& m) {
 }
 }  // namespace
 
-std::string status_checks_text(const std::optional<api::StatusMap>& statuses, std::string_view indent,
-                               bool blank_line) {
+std::string status_checks_text(const std::optional<api::StatusMap>& statuses, std::string_view indent, bool blank_line,
+                               bool terminal) {
   if (!statuses) return "";
+  // On a terminal each line is made of one-line safe parts before the state is painted.
+  auto one = [terminal](std::string_view s) { return terminal ? util::terminal_line(s) : std::string(s); };
   std::vector<std::string> lines;
   for (const auto& [key, groups] : *statuses) {
     for (const auto& g : groups) {
       if (!g.statuses || g.statuses->empty()) continue;
       if (lines.empty()) lines.push_back("状态");
-      std::string line = "  " + key;
+      std::string line = "  " + one(key);
       const auto* ctx_map = g.context && !g.context->empty() ? &*g.context : (g.key ? &*g.key : nullptr);
-      if (ctx_map && !ctx_map->empty()) line += " · " + sorted_pairs(*ctx_map);
+      if (ctx_map && !ctx_map->empty()) line += " · " + one(sorted_pairs(*ctx_map));
       lines.push_back(std::move(line));
       for (const auto& it : *g.statuses) {
-        const std::string state = it.state && !it.state->empty() ? *it.state : std::string("-");
+        const std::string state = it.state && !it.state->empty() ? one(*it.state) : std::string("-");
         std::string l = fmt::format("    {} {}", status_icon(state), tui::colorize_status(state));
-        if (it.context && !it.context->empty()) l += " " + *it.context;
-        if (it.description && !it.description->empty()) l += " — " + *it.description;
-        if (it.target_url && !it.target_url->empty()) l += "  " + *it.target_url;
+        if (it.context && !it.context->empty()) l += " " + one(*it.context);
+        if (it.description && !it.description->empty()) l += " — " + one(*it.description);
+        if (it.target_url && !it.target_url->empty()) l += "  " + one(*it.target_url);
         lines.push_back(std::move(l));
         if (it.tasks)
-          for (const auto& [tk, tv] : *it.tasks) lines.push_back(fmt::format("      {}: {}", tk, tv));
+          for (const auto& [tk, tv] : *it.tasks) lines.push_back(fmt::format("      {}: {}", one(tk), one(tv)));
       }
     }
   }
@@ -251,8 +257,8 @@ std::string status_checks_text(const std::optional<api::StatusMap>& statuses, st
 
 void print_status_checks(const core::Context& ctx, const std::optional<api::StatusMap>& statuses,
                          std::string_view indent, bool blank_line) {
-  const std::string text = status_checks_text(statuses, indent, blank_line);
-  if (!text.empty()) ctx.out().print(text);
+  const std::string text = status_checks_text(statuses, indent, blank_line, ctx.out().is_terminal());
+  if (!text.empty()) ctx.out().styled(text);
 }
 
 std::string append_text_block(std::string_view text, std::string_view block) {

@@ -30,8 +30,11 @@ std::string paint_priority(const std::optional<std::string>& priority);
 // issues" line; on standard output.
 void print_issue_status_section(const core::Context& ctx, std::string_view title,
                                 const std::vector<api::Issue>& issues);
-// The section's text, as print_issue_status_section writes it.
-std::string issue_status_section_text(std::string_view title, const std::vector<api::Issue>& issues);
+// The section's text, as print_issue_status_section writes it (with the
+// program's colours: written with Output::styled). For a terminal the fields
+// are made one safe line each first.
+std::string issue_status_section_text(std::string_view title, const std::vector<api::Issue>& issues,
+                                      bool terminal = false);
 
 // "{nickname} ({username})", or the username alone when the nickname is
 // absent, empty or the username itself. Issue form: "" for an absent username
@@ -91,8 +94,11 @@ std::string_view status_icon(std::string_view state);
 
 // The status checks of a record as text ("状态", one line per group, one per
 // check and task), each line behind `indent`; empty when there is nothing to
-// show, else preceded by a line break when `blank_line` is set.
-std::string status_checks_text(const std::optional<api::StatusMap>& statuses, std::string_view indent, bool blank_line);
+// show, else preceded by a line break when `blank_line` is set. The states are
+// painted (write it with Output::styled); for a terminal the parts from the
+// server are made one safe line each first.
+std::string status_checks_text(const std::optional<api::StatusMap>& statuses, std::string_view indent, bool blank_line,
+                               bool terminal = false);
 // That text on standard output; nothing at all when it is empty.
 void print_status_checks(const core::Context& ctx, const std::optional<api::StatusMap>& statuses,
                          std::string_view indent, bool blank_line);

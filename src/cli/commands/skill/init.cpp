@@ -138,7 +138,7 @@ void run(Context& ctx, const InitArgs& a) {
   if (ec) throw Error(fmt::format("创建目标目录失败：{}", dir.string()), {ec.message()});
   const std::string text = replace_all(std::string(kTemplate), "${NAME}", name);
   try {
-    util::write_atomic(target, text, 0644, false);
+    util::write_atomic(target, text, 0666, false);
   } catch (const Error& e) {
     throw Error::wrap(fmt::format("写 SKILL.md 失败：{}", target.string()), e);
   }

@@ -95,7 +95,9 @@ void run(Context& ctx, const InstallArgs& a) {
     for (auto& f : files)
       if (f.path == "SKILL.md") stamp_skill_md(f, host, repo_path, ref, dir, a.pin);
 
-    const skills::AgentFolderPolicy policy{.force = a.force, .copied_by_us = {}};
+    // A canonical folder here is this program's when it holds this very skill.
+    const skills::AgentFolderPolicy policy{
+        .force = a.force, .copied_by_us = {}, .origin = {.repo = repo_path, .skill_path = dir + "/SKILL.md"}};
     skills::check_install_files(files, base, name, agents, policy);
     {
       // The folders and the record change together, one run at a time: a

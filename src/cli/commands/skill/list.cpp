@@ -48,25 +48,30 @@ void run(Context& ctx, const ListArgs& a) {
     core::print_json(ctx, json::Value(std::move(arr)));
     return;
   }
-  ctx.out().print("{} quarn skill(s) installed:\n\n", own.size());
-  ctx.out().print("{} {} {} AGENTS\n", pad_chars("SKILL", 24), pad_chars("SOURCE", 32), pad_chars("REF", 10));
-  ctx.out().print("{} {} {} ------\n", pad_chars("-----", 24), pad_chars("------", 32), pad_chars("---", 10));
+  auto& out = ctx.out();
+  out.print("{} quarn skill(s) installed:\n\n", own.size());
+  out.print("{} {} {} AGENTS\n", pad_chars("SKILL", 24), pad_chars("SOURCE", 32), pad_chars("REF", 10));
+  out.print("{} {} {} ------\n", pad_chars("-----", 24), pad_chars("------", 32), pad_chars("---", 10));
+  // The lock file is shared with other tools: on a terminal each field is made
+  // one safe line before it is cut and padded, so an entry is one row.
   for (const auto& [name, v] : own) {
-    std::string source = text_member(*v, "source");
+    std::string source = out.shown_line(text_member(*v, "source"));
     if (source.size() > 30) source = "…" + tail_bytes(source, 29);
     std::string agents = "?";
     if (const json::Value* ag = v->as_object().find("installedAgents"); ag && ag->is_array()) {
       agents.clear();
+      bool first = true;  // joined: an empty name still takes its place
       for (const auto& x : ag->as_array()) {
         if (!x.is_string()) continue;
-        if (!agents.empty()) agents += ',';
+        if (!first) agents += ',';
+        first = false;
         agents += x.as_string();
       }
     }
-    ctx.out().print("{} {} {} {}\n", pad_chars(name, 24), pad_chars("quarn:" + source, 32),
-                    pad_chars(text_member(*v, "ref"), 10), agents);
+    out.print("{} {} {} {}\n", pad_chars(out.shown_line(name), 24), pad_chars("quarn:" + source, 32),
+              pad_chars(out.shown_line(text_member(*v, "ref")), 10), out.shown_line(agents));
   }
-  ctx.out().print("\n（lockfile: {}）\n", lock_path.string());
+  out.print("\n（lockfile: {}）\n", lock_path.string());
 }
 
 }  // namespace

@@ -81,47 +81,75 @@ void run(Context& ctx, const RemoveArgs& a) {
   if (a.keep_files) ctx.out().print("ℹ  --keep-files：仅删 lockfile entry，磁盘文件保留\n");
   ctx.out().print("\n");
 
+  // What runs killed half-way left is put right first: a skill they moved
+  // aside is back in its folder before it is looked at.
+  if (!a.keep_files) skills::recover_staging(base);
+
   std::vector<std::string> removed;
   std::size_t deleted = 0, missing = 0;
   for (const auto& [name, entry] : targets) {
     ctx.out().print("── {} ──\n", name);
     if (!a.keep_files) {
+      // The lock file records no base: a folder of this name here may be the
+      // user's own, and only this program's own folders go. Whose each one
+      // is, is settled before any goes (a link counts by where it leads).
+      const skills::SkillOrigin origin{entry.source, entry.skillPath};
       const auto canonical = skills::canonical_skill_dir(base, name);
-      auto out = skills::remove_installed_path(canonical);
-      if (out.kind == skills::RemoveOutcome::Failed) {
-        // What was removed so far leaves the lock file too.
-        forget(held, removed);
-        throw Error(fmt::format("删除 canonical skill 目录失败：{}", canonical.string()), {out.error});
-      }
-      if (out.kind == skills::RemoveOutcome::Deleted) {
-        ctx.out().print("  [del] canonical: {}\n", canonical.string());
-        ++deleted;
-      } else {
-        ctx.out().print("  [skip] canonical 不存在: {}\n", canonical.string());
-        ++missing;
-      }
+      const auto canonical_owner = skills::canonical_folder_owner(canonical, origin);
+      struct Place {
+        std::string id;
+        std::filesystem::path dir;
+        skills::FolderOwner owner;
+      };
+      std::vector<Place> places{{"canonical", canonical, canonical_owner}};
       for (const auto& id : entry.installedAgents) {
         const auto* agent = skills::find_agent_by_id(id);
         if (!agent) {
-          ctx.out().print("  [warn] lockfile 记录的 agent '{}' 未知（跳过删除）\n", id);
+          places.push_back({id, {}, skills::FolderOwner::Missing});
           continue;
         }
         const auto dir = skills::agent_skill_dir(base, *agent, name);
         if (dir == canonical) continue;
-        auto r = skills::remove_installed_path(dir);
-        if (r.kind == skills::RemoveOutcome::Failed) {
-          // The skill is gone from its canonical folder: its entry goes too.
-          removed.push_back(name);
-          forget(held, removed);
-          throw Error(fmt::format("删除 agent '{}' skill 目录失败：{}", id, dir.string()), {r.error});
+        places.push_back({id, dir, skills::agent_folder_owner(dir, canonical, canonical_owner, origin)});
+      }
+      std::size_t ours = 0, foreign = 0;
+      for (const auto& p : places) {
+        if (p.dir.empty()) {
+          ctx.out().print("  [warn] lockfile 记录的 agent '{}' 未知（跳过删除）\n", p.id);
+          continue;
         }
-        if (r.kind == skills::RemoveOutcome::Deleted) {
-          ctx.out().print("  [del] {}: {}\n", id, dir.string());
+        const bool is_canonical = &p == &places.front();
+        if (p.owner == skills::FolderOwner::Foreign) {
+          ctx.out().print("  [keep] {} 不是 quarnctl 创建的，保留: {}\n", p.id, p.dir.string());
+          ++foreign;
+          continue;
+        }
+        auto out = p.owner == skills::FolderOwner::Ours ? skills::remove_installed_path(p.dir)
+                                                        : skills::RemoveOutcome{skills::RemoveOutcome::Missing, ""};
+        if (out.kind == skills::RemoveOutcome::Failed) {
+          // What was removed so far leaves the lock file too; once the
+          // skill is gone from its canonical folder, its entry goes as well.
+          if (!is_canonical && canonical_owner != skills::FolderOwner::Foreign) removed.push_back(name);
+          forget(held, removed);
+          if (is_canonical) throw Error(fmt::format("删除 canonical skill 目录失败：{}", p.dir.string()), {out.error});
+          throw Error(fmt::format("删除 agent '{}' skill 目录失败：{}", p.id, p.dir.string()), {out.error});
+        }
+        if (out.kind == skills::RemoveOutcome::Deleted) {
+          if (is_canonical) ctx.out().print("  [del] canonical: {}\n", p.dir.string());
+          else ctx.out().print("  [del] {}: {}\n", p.id, p.dir.string());
+          ++ours;
           ++deleted;
         } else {
-          ctx.out().print("  [skip] {} 不存在: {}\n", id, dir.string());
+          if (is_canonical) ctx.out().print("  [skip] canonical 不存在: {}\n", p.dir.string());
+          else ctx.out().print("  [skip] {} 不存在: {}\n", p.id, p.dir.string());
           ++missing;
         }
+      }
+      if (foreign > 0 && ours == 0) {
+        // Only folders that are not this program's: its installation is
+        // elsewhere, and so its entry stays.
+        ctx.out().print("  ⚠ 此处只有不是 quarnctl 创建的目录（安装在别处），lockfile entry 保留\n");
+        continue;
       }
     }
     removed.push_back(name);

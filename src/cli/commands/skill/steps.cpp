@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <utility>
+
 #include "skills/frontmatter.h"
 #include "util/error.h"
 #include "util/text.h"
@@ -13,7 +15,15 @@ void stamp_skill_md(skills::FetchedSkillFile& file, std::string_view host, std::
   if (!util::is_valid_utf8(file.content)) throw Error("SKILL.md 不是合法 UTF-8", {"invalid utf-8 sequence"});
   auto fm = skills::parse_frontmatter(file.content);
   skills::inject_frontmatter_metadata(fm.yaml, host, repo, ref, fmt::format("{}/SKILL.md", skill_root), pinned);
-  file.content = skills::render_frontmatter(fm);
+  std::string stamped = skills::render_frontmatter(fm);
+  // The file written is the stamped one: it is held to the bound a fetched
+  // file is, in the download's words.
+  if (stamped.size() > skills::kMaxFileBytes)
+    throw Error(
+        fmt::format("文件 '{}' 大小 {} bytes > 上限 {} bytes (5 MB)\n\n提示：超大文件可能是图片 / "
+                    "二进制资源；考虑用 LFS 或拆分内容",
+                    file.path, stamped.size(), skills::kMaxFileBytes));
+  file.content = std::move(stamped);
 }
 
 std::vector<skills::FileEntry> file_entries(const std::vector<skills::FetchedSkillFile>& files) {

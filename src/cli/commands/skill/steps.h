@@ -11,7 +11,8 @@
 
 namespace quarn::cli::skill {
 
-// Stamps the origin into SKILL.md's front matter in place. Throws quarn::Error.
+// Stamps the origin into SKILL.md's front matter in place; the stamped file
+// may hold no more than a fetched file may. Throws quarn::Error.
 void stamp_skill_md(skills::FetchedSkillFile& file, std::string_view host, std::string_view repo, std::string_view ref,
                     std::string_view skill_root, const std::optional<std::string>& pinned);
 

@@ -37,6 +37,16 @@ bool same_files(const std::vector<skills::FetchedSkillFile>& fetched, const std:
   return a == b;
 }
 
+// The line saying why the entry of `name` is no longer this program's to
+// write back, or none while it still is.
+std::optional<std::string> gone_meanwhile(const skills::Lockfile& lock, const std::string& name) {
+  auto it = lock.skills.find(name);
+  if (it == lock.skills.end()) return fmt::format("  ⚠ '{}' 已不在 lockfile 中（其间被 remove），不写回，跳过\n", name);
+  if (!skills::is_own_skill_entry(it->second))
+    return fmt::format("  ⚠ lockfile 中的 '{}' 已不是 quarn entry（sourceType 不是 \"quarn\"），不写回，跳过\n", name);
+  return std::nullopt;
+}
+
 void run(Context& ctx, const UpdateArgs& a) {
   if (a.skills.empty() && !a.all)
     throw Error(
@@ -106,12 +116,21 @@ void run(Context& ctx, const UpdateArgs& a) {
     for (auto& f : files)
       if (f.path == "SKILL.md") stamp_skill_md(f, entry.host, entry.source, ref, entry.skillRoot, entry.pinnedRef);
 
-    skills::AgentFolderPolicy policy{.force = a.force, .copied_by_us = {}};
+    // The entry may be of another project (the lock file records no base):
+    // a canonical folder here without its stamp is not replaced unless --force.
+    skills::AgentFolderPolicy policy{
+        .force = a.force, .copied_by_us = {}, .origin = {.repo = entry.source, .skill_path = entry.skillPath}};
     if (entry.installMode == "copy") policy.copied_by_us = entry.installedAgents;
     skills::check_install_files(files, base, name, agents, policy);
     {
       // Folders and record change together, one run at a time.
       skills::LockfileLock held(lock_path);
+      // The entry as it is now: a run that removed the skill (or a tool that
+      // took its name) while this one downloaded is not undone.
+      if (auto gone = gone_meanwhile(skills::read_lockfile(lock_path), name)) {
+        ctx.out().print("{}", *gone);
+        continue;
+      }
       skills::install_files(files, base, name, agents, a.copy, policy);
       ctx.out().print("  [install]  → {} agent dirs\n", agents.size());
 

@@ -2,29 +2,34 @@
 
 #include <fmt/format.h>
 
+#include "api/client/pagination.h"
+
 namespace quarn::cli::workspace {
 
 std::vector<api::WorkspaceInfo> collect_workspaces(const api::ApiClient& client,
                                                    const std::optional<std::string>& status,
                                                    const std::optional<std::string>& slug,
                                                    const std::optional<std::string>& branch) {
-  std::vector<api::WorkspaceInfo> all;
   api::ListWorkspacesQuery q;
-  q.page = 1;
-  q.page_size = 100;
+  q.page_size = api::kPageSize;
   q.status = status;
   q.slug = slug;
   q.branch = branch;
-  for (;;) {
-    auto page = api::list_workspaces(client, q);
-    if (!page.list || page.list->empty()) break;
-    for (auto& w : *page.list) all.push_back(std::move(w));
-    if (!page.total) break;
-    // A negative total never counts as reached: the walk ends at an empty page.
-    if (*page.total >= 0 && static_cast<std::int64_t>(all.size()) >= *page.total) break;
-    ++*q.page;
-  }
-  return all;
+  std::optional<std::int64_t> total;
+  // The shared walk, for its stop at a page seen before: a platform that
+  // claims a total it never reaches is not walked forever.
+  return api::walk_pages({.last_page =
+                              [&](std::size_t n, std::size_t kept) {
+                                if (n == 0 || !total) return true;
+                                // A negative total never counts as reached: the walk ends at an empty page.
+                                return *total >= 0 && static_cast<std::int64_t>(kept) >= *total;
+                              }},
+                         [&](std::int64_t page, std::int64_t) {
+                           q.page = page;
+                           auto got = api::list_workspaces(client, q);
+                           total = got.total;
+                           return got.list.value_or(std::vector<api::WorkspaceInfo>{});
+                         });
 }
 
 std::string workspace_duration(std::optional<std::int64_t> ms) {

@@ -11,7 +11,8 @@
 namespace quarn::cli::workspace {
 
 // Every workspace matching the filters, pages of 100 from page 1, until an
-// empty page or `total` records (a page without `total` is the last).
+// empty page, `total` records (a page without `total` is the last) or a page
+// seen before (not kept).
 std::vector<api::WorkspaceInfo> collect_workspaces(const api::ApiClient& client,
                                                    const std::optional<std::string>& status,
                                                    const std::optional<std::string>& slug,

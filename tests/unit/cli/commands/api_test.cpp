@@ -1,9 +1,14 @@
 // api in-process: the body sources, the raw answer and the status.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <initializer_list>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "../handler_harness.h"
+#include "cli/commands/api/api.h"
 
 namespace quarn::test {
 namespace {
@@ -53,6 +58,70 @@ TEST_F(Api, PaginateReplacesPageParametersAlreadyInThePath) {
   EXPECT_EQ(r.out, "[1,2]");
   ASSERT_EQ(fake.requests().size(), 1u);
   EXPECT_EQ(fake.requests()[0].query, "q=a&page=1&page_size=100");
+}
+
+// Page `n` of 100 distinct numbers, as a JSON array.
+std::string numbers_page(int n) {
+  std::string body = "[";
+  for (int i = 0; i < 100; ++i) body += (i ? "," : "") + std::to_string(n * 100 + i);
+  return body + "]";
+}
+
+// The pages' items as the one array --paginate prints.
+std::string joined(std::initializer_list<int> pages) {
+  std::string out;
+  for (int n : pages) out += (out.empty() ? "" : ",") + numbers_page(n).substr(1, numbers_page(n).size() - 2);
+  return "[" + out + "]";
+}
+
+int page_of(const RecordedRequest& r) {
+  const auto at = r.query.find("page=");
+  return std::stoi(r.query.substr(at + 5));
+}
+
+// A platform that answers two full pages in turn (A on odd pages, B on even)
+// is left at the first page seen before: A and B once each, nothing more
+// asked. (Past the eighth page it answers [] so that a walk that would not
+// stop ends anyway.)
+TEST_F(Api, PaginateStopsAtAnyPageSeenBefore) {
+  fake.on("GET", "/items", [](const RecordedRequest& r) {
+    const int page = page_of(r);
+    return Reply{.body = page > 8 ? "[]" : numbers_page(page % 2)};
+  });
+  auto r = run({"api", "/items", "--paginate"});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out, joined({1, 0}));
+  EXPECT_EQ(fake.request_count(), 3u);
+}
+
+// What --paginate holds is bounded: past the bound the command fails with its
+// own message, naming the bound and the page, and prints no partial array.
+TEST_F(Api, PaginateRefusesToHoldMoreThanItsBound) {
+  // What a page adds: 100 numbers of three digits, each with its comma.
+  const std::size_t page_bytes = 100 * 4;
+  cli::api_command::set_paginate_hold_bytes(3 * page_bytes);
+  struct Restore {
+    ~Restore() { cli::api_command::set_paginate_hold_bytes(0); }
+  } restore;
+  // New pages without end (but for [] past the eighth, so that a walk without
+  // the bound ends too).
+  fake.on("GET", "/items",
+          [](const RecordedRequest& r) { return Reply{.body = page_of(r) > 8 ? "[]" : numbers_page(page_of(r))}; });
+  auto r = run({"api", "/items", "--paginate"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, fmt::format("错误: --paginate 合并的响应超过上限 {} 字节（page=4）；请缩小查询范围，或用 page "
+                               "参数分段获取\n\n",
+                               3 * page_bytes));
+  EXPECT_EQ(fake.request_count(), 4u);
+
+  // Exactly at the bound still succeeds.
+  FakePlatform three;
+  three.on("GET", "/items",
+           [](const RecordedRequest& r) { return Reply{.body = page_of(r) < 4 ? numbers_page(page_of(r)) : "[]"}; });
+  auto ok = run_handler({"api", "/items", "--paginate"}, three);
+  ASSERT_EQ(ok.exit, 0) << ok.err;
+  EXPECT_EQ(ok.out, joined({1, 2, 3}));
 }
 
 }  // namespace

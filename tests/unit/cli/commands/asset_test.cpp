@@ -96,8 +96,6 @@ TEST_F(Asset, DownloadWritesInsideTheFolderOrTheGivenFile) {
   EXPECT_EQ(read("new.txt"), "R2");
   // A name that climbs out of the folder is refused before any request,
   // into the folder given or the current one.
-  fake.on("GET", "/g/r/-/commit-assets/download/" + kSha + "/../x.txt", Reply{.body = "X"});
-  fake.on("GET", "/g/r/-/commit-assets/download/" + kSha + "/x.txt", Reply{.body = "X"});
   for (const auto& args : std::vector<std::vector<std::string>>{{"asset", "download", kSha, "../x.txt", "-o", "out"},
                                                                 {"asset", "download", kSha, "../x.txt"}}) {
     SCOPED_TRACE(args.size());

@@ -75,6 +75,33 @@ TEST_F(Auth, GitCredentialAnswersFromTheStoredLogin) {
   EXPECT_EQ(run({"auth", "gitcredential", "erase"}, {.stdin_text = "protocol=https\nhost=d.example\n"}).out, "");
 }
 
+// auth status shows a token of up to 12 characters as "****" alone, and of a
+// longer one its first and last four characters. Nothing answers on
+// localhost:1, so the check fails, and the token line still comes.
+TEST_F(Auth, StatusShowsNoPartOfATokenOfTwelveCharactersOrFewer) {
+  struct Case {
+    std::string token, shown;
+  } cases[] = {
+      {"t", "****"},
+      {"abcdefghi", "****"},
+      {"abcdefghijkl", "****"},
+      {"abcdefghijklm", "abcd****jklm"},
+      {"令牌令牌令牌令牌令牌令牌", "****"},
+      {"令牌令牌令牌令牌令牌令牌令", "令牌令牌****牌令牌令"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.token);
+    home.config(
+        "[auth.\"localhost:1\"]\nuser = \"alice\"\n\n[auth.\"localhost:1\".users.alice]\nstorage = "
+        "\"config\"\ntoken = \"" +
+        c.token + "\"\n");
+    auto r = run({"--domain", "localhost:1", "auth", "status"});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_NE(r.err.find("  - Token: " + c.shown + "\n"), std::string::npos) << r.err;
+    if (c.token.size() > 1) EXPECT_EQ(r.err.find(c.token), std::string::npos) << r.err;
+  }
+}
+
 TEST_F(Auth, LogoutOfAFileLoginSwitchesToTheNextAccount) {
   three_accounts();
   auto r = run({"--domain", "d.example", "auth", "logout"});

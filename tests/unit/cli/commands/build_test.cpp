@@ -453,7 +453,7 @@ TEST_F(Build, DownloadLogToStdoutEndsWithOneLineFeed) {
 }
 
 // A runner log is text any contributor controls: on a terminal its controls
-// are shown in their visible form; into a pipe it stays exact.
+// are shown in their visible form, its colours too; into a pipe it stays exact.
 TEST_F(Build, DownloadLogOnATerminalCannotDriveIt) {
   const std::string log =
       "step 1\x1b]0;owned\x07 \x1b[2J\x1b[H\x1b[5A\rover \xc2\x9b"
@@ -464,7 +464,8 @@ TEST_F(Build, DownloadLogOnATerminalCannotDriveIt) {
   for (const char* bad : {"\x1b]", "\x1b[2J", "\x1b[H", "\x1b[5A", "\r", "\xc2\x9b", "\xc2\x90", "\x1bP"})
     EXPECT_EQ(tty.out.find(bad), std::string::npos) << util::terminal_safe(bad);
   EXPECT_TRUE(tty.out.starts_with("step 1^[]0;owned^G ^[[2J")) << tty.out;
-  EXPECT_NE(tty.out.find("\x1b[32mok\x1b[0m\n"), std::string::npos) << "colours stay";
+  EXPECT_NE(tty.out.find("^[[32mok^[[0m\n"), std::string::npos) << "colours are shown, not obeyed";
+  EXPECT_EQ(tty.out.find('\x1b'), std::string::npos) << tty.out;
   EXPECT_EQ(run({"build", "download-log", "p1"}).out, log);
 }
 

@@ -236,6 +236,24 @@ TEST_F(Download, ArchiveIsWrittenOnlyWhenItIsOne) {
   EXPECT_EQ(names_in(), (std::vector<std::string>{"out.zip", "r-HEAD.tar.gz"}));
 }
 
+// -o naming a folder that exists writes the default name inside it (with or
+// without a trailing slash); the folder itself is left a folder.
+TEST_F(Download, ArchiveIntoAnExistingFolderTakesTheDefaultName) {
+  const std::string gz = std::string("\x1f\x8b\x08\x00", 4) + "z";
+  fake.on("GET", "/g/r/-/git/archive/v1", Reply{.body = gz, .content_type = "application/gzip"});
+  std::filesystem::create_directories(work.path() / "out" / "deeper");
+  for (const std::string dir : {"out", "out/deeper/"}) {
+    SCOPED_TRACE(dir);
+    auto r = run({"download", "archive", "v1", "-o", dir});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    const std::string written = (fs::path(dir) / "r-v1.tar.gz").string();
+    EXPECT_EQ(read(written), gz);
+    EXPECT_EQ(r.err, "✓ 已下载 archive " + written + " (5 B)\n");
+  }
+  EXPECT_EQ(names_in("out"), (std::vector<std::string>{"deeper", "r-v1.tar.gz"}));
+  EXPECT_EQ(names_in("out/deeper"), (std::vector<std::string>{"r-v1.tar.gz"}));
+}
+
 // The default name keeps the first 12 characters of the ref (characters,
 // not bytes), so a full commit SHA names its archive by a short one.
 TEST_F(Download, ArchiveDefaultNameKeepsTwelveCharactersOfTheRef) {

@@ -35,7 +35,7 @@ class ExtInstall : public HandlerTest {
     set("GIT_CONFIG_NOSYSTEM", "1");
     ::unsetenv("CI");
     ::unsetenv("QUARN_NO_EXTENSION_NOTICE");
-    registry("");
+    registry("").optional();  // most tests never read the registry
     cli::extension::set_upgrade_check_starter([this](const std::string&) { ++checks_started; });
   }
   ~ExtInstall() override {
@@ -49,7 +49,9 @@ class ExtInstall : public HandlerTest {
     saved_.emplace_back(k, old ? std::optional<std::string>(old) : std::nullopt);
     ::setenv(k.c_str(), v.c_str(), 1);
   }
-  void registry(const std::string& toml) { fake.on("GET", "/registry/extensions.toml", {.body = toml}); }
+  FakePlatform::RouteHandle registry(const std::string& toml) {
+    return fake.on("GET", "/registry/extensions.toml", {.body = toml});
+  }
 
   // A program that leaves `marker` behind when run (with --help or not).
   std::string program(const std::string& tag) const {
@@ -60,12 +62,21 @@ class ExtInstall : public HandlerTest {
   // The latest release of o/quarn-<n> with one asset for this platform.
   void release(const std::string& n, const std::string& tag, const std::string& body, std::optional<std::string> digest,
                const std::string& algo = "sha256") {
+    latest_release(n, tag, body, digest, algo);
+    download(n, tag, body);
+  }
+  // Its release record alone (a check downloads nothing)...
+  void latest_release(const std::string& n, const std::string& tag, const std::string& body,
+                      std::optional<std::string> digest, const std::string& algo = "sha256") {
     std::string asset = "{\"name\":\"quarn-" + n + "-linux-amd64\",\"browser_download_url\":\"" + fake.base_url() +
                         "/dl/" + n + "/" + tag + "\",\"size\":" + std::to_string(body.size());
     if (digest) asset += ",\"hash_algo\":\"" + algo + "\",\"hash_value\":\"" + *digest + "\"";
     asset += "}";
     fake.on("GET", "/o/quarn-" + n + "/-/releases/latest",
             {.body = "{\"tag_name\":\"" + tag + "\",\"assets\":[" + asset + "]}"});
+  }
+  // ...and its download alone.
+  void download(const std::string& n, const std::string& tag, const std::string& body) {
     fake.on("GET", "/dl/" + n + "/" + tag, {.body = body, .content_type = "application/octet-stream"});
   }
 
@@ -145,7 +156,7 @@ TEST_F(ExtInstall, DeclaredDigestInUpperCaseHexInstalls) {
 
 TEST_F(ExtInstall, UndeclaredDigestWarnsAndTheProgramIsNotRun) {
   std::string body = program("unchecked");
-  release("foo", "v1.0.0", body, std::nullopt);
+  download("foo", "v1.0.0", body);
   auto r = run({"ext", "install", "o/quarn-foo", "--pin", "v1.0.0"});
   // --pin asks for the tag, not the latest.
   fake.on(
@@ -313,8 +324,9 @@ TEST_F(ExtInstall, BackgroundCheckOfAScriptComparesTheRemoteCommitLikeTheUpgrade
   ASSERT_EQ(run({"--domain", "gitlocal.test", "ext", "install", "https://gitlocal.test/o/quarn-sc", "--script"}).exit,
             0);
   const std::string first_tag = cli::extension::read_extension_manifest("sc")->extension.tag;
-  // The repository also publishes releases, whose tags never match a commit.
-  fake.on("GET", "/o/quarn-sc/-/releases/latest", {.body = R"({"tag_name":"v2.0.0","assets":[]})"});
+  // The repository also publishes releases, whose tags never match a commit:
+  // there for a check that wrongly asks, which then queues a notice.
+  fake.on("GET", "/o/quarn-sc/-/releases/latest", {.body = R"({"tag_name":"v2.0.0","assets":[]})"}).optional();
 
   EXPECT_EQ(run({"--domain", "gitlocal.test", "ext", "_check-upgrades"}).exit, 0);
   auto state = cli::extension::read_extension_state();
@@ -490,7 +502,7 @@ TEST_F(ExtInstall, BackgroundCheckQueuesEachNoticeOnceAndTheNextRunShowsIt) {
   release("b", "v1.0.0", v1, sha256_hex(v1));
   ASSERT_EQ(run({"ext", "install", "o/quarn-a"}).exit, 0);
   ASSERT_EQ(run({"ext", "install", "o/quarn-b"}).exit, 0);
-  release("a", "v1.10.0", v1, sha256_hex(v1));
+  latest_release("a", "v1.10.0", v1, sha256_hex(v1));
   EXPECT_EQ(run({"ext", "_check-upgrades"}).exit, 0);
   EXPECT_EQ(run({"ext", "_check-upgrades"}).exit, 0);
   auto state = cli::extension::read_extension_state();

@@ -10,8 +10,9 @@ namespace {
 
 class Info : public HandlerTest {
  protected:
+  // The configuration view asks for nothing.
   void SetUp() override {
-    fake.on("GET", "/user", Reply{.body = R"({"id":"1","username":"alice","nickname":"A","email":"a@x"})"});
+    fake.on("GET", "/user", Reply{.body = R"({"id":"1","username":"alice","nickname":"A","email":"a@x"})"}).optional();
   }
 };
 
@@ -42,7 +43,6 @@ TEST_F(Info, AuthViewTextShowsTheUserAndSummary) {
 
 TEST_F(Info, BareInfoRunsTheOverview) {
   fake.on("GET", "/g/r", Reply{.body = R"({"path":"g/r","license":"MIT"})"});
-  fake.on("GET", "/g/r/-/git/head", Reply{.body = R"({"name":"main"})"});
   auto bare = run({"info", "--jq", ".repo.license"});
   ASSERT_EQ(bare.exit, 0) << bare.err;
   EXPECT_EQ(bare.out, "MIT\n");

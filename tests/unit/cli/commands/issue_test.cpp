@@ -1,10 +1,13 @@
 // The issue group's handlers against the fake platform.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -13,6 +16,7 @@
 #include <fmt/format.h>
 
 #include "../handler_harness.h"
+#include "support/scoped_umask.h"
 #include "util/time.h"
 
 namespace quarn::test {
@@ -70,10 +74,31 @@ TEST_F(Issue, EditAnEmptySuccessAnswerCountsAsSuccess) {
             "⚙ 正在并发执行 2 个修改操作...\n✓ 已更新 title/body/priority/dates/invisible\n✓ 已更新 add-assignee\n");
 }
 
+// Each assignee list goes to its own request: the removal as DELETE, the
+// addition as POST, each with only its own names.
+TEST_F(Issue, EditSendsTheAssigneeRemovalAsARemoval) {
+  fake.on("DELETE", "/g/r/-/issues/7/assignees", Reply{.body = "{}"});
+  auto r = in_repo({"issue", "edit", "7", "--remove-assignee", "bob,carol"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.err, "⚙ 正在并发执行 1 个修改操作...\n✓ 已更新 remove-assignee\n");
+  ASSERT_EQ(fake.request_count(), 1u);
+  EXPECT_EQ(fake.requests()[0].method, "DELETE");
+  EXPECT_EQ(fake.requests()[0].body, R"({"assignees":["bob","carol"]})");
+
+  fake.on("POST", "/g/r/-/issues/7/assignees", Reply{.body = "{}"});
+  auto both = in_repo({"issue", "edit", "7", "--add-assignee", "ann", "--remove-assignee", "bob"});
+  EXPECT_EQ(both.exit, 0) << both.err;
+  std::map<std::string, std::string> body_by_method;
+  for (const auto& q : fake.requests())
+    if (q.path == "/g/r/-/issues/7/assignees") body_by_method[q.method] = q.body;
+  EXPECT_EQ(body_by_method, (std::map<std::string, std::string>{{"DELETE", R"({"assignees":["bob"]})"},
+                                                                {"POST", R"({"assignees":["ann"]})"}}));
+  EXPECT_EQ(fake.request_count(), 3u);
+}
+
 TEST_F(Issue, EditRemoveLabelsStopsAtTheFirstRefusal) {
   fake.on("DELETE", "/g/r/-/issues/7/labels/a", Reply{.body = "[]"});
   fake.on("DELETE", "/g/r/-/issues/7/labels/b", Reply{.status = 403, .body = "no"});
-  fake.on("DELETE", "/g/r/-/issues/7/labels/c", Reply{.body = "[]"});
   auto r = in_repo({"issue", "edit", "7", "--remove-label", "a,b,c"});
   EXPECT_EQ(r.exit, 1);
   ASSERT_EQ(fake.request_count(), 2u);
@@ -210,6 +235,25 @@ TEST_F(Issue, ListWalksOnWhenAFullPageRepeats) {
   EXPECT_EQ(r.err, "\nShowing 250 open issues in g/r\n\n");
 }
 
+// Items the closed-after filter drops never reach the limit, so a platform
+// that alternates two full pages of them would be walked for ever.
+TEST_F(Issue, ListClosedAfterEndsAtAPageSeenBefore) {
+  auto old_page = [](int from) {
+    std::string s = "[";
+    for (int i = 0; i < 100; ++i)
+      s += fmt::format(R"({}{{"number":"{}","closed_at":"2020-01-01T00:00:00Z"}})", i ? "," : "", from + i);
+    return s + "]";
+  };
+  fake.on("GET", "/g/r/-/issues", FakePlatform::Handler([&](const RecordedRequest& q) {
+    const bool odd = q.query.find("page=1&") != std::string::npos || q.query.find("page=3&") != std::string::npos;
+    return Reply{.body = old_page(odd ? 1 : 101)};
+  }));
+  auto r = in_repo({"issue", "list", "--closed-after", "2024-03-01", "-L", "5", "--json"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(fake.request_count(), 3u);
+  EXPECT_EQ(r.err, "检测到关闭时间过滤条件，自动使用 closed 状态\n没有找到符合条件的 Issue\n");
+}
+
 TEST_F(Issue, ListRefusesBadInputBeforeAnyRequest) {
   auto r = in_repo({"issue", "list", "--closed-after", "2024/01/01"});
   EXPECT_EQ(r.err,
@@ -317,7 +361,6 @@ TEST_F(Issue, ReopenPostsTheCommentFirstAndSkipsTheIssueWhenItFails) {
   EXPECT_NE(r.err.find("✓ 已重新打开 Issue #1\n✗ 重新打开 Issue #2 失败："), std::string::npos) << r.err;
   EXPECT_TRUE(r.err.ends_with("错误: 1 个 Issue 重新打开失败\n\n")) << r.err;
   // All succeeding: status 0.
-  fake.on("POST", "/g/r/-/issues/2/comments", Reply{.body = "{}"});
   fake.on("PATCH", "/g/r/-/issues/2", Reply{.body = "{}"});
   EXPECT_EQ(in_repo({"issue", "reopen", "1,2", "-c", ""}).exit, 0);
 }
@@ -565,6 +608,23 @@ TEST_F(IssueDownload, ReplacesASymlinkInsteadOfWritingThroughIt) {
   EXPECT_EQ(slurp(outside), "keep");
   EXPECT_FALSE(std::filesystem::is_symlink(dir.path() / ".issues/7.md"));
   EXPECT_EQ(slurp(dir.path() / ".issues/7.md"), "# T\n\n\n\n");
+}
+
+// Under 077 and 002, where a fixed 0644 shows (under 022 it looks right).
+TEST_F(IssueDownload, ANewFileTakesTheUmaskAReplacedOneKeepsItsMode) {
+  namespace fs = std::filesystem;
+  auto mode_of = [](const fs::path& p) { return static_cast<unsigned>(fs::status(p).permissions() & fs::perms::mask); };
+  for (mode_t mask : {mode_t{077}, mode_t{002}}) {
+    ScopedUmask scoped(mask);
+    fs::remove_all(dir.path() / ".issues");
+    fake.on("GET", "/g/r/-/issues/7", Reply{.body = R"({"number":"7","title":"T"})"});
+    fake.on("GET", "/g/r/-/issues/7/comments", Reply{.body = "[]"});
+    ASSERT_EQ(in_repo({"issue", "download", "7"}).exit, 0);
+    EXPECT_EQ(mode_of(dir.path() / ".issues/7.md"), 0666u & ~mask) << std::oct << mask;
+    fs::permissions(dir.path() / ".issues/7.md", fs::perms(0604));
+    ASSERT_EQ(in_repo({"issue", "download", "7"}).exit, 0);
+    EXPECT_EQ(mode_of(dir.path() / ".issues/7.md"), 0604u) << std::oct << mask;
+  }
 }
 
 TEST_F(IssueDownload, AFailedRequestLeavesThePreviousFile) {

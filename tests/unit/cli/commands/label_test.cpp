@@ -63,7 +63,9 @@ TEST_F(Label, CreateForceTurnsAConflictIntoAnUpdate) {
                {400, "标签已存在", true}, {404, "exists", false}, {400, "bad", false}};
   for (const auto& c : cases) {
     fake.on("POST", "/g/r/-/labels", Reply{.status = c.status, .body = c.body});
-    fake.on("PATCH", "/g/r/-/labels/bug", Reply{.body = R"({"name":"bug"})"});
+    // Without a conflict nothing may update; the answer would let a wrong update succeed.
+    auto update = fake.on("PATCH", "/g/r/-/labels/bug", Reply{.body = R"({"name":"bug"})"});
+    if (!c.conflict) update.optional();
     auto r = in_repo({"label", "create", "bug", "-c", "00ff00", "-f"});
     EXPECT_EQ(r.exit, c.conflict ? 0 : 1) << c.status << c.body;
     if (c.conflict) {

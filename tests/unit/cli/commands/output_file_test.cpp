@@ -3,10 +3,15 @@
 // bytes, and a symbolic link there is replaced, never written through.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "support/scoped_umask.h"
 #include "transfer_fixture.h"
 
 namespace quarn::test {
@@ -84,6 +89,28 @@ TEST_F(OutputFile, ASymbolicLinkIsReplacedNotWrittenThrough) {
     EXPECT_EQ(read(name + ".victim"), "precious");
     EXPECT_FALSE(fs::is_symlink(work.path() / name));
     EXPECT_EQ(read(name), c.written);
+  }
+}
+
+// A new file gets 0666 less the umask and a replaced one keeps its bits; under
+// 022 a fixed 0644 would pass, so the run is under 077 and 002.
+TEST_F(OutputFile, ANewFileTakesTheUmaskAReplacedOneKeepsItsMode) {
+  auto mode_of = [&](const std::string& name) {
+    return fmt::format("0{:o}", static_cast<unsigned>(fs::status(work.path() / name).permissions() & fs::perms::mask));
+  };
+  for (mode_t mask : {mode_t{077}, mode_t{002}}) {
+    ScopedUmask scoped(mask);
+    for (const auto& c : cases()) {
+      SCOPED_TRACE(fmt::format("{} {}, umask 0{:o}", c.args[0], c.args[1], mask));
+      const std::string name = fmt::format("{}-{}-{:o}", c.args[0], c.args[1], mask);
+      ASSERT_EQ(run_to(c, name + ".new").exit, 0);
+      EXPECT_EQ(mode_of(name + ".new"), fmt::format("0{:o}", 0666 & ~mask));
+      file(name + ".old", "old bytes");
+      fs::permissions(work.path() / (name + ".old"), fs::perms(0604));
+      ASSERT_EQ(run_to(c, name + ".old").exit, 0);
+      EXPECT_EQ(read(name + ".old"), c.written);
+      EXPECT_EQ(mode_of(name + ".old"), "0604");
+    }
   }
 }
 

@@ -55,6 +55,24 @@ TEST_F(Pr, EditRunsEveryStepAndReportsInStepOrder) {
   EXPECT_EQ(sent("DELETE", "/g/r/-/pulls/5/labels/c").size(), 0u);
 }
 
+// Each assignee list goes to its own request: the removal as DELETE, the
+// addition as POST, each with only its own names.
+TEST_F(Pr, EditSendsTheAssigneeRemovalAsARemoval) {
+  fake.on("DELETE", "/g/r/-/pulls/5/assignees", Reply{.body = "{}"});
+  auto r = run({"pr", "edit", "5", "--remove-assignee", "bob,carol"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.err, "⚙ 正在并发执行 1 个修改操作...\n✓ 已更新 remove-assignee\n");
+  ASSERT_EQ(fake.request_count(), 1u);
+  EXPECT_EQ(sent("DELETE", "/g/r/-/pulls/5/assignees").at(0).body, R"({"assignees":["bob","carol"]})");
+
+  fake.on("POST", "/g/r/-/pulls/5/assignees", Reply{.body = "{}"});
+  auto both = run({"pr", "edit", "5", "--add-assignee", "ann", "--remove-assignee", "bob"});
+  EXPECT_EQ(both.exit, 0) << both.err;
+  EXPECT_EQ(sent("POST", "/g/r/-/pulls/5/assignees").at(0).body, R"({"assignees":["ann"]})");
+  EXPECT_EQ(sent("DELETE", "/g/r/-/pulls/5/assignees").at(1).body, R"({"assignees":["bob"]})");
+  EXPECT_EQ(fake.request_count(), 3u);
+}
+
 TEST_F(Pr, EditWithoutOptionsSendsNothing) {
   auto r = run({"pr", "edit", "5"});
   EXPECT_EQ(r.exit, 1);

@@ -27,13 +27,15 @@ class Release : public TransferTest {
             Reply{.body = R"({"id":"9","tag_name":"v1","name":"One","assets":)" + assets_json + "}"});
   }
   // The grant for `name`: its bytes and confirmation go to the web host.
+  // The grant's answer serves every name, and each name's call sets it up
+  // anew; each name's own routes hold the check that it was used.
   void grant(const std::string& name, std::vector<Reply> verify = {Reply{.body = "{}"}}) {
     fake.on("POST", "/g/r/-/releases/9/asset-upload-url", [this](const RecordedRequest& r) {
       auto n = r.body.substr(r.body.find("\"asset_name\":\"") + 14);
       n = n.substr(0, n.find('"'));
       return Reply{.body = R"({"upload_url":")" + other_origin() + "/up/" + n + R"(?sig=S3CRET","verify_url":")" +
                            other_origin() + "/verify/" + n + R"("})"};
-    });
+    }).optional();
     fake.on("PUT", "/up/" + name, Reply{.status = 200, .body = ""});
     fake.on("POST", "/verify/" + name, std::move(verify));
   }
@@ -575,8 +577,6 @@ TEST_F(Release, AssetCleanSelectsByStrategyAndCountsFailures) {
                            {"id":"C","name":"C","tag_name":"old-2","assets":[{"id":"c1","name":"z"}]},
                            {"id":"D","name":"D","tag_name":"old-1","assets":[{"id":"d1","name":"p","created_at":"T"},
                              {"id":"d2","name":"q"},{"id":"d3","name":"r"}]}])"});
-  for (const char* id : {"d1", "d2", "d3"})
-    fake.on("DELETE", std::string("/g/r/-/releases/D/assets/") + id, Reply{.status = 204});
   // A dry run asks nothing and deletes nothing, with -y or without it (a
   // "yes" waits on the input, should it ask).
   for (bool yes : {true, false}) {

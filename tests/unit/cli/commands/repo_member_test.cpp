@@ -154,8 +154,9 @@ TEST_F(RepoMember, UpdateKeepsTheOutsideCollaboratorFlagAsRead) {
   for (const auto& c : cases) {
     FakePlatform platform;
     platform.on("GET", "/g/r/-/members", Reply{.body = c.direct});
-    platform.on("GET", "/g/r/-/inherit-members", Reply{.body = c.inherited});
-    platform.on("GET", "/g/r/-/list-members", Reply{.body = c.all});
+    // The lists are read until one names bob.
+    platform.on("GET", "/g/r/-/inherit-members", Reply{.body = c.inherited}).optional();
+    platform.on("GET", "/g/r/-/list-members", Reply{.body = c.all}).optional();
     platform.on("PUT", "/g/r/-/members/bob", Reply{.body = "{}"});
     auto r = run_handler(in_repo({"repo", "member", "update", "bob", "-r", "Master"}), platform);
     ASSERT_EQ(r.exit, 0) << c.name << ": " << r.err;

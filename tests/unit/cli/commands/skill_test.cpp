@@ -36,26 +36,32 @@ class Skill : public HandlerTest {
     serve_repository();
   }
 
-  // The repository: one skill pdf (SKILL.md and scripts/tool.bin) at v1.
+  // The repository: one skill pdf (SKILL.md and scripts/tool.bin) at v1,
+  // served to every test; many send some of its requests or none.
   void serve_repository() {
-    fake.on("GET", "/o/g/r/-/releases/latest", Reply{.body = R"({"tag_name":"v1"})"});
+    fake.on("GET", "/o/g/r/-/releases/latest", Reply{.body = R"({"tag_name":"v1"})"}).optional();
     fake.on("GET", "/o/g/r/-/git/contents/skills",
             Reply{.body = R"({"entries":[{"name":"pdf","path":"skills/pdf","type":"tree"},)"
                           R"({"name":"_wip","path":"skills/_wip","type":"tree"},)"
-                          R"({"name":"README.md","path":"skills/README.md","type":"blob"}]})"});
+                          R"({"name":"README.md","path":"skills/README.md","type":"blob"}]})"})
+        .optional();
     fake.on("GET", "/o/g/r/-/git/contents/skills/pdf",
             Reply{.body = R"({"entries":[{"name":"scripts","path":"skills/pdf/scripts","type":"tree"},)"
                           R"({"name":"SKILL.md","path":"skills/pdf/SKILL.md","type":"blob","sha":"s1"},)"
                           R"({"name":".env","path":"skills/pdf/.env","type":"blob"},)"
-                          R"({"name":"l","path":"skills/pdf/l","type":"link"}]})"});
+                          R"({"name":"l","path":"skills/pdf/l","type":"link"}]})"})
+        .optional();
     fake.on(
         "GET", "/o/g/r/-/git/contents/skills/pdf/scripts",
         Reply{
             .body =
-                R"({"entries":[{"name":"tool.bin","path":"skills/pdf/scripts/tool.bin","type":"blob","sha":"s2"}]})"});
-    fake.on("GET", "/o/g/r/-/git/raw/v1/skills/pdf/SKILL.md", Reply{.body = kSkillMd, .content_type = "text/plain"});
+                R"({"entries":[{"name":"tool.bin","path":"skills/pdf/scripts/tool.bin","type":"blob","sha":"s2"}]})"})
+        .optional();
+    fake.on("GET", "/o/g/r/-/git/raw/v1/skills/pdf/SKILL.md", Reply{.body = kSkillMd, .content_type = "text/plain"})
+        .optional();
     fake.on("GET", "/o/g/r/-/git/raw/v1/skills/pdf/scripts/tool.bin",
-            Reply{.body = kBinary, .content_type = "application/octet-stream"});
+            Reply{.body = kBinary, .content_type = "application/octet-stream"})
+        .optional();
   }
   // An empty install folder and no lock file, the routes as at the start.
   void start_afresh() {
@@ -257,7 +263,8 @@ FileState state_of(const fs::path& p) {
 }
 
 TEST_F(Skill, ARefusedCommandChangesNothingOnDiskNorInTheLockFile) {
-  TempDir dotfiles;
+  TempDir dotfiles, elsewhere;
+  const std::string hand_made = "---\nname: pdf\ndescription: the user's own\n---\nmine\n";
   const auto claude_dir = [&] { return dest.path() / ".claude/skills/pdf/mine.txt"; };
   struct Case {
     const char* what;
@@ -277,6 +284,23 @@ TEST_F(Skill, ARefusedCommandChangesNothingOnDiskNorInTheLockFile) {
        {"skill", "update", "pdf", "--dir", dest.str(), "--agent", "claude-code"},
        "agent 目录已存在且不是 quarnctl 创建的",
        {dest.path() / ".agents/skills/pdf/SKILL.md", claude_dir()},
+       {"skill", "update", "pdf", "--dir", dest.str(), "--agent", "claude-code", "--force"}},
+      {"install over a skill folder of the user's own, with no entry in the lock file",
+       [&] { dest.write(".agents/skills/pdf/SKILL.md", hand_made); },
+       {"skill", "install", "o/g/r", "--dir", dest.str(), "--agent", "claude-code"},
+       "错误: skill 目录已存在且不是 quarnctl 创建的：" + (dest.path() / ".agents/skills/pdf").string() +
+           "\n\n提示：确认可以覆盖后用 --force 重试\n",
+       {dest.path() / ".agents/skills/pdf/SKILL.md"},
+       {"skill", "install", "o/g/r", "--dir", dest.str(), "--agent", "claude-code", "--force"}},
+      {"update where the skill folder is the user's own and the entry's install is elsewhere",
+       [&] {
+         ASSERT_EQ(run({"skill", "install", "o/g/r", "--dir", elsewhere.str(), "--agent", "cursor"}).exit, 0);
+         dest.write(".agents/skills/pdf/SKILL.md", hand_made);
+         change_remote_sha();
+       },
+       {"skill", "update", "pdf", "--dir", dest.str(), "--agent", "claude-code"},
+       "skill 目录已存在且不是 quarnctl 创建的：" + (dest.path() / ".agents/skills/pdf").string(),
+       {dest.path() / ".agents/skills/pdf/SKILL.md", elsewhere.path() / ".agents/skills/pdf/SKILL.md"},
        {"skill", "update", "pdf", "--dir", dest.str(), "--agent", "claude-code", "--force"}},
       {"install over files kept by remove --keep-files",
        [&] {
@@ -398,6 +422,95 @@ TEST_F(Skill, NamesFromTheLockFileThatWouldLeaveTheirFolderArePassedOver) {
   }
 }
 
+// A lock file no write can land on is read as empty, but a command that
+// would write it fails before its first change: nothing is installed,
+// removed or replaced.
+TEST_F(Skill, ALockFileWhoseWriteCannotLandIsFoundOutBeforeTheFirstChange) {
+  const std::string lock = lock_file().string();
+  const std::string refusal = "原子重命名 lockfile 失败：" + lock + ": 无法写入文件 " + lock + ": ";
+  fs::create_directories(lock_file().parent_path());
+  struct Case {
+    const char* what;
+    fs::path link_to;
+    const char* cause;
+  } cases[] = {
+      {"a link to itself", lock_file().filename(), "Too many levels of symbolic links"},
+      {"a link into a folder that does not exist", home.path() / "gone/lock.json", "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(lock_file());
+    fs::create_symlink(c.link_to, lock_file());
+    auto r = install();
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_NE(r.err.find(refusal + c.cause), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_empty(dest.path())) << "nothing of the skill is on disk";
+    EXPECT_TRUE(fs::is_symlink(lock_file()));
+  }
+  EXPECT_FALSE(fs::exists(home.path() / "gone"));
+
+  // A file its owner made read-only: remove and update leave the skill as it is.
+  fs::remove(lock_file());
+  ASSERT_EQ(install().exit, 0);
+  fs::permissions(lock_file(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const auto skill_md = dest.path() / ".agents/skills/pdf/SKILL.md";
+  const FileState skill_before = state_of(skill_md), lock_before = state_of(lock_file());
+  const std::vector<std::vector<std::string>> commands = {
+      {"skill", "remove", "pdf", "--dir", dest.str()},
+      {"skill", "update", "pdf", "--force", "--dir", dest.str(), "--agent", "claude-code,cursor"},
+  };
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args[1]);
+    auto r = run(args);
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_NE(r.err.find(refusal + "Permission denied"), std::string::npos) << r.err;
+    EXPECT_EQ(state_of(skill_md), skill_before);
+    EXPECT_TRUE(fs::is_symlink(dest.path() / ".claude/skills/pdf"));
+    EXPECT_EQ(state_of(lock_file()), lock_before);
+  }
+}
+
+// Other tools' writers emit lone surrogate escapes; such an entry stops
+// neither list nor remove, and stays as written.
+TEST_F(Skill, ALoneSurrogateInAnotherToolsEntryStopsNoCommand) {
+  ASSERT_EQ(install().exit, 0);
+  std::string lock = lock_text();
+  lock.insert(lock.find("\"skills\": {") + 11, R"(
+    "js\ud800": {"sourceType": "js", "name": "a\ud800b"},)");
+  home.write(".agents/.skill-lock.json", lock);
+  auto list = run({"skill", "list"});
+  EXPECT_EQ(list.exit, 0) << list.err;
+  EXPECT_NE(list.out.find("1 quarn skill(s) installed:"), std::string::npos) << list.out;
+  auto rm = run({"skill", "remove", "pdf", "--dir", dest.str()});
+  EXPECT_EQ(rm.exit, 0) << rm.err;
+  EXPECT_EQ(lock_text(),
+            "{\n  \"version\": 3,\n  \"skills\": {\n    \"js\\ud800\": {\n      \"name\": \"a\\ud800b\",\n"
+            "      \"sourceType\": \"js\"\n    }\n  }\n}");
+}
+
+// A SKILL.md within the bound as served but over it once stamped is refused
+// as an oversized download is, before anything is written.
+TEST_F(Skill, AStampedSkillFileOverTheFileBoundIsRefusedBeforeAnythingIsWritten) {
+  ASSERT_EQ(install().exit, 0);
+  const auto skill_md = dest.path() / ".agents/skills/pdf/SKILL.md";
+  const FileState skill_before = state_of(skill_md), lock_before = state_of(lock_file());
+  const std::string big = kSkillMd + std::string(skills::kMaxFileBytes - kSkillMd.size() - 10, 'x');
+  fake.on("GET", "/o/g/r/-/git/raw/v1/skills/pdf/SKILL.md", Reply{.body = big, .content_type = "text/plain"});
+  const std::vector<std::vector<std::string>> commands = {
+      {"skill", "install", "o/g/r", "--force", "--dir", dest.str(), "--agent", "claude-code,cursor"},
+      {"skill", "update", "pdf", "--force", "--dir", dest.str(), "--agent", "claude-code,cursor"},
+  };
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args[1]);
+    auto r = run(args);
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_NE(r.err.find("错误: 文件 'SKILL.md' 大小 "), std::string::npos) << r.err.substr(0, 300);
+    EXPECT_NE(r.err.find(" bytes > 上限 5242880 bytes (5 MB)\n\n提示：超大文件可能是图片"), std::string::npos);
+    EXPECT_EQ(state_of(skill_md), skill_before);
+    EXPECT_EQ(state_of(lock_file()), lock_before);
+  }
+}
+
 // Runs `args` on a thread of its own; the handler of `held_path` answers only
 // once release() is called, so the run can be stopped half-way.
 class HeldRun {
@@ -465,9 +578,12 @@ TEST_F(Skill, ARunThatWritesTheLockFileLateKeepsWhatOthersWroteMeanwhile) {
     fake.on("GET", "/o/g/r/-/git/contents/skills",
             Reply{.body = R"({"entries":[{"name":"pdf","path":"skills/pdf","type":"tree"},)"
                           R"({"name":"other","path":"skills/other","type":"tree"}]})"});
+    // Only the case whose run meanwhile installs the other skill asks for it.
     fake.on("GET", "/o/g/r/-/git/contents/skills/other",
-            Reply{.body = R"({"entries":[{"name":"SKILL.md","path":"skills/other/SKILL.md","type":"blob"}]})"});
-    fake.on("GET", "/o/g/r/-/git/raw/v1/skills/other/SKILL.md", Reply{.body = kSkillMd, .content_type = "text/plain"});
+            Reply{.body = R"({"entries":[{"name":"SKILL.md","path":"skills/other/SKILL.md","type":"blob"}]})"})
+        .optional();
+    fake.on("GET", "/o/g/r/-/git/raw/v1/skills/other/SKILL.md", Reply{.body = kSkillMd, .content_type = "text/plain"})
+        .optional();
     HeldRun first(fake, "/o/g/r/-/git/raw/v1/skills/pdf/SKILL.md", kSkillMd,
                   [this](std::vector<std::string> a) { return run(std::move(a)); },
                   {"skill", "install", "o/g/r", "pdf", "--dir", dest.str(), "--agent", "cursor"});

@@ -73,7 +73,7 @@ void run(Context& ctx, const RefreshArgs& a) {
   }
   try {
     // The maintainer's own file, rewritten whole through a temporary file.
-    util::write_atomic(a.file, content, 0644, false);
+    util::write_atomic(a.file, content, 0666, false);
   } catch (const Error& x) {
     throw Error("写回文件失败：" + file, {os_cause(x)});
   }

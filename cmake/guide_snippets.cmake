@@ -1,0 +1,84 @@
+# Writes the C++ snippets of HACKING.md's "Adding a command" into one test
+# file of the cli tests, so that a snippet that stops compiling breaks the
+# build and its test runs with the others:
+#   cmake -DGUIDE=HACKING.md -DROWS=src/api/ops/gpg_keys.h -DOUT=file.cpp -P guide_snippets.cmake
+# The command is built under the namespace quarn::cli::guide_gpg_key and its
+# test under the suite GuideGpgKey, beside the real gpg-key delete and its
+# test; the endpoint row must stand as written in ROWS.
+cmake_minimum_required(VERSION 3.25)
+file(READ "${GUIDE}" text)
+
+# Each ```cpp block, its lines without the indent of the list item.
+set(command "")
+set(test "")
+set(row "")
+set(rest "${text}")
+while(TRUE)
+  string(FIND "${rest}" "```cpp\n" open)
+  if(open EQUAL -1)
+    break()
+  endif()
+  math(EXPR body_at "${open} + 7")
+  string(SUBSTRING "${rest}" ${body_at} -1 rest)
+  # The closing fence: the first ``` that begins a line, after the indent.
+  string(REGEX MATCH "\n[ ]*```" fence "${rest}")
+  if(fence STREQUAL "")
+    message(FATAL_ERROR "${GUIDE}: a ```cpp block is not closed")
+  endif()
+  string(FIND "${rest}" "${fence}" end)
+  string(SUBSTRING "${rest}" 0 ${end} block)
+  string(SUBSTRING "${rest}" ${end} -1 rest)
+  # The list item's indent off each line: a plain replace, as a regex ^ would
+  # match again after each match.
+  string(REPLACE "\n   " "\n" block "\n${block}")
+  if(block MATCHES "Command delete_command\\(\\)")
+    set(command "${block}")
+  elseif(block MATCHES "TEST_F\\(")
+    set(test "${block}")
+  elseif(block MATCHES "QUARN_OP\\(")
+    set(row "${block}")
+  endif()
+endwhile()
+
+if(command STREQUAL "" OR test STREQUAL "" OR row STREQUAL "")
+  message(FATAL_ERROR "${GUIDE}: the endpoint row, the command or the test snippet of \"Adding a command\" is missing")
+endif()
+file(READ "${ROWS}" rows)
+string(STRIP "${row}" row)
+string(FIND "${rows}" "${row}" row_at)
+if(row_at EQUAL -1)
+  message(FATAL_ERROR "${GUIDE}: the endpoint row of \"Adding a command\" is not in ${ROWS}:\n${row}")
+endif()
+
+string(REPLACE "namespace quarn::cli::gpg_key" "namespace quarn::cli::guide_gpg_key" command "${command}")
+string(REPLACE "GpgKey" "GuideGpgKey" test "${test}")
+
+set(out "// Generated from HACKING.md by cmake/guide_snippets.cmake; edit the guide, not this file.
+#include <gtest/gtest.h>
+
+${command}
+#include \"cli/kit/command_check.h\"
+#include \"unit/cli/handler_harness.h\"
+
+namespace quarn::test {
+namespace {
+
+${test}
+// The guide's command passes the checks every real command passes.
+TEST(GuideSnippets, TheCommandPassesTheTreeCheck) {
+  const cli::Command command = cli::guide_gpg_key::delete_command();
+  EXPECT_EQ(command.name, \"delete\");
+  EXPECT_EQ(cli::check_command_tree(command), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace quarn::test
+")
+# Rewritten only when it changes, so a guide edit elsewhere rebuilds nothing.
+if(EXISTS "${OUT}")
+  file(READ "${OUT}" old)
+  if(old STREQUAL out)
+    return()
+  endif()
+endif()
+file(WRITE "${OUT}" "${out}")
