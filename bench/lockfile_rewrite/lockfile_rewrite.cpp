@@ -36,16 +36,10 @@ int main() {
   }});
   const std::string host = "localhost:" + std::to_string(server.port());
 
-  char tmpl[] = "/tmp/quarn-bench-lock-XXXXXX";
-  if (!mkdtemp(tmpl)) return 1;
-  const std::string tmp = tmpl, work = tmp + "/work", lock = tmp + "/.agents/.skill-lock.json";
+  const bench::SkillSandbox box = bench::make_skill_sandbox(host);
+  const std::string &tmp = box.home, &work = box.work, lock = tmp + "/.agents/.skill-lock.json";
+  const std::vector<std::string>& env = box.env;
   std::filesystem::create_directories(tmp + "/.agents");
-  std::filesystem::create_directories(work);
-  std::vector<std::string> env = {"HOME=" + tmp, "QUARN_TOKEN=tok", "GIT_CONFIG_NOSYSTEM=1",
-                                  std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin")};
-  std::string git = "HOME='" + tmp + "' GIT_CONFIG_NOSYSTEM=1 git -C '" + work + "' ";
-  if (std::system((git + "init -q -b main && " + git + "remote add origin http://" + host + "/o/g/r.git").c_str()) != 0)
-    return 1;
 
   // The best of three installs over a fresh copy of the file.
   auto install_ms = [&](int keys) {

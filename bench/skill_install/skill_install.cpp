@@ -42,15 +42,9 @@ int main() {
                        std::chrono::milliseconds(20)});
   const std::string host = "localhost:" + std::to_string(server.port());
 
-  char tmpl[] = "/tmp/quarn-bench-skill-XXXXXX";
-  if (!mkdtemp(tmpl)) return 1;
-  const std::string tmp = tmpl, work = tmp + "/work";
-  std::filesystem::create_directories(work);
-  std::vector<std::string> env = {"HOME=" + tmp, "QUARN_TOKEN=tok", "GIT_CONFIG_NOSYSTEM=1",
-                                  std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin")};
-  std::string git = "HOME='" + tmp + "' GIT_CONFIG_NOSYSTEM=1 git -C '" + work + "' ";
-  if (std::system((git + "init -q -b main && " + git + "remote add origin http://" + host + "/o/g/r.git").c_str()) != 0)
-    return 1;
+  const bench::SkillSandbox box = bench::make_skill_sandbox(host);
+  const std::string &tmp = box.home, &work = box.work;
+  const std::vector<std::string>& env = box.env;
 
   int status = 0;
   // The start-up of one process that sends nothing.

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,33 @@ inline std::string make_repo(int port, const std::vector<std::string>& env) {
   git({"init", "-q", "-b", "main"});
   git({"remote", "add", "origin", "http://localhost:" + std::to_string(port) + "/g/r.git"});
   return dir;
+}
+
+// A temporary home holding the working copy `work`, whose origin is
+// http://HOST/o/g/r.git, and the environment a run there takes.
+struct SkillSandbox {
+  std::string home, work;
+  std::vector<std::string> env;
+};
+inline SkillSandbox make_skill_sandbox(const std::string& host) {
+  char tmpl[] = "/tmp/quarn-bench-skill-XXXXXX";
+  if (!::mkdtemp(tmpl)) {
+    std::fprintf(stderr, "mkdtemp failed\n");
+    std::exit(1);
+  }
+  SkillSandbox s{tmpl, std::string(tmpl) + "/work", {}};
+  std::filesystem::create_directories(s.work);
+  s.env = {"HOME=" + s.home, "QUARN_TOKEN=tok", "GIT_CONFIG_NOSYSTEM=1",
+           std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin")};
+  for (std::vector<std::string> args : {std::vector<std::string>{"init", "-q", "-b", "main"},
+                                        {"remote", "add", "origin", "http://" + host + "/o/g/r.git"}}) {
+    args.insert(args.begin(), "/usr/bin/git");
+    if (run_in(s.work, args, s.env).status != 0) {
+      std::fprintf(stderr, "git failed\n");
+      std::exit(1);
+    }
+  }
+  return s;
 }
 
 inline std::vector<std::string> bench_env(const std::string& home) {

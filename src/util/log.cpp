@@ -101,9 +101,8 @@ void write_to(util::Output& err, Level level, std::string_view target, std::stri
   std::time_t t = system_clock::to_time_t(secs);
   std::tm tm{};
   gmtime_r(&t, &tm);
-  char stamp[40];
-  std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02dT%02d:%02d:%02d.%06ldZ", tm.tm_year + 1900, tm.tm_mon + 1,
-                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<long>(micros));
+  const std::string stamp = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:06}Z", tm.tm_year + 1900, tm.tm_mon + 1,
+                                        tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<long>(micros));
   // A message quotes what servers and files said: on a terminal it stays on
   // its event's line, so it cannot pass for a log line of its own.
   std::string line = fmt::format("{} {:>5} {}: {}\n", stamp, level_name(level), target, err.shown_line(message));

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../handler_harness.h"
+#include "skill_fixture.h"
 #include "skills/installer.h"
 #include "skills/source.h"
 
@@ -510,50 +511,6 @@ TEST_F(Skill, AStampedSkillFileOverTheFileBoundIsRefusedBeforeAnythingIsWritten)
     EXPECT_EQ(state_of(lock_file()), lock_before);
   }
 }
-
-// Runs `args` on a thread of its own; the handler of `held_path` answers only
-// once release() is called, so the run can be stopped half-way.
-class HeldRun {
- public:
-  HeldRun(FakePlatform& fake, const std::string& held_path, std::string body,
-          std::function<HandlerResult(std::vector<std::string>)> run, std::vector<std::string> args)
-      : go_(release_.get_future().share()) {
-    auto reached = std::make_shared<std::promise<void>>();
-    reached_ = reached->get_future();
-    auto go = go_;
-    fake.on("GET", held_path, [reached, go, body](const RecordedRequest&) {
-      try {
-        reached->set_value();
-      } catch (const std::future_error&) {}
-      go.wait_for(std::chrono::seconds(120));
-      return Reply{.body = body, .content_type = "text/plain"};
-    });
-    thread_ = std::thread([this, run, args] { result_ = run(args); });
-  }
-  ~HeldRun() {
-    release();
-    if (thread_.joinable()) thread_.join();
-  }
-  // Whether the run reached the held request within a generous deadline.
-  bool reached() { return reached_.wait_for(std::chrono::seconds(60)) == std::future_status::ready; }
-  void release() {
-    if (!released_) release_.set_value();
-    released_ = true;
-  }
-  HandlerResult finish() {
-    release();
-    thread_.join();
-    return result_;
-  }
-
- private:
-  std::promise<void> release_;
-  std::shared_future<void> go_;
-  std::future<void> reached_;
-  bool released_ = false;
-  HandlerResult result_;
-  std::thread thread_;
-};
 
 TEST_F(Skill, ARunThatWritesTheLockFileLateKeepsWhatOthersWroteMeanwhile) {
   struct Case {
