@@ -375,6 +375,75 @@ void put_files_in_place(const std::vector<FetchedSkillFile>& files, const std::v
   drop_empty_staging(root);
 }
 
+// An agent's folder: a link to the canonical folder, or a copy of it made in
+// full in this run's staging folder and moved in, so that neither the agent
+// nor another tool reads a half-made copy. A real folder there goes aside in
+// one move first (its removal in place could be cut half-way) and comes back
+// when the new one cannot take its place.
+void place_agent_folder(const fs::path& canonical, const fs::path& link_target, const fs::path& dir, bool copy,
+                        const fs::path& root) {
+  std::error_code ec;
+  fs::create_directories(dir.parent_path(), ec);
+  if (ec) throw Error(fmt::format("创建父目录失败：{}", dir.parent_path().string()), {ec.message()});
+  const fs::path run = make_run_folder(root, canonical);
+  auto drop_run = [&] {
+    std::error_code ignored;
+    fs::remove_all(run, ignored);
+    drop_empty_staging(root);
+  };
+  const fs::path fresh = run / "copy" / dir.filename();
+  const fs::path aside = run / "drop" / dir.filename();
+  auto stage_copy = [&](std::string_view what) {
+    try {
+      copy_dir_recursive(canonical, fresh);
+    } catch (const Error& e) {
+      throw Error::wrap(fmt::format(fmt::runtime(what), canonical.string(), dir.string()), e);
+    }
+  };
+  bool moved_aside = false;
+  auto put_back = [&] {
+    if (moved_aside && !lexists(dir) && rename_with_retries(aside, dir))
+      log::warn(kLog, "旧 agent 目录未能放回 {}", dir.string());
+  };
+  try {
+    if (copy) stage_copy("copy {} → {}");
+    if (is_real_dir(dir)) {
+      fs::create_directory(aside.parent_path(), ec);
+      if (!ec) ec = rename_with_retries(dir, aside);
+      if (ec) throw Error(fmt::format("清理已存在的 agent 目录失败：{}", dir.string()), {ec.message()});
+      moved_aside = true;
+    } else if (lexists(dir)) {
+      fs::remove(dir, ec);
+      if (ec) throw Error(fmt::format("清理已存在的 agent 文件/symlink 失败：{}", dir.string()), {ec.message()});
+    }
+    if (!copy) {
+      fs::create_directory_symlink(link_target, dir, ec);
+      if (!ec && !leads_to(dir, canonical)) {
+        std::error_code ignored;
+        fs::remove(dir, ignored);
+        throw Error(fmt::format("symlink {} → {} 无法解析到 skill 目录 {}", dir.string(), link_target.string(),
+                                canonical.string()));
+      }
+      if (!ec) {
+        drop_run();
+        return;
+      }
+      log::warn(kLog, "symlink {} → {} 失败 ({})，fallback copy", dir.string(), canonical.string(), ec.message());
+      stage_copy("symlink fallback copy 也失败：{} → {}");
+    }
+    if (auto moved = rename_with_retries(fresh, dir))
+      throw Error(
+          fmt::format("原子重命名失败（已重试 {} 次）：{} → {}\n  最后错误：{}\n  提示：可能是 AV 扫描器持有 "
+                      "handle，关闭后重试",
+                      kAttempts, fresh.string(), dir.string(), error_with_kind(moved)));
+  } catch (...) {
+    put_back();
+    drop_run();
+    throw;
+  }
+  drop_run();
+}
+
 }  // namespace
 
 void set_install_retry_sleeper(std::function<void(std::chrono::milliseconds)> s) { sleeper() = std::move(s); }
@@ -506,41 +575,7 @@ std::vector<InstallTarget> install_files(const std::vector<FetchedSkillFile>& fi
       out.push_back({dir, a, true});
       continue;
     }
-    std::error_code ec;
-    if (lexists(dir)) {
-      auto st = fs::symlink_status(dir, ec);
-      if (!fs::is_symlink(st) && fs::is_directory(st)) {
-        fs::remove_all(dir, ec);
-        if (ec) throw Error(fmt::format("清理已存在的 agent 目录失败：{}", dir.string()), {ec.message()});
-      } else {
-        fs::remove(dir, ec);
-        if (ec) throw Error(fmt::format("清理已存在的 agent 文件/symlink 失败：{}", dir.string()), {ec.message()});
-      }
-    }
-    fs::create_directories(dir.parent_path(), ec);
-    if (ec) throw Error(fmt::format("创建父目录失败：{}", dir.parent_path().string()), {ec.message()});
-    if (copy) {
-      try {
-        copy_dir_recursive(canonical, dir);
-      } catch (const Error& e) {
-        throw Error::wrap(fmt::format("copy {} → {}", canonical.string(), dir.string()), e);
-      }
-    } else {
-      fs::create_directory_symlink(link_target, dir, ec);
-      if (ec) {
-        log::warn(kLog, "symlink {} → {} 失败 ({})，fallback copy", dir.string(), canonical.string(), ec.message());
-        try {
-          copy_dir_recursive(canonical, dir);
-        } catch (const Error& e) {
-          throw Error::wrap(fmt::format("symlink fallback copy 也失败：{} → {}", canonical.string(), dir.string()), e);
-        }
-      } else if (!leads_to(dir, canonical)) {
-        std::error_code ignored;
-        fs::remove(dir, ignored);
-        throw Error(fmt::format("symlink {} → {} 无法解析到 skill 目录 {}", dir.string(), link_target.string(),
-                                canonical.string()));
-      }
-    }
+    place_agent_folder(canonical, link_target, dir, copy, staging_root(base));
     out.push_back({dir, a, false});
   }
   return out;
@@ -643,15 +678,54 @@ FolderOwner agent_folder_owner(const fs::path& dir, const fs::path& canonical, F
   return FolderOwner::Foreign;
 }
 
-RemoveOutcome remove_installed_path(const fs::path& path) {
+namespace {
+
+// The folder, moved in one step into a run folder below the staging folder,
+// or none when it cannot be (no base, a staging folder that is not this
+// program's, another file system): it is then deleted where it stands.
+std::optional<fs::path> move_aside_for_removal(const fs::path& dir, const fs::path& base) {
+  if (base.empty()) return std::nullopt;
+  const fs::path root = staging_root(base);
+  if (struct stat st; ::lstat(root.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return std::nullopt;
+  fs::path run;
+  try {
+    run = make_run_folder(root, dir);
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+  std::error_code ec;
+  fs::create_directory(run / "drop", ec);
+  if (!ec) ec = renamer()(dir, run / "drop" / dir.filename());
+  if (!ec) return run;
+  fs::remove_all(run, ec);
+  drop_empty_staging(root);
+  return std::nullopt;
+}
+
+}  // namespace
+
+RemoveOutcome remove_installed_path(const fs::path& path, const fs::path& base) {
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return {RemoveOutcome::Missing, ""};
     return {RemoveOutcome::Failed, fmt::format("stat 失败：{}: {}", path.string(), std::strerror(errno))};
   }
   std::error_code ec;
-  if (S_ISDIR(st.st_mode)) fs::remove_all(path, ec);
-  else fs::remove(path, ec);  // a link goes as a link, never its target
+  // A folder deleted where it stands and cut short would stay there partial
+  // (its SKILL.md perhaps gone first, so no longer known as this program's);
+  // moved aside, it leaves at once, and what a killed run leaves there the
+  // next run clears.
+  if (S_ISDIR(st.st_mode)) {
+    if (auto run = move_aside_for_removal(path, base)) {
+      fs::remove_all(*run, ec);
+      if (ec) log::warn(kLog, "清理 {} 失败：{}", run->string(), ec.message());
+      drop_empty_staging(staging_root(base));
+      return {RemoveOutcome::Deleted, ""};
+    }
+    fs::remove_all(path, ec);
+  } else {
+    fs::remove(path, ec);  // a link goes as a link, never its target
+  }
   if (!ec) return {RemoveOutcome::Deleted, ""};
   if (ec == std::errc::no_such_file_or_directory) return {RemoveOutcome::Missing, ""};
   return {RemoveOutcome::Failed, fmt::format("删除失败：{}: {}", path.string(), ec.message())};

@@ -92,7 +92,10 @@ void recover_staging(const std::filesystem::path& base);
 
 void copy_dir_recursive(const std::filesystem::path& from, const std::filesystem::path& to);
 
-RemoveOutcome remove_installed_path(const std::filesystem::path& path);
+// A real folder first leaves its place in one move into the base's staging
+// folder and is deleted there (when the move cannot be made, in place); an
+// empty base deletes in place.
+RemoveOutcome remove_installed_path(const std::filesystem::path& path, const std::filesystem::path& base = {});
 
 // Whose the thing at a skill's folder is. The lock file records no base, so a
 // folder of the same name in another project may be the user's own.

@@ -45,6 +45,46 @@ std::string_view value_as_written(json::Reader& r, std::size_t& start) {
   return r.text().substr(start);
 }
 
+// Whether a key read holds U+FFFD, which a lone surrogate escape reads as.
+bool has_replacement(std::string_view key) { return key.find("\xEF\xBF\xBD") != std::string_view::npos; }
+
+// A key as the tools that write the file tell keys apart: its UTF-16 code
+// units, read from its checked text (quotes included). Keys that differ only
+// in their lone surrogates read alike here, and are not one key to them.
+std::u16string key_units(std::string_view literal) {
+  std::u16string out;
+  auto hex = [](char c) { return static_cast<unsigned>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10); };
+  for (std::size_t i = 1; i + 1 < literal.size();) {
+    const auto c = static_cast<unsigned char>(literal[i]);
+    if (c == '\\') {
+      const char e = literal[i + 1];
+      if (e == 'u') {
+        unsigned v = 0;
+        for (std::size_t k = 2; k < 6; ++k) v = v * 16 + hex(literal[i + k]);
+        out.push_back(static_cast<char16_t>(v));
+        i += 6;
+      } else {
+        constexpr std::string_view from = "\"\\/bfnrt", to = "\"\\/\b\f\n\r\t";
+        out.push_back(static_cast<char16_t>(to[from.find(e)]));
+        i += 2;
+      }
+      continue;
+    }
+    const std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    char32_t cp = len == 1 ? c : c & (0x7F >> len);
+    for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(literal[i + k]) & 0x3F);
+    i += len;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+  }
+  return out;
+}
+
 void newline_indent(std::string& out, int indent) {
   out += '\n';
   out.append(static_cast<std::size_t>(indent) * 2, ' ');
@@ -61,13 +101,15 @@ void append_as_written(std::string& out, json::Reader& r, int indent) {
         std::string key;
         std::string_view key_text;
         std::string value;
+        std::u16string units;  // told apart by these too, when the key read holds U+FFFD
       };
       std::vector<Member> members;
       r.begin_object();
       std::size_t before = r.offset();
       std::string_view key;
       while (r.object_next(key)) {
-        Member m{std::string(key), key_as_written(r, before), {}};
+        Member m{std::string(key), key_as_written(r, before), {}, {}};
+        if (has_replacement(m.key)) m.units = key_units(m.key_text);
         append_as_written(m.value, r, indent + 1);
         before = r.offset();
         members.push_back(std::move(m));
@@ -79,12 +121,14 @@ void append_as_written(std::string& out, json::Reader& r, int indent) {
       // Sorting, not a search per member, finds the repeats: a member of
       // another tool may hold hundreds of thousands of keys. Stable, so a
       // repeat follows the earlier ones in file order.
-      std::stable_sort(members.begin(), members.end(),
-                       [](const Member& a, const Member& b) { return json::key_less(a.key, b.key); });
+      std::stable_sort(members.begin(), members.end(), [](const Member& a, const Member& b) {
+        return json::key_less(a.key, b.key) || (a.key == b.key && a.units < b.units);
+      });
       out += '{';
       for (std::size_t i = 0, next = 0; i < members.size(); i = next) {
         next = i + 1;
-        while (next < members.size() && members[next].key == members[i].key) ++next;
+        while (next < members.size() && members[next].key == members[i].key && members[next].units == members[i].units)
+          ++next;
         if (i) out += ',';
         newline_indent(out, indent + 1);
         out += members[i].key_text;
@@ -155,11 +199,19 @@ Lockfile parse_lockfile(std::string_view text) {
       r.begin_object();
       std::size_t name_before = r.offset();
       std::string_view name;
+      // The names of keys read with U+FFFD, by their code units: one that
+      // reads like an earlier key but is not that key goes by its text.
+      std::map<std::u16string, std::string> by_units;
       while (r.object_next(name)) {
         std::string n(name);
+        const std::string_view key_text = key_as_written(r, name_before);
+        if (has_replacement(n)) {
+          auto [it, fresh] = by_units.try_emplace(key_units(key_text), n);
+          if (fresh && lock.written.contains(n)) it->second = std::string(key_text);
+          n = it->second;
+        }
         // A repeated name keeps its first key text, as objects do.
-        auto& w = lock.written.try_emplace(n, Lockfile::Written{std::string(key_as_written(r, name_before)), {}})
-                      .first->second;
+        auto& w = lock.written.try_emplace(n, Lockfile::Written{std::string(key_text), {}}).first->second;
         std::size_t start = 0;
         std::string_view rest = value_as_written(r, start);
         json::Value v = r.read_value();

@@ -2,7 +2,7 @@
 // A scripted stand-in for the platform's HTTP API on 127.0.0.1.
 //
 //   FakePlatform fake;
-//   fake.on("GET", "/g/r/-/labels", {.status = 200, .body = "[]"});
+//   fake.on("GET", "/g/r/-/labels", Reply{.status = 200, .body = "[]"});
 //   auto client = api::create_api_client(fake.base_url(), fake.web_url(), "tok", "g/r");
 //   ...
 //   EXPECT_EQ(fake.requests()[0].query, "page=1");

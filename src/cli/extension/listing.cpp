@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -187,14 +188,17 @@ void print_installed_list(core::Context& ctx, const std::vector<std::string>& na
   }
   out.print("已安装的 extension（{} 个）:\n\n", rows.size());
   std::size_t updates = 0;
+  // Tags, repository and kind come from the server through the manifest and
+  // the state file: one line each on a terminal, like the search results.
+  const auto line = [&out](const std::string& s) { return out.shown_line(s); };
   for (const auto& r : rows) {
-    out.print("  quarn-{}{}{}\n", r.name, r.pinned.value_or(false) ? " 📌" : "", r.update_available ? " ⬆" : "");
+    out.print("  quarn-{}{}{}\n", line(r.name), r.pinned.value_or(false) ? " 📌" : "", r.update_available ? " ⬆" : "");
     if (!r.tag) out.print("    版本: - （手工放置，无 manifest）\n");
-    else if (r.update_available) out.print("    版本: {} → {} 可升级\n", *r.tag, *r.latest_tag);
-    else out.print("    版本: {}\n", *r.tag);
-    if (r.repo) out.print("    仓库: {}\n", *r.repo);
-    if (r.kind) out.print("    类型: {}\n", *r.kind);
-    out.print("    位置: {}\n\n", r.bin);
+    else if (r.update_available) out.print("    版本: {} → {} 可升级\n", line(*r.tag), line(*r.latest_tag));
+    else out.print("    版本: {}\n", line(*r.tag));
+    if (r.repo) out.print("    仓库: {}\n", line(*r.repo));
+    if (r.kind) out.print("    类型: {}\n", line(*r.kind));
+    out.print("    位置: {}\n\n", line(r.bin));
     if (r.update_available) ++updates;
   }
   if (updates > 0) out.print("提示: {} 个 extension 有可用更新，运行 'quarnctl ext upgrade --all' 一键升级\n", updates);
@@ -230,16 +234,20 @@ void print_search_results(core::Context& ctx, const std::vector<const RegistryEn
   }
   if (has_query) out.print("找到 {} 个匹配 '{}' 的 extension:\n\n", entries.size(), *query);
   else out.print("registry 共 {} 个 extension:\n\n", entries.size());
+  // The registry is a file from outside: on a terminal each field is made one
+  // line, so that a line break in it cannot stand as a field of its own.
+  const auto line = [&out](const std::string& s) { return out.shown_line(s); };
   for (const auto* e : entries) {
-    out.print("  {}{}\n    仓库: {}\n    描述: {}\n    类型: {}\n", e->name, e->official ? " ✓" : "", e->repo,
-              e->description, e->kind);
-    if (e->stars && e->latest_release && e->latest_release_at)
-      out.print("    ⭐ {}    最新: {} ({})\n", *e->stars, *e->latest_release, *e->latest_release_at);
-    else if (e->stars && e->latest_release) out.print("    ⭐ {}    最新: {}\n", *e->stars, *e->latest_release);
+    out.print("  {}{}\n    仓库: {}\n    描述: {}\n    类型: {}\n", line(e->name), e->official ? " ✓" : "",
+              line(e->repo), line(e->description), line(e->kind));
+    std::optional<std::string> release, at;
+    if (e->latest_release) release = line(*e->latest_release);
+    if (e->latest_release_at) at = line(*e->latest_release_at);
+    if (e->stars && release && at) out.print("    ⭐ {}    最新: {} ({})\n", *e->stars, *release, *at);
+    else if (e->stars && release) out.print("    ⭐ {}    最新: {}\n", *e->stars, *release);
     else if (e->stars) out.print("    ⭐ {}\n", *e->stars);
-    else if (e->latest_release && e->latest_release_at)
-      out.print("    最新: {} ({})\n", *e->latest_release, *e->latest_release_at);
-    else if (e->latest_release) out.print("    最新: {}\n", *e->latest_release);
+    else if (release && at) out.print("    最新: {} ({})\n", *release, *at);
+    else if (release) out.print("    最新: {}\n", *release);
     out.print("\n");
   }
   out.print(

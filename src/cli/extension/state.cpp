@@ -142,7 +142,8 @@ void print_pending_notices(util::Output& err) {
     auto notices = std::move(state.updates.pending_notices);
     state.updates.pending_notices.clear();
     std::string text;
-    for (const auto& n : notices) text += n + "\n";
+    // A notice names tags the server gave: one line each on a terminal.
+    for (const auto& n : notices) text += err.shown_line(n) + "\n";
     text += "（设 QUARN_NO_EXTENSION_NOTICE=1 禁用此提示）\n";
     err.print(text);
     err.flush();

@@ -299,6 +299,75 @@ TEST_F(Installer, ALaterRunPutsBackWhatAKilledRunMovedAsideAndClearsItsLeftovers
   EXPECT_EQ(skills, (std::vector<std::string>{"other", "s", "t"})) << "no partial copy among the skills";
 }
 
+// Deleted in place, a folder cut short halfway (its SKILL.md gone first) would
+// stay, partial, where agents read it, and no longer be known as this program's.
+TEST_F(Installer, ARemovedFolderLeavesItsPlaceInOneMoveBeforeItIsDeleted) {
+  install_files({{"SKILL.md", md_of("s", "v1"), ""}, {"d/e.txt", "e", ""}}, base.path(), "s", agents({"claude-code"}),
+                true, of_skill("s"));
+  const fs::path staging = base.path() / ".agents/.quarnctl-staging";
+  MoveSpy spy;
+  for (const fs::path& dir : {base.path() / ".claude/skills/s", base.path() / ".agents/skills/s"}) {
+    SCOPED_TRACE(dir.string());
+    const std::size_t moves = spy.moves.size();
+    EXPECT_EQ(remove_installed_path(dir, base.path()).kind, RemoveOutcome::Deleted);
+    ASSERT_EQ(spy.moves.size(), moves + 1) << "deleted where it stands";
+    EXPECT_EQ(spy.moves.back().first, dir);
+    EXPECT_TRUE(below(spy.moves.back().second, staging)) << spy.moves.back().second;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir)));
+  }
+  EXPECT_FALSE(fs::exists(staging)) << "nothing is left behind";
+
+  // What a remove killed after its move left is cleared, never put back.
+  base.write(fs::relative(run_folder(base.path(), false, "0000d00d") / "drop/s/d/e.txt", base.path()), "e");
+  recover_staging(base.path());
+  EXPECT_FALSE(fs::exists(staging));
+  EXPECT_FALSE(fs::exists(base.path() / ".agents/skills/s"));
+}
+
+TEST_F(Installer, AnAgentsCopyArrivesWholeInOneMoveAndTheOldOneStaysWhenItCannot) {
+  const fs::path agent_dir = base.path() / ".claude/skills/s";
+  const std::vector<FetchedSkillFile> v2 = {{"SKILL.md", md_of("s", "v2"), ""}, {"d/e.txt", "e2", ""}};
+  const std::map<std::string, std::string> v2_files = {{"SKILL.md", md_of("s", "v2")}, {"d/e.txt", "e2"}};
+  const AgentFolderPolicy ours = of_skill("s", {.force = false, .copied_by_us = {"claude-code"}});
+  struct Case {
+    const char* what;
+    bool copy_before;  // the agent folder holds an earlier copy (else a link)
+    bool move_in_fails;
+  };
+  for (const Case c : {Case{"copy over a copy", true, false}, Case{"copy over a link", false, false},
+                       Case{"the move in fails over a copy", true, true}}) {
+    SCOPED_TRACE(c.what);
+    install_files({{"SKILL.md", md_of("s", "v1"), ""}, {"d/e.txt", "e1", ""}}, base.path(), "s",
+                  agents({"claude-code"}), c.copy_before, ours);
+    const auto before = files_below(agent_dir);
+    // Whatever moves into the agent folder is the whole copy, made where no tool looks.
+    std::vector<std::map<std::string, std::string>> moved_in;
+    MoveSpy spy([&](const fs::path& from, const fs::path& to) {
+      if (to != agent_dir) return false;
+      EXPECT_TRUE(below(from, base.path() / ".agents/.quarnctl-staging")) << from;
+      moved_in.push_back(files_below(from));
+      return c.move_in_fails && moved_in.back() == v2_files;
+    });
+    std::string err;
+    try {
+      install_files(v2, base.path(), "s", agents({"claude-code"}), true, ours);
+    } catch (const Error& e) {
+      err = e.message();
+    }
+    ASSERT_FALSE(moved_in.empty()) << "the copy was made in the agent folder itself";
+    EXPECT_EQ(moved_in.front(), v2_files);
+    if (c.move_in_fails) {
+      EXPECT_TRUE(err.starts_with("原子重命名失败（已重试 6 次）：")) << err;
+      EXPECT_EQ(files_below(agent_dir), before) << "the earlier copy is back, whole";
+    } else {
+      EXPECT_EQ(err, "");
+      EXPECT_FALSE(fs::is_symlink(agent_dir));
+      EXPECT_EQ(files_below(agent_dir), v2_files);
+    }
+    EXPECT_FALSE(fs::exists(base.path() / ".agents/.quarnctl-staging"));
+  }
+}
+
 TEST_F(Installer, EveryListedFileIsWrittenAsItselfWithNoTemporaryBeside) {
   // A listed name that ends like a temporary file is a file like any other.
   const std::vector<FetchedSkillFile> files = {

@@ -141,6 +141,29 @@ TEST(Lockfile, LoneSurrogatesOfOtherToolsAreReadAndWrittenBackAsWritten) {
   ASSERT_EQ(own_skill_entries(read_lockfile(p)).size(), 1u);
 }
 
+// Keys that differ only in their lone surrogates read alike here, but are
+// distinct keys to the tools that write them: neither is lost. A key repeated
+// (however escaped) is still one key.
+TEST(Lockfile, KeysThatDifferOnlyInLoneSurrogatesStayDistinct) {
+  test::TempDir dir;
+  auto p =
+      dir.write("lock.json", R"({"version":3,"skills":{"\ud800k":{"sourceType":"js","v":1},)"
+                             R"("\ud801k":{"sourceType":"js","v":2,"m":{"\udc00":1,"\udc01":2,"\udc00":3}},)"
+                             R"("\ud801\u006b":{"sourceType":"js","v":3,"m":{"\udc00":1,"\udc01":2,"\udc00":3}}}})");
+  auto lock = read_lockfile(p);
+  serialize_skill_entry(lock, "mine", sample_entry());
+  write_lockfile(p, lock);
+  const std::string text = *dir.read("lock.json");
+  EXPECT_NE(text.find("\"\\ud800k\": {\n      \"sourceType\": \"js\",\n      \"v\": 1\n    }"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\"\\ud801k\": {\n      \"m\": {\n        \"\\udc00\": 3,\n        \"\\udc01\": 2\n      },\n"
+                      "      \"sourceType\": \"js\",\n      \"v\": 3\n    }"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("\"\\ud801\\u006b\""), std::string::npos) << "a repeat of \\ud801k: " << text;
+  EXPECT_EQ(read_lockfile(p).skills.size(), 3u);
+}
+
 // A member of another tool may hold very many keys; rewriting the file stays
 // a pass over them (repeats found by sorting, equal entries compared without
 // a search per key), and a repeated key keeps its first text and last value.

@@ -241,6 +241,9 @@ std::string paginate(const api::ApiClient& client, const std::string& url, const
     std::size_t page_bytes = 0;
     for (const auto& e : v.as_array()) {
       texts.push_back(json::write_compact(e));
+      // The writer reserves for the worst escaping: without this an element
+      // would hold several times the bytes the bound counts.
+      texts.back().shrink_to_fit();
       page_bytes += texts.back().size() + 1;  // and its comma
     }
     if (page_bytes > bound - held)

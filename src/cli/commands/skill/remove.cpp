@@ -124,7 +124,7 @@ void run(Context& ctx, const RemoveArgs& a) {
           ++foreign;
           continue;
         }
-        auto out = p.owner == skills::FolderOwner::Ours ? skills::remove_installed_path(p.dir)
+        auto out = p.owner == skills::FolderOwner::Ours ? skills::remove_installed_path(p.dir, base)
                                                         : skills::RemoveOutcome{skills::RemoveOutcome::Missing, ""};
         if (out.kind == skills::RemoveOutcome::Failed) {
           // What was removed so far leaves the lock file too; once the

@@ -1,6 +1,9 @@
 // api in-process: the body sources, the raw answer and the status.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <atomic>
 #include <cstddef>
 #include <initializer_list>
 #include <string>
@@ -122,6 +125,42 @@ TEST_F(Api, PaginateRefusesToHoldMoreThanItsBound) {
   auto ok = run_handler({"api", "/items", "--paginate"}, three);
   ASSERT_EQ(ok.exit, 0) << ok.err;
   EXPECT_EQ(ok.out, joined({1, 2, 3}));
+}
+
+// The bound counts the bytes read, so what the walk holds must stay near
+// them: elements kept with spare capacity (the writer reserves for the worst
+// escaping) would hold several times the bound. Measured as the heap in use
+// while the platform answers, between the second page and the one after the
+// last.
+TEST_F(Api, PaginateHoldsAboutTheBytesItRead) {
+  constexpr int kPages = 40;
+  const std::string item = "\"" + std::string(1000, 'x') + "\"";
+  std::string page = "[";
+  for (int i = 0; i < 100; ++i) page += (i ? "," : "") + item;
+  page += "]";
+  std::atomic<std::size_t> at_second{0}, at_end{0};
+  const auto in_use = [] {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+  };
+  fake.on("GET", "/items", [&](const RecordedRequest& r) {
+    const int n = page_of(r);
+    if (n == 2) at_second = in_use();
+    if (n > kPages) {
+      at_end = in_use();
+      return Reply{.body = "[]"};
+    }
+    // Distinct pages, so that none is taken for a repeat.
+    std::string body = page;
+    body.replace(2, std::to_string(n).size(), std::to_string(n));
+    return Reply{.body = body};
+  });
+  auto r = run({"api", "/items", "--paginate"});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  ASSERT_EQ(fake.request_count(), static_cast<std::size_t>(kPages + 1));
+  const std::size_t read_after_first = (kPages - 1) * page.size();
+  ASSERT_GT(at_end.load(), at_second.load());
+  EXPECT_LT(at_end.load() - at_second.load(), 2 * read_after_first);
 }
 
 }  // namespace

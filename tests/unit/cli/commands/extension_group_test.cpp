@@ -192,6 +192,56 @@ TEST_F(ExtGroup, BrowseWithoutATerminalListsPlainly) {
   EXPECT_TRUE(r.err.starts_with("错误: registry 为空，无法 browse。")) << r.err;
 }
 
+// The registry is a file from outside: on a terminal each of an entry's fields
+// stays on its own labelled line (a line break cannot forge a field), and its
+// escapes show; into a pipe the text is exact.
+TEST_F(ExtGroup, SearchKeepsEachRegistryFieldOnItsLine) {
+  fake.on("GET", "/registry.toml",
+          {.body = "[[extension]]\nname = \"quarn-a\"\nrepo = \"o/a\\n    描述: forged\"\n"
+                   "description = \"d\\u001b[2J\\r\\nX\"\nofficial = false\nkind = \"bin\\tary\\u009b\"\n"
+                   "stars = 3\nlatest_release = \"v1\\nY\"\nlatest_release_at = \"2024\\u001b]0;t\\u0007\"\n"});
+  auto tty = run({"ext", "search"}, {.terminal = true});
+  ASSERT_EQ(tty.exit, 0) << tty.err;
+  EXPECT_EQ(tty.out,
+            "registry 共 1 个 extension:\n\n  quarn-a\n    仓库: o/a     描述: forged\n    描述: d^[[2J^M X\n"
+            "    类型: bin ary<U+009B>\n    ⭐ 3    最新: v1 Y (2024^[]0;t^G)\n\n"
+            "提示：quarnctl ext install <NAME>   # 从 registry 解析短名（Phase 5 后续）\n"
+            "      quarnctl ext install <REPO>   # 直接走完整路径，立即可用\n");
+  auto pipe = run({"ext", "search"});
+  ASSERT_EQ(pipe.exit, 0) << pipe.err;
+  EXPECT_NE(pipe.out.find("    仓库: o/a\n    描述: forged\n    描述: d\x1b[2J\r\nX\n    类型: bin\tary\xc2\x9b\n"),
+            std::string::npos)
+      << pipe.out;
+}
+
+// The installed list shows a manifest's tag and repository, which came from
+// the server: one line each on a terminal.
+TEST_F(ExtGroup, InstalledListKeepsEachManifestFieldOnItsLine) {
+  home.write("ext/quarn-a/manifest.toml",
+             "[extension]\nname = \"quarn-a\"\nkind = \"binary\"\nhost = \"h\"\nowner = \"o\"\n"
+             "repo = \"a\\n    位置: forged\"\ntag = \"v1\\u001b[8m\\tx\"\n\n[install]\ninstalled_at = \"2024\"\n"
+             "binary_path = \"quarn-a\"\n");
+  auto tty = run({"ext", "list"}, {.terminal = true});
+  ASSERT_EQ(tty.exit, 0) << tty.err;
+  EXPECT_NE(tty.out.find("  quarn-a\n    版本: v1^[[8m x\n    仓库: o/a     位置: forged\n    类型: binary\n    位置: "),
+            std::string::npos)
+      << tty.out;
+  auto pipe = run({"ext", "list"});
+  EXPECT_NE(pipe.out.find("    版本: v1\x1b[8m\tx\n    仓库: o/a\n    位置: forged\n"), std::string::npos) << pipe.out;
+}
+
+// A queued notice names a tag the server gave: on a terminal it stays one
+// line, so a tag cannot add lines of its own below the notice.
+TEST_F(ExtGroup, QueuedNoticeStaysOneLine) {
+  set("CI", "");
+  home.write("ext/state.toml", "[updates]\npending_notices = [\"💡 quarn-a 有新版本可用（v1 → v2\\nFAKE\\u001b[2J）\"]\n");
+  auto tty = run({"ext", "list"}, {.terminal = true});
+  ASSERT_EQ(tty.exit, 0) << tty.err;
+  EXPECT_EQ(tty.err, "💡 quarn-a 有新版本可用（v1 → v2 FAKE^[[2J）\n（设 QUARN_NO_EXTENSION_NOTICE=1 禁用此提示）\n");
+  home.write("ext/state.toml", "[updates]\npending_notices = [\"v2\\nFAKE\"]\n");
+  EXPECT_EQ(run({"ext", "list"}).err, "v2\nFAKE\n（设 QUARN_NO_EXTENSION_NOTICE=1 禁用此提示）\n");
+}
+
 TEST_F(ExtGroup, WebPageOpensTheRegistry) {
   set("QUARN_REGISTRY_WEB_URL", "https://registry.example/page");
   auto opener = home.write("bin/xdg-open", "#!/bin/sh\necho \"$1\" > '" + (home.path() / "opened").string() + "'\n");

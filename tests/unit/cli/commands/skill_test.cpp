@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -586,6 +587,31 @@ TEST_F(Skill, ForcedInstallsOfOneSkillAtOnceAllLeaveItInstalled) {
   EXPECT_EQ(dest.read(".agents/skills/pdf/scripts/tool.bin"), kBinary);
   EXPECT_EQ(dest.read(".claude/skills/pdf/scripts/tool.bin"), kBinary);
   EXPECT_NE(lock_text().find("\"pdf\": {"), std::string::npos);
+}
+
+TEST_F(Skill, RemoveTakesACopiedSkillOutOfItsFolderInOneMoveBeforeDeletingIt) {
+  ASSERT_EQ(install({"--copy"}).exit, 0);
+  // Every folder move of the run; a folder deleted where it stands (and cut
+  // short) would stay there partial.
+  std::vector<std::pair<fs::path, fs::path>> moves;
+  skills::set_install_renamer([&](const fs::path& from, const fs::path& to) {
+    moves.emplace_back(from, to);
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    return ec;
+  });
+  auto rm = run({"skill", "remove", "pdf", "--dir", dest.str()});
+  skills::set_install_renamer(nullptr);
+  ASSERT_EQ(rm.exit, 0) << rm.err;
+  const fs::path staging = dest.path() / ".agents/.quarnctl-staging";
+  for (const fs::path& dir : {dest.path() / ".agents/skills/pdf", dest.path() / ".claude/skills/pdf"}) {
+    SCOPED_TRACE(dir.string());
+    EXPECT_TRUE(std::any_of(moves.begin(), moves.end(), [&](const auto& m) {
+      return m.first == dir && m.second.lexically_relative(staging).begin()->string() != "..";
+    }));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir)));
+  }
+  EXPECT_FALSE(fs::exists(staging));
 }
 
 TEST_F(Skill, ForceUpdatesAPinnedSkillToTheLatestRef) {
