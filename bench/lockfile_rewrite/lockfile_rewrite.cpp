@@ -63,16 +63,18 @@ int main() {
   const double base = install_ms(0);
   std::printf("install with an empty lock file: %.1f ms\n", base);
   std::printf("%8s %10s %12s %14s\n", "keys", "wall ms", "beyond ms", "us per key");
-  double per_key_80k = 0, per_key_300k = 0;
+  double per_key_10k = 0, per_key_300k = 0;
   for (int keys : {10000, 80000, 160000, 300000}) {
     const double wall = install_ms(keys);
     const double per_key = (wall - base) * 1000.0 / keys;
     std::printf("%8d %10.1f %12.1f %14.3f\n", keys, wall, wall - base, per_key);
-    if (keys == 80000) per_key_80k = per_key;
+    if (keys == 10000) per_key_10k = per_key;
     if (keys == 300000) per_key_300k = per_key;
   }
   std::filesystem::remove_all(tmp);
-  const double growth = per_key_300k / per_key_80k;
-  std::printf("cost per key at 300k / at 80k: %.2f (goal <= 3: linear)\n", growth);
-  return growth <= 3 ? 0 : 2;
+  // Thirty times the keys: a cost per key that grows with them (a search per
+  // key) shows as a ratio near thirty, a linear rewrite near one.
+  const double growth = per_key_300k / per_key_10k;
+  std::printf("cost per key at 300k / at 10k: %.2f (goal <= 2: linear)\n", growth);
+  return growth <= 2 ? 0 : 2;
 }

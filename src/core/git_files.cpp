@@ -399,6 +399,8 @@ std::optional<std::string> doubt_about(const GitConfigEntry& e, bool have_home) 
     return why("repository extension");
   }
   if (!k.sub) {
+    // git reads these before anything else and crashes on one without a value.
+    if (k.section == "trace2" && !v) return why("missing value");
     if (k.section == "core") {
       if (in(k.name, {"filemode", "bare", "ignorecase", "precomposeunicode", "symlinks", "trustctime", "quotepath",
                       "preloadindex", "protecthfs", "protectntfs", "sparsecheckout", "sparsecheckoutcone", "splitindex",
@@ -480,9 +482,14 @@ std::optional<std::string> doubt_about(const GitConfigEntry& e, bool have_home) 
   }
   if (k.section == "remote") {
     if (k.sub->empty() || k.sub->front() == '/') return why("remote name");
-    if (k.sub->find("(fetch)") != std::string_view::npos) return why("remote name");
+    // A tab would end the name early in the listing's line.
+    if (k.sub->find("(fetch)") != std::string_view::npos || k.sub->find('\t') != std::string_view::npos)
+      return why("remote name");
+    // A line feed splits the URL's line of the listing in two.
     if (in(k.name, {"url", "pushurl"}))
-      return v && v->find("(fetch)") == std::string::npos ? std::nullopt : std::optional(why("url"));
+      return v && v->find("(fetch)") == std::string::npos && v->find('\n') == std::string::npos
+                 ? std::nullopt
+                 : std::optional(why("url"));
     if (in(k.name, {"fetch", "push"}))
       return plain_refspec(v, k.name == "fetch") ? std::nullopt : std::optional(why("refspec"));
     if (in(k.name, {"mirror", "skipdefaultupdate", "skipfetchall", "prune", "prunetags"}))
@@ -778,10 +785,18 @@ std::expected<std::string, std::string> abbreviated_head(const std::string& gitd
   if (kind_of(path) != Kind::File) return Doubt("HEAD is not a plain file");
   std::string text;
   if (read_file(path, 4096, text) != Read::Ok) return Doubt("unreadable HEAD");
-  if (text.size() == 41 && hex_id(std::string_view(text).substr(0, 40)) && text[40] == '\n') return "HEAD";
-  constexpr std::string_view sym = "ref: refs/heads/";
-  if (!text.starts_with(sym) || !text.ends_with('\n')) return Doubt("HEAD");
-  std::string target = text.substr(5, text.size() - 6);
+  // As git reads a loose ref: white space at the end dropped, "ref:" and any
+  // white space before a symbolic ref's target, an object id ending the
+  // text or followed by white space.
+  if (text.find('\0') != std::string::npos) return Doubt("HEAD");
+  std::string_view t = text;
+  while (!t.empty() && g_space(t.back())) t.remove_suffix(1);
+  if (t.size() >= 40 && hex_id(t.substr(0, 40)) && (t.size() == 40 || g_space(t[40]))) return "HEAD";
+  if (!t.starts_with("ref:")) return Doubt("HEAD");
+  t.remove_prefix(4);
+  while (!t.empty() && g_space(t.front())) t.remove_prefix(1);
+  if (!t.starts_with("refs/heads/")) return Doubt("HEAD");
+  std::string target(t);
   if (!valid_refname(target)) return Doubt("HEAD target");
   switch (refs.presence(target)) {
     case Presence::Absent: return "HEAD";  // unborn: git echoes the argument

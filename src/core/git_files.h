@@ -18,8 +18,10 @@
 // repository format versions above 1 and extensions, a repository owned by
 // another user (the safe.directory rule), symbolic links in place of `.git`,
 // HEAD or refs, symbolic refs other than HEAD, remotes in files of their own,
-// packed-refs of shapes git does not write, unparsable files, and values that
-// git itself would reject (numbers are read as git reads them).
+// packed-refs of shapes git does not write, unparsable files, remote names
+// and URLs that would split or fake a line of `git remote -v`, and values
+// that git itself would reject or crash on (numbers are read as git reads
+// them).
 #include <expected>
 #include <optional>
 #include <string>

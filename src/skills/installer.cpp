@@ -246,6 +246,8 @@ bool leads_to(const fs::path& link, const fs::path& dir) {
   return ::stat(link.c_str(), &a) == 0 && ::stat(dir.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+bool carries_stamp(const fs::path& dir, const SkillOrigin& origin);
+
 struct AgentPlace {
   const AgentSpec* agent;
   fs::path dir;
@@ -262,12 +264,12 @@ std::vector<AgentPlace> check_install(const fs::path& base, const fs::path& cano
   // The lock file records no base, so a canonical folder of this name may be
   // the user's own or another skill's: only this skill's is replaced unasked.
   if (!policy.force && canonical_folder_owner(canonical, policy.origin) == FolderOwner::Foreign)
-    throw Error(fmt::format("skill 目录已存在且不是 quarnctl 创建的：{}\n\n提示：确认可以覆盖后用 --force 重试",
-                            canonical.string()));
+    throw Error(fmt::format("skill 目录已存在且不是 quarnctl 创建的：{}\n\n提示：确认可以覆盖后{}", canonical.string(),
+                            policy.take_over_hint));
   std::vector<AgentPlace> out;
   for (const AgentSpec* a : agents) {
     fs::path dir = agent_skill_dir(base, *a, canonical.filename().string());
-    if (same_path(dir, canonical)) {
+    if (is_canonical_place(dir, canonical)) {
       out.push_back({a, dir, true});
       continue;
     }
@@ -279,10 +281,12 @@ std::vector<AgentPlace> check_install(const fs::path& base, const fs::path& cano
     if (!lexists(dir) || policy.force || is_our_link(dir, canonical)) continue;
     std::error_code ec;
     bool real_dir = !fs::is_symlink(fs::symlink_status(dir, ec)) && fs::is_directory(dir, ec);
+    // The entry says this program copied the agent's folder, but the entry
+    // records no base: the folder here is that copy only with its stamp.
     bool copied = std::find(policy.copied_by_us.begin(), policy.copied_by_us.end(), a->id) != policy.copied_by_us.end();
-    if (real_dir && copied) continue;
-    throw Error(
-        fmt::format("agent 目录已存在且不是 quarnctl 创建的：{}\n\n提示：确认可以覆盖后用 --force 重试", dir.string()));
+    if (real_dir && copied && carries_stamp(dir, policy.origin)) continue;
+    throw Error(fmt::format("agent 目录已存在且不是 quarnctl 创建的：{}\n\n提示：确认可以覆盖后{}", dir.string(),
+                            policy.take_over_hint));
   }
   return out;
 }
@@ -478,6 +482,16 @@ fs::path canonical_skill_dir(const fs::path& base, std::string_view name) {
 
 fs::path agent_skill_dir(const fs::path& base, const AgentSpec& agent, std::string_view name) {
   return base / std::string(agent.project_skills_dir) / std::string(name);
+}
+
+bool is_canonical_place(const fs::path& agent_dir, const fs::path& canonical) {
+  if (same_path(agent_dir, canonical)) return true;
+  return agent_dir.filename() == canonical.filename() &&
+         resolved(agent_dir.parent_path()) == resolved(canonical.parent_path());
+}
+
+bool parent_leaves_base(const fs::path& base, const fs::path& dir) {
+  return !is_within(resolved(dir.parent_path()), resolved(base));
 }
 
 fs::path staging_root(const fs::path& base) { return base / ".agents" / ".quarnctl-staging"; }

@@ -50,6 +50,9 @@ struct AgentFolderPolicy {
   bool force = false;
   std::vector<std::string> copied_by_us;  // agent ids whose folder this program copied
   SkillOrigin origin;                     // the stamp the skill being installed carries
+  // How the refusal of a folder that is not this program's says to take it
+  // over ("用 --force 重试" for install, whose --force means exactly that).
+  std::string_view take_over_hint = "用 --force 重试";
 };
 
 // A skill name that stays one folder below the skills folder: not empty, not
@@ -60,6 +63,11 @@ bool is_plain_skill_name(std::string_view name);
 std::filesystem::path resolve_install_base(const InstallScope& scope);
 std::filesystem::path canonical_skill_dir(const std::filesystem::path& base, std::string_view name);
 std::filesystem::path agent_skill_dir(const std::filesystem::path& base, const AgentSpec& agent, std::string_view name);
+// Whether an agent's folder is the canonical folder itself: the same path, or
+// one whose parent leads (through links) to the canonical folder's parent, as
+// when `.claude/skills` is a link to `.agents/skills`. Nothing is linked or
+// copied there, and nothing of it is removed but the canonical folder.
+bool is_canonical_place(const std::filesystem::path& agent_dir, const std::filesystem::path& canonical);
 
 // Throws quarn::Error. Every refusal (names, file paths, linked folders that
 // lead out of the base, canonical and agent folders that are not this
@@ -96,6 +104,10 @@ void copy_dir_recursive(const std::filesystem::path& from, const std::filesystem
 // folder and is deleted there (when the move cannot be made, in place); an
 // empty base deletes in place.
 RemoveOutcome remove_installed_path(const std::filesystem::path& path, const std::filesystem::path& base = {});
+
+// Whether a folder's parent leads (through links) out of the base: install
+// writes nothing there, and remove deletes nothing there.
+bool parent_leaves_base(const std::filesystem::path& base, const std::filesystem::path& dir);
 
 // Whose the thing at a skill's folder is. The lock file records no base, so a
 // folder of the same name in another project may be the user's own.

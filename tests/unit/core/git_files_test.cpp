@@ -17,116 +17,16 @@
 #include <string>
 #include <vector>
 
+#include "git_sandbox.h"
 #include "support/run_cli.h"
 #include "util/process.h"
 
 using namespace quarn::core;
+using namespace quarn::test::git;
 using quarn::test::CliResult;
 using quarn::test::TempDir;
 
 namespace {
-
-namespace fs = std::filesystem;
-
-std::string chomp(std::string s) {
-  if (s.ends_with('\n')) s.pop_back();
-  return s;
-}
-
-// A folder with a home, an optional system file and the repositories a case
-// builds; git and the reader see the same directory and environment. git is
-// told where the system file is through GIT_CONFIG_SYSTEM, the reader through
-// its input (that variable alone would make it defer to git).
-class Sandbox {
- public:
-  Sandbox() : root_(fs::canonical(tmp_.path())) {
-    fs::create_directories(root_ / "home");
-    env_["HOME"] = (root_ / "home").string();
-  }
-
-  fs::path root() const { return root_; }
-  std::string path(const std::string& rel) const { return (root_ / rel).string(); }
-
-  void write(const std::string& rel, const std::string& text) const {
-    fs::create_directories((root_ / rel).parent_path());
-    std::ofstream(root_ / rel, std::ios::binary) << text;
-  }
-  void append(const std::string& rel, const std::string& text) const {
-    std::ofstream(root_ / rel, std::ios::binary | std::ios::app) << text;
-  }
-
-  // git in a folder under the root; the case fails when git does.
-  std::string git(std::vector<std::string> args, const std::string& where = "repo") const {
-    auto r = run_git(std::move(args), where);
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-    return r.out;
-  }
-  CliResult run_git(std::vector<std::string> args, const std::string& where) const {
-    args.insert(args.begin(), git_path());
-    fs::create_directories(root_ / where);
-    return quarn::test::run_program(std::move(args), git_env(), {}, path(where));
-  }
-  void init(const std::string& rel = "repo", const std::string& branch = "main") const {
-    git({"init", "-q", "-b", branch, path(rel)}, ".");
-  }
-  void commit(const std::string& rel = "repo") const {
-    git({"-c", "user.name=t", "-c", "user.email=t@e", "commit", "-q", "--allow-empty", "-m", "c"}, rel);
-  }
-
-  // GIT_CONFIG_NOSYSTEM, when true, keeps git from this file as well.
-  std::map<std::string, std::string> git_env() const {
-    auto e = env_;
-    e["GIT_CONFIG_SYSTEM"] = path("etc/gitconfig");
-    return e;
-  }
-
-  GitFilesInput input() const {
-    GitFilesInput in;
-    in.cwd = path(cwd);
-    in.system_config = path("etc/gitconfig");
-    in.euid = ::geteuid();
-    for (const auto& [k, v] : env_) in.env.push_back(k + "=" + v);
-    if (const char* p = std::getenv("PATH")) in.env.push_back(std::string("PATH=") + p);
-    return in;
-  }
-
-  static std::string git_path() { return quarn::util::find_on_path("git").value_or("/usr/bin/git"); }
-
-  std::string cwd = "repo";
-  std::map<std::string, std::string> env_;
-
- private:
-  TempDir tmp_;
-  fs::path root_;
-};
-
-}  // namespace
-
-namespace quarn::core {
-void PrintTo(const GitRemoteEntry& r, std::ostream* os) { *os << r.name << " " << r.fetch_url.value_or("(none)"); }
-}  // namespace quarn::core
-
-namespace {
-
-// `git remote -v` as (name, fetch URL) in its order; push lines add nothing.
-// A partial clone's fetch line ends with its filter: "URL (fetch) [FILTER]".
-std::vector<GitRemoteEntry> remotes_by_git(const std::string& out) {
-  std::vector<GitRemoteEntry> list;
-  std::size_t start = 0;
-  while (start < out.size()) {
-    auto nl = out.find('\n', start);
-    auto line = out.substr(start, nl - start);
-    start = nl == std::string::npos ? out.size() : nl + 1;
-    auto tab = line.find('\t');
-    auto name = line.substr(0, tab);
-    auto rest = tab == std::string::npos ? std::string() : line.substr(tab + 1);
-    if (list.empty() || list.back().name != name) list.push_back({name, std::nullopt});
-    if (rest.ends_with(" (fetch)")) list.back().fetch_url = rest.substr(0, rest.size() - 8);
-    else if (auto f = rest.rfind(" (fetch) ["); f != std::string::npos && rest.ends_with("]"))
-      list.back().fetch_url = rest.substr(0, f);
-  }
-  return list;
-}
 
 // What the machine's git does with a case the reader leaves to it, run
 // where the case runs: why the reader may not answer in its place.
@@ -677,6 +577,20 @@ INSTANTIATE_TEST_SUITE_P(
              .setup = [](Sandbox& sb) { packed_refs(sb, "# pack-refs with: peeled fully-peeled \n@ main\n@ refs/heads/main\n"); },
              .defers = "packed ref name",
              .git = {{kHead, 0, "", "heads/main\n"}}},
+        // A name of two levels passes the ref name rules, yet git still finds
+        // it by the rule that takes the short name as it stands.
+        Case{.name = "PackedRefOutsideRefsOfTwoLevels",
+             .setup =
+                 [](Sandbox& sb) {
+                   plain(sb);
+                   sb.git({"checkout", "-q", "-b", "feature/x"});
+                   sb.git({"pack-refs", "--all"});
+                   auto id = chomp(sb.git({"rev-parse", "HEAD"}));
+                   sb.write("repo/.git/packed-refs", "# pack-refs with: peeled fully-peeled \n" + id + " feature/x\n" +
+                                                         id + " refs/heads/feature/x\n" + id + " refs/heads/main\n");
+                 },
+             .defers = "packed ref name",
+             .git = {{kHead, 0, "", "heads/feature/x\n"}}},
         Case{.name = "PackedPeeledLineFirst",
              .setup = [](Sandbox& sb) { packed_refs(sb, "# pack-refs with: peeled fully-peeled \n^@\n@ refs/heads/main\n"); },
              .defers = "peeled line",
@@ -685,7 +599,51 @@ INSTANTIATE_TEST_SUITE_P(
              .setup =
                  [](Sandbox& sb) { packed_refs(sb, "# pack-refs with: peeled fully-peeled \n@ refs/heads/main\n^@\n^@\n"); },
              .defers = "peeled line",
-             .git = {{kHead, 128, "unexpected line"}}}),
+             .git = {{kHead, 128, "unexpected line"}}},
+
+        // Found by the random comparison (git_files_random_test.cpp).
+        // A line feed in a URL splits git's fetch line in two: the listing
+        // holds no fetch line of that remote.
+        Case{.name = "UrlWithLineFeed",
+             .setup =
+                 [](Sandbox& sb) {
+                   sb.init();
+                   sb.append("repo/.git/config", "[remote \"nl\"]\n\turl = https://n.example/x\\n\n");
+                 },
+             .defers = "url remote.nl.url",
+             .git = {{kRemotes, 0, "", "nl\thttps://n.example/x\n (fetch)\nnl\thttps://n.example/x\n (push)\n"}}},
+        // A tab in a remote's name: the listing's name ends at it.
+        Case{.name = "RemoteNameWithTab",
+             .setup =
+                 [](Sandbox& sb) {
+                   sb.init();
+                   sb.append("repo/.git/config", "[remote \"t\tab\"]\n\turl = https://t.example/x\n");
+                 },
+             .defers = "remote name",
+             .git = {{kRemotes, 0, "", "t\tab\thttps://t.example/x (fetch)\nt\tab\thttps://t.example/x (push)\n"}}},
+        // git reads the trace2 settings of the system and user files before
+        // anything else, and a known one written without "=" makes it crash
+        // (SIGSEGV, exit 139) whatever it was asked.
+        Case{.name = "TraceSettingWithoutValue",
+             .setup =
+                 [](Sandbox& sb) {
+                   plain(sb);
+                   sb.write("home/.gitconfig", "[Trace2]\n\teventNesting\n");
+                 },
+             .defers = "missing value trace2.eventnesting",
+             .git = {{kHead, 139}, {kRemotes, 139}, {{"config", "--get", "quarn.defaultRepo"}, 139}}},
+        // HEAD as git reads any loose ref: "ref:" without its space, white
+        // space at the end, a CR before the line feed, no line feed at all.
+        Case{"HeadWrittenLoosely",
+             [](Sandbox& sb) {
+               plain(sb);
+               sb.write("repo/.git/HEAD", "ref:\t refs/heads/main \r\n\n");
+             }},
+        Case{"DetachedHeadWithoutLineFeed",
+             [](Sandbox& sb) {
+               plain(sb);
+               sb.write("repo/.git/HEAD", chomp(sb.git({"rev-parse", "HEAD"})) + "  ");
+             }}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 // Texts of the shapes git's number reader meets: white space, signs, the

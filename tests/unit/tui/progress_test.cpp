@@ -160,9 +160,27 @@ TEST(Progress, ACjkLabelThatFitsInColumnsIsShownWhole) {
   EXPECT_FALSE(cut.starts_with(label)) << cut;
 }
 
-// A spinner's line keeps its last column free at every width, one and two included.
+// A label cut to fit is cut by columns too: what is left of a CJK label
+// fills the room beside the bar, short of it only where a wide character
+// cannot be split (a column at most on each side of the "...").
+TEST(Progress, ACutCjkLabelFillsTheColumnsLeft) {
+  std::string label;
+  for (int i = 0; i < 20; ++i) label += "文";  // 40 columns, 60 bytes
+  const std::size_t tail = util::display_width(util::strip_ansi(bar_line("", "done", 1, 2, nullptr, 200)));
+  for (std::size_t room = 8; room < 40; ++room) {
+    const std::string line = util::strip_ansi(bar_line(label, "done", 1, 2, nullptr, tail + room));
+    const std::string shown = line.substr(0, line.find(" ["));
+    SCOPED_TRACE(room);
+    EXPECT_NE(shown.find("..."), std::string::npos) << line;
+    EXPECT_LE(util::display_width(shown), room) << line;
+    EXPECT_GE(util::display_width(shown) + 2, room) << line;
+  }
+}
+
+// A spinner's line keeps its last column free at every width, one and two
+// included, and stays one line where the whole message fits too.
 TEST(Progress, SpinnerLinesNeverWrap) {
-  for (std::size_t width = 1; width <= 6; ++width) {
+  for (std::size_t width : {1u, 2u, 3u, 4u, 5u, 6u, 40u, 80u}) {
     test::ScopedTerminalSize size(width, 24);
     util::StringOutput err(/*terminal=*/true);
     {
@@ -173,7 +191,8 @@ TEST(Progress, SpinnerLinesNeverWrap) {
     const std::string first = text.substr(0, text.find("\r", 1));
     ASSERT_TRUE(first.starts_with("\r\x1b[2K")) << first;
     EXPECT_LE(util::display_width(first.substr(5)), width > 1 ? width - 1 : 1) << width << ": " << first;
-    EXPECT_EQ(first.find('\n'), std::string::npos);
+    EXPECT_EQ(first.find_first_of("\n\t"), std::string::npos) << width << ": " << first;
+    if (width >= 40) EXPECT_NE(first.find("waiting for the server"), std::string::npos) << first;
   }
 }
 

@@ -71,10 +71,11 @@ void run(Context& ctx, const RerunArgs& a) {
   auto& err = ctx.err();
   if (!ctx.json()) {
     err.print("从构建 {} 提取参数:\n", a.sn);
-    if (present(branch)) err.print("  分支:   {}\n", *branch);
-    if (present(sha)) err.print("  Commit: {}\n", *sha);
+    // The old build's fields are one line each on a terminal.
+    if (present(branch)) err.print("  分支:   {}\n", err.shown_line(*branch));
+    if (present(sha)) err.print("  Commit: {}\n", err.shown_line(*sha));
     if (present(old_event) && *old_event != a.event) {
-      err.print("  原事件: {}\n", *old_event);
+      err.print("  原事件: {}\n", err.shown_line(*old_event));
       err.print("  新事件: {} (QUARN API 仅接受 api_trigger∗)\n", a.event);
     } else {
       err.print("  事件:   {}\n", a.event);
@@ -115,8 +116,8 @@ void run(Context& ctx, const RerunArgs& a) {
   if (!ctx.json()) {
     if (ok) {
       err.print("✓ 构建已重新触发\n");
-      if (present(res.sn)) err.print("  新构建号: {}\n", *res.sn);
-      if (present(res.buildLogUrl)) err.print("  日志:     {}\n", *res.buildLogUrl);
+      if (present(res.sn)) err.print("  新构建号: {}\n", err.shown_line(*res.sn));
+      if (present(res.buildLogUrl)) err.print("  日志:     {}\n", err.shown_line(*res.buildLogUrl));
       if (present(sha))
         err.print("  注意:     QUARN 后端拿到 sha 后会忽略 branch 字段，`build list` 表里新构建 BRANCH 列可能空\n");
     } else {

@@ -59,8 +59,10 @@ void run(Context& ctx, const StartArgs& a) {
     core::print_json(ctx, res);
   } else if (ok) {
     ctx.err().print("✓ 构建已触发\n");
-    if (res.sn && !res.sn->empty()) ctx.err().print("  构建号: {}\n", *res.sn);
-    if (res.buildLogUrl && !res.buildLogUrl->empty()) ctx.err().print("  日志: {}\n", *res.buildLogUrl);
+    // One line per field on a terminal, whatever the server's text holds.
+    auto& err = ctx.err();
+    if (res.sn && !res.sn->empty()) err.print("  构建号: {}\n", err.shown_line(*res.sn));
+    if (res.buildLogUrl && !res.buildLogUrl->empty()) err.print("  日志: {}\n", err.shown_line(*res.buildLogUrl));
   } else {
     ctx.err().print("✗ 构建触发失败: {}\n", res.message.value_or("未知错误"));
   }

@@ -23,8 +23,9 @@ struct StatusArgs {
 void print_pipeline(Context& ctx, const std::string& key, const api::PipelineStatus& p) {
   auto& out = ctx.out();
   out.print("\n");
-  if (p.name && !p.name->empty()) out.print("流水线 {} ({}):\n", key, *p.name);
-  else out.print("流水线 {}:\n", key);
+  // The pipeline's heading and its labels are one line each on a terminal.
+  if (p.name && !p.name->empty()) out.print("流水线 {} ({}):\n", out.shown_line(key), out.shown_line(*p.name));
+  else out.print("流水线 {}:\n", out.shown_line(key));
   const std::string ps = p.status.value_or("?");
   out.styled("  状态:   {} {}\n", build_status_icon(ps), tui::colorize_status(out.shown_line(ps)));
   if (p.duration) out.print("  耗时:   {}\n", format_build_duration(*p.duration));
@@ -38,7 +39,7 @@ void print_pipeline(Context& ctx, const std::string& key, const api::PipelineSta
         for (std::size_t i = 0; i < l.value->size(); ++i) values += (i ? "," : "") + (*l.value)[i];
       items += fmt::format("{}={}", l.key.value_or(""), values);
     }
-    out.print("  Labels: {}\n", items);
+    out.print("  Labels: {}\n", out.shown_line(items));
   }
   if (p.stages && !p.stages->empty()) {
     // Names are padded as shown: one safe line each on a terminal.

@@ -31,11 +31,15 @@ void run(Context& ctx, const ShowArgs& a) {
     core::print_json(ctx, c);
     return;
   }
-  std::string out = fmt::format("commit {}\n", c.sha.value_or("-"));
+  // The header fields are one line each on a terminal; only the message
+  // keeps its lines.
+  const auto& shown = ctx.out();
+  std::string out = fmt::format("commit {}\n", shown.shown_line(c.sha.value_or("-")));
   if (c.commit) {
     auto sig = [&](const char* who, const char* when, const std::optional<api::Signature>& s) {
       if (!s) return;
-      out += fmt::format("{}{} <{}>\n", who, s->name.value_or("-"), s->email.value_or("-"));
+      out += fmt::format("{}{} <{}>\n", who, shown.shown_line(s->name.value_or("-")),
+                         shown.shown_line(s->email.value_or("-")));
       out += fmt::format("{}{}\n", when, core::format_optional_timestamp(s->date).value_or(""));
     };
     sig("Author:    ", "AuthorDate:", c.commit->author);
@@ -55,7 +59,11 @@ void run(Context& ctx, const ShowArgs& a) {
     }
   }
   if (c.parents && !c.parents->empty()) {
-    auto shorts = short_parent_shas(c.parents);
+    // Cut after the sha is made safe, so the cut counts what is shown.
+    auto parents = *c.parents;
+    for (auto& p : parents)
+      if (p.sha) p.sha = shown.shown_line(*p.sha);
+    auto shorts = short_parent_shas(parents);
     std::string joined;
     for (const auto& s : shorts) joined += (joined.empty() ? "" : " ") + s;
     out += fmt::format("Parents:   {}\n", joined);

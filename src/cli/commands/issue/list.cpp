@@ -69,9 +69,9 @@ void run(Context& ctx, const ListArgs& a) {
   std::optional<std::int64_t> closed_from;
   if (a.closed_after) closed_from = day_start(*a.closed_after);
 
-  // The closed-after filter runs here, so it asks for full pages. Without it a
-  // repeated page does not end this walk (the limit does); with it a page seen
-  // before ends it, since items the filter drops never reach the limit.
+  // The closed-after filter runs here, so it asks for full pages. A page seen
+  // before ends the walk either way: the limit may be billions, and items the
+  // filter drops never reach it.
   const std::int64_t size = closed_from ? api::kPageSize : std::min<std::int64_t>(a.limit, api::kPageSize);
   api::ListIssuesQuery q{.page_size = size,
                          .state = state,
@@ -85,7 +85,7 @@ void run(Context& ctx, const ListArgs& a) {
                          .close_time_end = a.closed_before,
                          .order_by = a.sort};
   std::vector<api::Issue> issues = api::walk_pages(
-      {.page_size = size, .limit = a.limit, .stop_on_repeat = closed_from.has_value()},
+      {.page_size = size, .limit = a.limit},
       [&](std::int64_t page, std::int64_t) {
         q.page = page;
         return api::list_issues(c, repo, q);

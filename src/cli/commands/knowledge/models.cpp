@@ -18,7 +18,8 @@ void run(Context& ctx, const NoArgs&) {
     return;
   }
   std::string text;
-  for (const auto& m : models) text += m.name.value_or("") + "\n";
+  // One model per line on a terminal, whatever its name holds.
+  for (const auto& m : models) text += ctx.out().shown_line(m.name.value_or("")) + "\n";
   ctx.out().print(text);
 }
 

@@ -17,8 +17,9 @@ void run(Context& ctx, const NoArgs&) {
     core::print_json(ctx, kb);
     return;
   }
-  auto line = [](std::string_view label, const std::optional<std::string>& v) {
-    return fmt::format("{:<20} {}\n", label, v.value_or(""));
+  // One line per field on a terminal, whatever the server's text holds.
+  auto line = [&ctx](std::string_view label, const std::optional<std::string>& v) {
+    return fmt::format("{:<20} {}\n", label, ctx.out().shown_line(v.value_or("")));
   };
   std::string text = line("ID", kb.id) + line("LastCommitSha", kb.last_commit_sha);
   if (kb.embedding_model) text += line("Model", kb.embedding_model->name);

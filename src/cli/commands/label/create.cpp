@@ -52,11 +52,11 @@ void run(Context& ctx, const CreateArgs& a) {
     const auto updated =
         api::update_label(c, repo, a.name, api::UpdateLabelBody{.color = color, .description = description});
     if (ctx.json()) core::print_json(ctx, updated);
-    else ctx.err().print(fmt::format("✓ 标签 {} 已更新\n", updated.name.value_or("")));
+    else ctx.err().print(fmt::format("✓ 标签 {} 已更新\n", ctx.err().shown_line(updated.name.value_or(""))));
     return;
   }
   if (ctx.json()) core::print_json(ctx, made);
-  else ctx.err().print(fmt::format("✓ 标签 {} 已创建（color: {}）\n", made.name.value_or(""), color));
+  else ctx.err().print(fmt::format("✓ 标签 {} 已创建（color: {}）\n", ctx.err().shown_line(made.name.value_or("")), color));
 }
 
 }  // namespace

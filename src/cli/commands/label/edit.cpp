@@ -34,7 +34,7 @@ void run(Context& ctx, const EditArgs& a) {
       c, repo, a.name, api::UpdateLabelBody{.color = a.color, .description = a.description, .new_name = a.new_name});
   if (ctx.json()) core::print_json(ctx, l);
   else if (a.new_name) ctx.err().print(fmt::format("✓ 标签 {} 已重命名为 {}\n", a.name, *a.new_name));
-  else ctx.err().print(fmt::format("✓ 标签 {} 已更新\n", l.name.value_or("")));
+  else ctx.err().print(fmt::format("✓ 标签 {} 已更新\n", ctx.err().shown_line(l.name.value_or(""))));
 }
 
 }  // namespace

@@ -21,8 +21,8 @@ void run(Context& ctx, const CommitsArgs& a) {
                     tui::table_column("SHA", 8), tui::table_column("COMMITS", 8), tui::table_column("PIPELINE", 16)});
   for (const auto& r : *page.items)
     table.add_row({format_optional_time(r.create_time), format_either_or_dash(r.npc_name, r.npc_slug),
-                   format_optional_text(r.ref), format_short_sha(r.sha), core::format_optional_number(r.commits_count),
-                   format_optional_text(r.sn)});
+                   format_optional_text(r.ref), format_short_sha(shown(ctx, r.sha)),
+                   core::format_optional_number(r.commits_count), format_optional_text(r.sn)});
   print_table(ctx, table);
 }
 

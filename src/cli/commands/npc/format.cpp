@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "cli/commands/npc/common.h"
+#include "core/context.h"
 #include "core/output.h"
 #include "util/error.h"
 
@@ -66,6 +67,11 @@ std::string format_optional_text(const std::optional<std::string>& t) { return t
 
 std::string format_optional_iid(std::optional<std::int64_t> iid) {
   return iid && *iid > 0 ? fmt::format("#{}", *iid) : "-";
+}
+
+std::optional<std::string> shown(const core::Context& ctx, const std::optional<std::string>& text) {
+  if (!text) return text;
+  return ctx.out().shown_line(*text);
 }
 
 std::string format_short_sha(const std::optional<std::string>& sha) {

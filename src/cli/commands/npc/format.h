@@ -5,6 +5,10 @@
 #include <string>
 #include <utility>
 
+namespace quarn::core {
+class Context;
+}
+
 namespace quarn::cli::npc {
 
 struct QueryArgs;
@@ -20,6 +24,9 @@ std::string format_either_or_dash(const std::optional<std::string>& a, const std
 std::string format_optional_text(const std::optional<std::string>& t);
 std::string format_optional_iid(std::optional<std::int64_t> iid);
 std::string format_short_sha(const std::optional<std::string>& sha);
+// The text as standard output shows a field (one safe line on a terminal), for
+// what is cut before it goes into a table.
+std::optional<std::string> shown(const core::Context& ctx, const std::optional<std::string>& text);
 // 0 dispatched, 1 ignored, 2 failed, any other code in decimal; none "-".
 std::string format_action_status(std::optional<std::int64_t> status);
 

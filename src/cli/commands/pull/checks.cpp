@@ -41,8 +41,11 @@ void run(Context& ctx, const ChecksArgs& a) {
     if (!summary.empty()) summary += ", ";
     summary += fmt::format("{} {}", count, state);
   }
-  const std::string sha = st.sha && !st.sha->empty() ? prefix_chars(*st.sha, 7) : "-";
-  ctx.err().print(fmt::format("\nPR #{} CI 状态：{}（sha={}） {}\n\n", a.number, st.state.value_or("-"), sha, summary));
+  const auto& err = ctx.err();
+  const std::string sha = st.sha && !st.sha->empty() ? prefix_chars(err.shown_line(*st.sha), 7) : "-";
+  // The server's state and counted states stay on the one summary line.
+  ctx.err().print(fmt::format("\nPR #{} CI 状态：{}（sha={}） {}\n\n", a.number, err.shown_line(st.state.value_or("-")),
+                              sha, err.shown_line(summary)));
   if (entries.empty()) {
     ctx.err().print("没有具体的 CI 状态检查项\n");
     return;

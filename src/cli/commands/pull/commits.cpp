@@ -43,7 +43,8 @@ void run(Context& ctx, const CommitsArgs& a) {
   tui::Table t({tui::table_column("SHA", 8), tui::table_column("AUTHOR", 18), tui::table_column_flex("MESSAGE", 30),
                 tui::table_column("DATE", 14)});
   for (const auto& c : list) {
-    std::string sha = c.sha && !c.sha->empty() ? prefix_chars(*c.sha, 7) : "-";
+    // Cut from what is shown, so the cut counts shown characters.
+    std::string sha = c.sha && !c.sha->empty() ? prefix_chars(ctx.out().shown_line(*c.sha), 7) : "-";
     std::string author = "-";
     if (c.author && c.author->username && !c.author->username->empty()) author = *c.author->username;
     else if (c.commit && c.commit->author && c.commit->author->name && !c.commit->author->name->empty())

@@ -181,7 +181,8 @@ void print_pull_status_line(const Context& ctx, const api::PullRequest& p) {
   std::string reviews;
   if (p.review_count && *p.review_count > 0)
     reviews = " " + tui::paint_dim(fmt::format("{} review{}", *p.review_count, *p.review_count == 1 ? "" : "s"));
-  std::string time = tui::paint_dim(core::format_relative_time(p.updated_at));
+  // The age, or the server's text itself when it is no time: one safe line too.
+  std::string time = tui::paint_dim(out.shown_line(core::format_relative_time(p.updated_at)));
   const std::string ms = p.mergeable_state.value_or("");
   std::string badge;
   if (ms == "mergeable") badge = tui::paint_green("✓ Mergeable");

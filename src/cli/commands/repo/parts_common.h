@@ -11,13 +11,16 @@
 #include <fmt/format.h>
 
 #include "core/context.h"
+#include "util/io.h"
 #include "util/text.h"
 
 namespace quarn::cli::repo {
 
-// "{label padded to width} {value}\n".
-inline std::string label_line(std::size_t width, std::string_view label, std::string_view value) {
-  return fmt::format("{:<{}} {}\n", label, width, value);
+// "{label padded to width} {value}\n", the value from outside in the form
+// `out` shows a field: one line on a terminal, so it cannot add a field.
+inline std::string label_line(const util::Output& out, std::size_t width, std::string_view label,
+                              std::string_view value) {
+  return fmt::format("{:<{}} {}\n", label, width, out.shown_line(value));
 }
 
 // The text up to the first line feed, a carriage return before it removed.

@@ -62,7 +62,7 @@ std::string issue_status_section_text(std::string_view title, const std::vector<
     std::string prio_cell = paint_priority(prio);
     if (util::char_count(prio) < 4) prio_cell.append(4 - util::char_count(prio), ' ');
     out += fmt::format("  {} {} {} {}\n", tui::paint_green(pad_chars(number, 7)), pad_chars(t, 40), prio_cell,
-                       tui::paint_dim(format_relative_time(is.updated_at)));
+                       tui::paint_dim(line(format_relative_time(is.updated_at))));
   }
   return out;
 }

@@ -43,7 +43,7 @@ void run(Context& ctx, const InstallArgs& a) {
   }
   const auto& client = ctx.client();
   const std::string ref = skills::resolve_skill_ref(client, repo_path, explicit_ref);
-  ctx.out().print("🔖 ref:    {}\n", ref);
+  ctx.out().print("🔖 ref:    {}\n", ctx.out().shown_line(ref));
 
   auto dirs = skills::list_skill_dirs(client, repo_path, ref);
   if (dirs.empty()) throw Error("仓库 'skills/' 目录下没有任何 skill 子目录");
@@ -60,8 +60,10 @@ void run(Context& ctx, const InstallArgs& a) {
       selected.push_back(*it);
     }
   }
+  // Folder names come from the server: one line on a terminal.
   ctx.out().print("🎯 targets: {} skill(s) - {}\n", selected.size(),
-                  join_names(selected, [](const std::string& d) { return skills::skill_name_of_dir(d); }));
+                  ctx.out().shown_line(
+                      join_names(selected, [](const std::string& d) { return skills::skill_name_of_dir(d); })));
 
   const auto base = skills::resolve_install_base(scope_of(a.scope, a.dir));
   const auto agents = skills::select_skill_agents(a.agent);
@@ -80,7 +82,7 @@ void run(Context& ctx, const InstallArgs& a) {
   std::size_t total_files = 0;
   for (const auto& dir : selected) {
     const std::string name = skills::skill_name_of_dir(dir);
-    ctx.out().print("── {} ──\n", name);
+    ctx.out().print("── {} ──\n", ctx.out().shown_line(name));
     refuse_if_recorded(lock, name);
     auto found = skills::discover_skill_files(client, repo_path, dir, ref);
     if (found.empty()) throw Error(fmt::format("skill '{}' 目录下没有发现任何文件", name));

@@ -24,9 +24,9 @@ void run(Context& ctx, const PreviewArgs& a) {
   ctx.err().print("📦 source: {} (host={}, repo={})\n", a.repo, skills::display_host(src.host), repo_path);
   const auto& client = ctx.client();
   const std::string ref = skills::resolve_skill_ref(client, repo_path, src.ref);
-  ctx.err().print("🔖 ref:    {}\n", ref);
+  ctx.err().print("🔖 ref:    {}\n", ctx.err().shown_line(ref));
   const std::string path = fmt::format("skills/{}/SKILL.md", a.skill);
-  ctx.err().print("📄 path:   {}\n", path);
+  ctx.err().print("📄 path:   {}\n", ctx.err().shown_line(path));
   std::string text;
   try {
     text = api::get_raw_file_bytes(client, repo_path, fmt::format("{}/{}", ref, path), 0);

@@ -88,7 +88,7 @@ void run(Context& ctx, const RemoveArgs& a) {
   std::vector<std::string> removed;
   std::size_t deleted = 0, missing = 0;
   for (const auto& [name, entry] : targets) {
-    ctx.out().print("── {} ──\n", name);
+    ctx.out().print("── {} ──\n", ctx.out().shown_line(name));
     if (!a.keep_files) {
       // The lock file records no base: a folder of this name here may be the
       // user's own, and only this program's own folders go. Whose each one
@@ -109,16 +109,24 @@ void run(Context& ctx, const RemoveArgs& a) {
           continue;
         }
         const auto dir = skills::agent_skill_dir(base, *agent, name);
-        if (dir == canonical) continue;
+        if (skills::is_canonical_place(dir, canonical)) continue;
         places.push_back({id, dir, skills::agent_folder_owner(dir, canonical, canonical_owner, origin)});
       }
       std::size_t ours = 0, foreign = 0;
       for (const auto& p : places) {
         if (p.dir.empty()) {
-          ctx.out().print("  [warn] lockfile 记录的 agent '{}' 未知（跳过删除）\n", p.id);
+          ctx.out().print("  [warn] lockfile 记录的 agent '{}' 未知（跳过删除）\n", ctx.out().shown_line(p.id));
           continue;
         }
         const bool is_canonical = &p == &places.front();
+        // Install writes nothing through a linked parent that leads out of
+        // the base; what is there is not this base's to delete.
+        if (p.owner != skills::FolderOwner::Missing && skills::parent_leaves_base(base, p.dir)) {
+          ctx.out().print("  [keep] {} 的上级目录是指向安装根目录 {} 之外的符号链接，保留: {}\n", p.id, base.string(),
+                          p.dir.string());
+          ++foreign;
+          continue;
+        }
         if (p.owner == skills::FolderOwner::Foreign) {
           ctx.out().print("  [keep] {} 不是 quarnctl 创建的，保留: {}\n", p.id, p.dir.string());
           ++foreign;

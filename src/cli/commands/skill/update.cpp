@@ -74,7 +74,8 @@ void run(Context& ctx, const UpdateArgs& a) {
   std::vector<std::pair<std::string, skills::QuarnSkillEntry>> todo;
   for (auto& c : chosen) {
     if (c.second.pinnedRef && !a.force) {
-      ctx.out().print("⏭  {}: pinned (={})，跳过 — 用 --force 强制升级\n", c.first, *c.second.pinnedRef);
+      ctx.out().print("⏭  {}: pinned (={})，跳过 — 用 --force 强制升级\n", ctx.out().shown_line(c.first),
+                      ctx.out().shown_line(*c.second.pinnedRef));
       ++pinned_skipped;
       continue;
     }
@@ -96,12 +97,20 @@ void run(Context& ctx, const UpdateArgs& a) {
 
   std::size_t updated = 0, files_written = 0, up_to_date = 0;
   for (auto& [name, entry] : todo) {
-    ctx.out().print("── {} ──\n", name);
+    ctx.out().print("── {} ──\n", ctx.out().shown_line(name));
     const std::string ref = skills::resolve_skill_ref(client, entry.source, std::nullopt);
-    ctx.out().print("  [ref]      old={} new={}\n", entry.ref, ref);
+    // Refs come from the lock file and the server: one line each on a terminal.
+    ctx.out().print("  [ref]      old={} new={}\n", ctx.out().shown_line(entry.ref), ctx.out().shown_line(ref));
     auto found = skills::discover_skill_files(client, entry.source, entry.skillRoot, ref);
     if (found.empty()) {
-      ctx.out().print("  ⚠ 远端目录 '{}/' 为空，跳过\n", entry.skillRoot);
+      ctx.out().print("  ⚠ 远端目录 '{}/' 为空，跳过\n", ctx.out().shown_line(entry.skillRoot));
+      continue;
+    }
+    // Without a SKILL.md the new folder would carry no stamp: no later run
+    // could tell it for this program's, so it could be neither updated nor
+    // removed. The installed skill stays as it is.
+    if (std::none_of(found.begin(), found.end(), [](const auto& f) { return f.rel_path == "SKILL.md"; })) {
+      ctx.out().print("  ⚠ 远端目录 '{}/' 缺 SKILL.md，跳过\n", ctx.out().shown_line(entry.skillRoot));
       continue;
     }
     auto files = skills::download_skill_files(client, entry.source, ref, found);
@@ -117,9 +126,13 @@ void run(Context& ctx, const UpdateArgs& a) {
       if (f.path == "SKILL.md") stamp_skill_md(f, entry.host, entry.source, ref, entry.skillRoot, entry.pinnedRef);
 
     // The entry may be of another project (the lock file records no base):
-    // a canonical folder here without its stamp is not replaced unless --force.
-    skills::AgentFolderPolicy policy{
-        .force = a.force, .copied_by_us = {}, .origin = {.repo = entry.source, .skill_path = entry.skillPath}};
+    // a folder here without its stamp is the user's own, and stays. Update's
+    // --force rewrites this program's folders and lifts the pin; taking over
+    // another's folder is install --force's to do.
+    skills::AgentFolderPolicy policy{.force = false,
+                                     .copied_by_us = {},
+                                     .origin = {.repo = entry.source, .skill_path = entry.skillPath},
+                                     .take_over_hint = "用 quarnctl skill install --force 重装"};
     if (entry.installMode == "copy") policy.copied_by_us = entry.installedAgents;
     skills::check_install_files(files, base, name, agents, policy);
     {

@@ -24,7 +24,7 @@ void run(Context& ctx, const ActivitiesArgs& a) {
   const std::string user = resolve_target_user(ctx, a.username);
   auto act = api::get_user_activities(client, user, api::ActivitiesQuery{.date = a.date});
   if (ctx.json()) return core::print_json(ctx, act);
-  ctx.err().print(fmt::format("{} {} 活动汇总:\n", user, a.date.value_or("当月")));
+  ctx.err().print(fmt::format("{} {} 活动汇总:\n", ctx.err().shown_line(user), a.date.value_or("当月")));
   auto n = [](const std::optional<std::int64_t>& v) { return v.value_or(0); };
   ctx.out().print(
       fmt::format("  Commits:        {}\n"

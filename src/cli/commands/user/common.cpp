@@ -32,13 +32,16 @@ std::string labelled_line(std::string_view label, std::string_view value) {
   return fmt::format("  {} {}\n", pad_chars(label, 14), value);
 }
 
+// A field from the server is one line on a terminal: a line break in it cannot
+// add a field of its own.
 void print_labelled_line(const core::Context& ctx, std::string_view label, const std::optional<std::string>& value) {
-  if (value && !value->empty()) ctx.out().print(labelled_line(label, *value));
+  if (value && !value->empty()) ctx.out().print(labelled_line(label, ctx.out().shown_line(*value)));
 }
 
 void print_user_profile(const core::Context& ctx, const api::UsersResult& u) {
   auto& out = ctx.out();
-  out.print(fmt::format("@{}  ({})\n\n", u.username.value_or("-"), u.nickname.value_or("-")));
+  out.print(
+      fmt::format("@{}  ({})\n\n", out.shown_line(u.username.value_or("-")), out.shown_line(u.nickname.value_or("-"))));
   if (u.bio && !u.bio->empty()) out.print(fmt::format("    {}\n\n", *u.bio));
   print_labelled_line(ctx, "ID", u.id);
   print_labelled_line(ctx, "Email", u.email);

@@ -18,7 +18,7 @@ void run(Context& ctx, const NoArgs&) {
   if (e.system_email_contact) ctx.out().print(labelled_line("System 通知", *e.system_email_contact ? "✓ 开" : "✗ 关"));
   if (e.emails && !e.emails->empty()) {
     ctx.out().print(fmt::format("\n  所有邮箱（{}）:\n", e.emails->size()));
-    for (const auto& addr : *e.emails) ctx.out().print(fmt::format("    - {}\n", addr));
+    for (const auto& addr : *e.emails) ctx.out().print(fmt::format("    - {}\n", ctx.out().shown_line(addr)));
   }
 }
 

@@ -30,8 +30,9 @@ void run(Context& ctx, const ViewArgs& a) {
       {"Cursor:     ", &d.cursor}, {"QuarnMate:  ", &d.quarnmate}, {"QuarnMateCN:", &d.quarnmatecn},
       {"SSH:        ", &d.ssh},    {"RemoteSSH:  ", &d.remoteSsh}, {"JumpURL:    ", &d.jumpUrl},
   };
+  // A link is one line on a terminal: a line break in it cannot add a link.
   for (const auto& [label, link] : links)
-    if (*link && !(*link)->empty()) ctx.out().print("{}{}\n", label, **link);
+    if (*link && !(*link)->empty()) ctx.out().print("{}{}\n", label, ctx.out().shown_line(**link));
 }
 
 }  // namespace

@@ -225,14 +225,20 @@ TEST_F(Issue, ListClosedAfterFiltersOnTheClientAndKeepsFullPages) {
   EXPECT_EQ(r.out, "[\n  {\n    \"closed_at\": \"2024-03-01T00:00:00Z\",\n    \"number\": \"2\"\n  }\n]\n");
 }
 
-// Only a short page or the limit ends the issue walk: a platform that answers
-// the same full page again is walked until the limit is reached.
-TEST_F(Issue, ListWalksOnWhenAFullPageRepeats) {
-  fake.on("GET", "/g/r/-/issues", Reply{.body = issues_json(1, 100)});
-  auto r = in_repo({"issue", "list", "-L", "250"});
+// A platform that answers the same full page again (one that ignores the page
+// asked for) ends the walk there: the limit may be billions, and the repeat
+// holds nothing new.
+TEST_F(Issue, ListEndsAtAFullPageSeenBefore) {
+  // Past the tenth page an empty one, so that a walk that would not stop ends
+  // anyway and fails the test instead of filling the memory.
+  fake.on("GET", "/g/r/-/issues", FakePlatform::Handler([](const RecordedRequest& q) {
+            const bool late = std::stoi(q.query.substr(q.query.find("page=") + 5)) > 10;
+            return Reply{.body = late ? "[]" : issues_json(1, 100)};
+          }));
+  auto r = in_repo({"issue", "list", "-L", "4294967295"});
   EXPECT_EQ(r.exit, 0) << r.err;
-  EXPECT_EQ(fake.request_count(), 3u);
-  EXPECT_EQ(r.err, "\nShowing 250 open issues in g/r\n\n");
+  EXPECT_EQ(fake.request_count(), 2u);
+  EXPECT_EQ(r.err, "\nShowing 100 open issues in g/r\n\n");
 }
 
 // Items the closed-after filter drops never reach the limit, so a platform

@@ -64,6 +64,14 @@ const std::vector<Walk>& walks() {
        },
        "\"u0\"",
        "\"u100\""},
+      {"issue list",
+       {"--json", "issue", "list", "--repo", "g/r", "-L", "4294967295"},
+       "/g/r/-/issues",
+       [](int k) {
+         return k < 0 ? "[]" : "[" + items(k, [](int n) { return fmt::format(R"({{"number":"{}","title":"t{}x"}})", n, n); }) + "]";
+       },
+       "\"t0x\"",
+       "\"t100x\""},
       {"workspace list",
        {"--json", "workspace", "list"},
        "/workspace/list",

@@ -38,6 +38,7 @@ TEST_F(SkillOwnership, RemoveInAnotherProjectDeletesOnlyWhatThisProgramMade) {
   const fs::path canonical = project_b.path() / ".agents/skills/pdf";
   const fs::path claude = project_b.path() / ".claude/skills/pdf";
   const std::string c = canonical.string(), l = claude.string();
+  TempDir elsewhere;
   const std::string keep_c = "  [keep] canonical 不是 quarnctl 创建的，保留: " + c + "\n";
   const std::string keep_l = "  [keep] claude-code 不是 quarnctl 创建的，保留: " + l + "\n";
   const std::string entry_stays = "  ⚠ 此处只有不是 quarnctl 创建的目录（安装在别处），lockfile entry 保留\n";
@@ -117,6 +118,23 @@ TEST_F(SkillOwnership, RemoveInAnotherProjectDeletesOnlyWhatThisProgramMade) {
        true,
        "1 skill(s) from lockfile; 1 dirs deleted from disk; 0 missing",
        {".agents/skills/pdf/SKILL.md"}},
+      {"this program's copies reached through links that lead out of the project",
+       [&] {
+         fs::create_directories(elsewhere.path() / "skills");
+         fs::create_directories(elsewhere.path() / "claude");
+         fs::copy(a_canonical, elsewhere.path() / "skills/pdf", fs::copy_options::recursive);
+         fs::copy(a_canonical, elsewhere.path() / "claude/pdf", fs::copy_options::recursive);
+         fs::create_directories(project_b.path() / ".agents");
+         fs::create_directory_symlink(elsewhere.path() / "skills", project_b.path() / ".agents/skills");
+         fs::create_directories(project_b.path() / ".claude");
+         fs::create_directory_symlink(elsewhere.path() / "claude", project_b.path() / ".claude/skills");
+       },
+       "  [keep] canonical 的上级目录是指向安装根目录 " + project_b.str() + " 之外的符号链接，保留: " + c + "\n" +
+           "  [keep] claude-code 的上级目录是指向安装根目录 " + project_b.str() + " 之外的符号链接，保留: " + l + "\n" +
+           entry_stays,
+       false,
+       "0 skill(s) from lockfile; 0 dirs deleted from disk; 0 missing",
+       {".agents/skills/pdf/SKILL.md", ".agents/skills/pdf/notes.txt", ".claude/skills/pdf/SKILL.md"}},
       {"nothing of the skill here",
        [] {},
        "  [skip] canonical 不存在: " + c + "\n  [skip] claude-code 不存在: " + l + "\n  ✓ removed\n",
@@ -278,6 +296,168 @@ TEST_F(SkillOwnership, AnUpdateDoesNotWriteBackAnEntryThatWentMeanwhile) {
     const bool has_skill = ::lstat((project_a.path() / ".agents/skills/pdf/SKILL.md").c_str(), &after) == 0;
     EXPECT_EQ(has_skill, had_skill) << "the folder is not brought back";
     if (had_skill && has_skill) EXPECT_EQ(after.st_ino, before.st_ino) << "nor rewritten";
+  }
+}
+
+// The entry of a copy install records no base: in another project a real
+// folder where the agent's copy would be is that copy only with the entry's
+// stamp, and update's --force (which lifts pins and rewrites) takes over
+// nothing else.
+TEST_F(SkillOwnership, AnUpdateElsewhereReplacesOnlyThisProgramsOwnFolders) {
+  const fs::path claude = project_b.path() / ".claude/skills/pdf";
+  const fs::path canonical = project_b.path() / ".agents/skills/pdf";
+  const std::string hint = "\n\n提示：确认可以覆盖后用 quarnctl skill install --force 重装\n";
+  struct Case {
+    const char* what;
+    std::function<void()> setup;
+    std::vector<std::string> extra;  // options of the update
+    std::string refusal;             // empty: the update goes through
+  };
+  const std::vector<Case> cases = {
+      {"the user's own folder where the copy would be",
+       [&] {
+         project_b.write(".claude/skills/pdf/SKILL.md", kHandMade);
+         project_b.write(".claude/skills/pdf/mine.txt", "mine");
+       },
+       {},
+       "agent 目录已存在且不是 quarnctl 创建的：" + claude.string() + hint},
+      {"a folder stamped for another source where the copy would be",
+       [&] { project_b.write(".claude/skills/pdf/SKILL.md", stamped_by("x/y/z", "skills/pdf/SKILL.md")); },
+       {},
+       "agent 目录已存在且不是 quarnctl 创建的：" + claude.string() + hint},
+      {"forced: the user's own folder where the copy would be",
+       [&] { project_b.write(".claude/skills/pdf/mine.txt", "mine"); },
+       {"--force"},
+       "agent 目录已存在且不是 quarnctl 创建的：" + claude.string() + hint},
+      {"forced: the user's own skill folder",
+       [&] {
+         project_b.write(".agents/skills/pdf/SKILL.md", kHandMade);
+         project_b.write(".agents/skills/pdf/mine.txt", "mine");
+       },
+       {"--force"},
+       "skill 目录已存在且不是 quarnctl 创建的：" + canonical.string() + hint},
+      {"this program's copy",
+       [&] {
+         fs::create_directories(claude.parent_path());
+         fs::copy(project_a.path() / ".claude/skills/pdf", claude, fs::copy_options::recursive);
+       },
+       {},
+       ""},
+      {"forced: this program's copy and skill folder",
+       [&] {
+         fs::create_directories(claude.parent_path());
+         fs::copy(project_a.path() / ".claude/skills/pdf", claude, fs::copy_options::recursive);
+         fs::create_directories(canonical.parent_path());
+         fs::copy(project_a.path() / ".agents/skills/pdf", canonical, fs::copy_options::recursive);
+       },
+       {"--force"},
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (TempDir* d : {&project_a, &project_b})
+      for (const auto& e : fs::directory_iterator(d->path())) fs::remove_all(e.path());
+    fs::remove(lock_file());
+    serve_install();
+    ASSERT_EQ(
+        run({"skill", "install", "o/g/r", "pdf", "--copy", "--dir", project_a.str(), "--agent", "claude-code"}).exit,
+        0);
+    c.setup();
+    serve_update("s9");
+    const Tree before = snapshot();
+    std::vector<std::string> args = {"skill", "update", "pdf", "--dir", project_b.str(), "--agent", "claude-code"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+
+    auto r = run(args);
+    if (c.refusal.empty()) {
+      EXPECT_EQ(r.exit, 0) << r.err;
+      EXPECT_TRUE(fs::is_symlink(claude)) << "this program's copy gives way to the link";
+      EXPECT_NE(lock_text().find("\"sha\": \"s9\""), std::string::npos) << lock_text();
+      continue;
+    }
+    EXPECT_EQ(r.exit, 1) << r.out;
+    EXPECT_EQ(r.err, "错误: " + c.refusal + "\n");
+    EXPECT_EQ(change_lines(tree_changes(before, snapshot())), "<none>") << "refused before anything changed";
+  }
+}
+
+// A tool's skills folder that is a link to the canonical skills folder (or
+// the other way round) holds the canonical folder itself: install leaves it
+// so, and remove counts it once.
+TEST_F(SkillOwnership, AnAgentsSkillsFolderLinkedToTheCanonicalOneIsThatFolder) {
+  const fs::path canonical = project_b.path() / ".agents/skills/pdf";
+  struct Case {
+    const char* what;
+    std::function<void()> setup;
+    const char* link;  // the user's link, below b
+  };
+  const std::vector<Case> cases = {
+      {"the agent's folder links to the canonical one",
+       [&] {
+         fs::create_directories(project_b.path() / ".agents/skills");
+         fs::create_directories(project_b.path() / ".claude");
+         fs::create_directory_symlink("../.agents/skills", project_b.path() / ".claude/skills");
+       },
+       ".claude/skills"},
+      {"the canonical folder links to the agent's",
+       [&] {
+         fs::create_directories(project_b.path() / ".claude/skills");
+         fs::create_directories(project_b.path() / ".agents");
+         fs::create_directory_symlink("../.claude/skills", project_b.path() / ".agents/skills");
+       },
+       ".agents/skills"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : fs::directory_iterator(project_b.path())) fs::remove_all(e.path());
+    fs::remove(lock_file());
+    c.setup();
+    serve_install();
+    auto r = install_into(project_b, "claude-code");
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(project_b.read(".agents/skills/pdf/notes.txt"), "notes");
+    EXPECT_TRUE(fs::is_symlink(project_b.path() / c.link)) << "the user's link stays";
+    EXPECT_FALSE(fs::is_symlink(canonical)) << "no link of the folder to itself";
+    EXPECT_NE(lock_text().find("\"pdf\""), std::string::npos);
+
+    auto rm = run({"skill", "remove", "pdf", "--dir", project_b.str()});
+    ASSERT_EQ(rm.exit, 0) << rm.err;
+    EXPECT_EQ(rm.out, "📂 base:    " + project_b.str() + "\n📋 targets: 1 skill(s) to remove\n\n── pdf ──\n" +
+                          "  [del] canonical: " + canonical.string() + "\n  ✓ removed\n" +
+                          "\n🎉 removed 1 skill(s) from lockfile; 1 dirs deleted from disk; 0 missing dirs skipped\n");
+    EXPECT_FALSE(fs::exists(canonical));
+  }
+}
+
+// A remote skill folder that lost its SKILL.md would be installed with no
+// stamp, and this program could then neither update nor remove its own
+// folder: the update passes it over and the install stays as it is.
+TEST_F(SkillOwnership, AnUpdateWhoseRemoteLostItsSkillFileLeavesTheInstallAsItIs) {
+  for (bool force : {false, true}) {
+    SCOPED_TRACE(force ? "forced" : "plain");
+    for (const auto& e : fs::directory_iterator(project_a.path())) fs::remove_all(e.path());
+    fs::remove(lock_file());
+    serve_install();
+    ASSERT_EQ(install_into(project_a, "claude-code").exit, 0);
+    fake.on(
+        "GET", "/o/g/r/-/git/contents/skills/pdf",
+        Reply{.body = R"({"entries":[{"name":"notes.txt","path":"skills/pdf/notes.txt","type":"blob","sha":"n2"}]})"});
+    const Tree before = snapshot();
+    std::vector<std::string> args = {"skill", "update", "pdf", "--dir", project_a.str(), "--agent", "claude-code"};
+    if (force) args.push_back("--force");
+
+    auto r = run(args);
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_NE(
+        r.out.find("  ⚠ 远端目录 'skills/pdf/' 缺 SKILL.md，跳过\n\n🎉 updated 0 skill(s) / 0 files; up-to-date 0; "
+                   "pinned skipped 0\n"),
+        std::string::npos)
+        << r.out;
+    EXPECT_EQ(change_lines(tree_changes(before, snapshot())), "<none>");
+    auto rm = run({"skill", "remove", "pdf", "--dir", project_a.str()});
+    ASSERT_EQ(rm.exit, 0) << rm.err;
+    EXPECT_NE(rm.out.find("  [del] canonical: "), std::string::npos) << rm.out;
+    EXPECT_EQ(lock_text().find("\"pdf\""), std::string::npos) << "the skill is still this program's to remove";
   }
 }
 

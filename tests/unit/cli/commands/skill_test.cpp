@@ -16,6 +16,9 @@
 #include <vector>
 
 #include "../handler_harness.h"
+#include "support/hostile_text.h"
+#include "json/value.h"
+#include "json/writer.h"
 #include "skill_fixture.h"
 #include "skills/installer.h"
 #include "skills/source.h"
@@ -137,8 +140,10 @@ TEST_F(Skill, PinFetchesTheRefItRecords) {
   EXPECT_NE(lock_text().find("\"ref\": \"v0\""), std::string::npos);
   EXPECT_NE(dest.read(".agents/skills/pdf/SKILL.md")->find("quarn-pinned: v0"), std::string::npos);
 
+  // Refused for the mismatch itself, not for the skill already installed.
   auto mismatch = run({"skill", "install", "o/g/r@v2", "--pin", "v0", "--dir", dest.str(), "--agent", "cursor"});
   EXPECT_EQ(mismatch.exit, 1);
+  EXPECT_NE(mismatch.err.find("--pin v0 与 source 中的 @v2 不一致"), std::string::npos) << mismatch.err;
 }
 
 TEST_F(Skill, AFailingSkillLeavesDiskAndLockInAgreement) {
@@ -189,6 +194,40 @@ TEST_F(Skill, ListUpdateAndRemove) {
   EXPECT_FALSE(fs::exists(dest.path() / ".agents/skills/pdf"));
   EXPECT_EQ(run({"skill", "list"}).out,
             "（无已安装 quarn skill；lockfile: " + (home.path() / ".agents/.skill-lock.json").string() + "）\n");
+}
+
+// The lock file is shared with other tools and the refs in it, like the
+// server's, are outside text: on a terminal each status line that shows one
+// stays one line, with no control of its own, over generated refs.
+TEST_F(Skill, StatusLinesShowOutsideRefsOnOneLineEach) {
+  ASSERT_EQ(install().exit, 0);
+  const std::string installed = lock_text();
+  const std::string recorded = "\"ref\": \"v1\"";
+  ASSERT_NE(installed.find(recorded), std::string::npos) << installed;
+  HostileText gen(2718);
+  for (int seed = 0; seed < 60; ++seed) {
+    const std::string ref = gen.next_utf8(6);
+    SCOPED_TRACE(util::debug_quote(ref));
+    std::string lock = installed;
+    lock.replace(lock.find(recorded), recorded.size(), "\"ref\": " + json::write_compact(json::Value(ref)));
+    home.write(".agents/.skill-lock.json", lock);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"skill", "update", "pdf", "--dir", dest.str(), "--agent", "claude-code"},
+          std::vector<std::string>{"skill", "list"}}) {
+      auto r = run(args, {.terminal = true});
+      ASSERT_EQ(r.exit, 0) << r.err;
+      EXPECT_EQ(foreign_control(r.out, {}), "") << util::debug_quote(r.out);
+      const auto lines = lines_of(r.out);
+      if (args[1] == "update") {
+        auto at = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("  [ref]"); });
+        ASSERT_NE(at, lines.end()) << r.out;
+        ASSERT_NE(at + 1, lines.end());
+        EXPECT_TRUE(at[1].starts_with("  [download]")) << r.out;
+      } else {
+        EXPECT_EQ(lines.size(), 7u) << r.out;
+      }
+    }
+  }
 }
 
 TEST_F(Skill, RemoveChecksEveryNameFirstAndLeavesOtherToolsAlone) {
@@ -284,9 +323,10 @@ TEST_F(Skill, ARefusedCommandChangesNothingOnDiskNorInTheLockFile) {
          change_remote_sha();
        },
        {"skill", "update", "pdf", "--dir", dest.str(), "--agent", "claude-code"},
-       "agent 目录已存在且不是 quarnctl 创建的",
+       "agent 目录已存在且不是 quarnctl 创建的：" + (dest.path() / ".claude/skills/pdf").string() +
+           "\n\n提示：确认可以覆盖后用 quarnctl skill install --force 重装\n",
        {dest.path() / ".agents/skills/pdf/SKILL.md", claude_dir()},
-       {"skill", "update", "pdf", "--dir", dest.str(), "--agent", "claude-code", "--force"}},
+       {"skill", "install", "o/g/r", "--dir", dest.str(), "--agent", "claude-code", "--force"}},
       {"install over a skill folder of the user's own, with no entry in the lock file",
        [&] { dest.write(".agents/skills/pdf/SKILL.md", hand_made); },
        {"skill", "install", "o/g/r", "--dir", dest.str(), "--agent", "claude-code"},
@@ -303,7 +343,29 @@ TEST_F(Skill, ARefusedCommandChangesNothingOnDiskNorInTheLockFile) {
        {"skill", "update", "pdf", "--dir", dest.str(), "--agent", "claude-code"},
        "skill 目录已存在且不是 quarnctl 创建的：" + (dest.path() / ".agents/skills/pdf").string(),
        {dest.path() / ".agents/skills/pdf/SKILL.md", elsewhere.path() / ".agents/skills/pdf/SKILL.md"},
-       {"skill", "update", "pdf", "--dir", dest.str(), "--agent", "claude-code", "--force"}},
+       {"skill", "install", "o/g/r", "--dir", dest.str(), "--agent", "claude-code", "--force"}},
+      // Update's --force rewrites this program's folders and lifts a pin; it
+      // takes over no folder of the user's own.
+      {"forced update where the skill folder is the user's own and the entry's install is elsewhere",
+       [&] {
+         ASSERT_EQ(run({"skill", "install", "o/g/r", "--dir", elsewhere.str(), "--agent", "cursor"}).exit, 0);
+         dest.write(".agents/skills/pdf/SKILL.md", hand_made);
+         dest.write(".agents/skills/pdf/mine.txt", "mine");
+       },
+       {"skill", "update", "pdf", "--force", "--dir", dest.str(), "--agent", "claude-code"},
+       "skill 目录已存在且不是 quarnctl 创建的：" + (dest.path() / ".agents/skills/pdf").string() +
+           "\n\n提示：确认可以覆盖后用 quarnctl skill install --force 重装\n",
+       {dest.path() / ".agents/skills/pdf/SKILL.md", dest.path() / ".agents/skills/pdf/mine.txt"},
+       {"skill", "install", "o/g/r", "--dir", dest.str(), "--agent", "claude-code", "--force"}},
+      {"forced update with a folder of the user's own where a link would go",
+       [&] {
+         ASSERT_EQ(run({"skill", "install", "o/g/r", "--dir", dest.str(), "--agent", "cursor"}).exit, 0);
+         dest.write(".claude/skills/pdf/mine.txt", "mine");
+       },
+       {"skill", "update", "pdf", "--force", "--dir", dest.str(), "--agent", "claude-code"},
+       "agent 目录已存在且不是 quarnctl 创建的：" + (dest.path() / ".claude/skills/pdf").string(),
+       {dest.path() / ".agents/skills/pdf/SKILL.md", claude_dir()},
+       {}},
       {"install over files kept by remove --keep-files",
        [&] {
          ASSERT_EQ(run({"skill", "install", "o/g/r", "--dir", dest.str(), "--agent", "cursor"}).exit, 0);

@@ -1,16 +1,18 @@
 // Server and shared-file text through the commands that show it on a
 // terminal, over generated inputs: list rows, view pages, the lock file's
-// rows, the browse screen and log lines bring no control of the text's own,
-// keep their layout, and show the server's escapes as nothing but their
-// visible form (the same run with every ESC spelled out as "^[" beforehand
-// prints the same bytes).
+// rows, the account lines of auth status, the browse screen and log lines
+// bring no control of the text's own, keep their layout, and show the
+// server's escapes as nothing but their visible form (the same run with
+// every ESC spelled out as "^[" beforehand prints the same bytes).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -115,6 +117,95 @@ TEST_F(TerminalRoads, IssueListRows) {
         for (std::size_t i = 0; i < count; ++i)
           EXPECT_TRUE(lines[i + 1].starts_with("#" + std::to_string(i + 1) + " ")) << lines[i + 1];
       });
+}
+
+// `issue status`: its two sections are the program's own painted rows, and
+// a title or priority from the server stays on its issue's row, its colours
+// and line breaks shown, not obeyed.
+TEST_F(TerminalRoads, IssueStatusRows) {
+  fake.on("GET", "/user", Reply{.body = R"({"id":"1","username":"me","nickname":"M","email":"m@x"})"});
+  fake.on("GET", "/g/r/-/issues", [&](const RecordedRequest&) { return Reply{.body = reply}; });
+  std::size_t count = 0;
+  each_seed(
+      150, {"--repo", "g/r", "issue", "status"},
+      [&](Texts& t) {
+        Array issues;
+        count = 1 + t.pick(6);
+        for (std::size_t i = 0; i < count; ++i)
+          issues.push_back(Value(Object{
+              {"number", Value(std::to_string(i + 1))}, {"title", Value(t.next())}, {"priority", Value(t.next(2))}}));
+        reply = body(Value(std::move(issues)));
+      },
+      [&](const std::string& out) {
+        std::vector<std::string> lines;
+        for (const auto& l : lines_of(out)) lines.push_back(util::strip_ansi(l));
+        // A blank line, the repository, a blank line, then each section: its
+        // title, one row per issue, a blank line.
+        ASSERT_EQ(lines.size(), 3 + 2 * (count + 2)) << util::debug_quote(out);
+        for (const std::size_t section : {std::size_t{3}, 3 + count + 2}) {
+          EXPECT_TRUE(lines[section].starts_with("Issues ")) << lines[section];
+          for (std::size_t i = 0; i < count; ++i)
+            EXPECT_TRUE(lines[section + 1 + i].starts_with("  #" + std::to_string(i + 1) + " "))
+                << lines[section + 1 + i];
+          EXPECT_EQ(lines[section + 1 + count], "");
+        }
+      });
+}
+
+// Sets an environment variable for a scope, and puts back what was there.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    if (const char* v = std::getenv(name)) old_ = v;
+    if (value) ::setenv(name, value, 1);
+    else ::unsetenv(name);
+  }
+  ~ScopedVariable() {
+    if (old_) ::setenv(name_, old_->c_str(), 1);
+    else ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// `auth status` on a terminal: the account name the platform reports is
+// painted, and stays one safe part of its line.
+TEST_F(TerminalRoads, AuthStatusLines) {
+  TempDir certs_dir;
+  const auto certs = TestCertificates::generate(certs_dir.path());
+  FakePlatform tls(certs);
+  ScopedVariable ca("SSL_CERT_FILE", certs.ca_cert.string().c_str());
+  ScopedVariable env_token("QUARN_TOKEN", nullptr);
+  const std::string domain = "localhost:" + std::to_string(tls.port());
+  home.config("[auth.\"" + domain + "\"]\nuser = \"alice\"\n\n[auth.\"" + domain +
+              "\".users.alice]\nstorage = \"config\"\ntoken = \"tok-0123456789\"\n");
+  tls.on("GET", "/user", [&](const RecordedRequest&) { return Reply{.body = reply}; });
+  // The command paints its marks itself (no table, no style module).
+  std::vector<std::string> own = own_;
+  for (const char* sgr : {"\x1b[0m", "\x1b[1m", "\x1b[31m", "\x1b[32m", "\x1b[33m", "\x1b[38;5;8m", "\x1b[39m"})
+    own.emplace_back(sgr);
+  for (std::uint64_t seed = 1; seed <= 100; ++seed) {
+    std::string errs[2];
+    for (int spelled = 0; spelled < 2; ++spelled) {
+      Texts t{HostileText(seed), spelled == 1};
+      reply = body(Value(Object{
+          {"id", Value("1")}, {"username", Value(t.next(4))}, {"nickname", Value("N")}, {"email", Value("a@x")}}));
+      auto r = run({"--domain", domain, "auth", "status"}, {.terminal = true});
+      ASSERT_EQ(r.exit, 0) << "seed " << seed << ": " << r.err;
+      SCOPED_TRACE("seed " + std::to_string(seed) + ": " + util::debug_quote(r.err));
+      EXPECT_EQ(foreign_control(r.err, own, "\n"), "");
+      std::vector<std::string> lines;
+      for (const auto& l : lines_of(r.err)) lines.push_back(util::strip_ansi(l));
+      ASSERT_EQ(lines.size(), 5u);
+      EXPECT_TRUE(lines[1].starts_with("  ✓ 已登录到 " + domain + "，账号 ")) << lines[1];
+      EXPECT_TRUE(lines[1].ends_with(" (config file)")) << lines[1];
+      EXPECT_EQ(lines[2], "  - Active account: true");
+      errs[spelled] = r.err;
+    }
+    EXPECT_EQ(errs[0], errs[1]) << "seed " << seed << ": an escape of the server's counted as more than its text";
+  }
 }
 
 // `issue view` with its comments: the field table keeps one row per field
@@ -245,6 +336,326 @@ TEST_F(TerminalRoads, ReleaseViewPage) {
         EXPECT_EQ(lines[2], "作者: " + util::terminal_line(author));
         EXPECT_TRUE(lines[3].starts_with("发布时间: ")) << lines[3];
       });
+}
+
+// `issue status` and `pr status`: each issue or pull request is one row in
+// its section, whatever its fields hold (an age the server wrote as no time
+// among them: it is shown as its text), and no colour of the server's is obeyed.
+TEST_F(TerminalRoads, StatusSectionRows) {
+  fake.on("GET", "/user", Reply{.body = R"({"id":"1","username":"me","nickname":"M","email":"m@x"})"});
+  fake.on("GET", "/g/r/-/issues", [&](const RecordedRequest&) { return Reply{.body = reply}; });
+  fake.on("GET", "/g/r/-/pulls", [&](const RecordedRequest&) { return Reply{.body = second_reply}; });
+  std::size_t count = 0;
+  const auto serve = [&](Texts& t) {
+    Array issues, pulls;
+    count = 1 + t.pick(4);
+    for (std::size_t i = 0; i < count; ++i) {
+      issues.push_back(Value(Object{{"number", Value(t.next(2))},
+                                    {"title", Value(t.next())},
+                                    {"priority", Value(t.next(2))},
+                                    {"updated_at", Value(t.next(3))}}));
+      pulls.push_back(Value(Object{{"number", Value(t.next(2))},
+                                   {"title", Value(t.next())},
+                                   {"head", Value(Object{{"ref", Value("h" + t.next(2))}})},
+                                   {"base", Value(Object{{"ref", Value(t.next(2))}})},
+                                   {"mergeable_state", Value(t.pick(2) ? std::string("mergeable") : t.next(2))},
+                                   {"updated_at", Value(t.next(3))}}));
+    }
+    reply = body(Value(std::move(issues)));
+    second_reply = body(Value(std::move(pulls)));
+  };
+  // The rows of each section: the lines after its bold title, up to the blank line.
+  const auto rows_after = [](const std::vector<std::string>& lines, const std::string& title) {
+    std::size_t n = 0;
+    const auto at = std::find(lines.begin(), lines.end(), tui::paint_bold(title));
+    for (auto it = at == lines.end() ? at : at + 1; it != lines.end() && !it->empty(); ++it) {
+      EXPECT_TRUE(it->starts_with("  ")) << *it;
+      ++n;
+    }
+    return n;
+  };
+  each_seed(20, {"--repo", "g/r", "issue", "status"}, serve, [&](const std::string& out) {
+    const auto lines = lines_of(out);
+    EXPECT_EQ(rows_after(lines, "Issues assigned to you"), count) << out;
+    EXPECT_EQ(rows_after(lines, "Issues opened by you"), count) << out;
+  });
+  each_seed(20, {"--repo", "g/r", "pr", "status"}, serve, [&](const std::string& out) {
+    const auto lines = lines_of(out);
+    EXPECT_EQ(rows_after(lines, "Created by you"), count) << out;
+    EXPECT_EQ(rows_after(lines, "Requesting a code review from you"), count) << out;
+  });
+}
+
+// Pages of labelled fields (`user show`, `user emails`, `knowledge view`,
+// `commit show`) and plain lists (`knowledge models`): one line per field or
+// name, starting with its label, however the server's text breaks.
+TEST_F(TerminalRoads, LabelledFieldsStayOnTheirLine) {
+  struct Road {
+    std::vector<std::string> args;
+    std::string path;
+    std::function<std::string(Texts&)> answer;
+    std::vector<std::string> starts;  // each line's start, in order (the lines after them are not checked)
+  };
+  const auto user_fields = [](Texts& t) {
+    return body(Value(Object{{"username", Value(t.next(3))},
+                             {"nickname", Value(t.next(3))},
+                             {"email", Value("e" + t.next(3))},
+                             {"company", Value("c" + t.next(3))},
+                             {"location", Value("l" + t.next(3))},
+                             {"address", Value("a" + t.next(3))},
+                             {"site", Value("s" + t.next(3))}}));
+  };
+  const std::vector<Road> roads = {
+      {{"user", "show", "u"},
+       "/users/u",
+       user_fields,
+       {"@", "", "  Email ", "  Company ", "  Location ", "  Address ", "  Site ", "", "  统计:"}},
+      {{"user", "emails"},
+       "/user/emails",
+       [](Texts& t) {
+         return body(Value(Object{{"email", Value("g" + t.next(3))},
+                                  {"contact_email", Value("c" + t.next(3))},
+                                  {"emails", Value(Array{Value(t.next(3)), Value(t.next(3))})}}));
+       },
+       {"  Git Email ", "  Contact ", "", "  所有邮箱（2）:", "    - ", "    - "}},
+      {{"knowledge", "view"},
+       "/g/r/-/knowledge/base",
+       [](Texts& t) {
+         return body(Value(Object{{"id", Value(t.next(3))},
+                                  {"last_commit_sha", Value(t.next(3))},
+                                  {"embedding_model", Value(Object{{"name", Value(t.next(3))}})},
+                                  {"include", Value(t.next(3))},
+                                  {"exclude", Value(t.next(3))}}));
+       },
+       {"ID ", "LastCommitSha ", "Model ", "Include ", "Exclude "}},
+      {{"knowledge", "models"},
+       "/g/r/-/knowledge/embedding/models",
+       [](Texts& t) {
+         return body(Value(
+             Array{Value(Object{{"name", Value("m" + t.next(3))}}), Value(Object{{"name", Value("m" + t.next(3))}})}));
+       },
+       {"m", "m"}},
+      {{"commit", "show", "abc"},
+       "/g/r/-/git/commits/abc",
+       [](Texts& t) {
+         Value sig(Object{{"name", Value(t.next(3))}, {"email", Value(t.next(3))}});
+         return body(Value(Object{{"sha", Value(t.next(3))},
+                                  {"commit", Value(Object{{"author", sig}, {"committer", sig}})},
+                                  {"parents", Value(Array{Value(Object{{"sha", Value(t.next(2))}})})}}));
+       },
+       {"commit ", "Author:    ", "AuthorDate:", "Commit:    ", "CommitDate:", "Parents:   "}},
+      {{"repo", "file", "head"},
+       "/g/r/-/git/head",
+       [](Texts& t) {
+         return body(Value(Object{{"name", Value(t.next(3))}, {"protected", Value(true)}}));
+       },
+       {"Name ", "Protected "}},
+      {{"repo", "branch", "view", "b"},
+       "/g/r/-/git/branches/b",
+       [](Texts& t) {
+         return body(Value(Object{
+             {"name", Value(t.next(3))},
+             {"commit",
+              Value(Object{{"sha", Value(t.next(3))}, {"author", Value(Object{{"username", Value(t.next(3))}})}})}}));
+       },
+       {"Name ", "Locked ", "Protected ", "Commit SHA ", "Author "}},
+      {{"repo", "tag", "view", "v1"},
+       "/g/r/-/git/tags/v1",
+       [](Texts& t) {
+         return body(Value(
+             Object{{"name", Value(t.next(3))}, {"target", Value(t.next(3))}, {"target_type", Value(t.next(3))}}));
+       },
+       {"Name ", "Target ", "Target Type "}},
+      {{"repo", "code-issue", "view", "7"},
+       "/g/r/-/code/issues/7",
+       [](Texts& t) {
+         return body(Value(Object{{"id", Value(t.next(3))},
+                                  {"risk_level", Value(t.next(3))},
+                                  {"rule", Value(t.next(3))},
+                                  {"file_path", Value(t.next(3))},
+                                  {"author_name", Value(t.next(3))}}));
+       },
+       {"ID ", "Risk Level ", "Rule ", "Rule Title ", "State ", "Tool ", "Location ", "Revision ", "Occur Version ",
+        "Author "}},
+      {{"workspace", "view", "--sn", "w1"},
+       "/g/r/-/workspace/detail/w1",
+       [](Texts& t) {
+         return body(Value(Object{
+             {"webide", Value("w" + t.next(3))}, {"vscode", Value("v" + t.next(3))}, {"ssh", Value("s" + t.next(3))}}));
+       },
+       {"WebIDE:     ", "VSCode:     ", "SSH:        "}},
+      {{"build", "status", "sn1"},
+       "/g/r/-/build/status/sn1",
+       [](Texts& t) {
+         Value labels(Array{Value(Object{{"key", Value(t.next(2))}, {"value", Value(Array{Value(t.next(2))})}})});
+         return body(
+             Value(Object{{"status", Value(t.next(2))},
+                          {"pipelinesStatus", Value(Object{{"p" + t.next(2), Value(Object{{"name", Value(t.next(3))},
+                                                                                          {"status", Value(t.next(2))},
+                                                                                          {"labels", labels}})}})}}));
+       },
+       {"构建号:   sn1", "状态:     ", "", "流水线 p", "  状态:   ", "  Labels: "}},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.path);
+    fake.on("GET", road.path, [&](const RecordedRequest&) { return Reply{.body = reply}; });
+    std::vector<std::string> args = {"--repo", "g/r"};
+    args.insert(args.end(), road.args.begin(), road.args.end());
+    each_seed(
+        40, args, [&](Texts& t) { reply = road.answer(t); },
+        [&](const std::string& out) {
+          const auto lines = lines_of(out);
+          ASSERT_GE(lines.size(), road.starts.size()) << out;
+          for (std::size_t i = 0; i < road.starts.size(); ++i)
+            EXPECT_TRUE(road.starts[i].empty() ? lines[i].empty() : lines[i].starts_with(road.starts[i]))
+                << "line " << i << ": " << lines[i];
+        });
+  }
+}
+
+// Tables whose short sha is cut from the server's text (`commit list`,
+// `pr commits`, `npc commits`, `npc prs`): one row per commit, and the cut
+// counts what is shown, so an escape is no more than its visible form.
+TEST_F(TerminalRoads, ShortShaRows) {
+  struct Road {
+    std::vector<std::string> args;
+    std::string path;
+    bool paged;  // the rows are the "items" of a page
+  };
+  const std::vector<Road> roads = {{{"commit", "list"}, "/g/r/-/git/commits", false},
+                                   {{"pr", "commits", "1"}, "/g/r/-/pulls/1/commits", false},
+                                   {{"npc", "commits"}, "/g/r/-/npc-observability/commits", true},
+                                   {{"npc", "prs"}, "/g/r/-/npc-observability/prs", true}};
+  std::size_t count = 0;
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.path);
+    fake.on("GET", road.path, [&](const RecordedRequest&) { return Reply{.body = reply}; });
+    std::vector<std::string> args = {"--repo", "g/r"};
+    args.insert(args.end(), road.args.begin(), road.args.end());
+    each_seed(
+        60, args,
+        [&](Texts& t) {
+          Array rows;
+          count = 1 + t.pick(5);
+          for (std::size_t i = 0; i < count; ++i) {
+            Value sig(Object{{"name", Value(t.next(2))}, {"date", Value(t.next(2))}});
+            rows.push_back(Value(Object{{"sha", Value(t.next(2))},
+                                        {"author", Value(Object{{"username", Value(t.next(2))}})},
+                                        {"commit", Value(Object{{"author", sig}, {"message", Value(t.next(3))}})},
+                                        {"npc_name", Value(t.next(2))},
+                                        {"ref", Value(t.next(2))},
+                                        {"state", Value(t.next(2))}}));
+          }
+          reply = road.paged ? body(Value(Object{{"items", Value(std::move(rows))}})) : body(Value(std::move(rows)));
+        },
+        [&](const std::string& out) {
+          const auto lines = lines_of(out);
+          ASSERT_EQ(lines.size(), count + 1) << out;
+          EXPECT_TRUE(lines[0].starts_with(road.paged ? "TIME " : "SHA ")) << lines[0];
+        });
+  }
+}
+
+// `pr checks`: the summary line on standard error stays one line.
+TEST_F(TerminalRoads, ChecksSummaryLine) {
+  fake.on("GET", "/g/r/-/pulls/1/commit-statuses", [&](const RecordedRequest&) { return Reply{.body = reply}; });
+  ScopedTerminalSize size(100, 40);
+  for (std::uint64_t seed = 1; seed <= 60; ++seed) {
+    std::string errs[2];
+    for (int spelled = 0; spelled < 2; ++spelled) {
+      Texts t{HostileText(seed), spelled == 1};
+      reply = body(Value(Object{{"state", Value(t.next(3))},
+                                {"sha", Value(t.next(2))},
+                                {"statuses", Value(Array{Value(Object{{"state", Value(t.next(2))}})})}}));
+      auto r = run({"pr", "checks", "1"}, {.terminal = true});
+      ASSERT_EQ(r.exit, 0) << r.err;
+      errs[spelled] = r.err;
+    }
+    SCOPED_TRACE("seed " + std::to_string(seed) + ": " + util::debug_quote(errs[0]));
+    EXPECT_EQ(foreign_control(errs[0], own_), "");
+    const auto lines = lines_of(errs[0]);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "");
+    EXPECT_TRUE(lines[1].starts_with("PR #1 CI 状态：")) << lines[1];
+    EXPECT_EQ(lines[2], "");
+    // The summary line's short sha is cut from what is shown.
+    EXPECT_EQ(lines[1], lines_of(errs[1])[1]);
+  }
+}
+
+// `build start`: the notice on standard error keeps one line per field.
+TEST_F(TerminalRoads, BuildStartNoticeLines) {
+  fake.on("POST", "/g/r/-/build/start", [&](const RecordedRequest&) { return Reply{.body = reply}; });
+  ScopedTerminalSize size(100, 40);
+  for (std::uint64_t seed = 1; seed <= 60; ++seed) {
+    Texts t{HostileText(seed), false};
+    reply = body(Value(
+        Object{{"success", Value(true)}, {"sn", Value("s" + t.next(3))}, {"buildLogUrl", Value("u" + t.next(3))}}));
+    auto r = run({"--repo", "g/r", "build", "start", "--branch", "main"}, {.terminal = true});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    SCOPED_TRACE("seed " + std::to_string(seed) + ": " + util::debug_quote(r.err));
+    EXPECT_EQ(foreign_control(r.err, own_), "");
+    const auto lines = lines_of(r.err);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "✓ 构建已触发");
+    EXPECT_TRUE(lines[1].starts_with("  构建号: s")) << lines[1];
+    EXPECT_TRUE(lines[2].starts_with("  日志: u")) << lines[2];
+  }
+}
+
+// `label create` and `label edit`: the notice names the label the server
+// answered with, on one line.
+TEST_F(TerminalRoads, LabelNoticeLines) {
+  fake.on("POST", "/g/r/-/labels", [&](const RecordedRequest&) { return Reply{.body = reply}; });
+  fake.on("PATCH", "/g/r/-/labels/bug", [&](const RecordedRequest&) { return Reply{.body = reply}; });
+  ScopedTerminalSize size(100, 40);
+  for (std::uint64_t seed = 1; seed <= 60; ++seed) {
+    Texts t{HostileText(seed), false};
+    reply = body(Value(Object{{"name", Value("n" + t.next(4))}, {"color", Value("ff0000")}}));
+    for (const auto& [args, start] :
+         {std::pair{std::vector<std::string>{"--repo", "g/r", "label", "create", "bug", "--color", "ff0000"},
+                    "✓ 标签 n"},
+          std::pair{std::vector<std::string>{"--repo", "g/r", "label", "edit", "bug", "--color", "00ff00"},
+                    "✓ 标签 n"}}) {
+      auto r = run(args, {.terminal = true});
+      ASSERT_EQ(r.exit, 0) << r.err;
+      SCOPED_TRACE("seed " + std::to_string(seed) + ": " + util::debug_quote(r.err));
+      EXPECT_EQ(foreign_control(r.err, own_), "");
+      const auto lines = lines_of(r.err);
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_TRUE(lines[0].starts_with(start)) << lines[0];
+    }
+  }
+}
+
+// `build rerun`: the old build's fields and the new build's notice on
+// standard error keep one line per field.
+TEST_F(TerminalRoads, BuildRerunNoticeLines) {
+  fake.on("GET", "/g/r/-/build/logs", [&](const RecordedRequest&) { return Reply{.body = second_reply}; });
+  fake.on("POST", "/g/r/-/build/start", [&](const RecordedRequest&) { return Reply{.body = reply}; });
+  ScopedTerminalSize size(100, 40);
+  for (std::uint64_t seed = 1; seed <= 60; ++seed) {
+    Texts t{HostileText(seed), false};
+    second_reply = body(Value(Object{{"data", Value(Array{Value(Object{{"sn", Value("sn1")},
+                                                                       {"status", Value("success")},
+                                                                       {"sourceRef", Value("b" + t.next(3))},
+                                                                       {"sha", Value("c" + t.next(3))},
+                                                                       {"event", Value("e" + t.next(3))}})})}}));
+    reply = body(Value(
+        Object{{"success", Value(true)}, {"sn", Value("s" + t.next(3))}, {"buildLogUrl", Value("u" + t.next(3))}}));
+    auto r = run({"--repo", "g/r", "build", "rerun", "sn1"}, {.terminal = true});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    SCOPED_TRACE("seed " + std::to_string(seed) + ": " + util::debug_quote(r.err));
+    EXPECT_EQ(foreign_control(r.err, own_), "");
+    const auto lines = lines_of(r.err);
+    const char* starts[] = {"从构建 sn1 提取参数:", "  分支:   b", "  Commit: c", "  原事件: e", "  新事件: "};
+    ASSERT_GE(lines.size(), std::size(starts) + 4);
+    for (std::size_t i = 0; i < std::size(starts); ++i) EXPECT_TRUE(lines[i].starts_with(starts[i])) << lines[i];
+    const auto done = std::find(lines.begin(), lines.end(), "✓ 构建已重新触发");
+    ASSERT_TRUE(done != lines.end() && lines.end() - done >= 3);
+    EXPECT_TRUE(done[1].starts_with("  新构建号: s")) << done[1];
+    EXPECT_TRUE(done[2].starts_with("  日志:     u")) << done[2];
+  }
 }
 
 // `skill list` over a lock file another tool may have written: each entry is

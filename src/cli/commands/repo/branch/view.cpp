@@ -25,14 +25,14 @@ void run(Context& ctx, const ViewArgs& a) {
     core::print_json(ctx, b);
     return;
   }
-  std::string out = label_line(14, "Name", b.name.value_or(""));
-  out += label_line(14, "Locked", true_false(b.locked));
-  out += label_line(14, "Protected", true_false(b.protected_));
+  std::string out = label_line(ctx.out(), 14, "Name", b.name.value_or(""));
+  out += label_line(ctx.out(), 14, "Locked", true_false(b.locked));
+  out += label_line(ctx.out(), 14, "Protected", true_false(b.protected_));
   if (b.commit) {
     const auto& c = *b.commit;
-    if (c.sha) out += label_line(14, "Commit SHA", *c.sha);
-    if (c.commit && c.commit->message) out += label_line(14, "Commit Msg", first_line(*c.commit->message));
-    if (c.author && c.author->username) out += label_line(14, "Author", *c.author->username);
+    if (c.sha) out += label_line(ctx.out(), 14, "Commit SHA", *c.sha);
+    if (c.commit && c.commit->message) out += label_line(ctx.out(), 14, "Commit Msg", first_line(*c.commit->message));
+    if (c.author && c.author->username) out += label_line(ctx.out(), 14, "Author", *c.author->username);
   }
   ctx.out().print(out);
 }

@@ -28,17 +28,17 @@ void run(Context& ctx, const ViewArgs& a) {
     core::print_json(ctx, d);
     return;
   }
-  std::string o = label_line(16, "ID", text_or(d.id));
-  o += label_line(16, "Risk Level", text_or(d.risk_level));
-  o += label_line(16, "Rule", text_or(d.rule));
-  o += label_line(16, "Rule Title", text_or(d.rule_title));
-  o += label_line(16, "State", text_or(d.state));
-  o += label_line(16, "Tool", text_or(d.tool));
-  o += label_line(16, "Location", fmt::format("{}:{}", text_or(d.file_path), d.line_no.value_or(0)));
-  o += label_line(16, "Revision", text_or(d.revision));
-  o += label_line(16, "Occur Version", text_or(d.occur_version));
-  o += label_line(16, "Author", fmt::format("{} <{}>", text_or(d.author_name), text_or(d.author_email)));
-  o += label_line(16, "Created", text_or(d.created_at));
+  std::string o = label_line(ctx.out(), 16, "ID", text_or(d.id));
+  o += label_line(ctx.out(), 16, "Risk Level", text_or(d.risk_level));
+  o += label_line(ctx.out(), 16, "Rule", text_or(d.rule));
+  o += label_line(ctx.out(), 16, "Rule Title", text_or(d.rule_title));
+  o += label_line(ctx.out(), 16, "State", text_or(d.state));
+  o += label_line(ctx.out(), 16, "Tool", text_or(d.tool));
+  o += label_line(ctx.out(), 16, "Location", fmt::format("{}:{}", text_or(d.file_path), d.line_no.value_or(0)));
+  o += label_line(ctx.out(), 16, "Revision", text_or(d.revision));
+  o += label_line(ctx.out(), 16, "Occur Version", text_or(d.occur_version));
+  o += label_line(ctx.out(), 16, "Author", fmt::format("{} <{}>", text_or(d.author_name), text_or(d.author_email)));
+  o += label_line(ctx.out(), 16, "Created", text_or(d.created_at));
   // An empty text still gets its section.
   if (d.description) o += fmt::format("\n## Description\n{}\n", *d.description);
   if (d.introduce) o += fmt::format("\n## Introduce\n{}\n", *d.introduce);

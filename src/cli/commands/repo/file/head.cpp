@@ -17,8 +17,8 @@ void run(Context& ctx, const NoArgs&) {
     core::print_json(ctx, head);
     return;
   }
-  ctx.out().print(label_line(12, "Name", text_or(head.name)) +
-                  label_line(12, "Protected", true_false(head.protected_)));
+  ctx.out().print(label_line(ctx.out(), 12, "Name", text_or(head.name)) +
+                  label_line(ctx.out(), 12, "Protected", true_false(head.protected_)));
 }
 
 }  // namespace

@@ -33,13 +33,13 @@ void run(Context& ctx, const ListArgs& a) {
   }
   // `entries` alone tells a directory from a file; `type` is only shown.
   if (!content.entries) {
-    std::string out = label_line(10, "Type", text_or(content.type));
-    out += label_line(10, "Path", text_or(content.path));
-    out += label_line(10, "Name", text_or(content.name));
-    out += label_line(10, "Size", num_or_0(content.size) + " bytes");
-    out += label_line(10, "SHA", text_or(content.sha));
-    if (content.encoding) out += label_line(10, "Encoding", *content.encoding);
-    if (content.lfs_download_url) out += label_line(10, "LFS URL", *content.lfs_download_url);
+    std::string out = label_line(ctx.out(), 10, "Type", text_or(content.type));
+    out += label_line(ctx.out(), 10, "Path", text_or(content.path));
+    out += label_line(ctx.out(), 10, "Name", text_or(content.name));
+    out += label_line(ctx.out(), 10, "Size", num_or_0(content.size) + " bytes");
+    out += label_line(ctx.out(), 10, "SHA", text_or(content.sha));
+    if (content.encoding) out += label_line(ctx.out(), 10, "Encoding", *content.encoding);
+    if (content.lfs_download_url) out += label_line(ctx.out(), 10, "LFS URL", *content.lfs_download_url);
     ctx.out().print(out);
     ctx.err().print(std::string_view("文件内容请用 `repo file raw {ref}/{path}`\n"));  // braces as they stand
     return;

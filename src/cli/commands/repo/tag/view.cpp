@@ -25,17 +25,17 @@ void run(Context& ctx, const ViewArgs& a) {
     core::print_json(ctx, t);
     return;
   }
-  std::string out = label_line(14, "Name", t.name.value_or(""));
-  out += label_line(14, "Target", t.target.value_or(""));
-  out += label_line(14, "Target Type", t.target_type.value_or(""));
+  std::string out = label_line(ctx.out(), 14, "Name", t.name.value_or(""));
+  out += label_line(ctx.out(), 14, "Target", t.target.value_or(""));
+  out += label_line(ctx.out(), 14, "Target Type", t.target_type.value_or(""));
   if (t.commit) {
     const auto& c = *t.commit;
-    if (c.sha) out += label_line(14, "Commit SHA", *c.sha);
-    if (c.commit && c.commit->message) out += label_line(14, "Commit Msg", first_line(*c.commit->message));
-    if (c.author && c.author->username) out += label_line(14, "Author", *c.author->username);
+    if (c.sha) out += label_line(ctx.out(), 14, "Commit SHA", *c.sha);
+    if (c.commit && c.commit->message) out += label_line(ctx.out(), 14, "Commit Msg", first_line(*c.commit->message));
+    if (c.author && c.author->username) out += label_line(ctx.out(), 14, "Author", *c.author->username);
   }
   if (t.verification && t.verification->verified)
-    out += label_line(14, "Verified", true_false(t.verification->verified));
+    out += label_line(ctx.out(), 14, "Verified", true_false(t.verification->verified));
   ctx.out().print(out);
 }
 
