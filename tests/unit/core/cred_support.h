@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "support/scoped_env.h"
+
 namespace quarn::test {
 
 using FakeEntries = std::map<std::pair<std::string, std::string>, std::string>;
@@ -19,18 +21,5 @@ std::filesystem::path fake_store_file();
 void fake_store_reset(const std::string& mode = "ok", const FakeEntries& entries = {});
 // Entries as the fake currently holds them.
 FakeEntries fake_store_entries();
-
-// Sets an environment variable for the scope; restores the old value after.
-class ScopedEnv {
- public:
-  ScopedEnv(std::string name, const char* value);
-  ~ScopedEnv();
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
 
 }  // namespace quarn::test

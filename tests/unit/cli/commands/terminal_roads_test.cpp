@@ -21,6 +21,7 @@
 #include "json/value.h"
 #include "json/writer.h"
 #include "support/hostile_text.h"
+#include "support/scoped_env.h"
 #include "support/own_styles.h"
 #include "support/terminal_screen.h"
 #include "util/io.h"
@@ -152,32 +153,14 @@ TEST_F(TerminalRoads, IssueStatusRows) {
       });
 }
 
-// Sets an environment variable for a scope, and puts back what was there.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name_(name) {
-    if (const char* v = std::getenv(name)) old_ = v;
-    if (value) ::setenv(name, value, 1);
-    else ::unsetenv(name);
-  }
-  ~ScopedVariable() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-    else ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 // `auth status` on a terminal: the account name the platform reports is
 // painted, and stays one safe part of its line.
 TEST_F(TerminalRoads, AuthStatusLines) {
   TempDir certs_dir;
   const auto certs = TestCertificates::generate(certs_dir.path());
   FakePlatform tls(certs);
-  ScopedVariable ca("SSL_CERT_FILE", certs.ca_cert.string().c_str());
-  ScopedVariable env_token("QUARN_TOKEN", nullptr);
+  ScopedEnv ca("SSL_CERT_FILE", certs.ca_cert.string().c_str());
+  ScopedEnv env_token("QUARN_TOKEN", nullptr);
   const std::string domain = "localhost:" + std::to_string(tls.port());
   home.config("[auth.\"" + domain + "\"]\nuser = \"alice\"\n\n[auth.\"" + domain +
               "\".users.alice]\nstorage = \"config\"\ntoken = \"tok-0123456789\"\n");
