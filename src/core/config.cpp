@@ -172,6 +172,26 @@ void check_nesting(std::string_view text) {
     throw Error(fmt::format("配置文件嵌套过深（第 {} 行超过 {} 层）", *line, kConfigMaxNesting));
 }
 
+// The broken line as the parse error shows it: its key, never its value,
+// since the line may hold a token. What follows the first `=` becomes `*`
+// (one per character, so the caret still points where it did), and so does
+// the whole of a line without one that is no table header: it may continue
+// a multi-line string.
+std::string masked_line(std::string_view line) {
+  std::size_t from = 0;
+  if (auto eq = line.find('='); eq != std::string_view::npos) {
+    from = eq + 1;
+  } else if (auto first = line.find_first_not_of(" \t"); first != std::string_view::npos && line[first] == '[') {
+    return std::string(line);
+  }
+  std::string out(line.substr(0, from));
+  for (char c : line.substr(from)) {
+    if (c == ' ' || c == '\t') out += c;
+    else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) out += '*';
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string_view token_storage_name(TokenStorage s) { return s == TokenStorage::Config ? "config" : "keyring"; }
@@ -205,7 +225,7 @@ Config config_from_toml(std::string_view text) {
         auto line_text = text.substr(start, end == std::string_view::npos ? text.size() - start : end - start);
         auto num = std::to_string(b.line);
         std::string pad(num.size(), ' ');
-        excerpt = fmt::format("{} |\n{} | {}\n{} | {}^\n", pad, num, line_text, pad,
+        excerpt = fmt::format("{} |\n{} | {}\n{} | {}^\n", pad, num, masked_line(line_text), pad,
                               std::string(b.column > 0 ? b.column - 1 : 0, ' '));
       }
       throw Error(
@@ -267,9 +287,13 @@ void write_unlocked(const std::filesystem::path& path, const Config& cfg) {
     std::filesystem::create_directories(dir, ec);
     if (ec) throw Error(ec.message());
   }
+  // A text over the reader's bound would lock every later run out of the
+  // file (and its logins): refused, the file stays as it was.
+  std::string text = config_to_toml(cfg);
+  if (text.size() > kConfigMaxBytes) throw Error(fmt::format("配置文件超过 {} 字节", kConfigMaxBytes));
   // Replaced through a temporary file: a crash mid-write must never leave a
   // truncated file behind, since it holds the login records.
-  util::write_atomic(path, config_to_toml(cfg), 0600, false, util::ModeOnReplace::Reset);
+  util::write_atomic(path, text, 0600, false, util::ModeOnReplace::Reset);
 }
 
 }  // namespace

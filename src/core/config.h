@@ -84,7 +84,8 @@ Config config_from_toml(std::string_view text);
 // Serialised text in the file's fixed layout.
 std::string config_to_toml(const Config& cfg);
 // Creates the parent folders and replaces the file atomically, mode 0600,
-// under the file's lock.
+// under the file's lock. A text over kConfigMaxBytes is refused (throws
+// quarn::Error), as the reader would refuse it.
 void config_write_toml(const std::filesystem::path& path, const Config& cfg);
 void config_save(const Config& cfg);
 

@@ -229,6 +229,16 @@ StoreOutcome store_login(std::string_view domain, const std::string& account, co
     return {true, false};
   }
   auto service = keyring_service_name(domain);
+  // The file is read before the store is touched, so a broken file fails the
+  // login while the account's earlier secret is still in the store; that
+  // secret is kept aside to be put back should the file not take the change.
+  std::optional<std::string> previous;
+  {
+    Config before = config_load();
+    if (const HostAuth* host = find_host_auth(before, domain))
+      if (auto acc = account_auth(*host, account); acc && acc->storage == TokenStorage::Keyring)
+        if (auto old = keyring_get_with_timeout(service, account)) previous = std::move(*old);
+  }
   if (auto w = keyring_set_with_timeout(service, account, secret); !w) {
     // The store is unavailable: keep the login in the file instead.
     in_file();
@@ -240,9 +250,12 @@ StoreOutcome store_login(std::string_view domain, const std::string& account, co
     });
   } catch (const std::exception& save_error) {
     auto wrapped = Error::wrap("写入认证配置失败", save_error);
-    auto del = keyring_delete_with_timeout(service, account);
-    if (!del && del.error().kind != KeyringError::Kind::NotFound)
-      throw Error::wrap(fmt::format("回滚 keyring 失败（{} / {}）：{}", domain, account, del.error().text()), wrapped);
+    // The file still names the account as it was: its earlier secret goes
+    // back, and a new account leaves nothing in the store.
+    auto undo = previous ? keyring_set_with_timeout(service, account, *previous)
+                         : keyring_delete_with_timeout(service, account);
+    if (!undo && undo.error().kind != KeyringError::Kind::NotFound)
+      throw Error::wrap(fmt::format("回滚 keyring 失败（{} / {}）：{}", domain, account, undo.error().text()), wrapped);
     throw wrapped;
   }
   return {false, false};

@@ -147,7 +147,9 @@ std::string keyring_backend_name();
 
 // Loads the configuration afresh, writes the secret to the credential store (or
 // the file when asked, or when the store fails) and records the account as the
-// host's active one. Throws quarn::Error.
+// host's active one. Throws quarn::Error. The file is read before the store is
+// written; when it then cannot be saved, the store write is undone (the
+// account's earlier secret put back, a new account's entry deleted).
 StoreOutcome store_login(std::string_view domain, const std::string& account, const std::string& secret,
                          bool insecure_storage);
 StoreOutcome store_oauth_login(std::string_view domain, const OAuthSecretBlob& blob, const std::string& account,

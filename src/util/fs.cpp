@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -68,6 +69,38 @@ void remove_stale_temps(const fs::path& dir, const std::string& name) {
   for (const auto& s : stale) ::unlinkat(::dirfd(d), s.c_str(), 0);
   ::closedir(d);
 }
+
+// Holds SIGXFSZ back from the calling thread while it writes: a file-size
+// limit (ulimit -f) would otherwise end the program in the middle of a
+// write. Held back, the limit comes as EFBIG, an error like a full disk,
+// and the signal it raised is taken off again.
+class FileSizeSignalHeld {
+ public:
+  FileSizeSignalHeld() {
+    sigemptyset(&set_);
+    sigaddset(&set_, SIGXFSZ);
+    sigset_t pending;
+    sigemptyset(&pending);
+    ::sigpending(&pending);
+    was_pending_ = sigismember(&pending, SIGXFSZ) == 1;
+    ::pthread_sigmask(SIG_BLOCK, &set_, &old_);
+  }
+  ~FileSizeSignalHeld() {
+    // Only a signal the write raised is taken; one pending before is left alone.
+    if (!was_pending_) {
+      timespec zero{};
+      while (::sigtimedwait(&set_, nullptr, &zero) == SIGXFSZ) {}
+    }
+    ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  FileSizeSignalHeld(const FileSizeSignalHeld&) = delete;
+  FileSizeSignalHeld& operator=(const FileSizeSignalHeld&) = delete;
+
+ private:
+  sigset_t set_{};
+  sigset_t old_{};
+  bool was_pending_ = false;
+};
 
 }  // namespace
 
@@ -138,6 +171,7 @@ void replace_through_temp(const fs::path& tmp, const fs::path& target, std::stri
   };
   const char* p = data.data();
   size_t left = data.size();
+  FileSizeSignalHeld held;
   while (left > 0) {
     ssize_t k = ::write(fd, p, left);
     if (k < 0) {

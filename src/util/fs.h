@@ -47,6 +47,8 @@ void write_atomic(const std::filesystem::path& path, std::string_view data, unsi
 // link included, is removed first and never followed), flushed to disk when
 // `durable`, and renamed onto `target` itself (a link at `target` is
 // replaced, not followed). The mode as for write_atomic. Creates no folder.
+// A file-size limit (ulimit -f) fails the write like a full disk, rather
+// than ending the program by its signal.
 // Throws quarn::Error: `write_msg` for a failure before the rename,
 // `rename_msg` for the rename, the operating system's text as the cause; the
 // temporary file of a failed write is left where it is.

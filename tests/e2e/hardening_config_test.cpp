@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/run_cli.h"
 
@@ -76,6 +77,31 @@ TEST(HardeningConfig, ReadOnlyFileIsNotReplaced) {
   EXPECT_EQ(r.exit_code, 1) << r.err;
   EXPECT_NE(r.err.find("Permission denied"), std::string::npos) << r.err;
   EXPECT_EQ(home.read(".quarn/config.toml"), "domain = \"a\"\n");
+}
+
+// A command that finds nothing to change, or refuses its input, leaves a HOME
+// without a configuration as it found it: no folder, no lock file.
+TEST(HardeningConfig, NothingToChangeCreatesNothing) {
+  const std::vector<std::vector<std::string>> commands = {
+      {"config", "unset", "domain"},
+      {"config", "set", "git_protocol", "ssh"},
+      {"config", "set", "nope", "x"},
+      {"alias", "delete", "x"},
+      {"alias", "delete", "--all"},
+      {"alias", "set", "pr", "x"},
+      {"alias", "import", "-"},
+      {"auth", "logout"},
+      {"auth", "logout", "-u", "bob"},
+      {"config", "list"},
+      {"alias", "list"},
+  };
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args[0] + " " + args[1] + " " + args.back());
+    TempHome home;
+    auto r = run_cli(args, home.env(), "# nothing\n");
+    EXPECT_FALSE(r.signaled) << r.err;
+    EXPECT_TRUE(fs::is_empty(home.path())) << r.err;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "cli/extension/install.h"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,15 +57,23 @@ class Staging {
     dir_ = root / ("." + full + ".new-" + tag);
     old_ = root / ("." + full + ".old-" + tag);
     // The caller holds the extension's lock: what an interrupted run of
-    // ours left behind for this extension is stale.
+    // ours left behind for this extension is stale, except an old folder
+    // moved aside with nothing yet in its place: that is the installation
+    // the user had, and it goes back.
     std::error_code ec;
     const std::string mine_new = "." + full + ".new-", mine_old = "." + full + ".old-";
+    std::vector<fs::path> stale;
     for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
       std::string f = it->path().filename().string();
-      if (f.starts_with(mine_new) || f.starts_with(mine_old)) {
-        std::error_code rm;
-        fs::remove_all(it->path(), rm);
+      if (f.starts_with(mine_new) || f.starts_with(mine_old)) stale.push_back(it->path());
+    }
+    for (const auto& p : stale) {
+      std::error_code rm;
+      if (p.filename().string().starts_with(mine_old) && !exists_no_follow(final_)) {
+        fs::rename(p, final_, rm);
+        if (!rm) continue;
       }
+      fs::remove_all(p, rm);
     }
   }
   ~Staging() {
@@ -84,11 +94,19 @@ class Staging {
     if (ec) throw Error("创建 extension 目录失败：" + shown(final_), {ec.message()});
   }
 
-  // The old folder (a real folder or a link, never followed) moves aside,
-  // the new one takes its place, then the old one is deleted.
+  // The new folder takes the old one's place in one step (the old one, a
+  // real folder or a link, never followed, comes out under the staging
+  // name and is deleted), so that a kill at any moment leaves one whole
+  // installation in place. Where the file system cannot swap, the old one
+  // moves aside first and a later run puts it back if we die in between.
   void commit() {
     std::error_code ec;
     bool had_old = exists_no_follow(final_);
+    if (had_old && ::renameat2(AT_FDCWD, dir_.c_str(), AT_FDCWD, final_.c_str(), RENAME_EXCHANGE) == 0) {
+      committed_ = true;
+      fs::remove_all(dir_, ec);
+      return;
+    }
     if (had_old) {
       fs::remove_all(old_, ec);
       fs::rename(final_, old_, ec);
@@ -127,6 +145,54 @@ ExtensionManifest base_manifest(const std::string& full, ExtensionKind kind) {
   return m;
 }
 
+[[noreturn]] void throw_installed(ExtensionKind kind, const std::string& full, const std::string& n) {
+  if (kind == ExtensionKind::Script)
+    throw Error(
+        fmt::format("extension '{}' 已安装。\n\n提示：用 --force 覆盖，或 'quarnctl ext remove {}' 后重装", full, n));
+  if (kind == ExtensionKind::Local)
+    throw Error(
+        fmt::format("extension '{}' 已安装。\n\n提示：用 --force 覆盖（删除现有目录），\n或用 'quarnctl ext "
+                    "remove {}' 后重装",
+                    full, n));
+  throw Error(
+      fmt::format("extension '{}' 已安装。\n\n提示：用 'quarnctl ext upgrade {}' 升级，\n或加 --force "
+                  "覆盖（会删除现有目录）",
+                  full, n));
+}
+
+// Called with the extension's lock held, before anything is written: the
+// folder may have changed since the first look (another run, or the user,
+// during the download or the clone).
+void check_still_current(const fs::path& root, const std::string& full, bool force,
+                         const std::optional<ExtensionManifest>& replacing, ExtensionKind kind) {
+  const std::string n = full.substr(6);
+  if (replacing) {
+    std::optional<ExtensionManifest> now;
+    try {
+      now = read_extension_manifest(n);
+    } catch (const Error&) {}
+    if (!now || serialize_extension_manifest(*now) != serialize_extension_manifest(*replacing))
+      throw InstallationChanged(fmt::format("extension '{}' 在升级期间已被其他操作删除或改动，未覆盖", full));
+    return;
+  }
+  if (!force && is_dir(root / full)) throw_installed(kind, full, n);
+}
+
+// What an extension keeps beside its program (its settings, its data) is the
+// user's: an upgrade carries it into the new folder. Links are copied as links.
+void carry_over(const fs::path& from, const fs::path& to, const std::string& program) {
+  const std::string ours[] = {program, program + ".tmp", "manifest.toml", "manifest.toml.tmp"};
+  std::error_code ec;
+  for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string f = it->path().filename().string();
+    if (std::find(std::begin(ours), std::end(ours), f) != std::end(ours)) continue;
+    std::error_code cp;
+    fs::copy(it->path(), to / f, fs::copy_options::recursive | fs::copy_options::copy_symlinks, cp);
+    if (cp) throw Error("保留 extension 目录中的文件失败：" + shown(it->path()), {cp.message()});
+  }
+  if (ec) throw Error("保留 extension 目录中的文件失败：" + shown(from), {ec.message()});
+}
+
 // The extension lock: two installs of one extension never interleave.
 fs::path lock_target(const fs::path& root, const std::string& full) { return root / full; }
 
@@ -157,19 +223,13 @@ Prepared prepare(const std::string& argument, bool force, bool script, const std
                     n));
   }
   p.root = extensions_dir();
-  if (is_dir(p.root / p.source.name) && !force) {
-    if (script)
-      throw Error(fmt::format("extension '{}' 已安装。\n\n提示：用 --force 覆盖，或 'quarnctl ext remove {}' 后重装",
-                              p.source.name, n));
-    throw Error(
-        fmt::format("extension '{}' 已安装。\n\n提示：用 'quarnctl ext upgrade {}' 升级，\n或加 --force "
-                    "覆盖（会删除现有目录）",
-                    p.source.name, n));
-  }
+  if (is_dir(p.root / p.source.name) && !force)
+    throw_installed(script ? ExtensionKind::Script : ExtensionKind::Binary, p.source.name, n);
   return p;
 }
 
-void install_binary(const Prepared& p, const std::optional<std::string>& pin, core::Context& ctx) {
+void install_binary(const Prepared& p, const InstallRequest& req, core::Context& ctx) {
+  const auto& pin = req.pin;
   const auto& client = ctx.client();
   std::string slug = format_repo_slug(p.source);
   api::Release rel;
@@ -250,6 +310,7 @@ void install_binary(const Prepared& p, const std::optional<std::string>& pin, co
   // Only now is the disk touched, and the old folder only once the new one is whole.
   util::FileLock lock(lock_target(p.root, p.source.name));
   Staging st(p.root, p.source.name);
+  check_still_current(p.root, p.source.name, req.force, req.replacing, ExtensionKind::Binary);
   st.create();
   std::string file = p.source.name + (os_word() == "windows" ? ".exe" : "");
   auto staged_prog = st.dir() / file;
@@ -268,6 +329,7 @@ void install_binary(const Prepared& p, const std::optional<std::string>& pin, co
   m.install.binary_path = prog.string();
   m.install.checksum_sha256 = digest;
   write_manifest_in(m, st.dir(), nullptr);
+  if (req.replacing && is_dir(st.final_dir())) carry_over(st.final_dir(), st.dir(), file);
   st.commit();
 
   if (verified) {
@@ -300,12 +362,13 @@ void probe_sh() {
 }
 
 void install_script(const std::string& host, const std::string& slug, const std::string& full, const fs::path& root,
-                    core::Context& ctx) {
+                    bool force, const std::optional<ExtensionManifest>& replacing, core::Context& ctx) {
   std::string url = fmt::format("https://{}/{}.git", host, slug);
   ctx.out().print("📦 git clone {}\n", url);
   ctx.out().flush();
   util::FileLock lock(lock_target(root, full));
   Staging st(root, full);
+  check_still_current(root, full, force, replacing, ExtensionKind::Script);
   {
     std::error_code ec;
     fs::create_directories(root, ec);
@@ -385,13 +448,10 @@ void install_local(const std::string& argument, bool force, const std::vector<st
                     "[package].name 为 '{}-x' 或类似",
                     short_name, full));
   fs::path root = extensions_dir();
-  if (is_dir(root / full) && !force)
-    throw Error(
-        fmt::format("extension '{}' 已安装。\n\n提示：用 --force 覆盖（删除现有目录），\n或用 'quarnctl ext "
-                    "remove {}' 后重装",
-                    full, short_name));
+  if (is_dir(root / full) && !force) throw_installed(ExtensionKind::Local, full, short_name);
   util::FileLock lock(lock_target(root, full));
   Staging st(root, full);
+  check_still_current(root, full, force, std::nullopt, ExtensionKind::Local);
   st.create();
   auto m = base_manifest(full, ExtensionKind::Local);
   m.extension.host = "local";
@@ -427,17 +487,17 @@ void install_extension(const InstallRequest& req, core::Context& ctx) {
           "branch / 自己 git checkout");
     probe_sh();
     Prepared p = prepare(req.argument, req.force, true, req.builtin_names, ctx);
-    install_script(p.source.host, format_repo_slug(p.source), p.source.name, p.root, ctx);
+    install_script(p.source.host, format_repo_slug(p.source), p.source.name, p.root, req.force, req.replacing, ctx);
     return;
   }
   Prepared p = prepare(req.argument, req.force, false, req.builtin_names, ctx);
-  install_binary(p, req.pin, ctx);
+  install_binary(p, req, ctx);
 }
 
 void install_script_from(const std::string& host, const std::string& slug, const std::string& full_name,
-                         core::Context& ctx) {
+                         const ExtensionManifest& replacing, core::Context& ctx) {
   probe_sh();
-  install_script(host, slug, full_name, extensions_dir(), ctx);
+  install_script(host, slug, full_name, extensions_dir(), true, replacing, ctx);
 }
 
 }  // namespace quarn::cli::extension

@@ -6,11 +6,20 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/extension/manifest.h"
+#include "util/error.h"
+
 namespace quarn::core {
 class Context;
 }
 
 namespace quarn::cli::extension {
+
+// The installation an upgrade meant to replace was removed or changed by
+// another run before the new one could go in; nothing was written.
+struct InstallationChanged : Error {
+  using Error::Error;
+};
 
 struct InstallRequest {
   std::string argument;
@@ -18,6 +27,10 @@ struct InstallRequest {
   bool force = false;
   bool script = false;
   std::vector<std::string> builtin_names;
+  // The installation an upgrade read and means to replace. Under the
+  // extension's lock the new one goes in only while this is still the one
+  // there: one removed, reinstalled or re-pinned meanwhile is left alone.
+  std::optional<ExtensionManifest> replacing;
 };
 
 // Prints its progress on the context's standard output (warnings on standard
@@ -29,6 +42,6 @@ void install_extension(const InstallRequest& req, core::Context& ctx);
 // Re-clones a `script` extension over its installed copy (upgrades keep an
 // extension's kind).
 void install_script_from(const std::string& host, const std::string& slug, const std::string& full_name,
-                         core::Context& ctx);
+                         const ExtensionManifest& replacing, core::Context& ctx);
 
 }  // namespace quarn::cli::extension

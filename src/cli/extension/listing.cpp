@@ -16,6 +16,7 @@
 #include "core/output.h"
 #include "json/value.h"
 #include "util/error.h"
+#include "util/fs.h"
 #include "util/io.h"
 #include "util/text.h"
 
@@ -289,6 +290,9 @@ void remove_extension(core::Context& ctx, std::string_view name, bool yes) {
     throw Error(fmt::format("extension 'quarn-{}' 未安装；使用 'quarnctl ext list' 查看已装清单", name));
   ctx.out().print("即将删除 extension：quarn-{}\n  目录：{}\n", name, shown(dir));
   if (!core::confirm_yes_no(ctx, fmt::format("确认删除 quarn-{}？此操作不可逆", name), yes)) return;
+  // The lock of installs and upgrades: a removal never lands in the middle
+  // of a swap, and an upgrade that read the folder before sees it gone.
+  util::FileLock lock(dir);
   std::filesystem::remove_all(dir, ec);
   if (ec) throw Error("删除 extension 目录失败：" + shown(dir), {ec.message()});
   if (std::filesystem::exists(std::filesystem::symlink_status(dir, ec)))

@@ -8,6 +8,7 @@
 #include "cli/extension/common.h"
 #include "cli/extension/install.h"
 #include "cli/extension/manifest.h"
+#include "cli/extension/paths.h"
 #include "cli/extension/state.h"
 #include "core/context.h"
 #include "util/error.h"
@@ -17,6 +18,19 @@
 
 namespace quarn::cli::extension {
 namespace {
+
+// Another upgrade that ran at the same time already put in what this one
+// was about to: the extension is at the latest, which is what was asked.
+bool now_at(std::string_view name, const ExtensionManifest& before, const std::string& tag) {
+  std::optional<ExtensionManifest> now;
+  try {
+    now = read_extension_manifest(name);
+  } catch (const Error&) {
+    return false;
+  }
+  return now && now->extension.tag == tag && now->extension.kind == before.extension.kind &&
+         now->extension.owner == before.extension.owner && now->extension.repo == before.extension.repo;
+}
 
 // The short commit the default branch of a script extension's repository
 // points at, through `git ls-remote`.
@@ -49,7 +63,10 @@ UpgradeOutcome upgrade_script(std::string_view name, const ExtensionManifest& m,
   if (!head.newer) return AlreadyLatest{e.tag};
   if (dry_run) return DryRunAvailable{e.tag, head.tag};
   try {
-    install_script_from(e.host, e.owner + "/" + e.repo, e.name, ctx);
+    install_script_from(e.host, e.owner + "/" + e.repo, e.name, m, ctx);
+  } catch (const InstallationChanged& err) {
+    if (now_at(name, m, head.tag)) return AlreadyLatest{head.tag};
+    throw Error::wrap(fmt::format("升级 quarn-{} 失败", name), err);
   } catch (const Error& err) {
     throw Error::wrap(fmt::format("升级 quarn-{} 失败", name), err);
   }
@@ -66,7 +83,14 @@ std::string upgrade_notice(std::string_view name, std::string_view from, std::st
 UpgradeOutcome upgrade_extension(std::string_view name, const std::vector<std::string>& builtin_names,
                                  core::Context& ctx, bool force, bool dry_run) {
   auto m = read_extension_manifest(name);
-  if (!m) return NoManifest{};
+  if (!m) {
+    // A folder without a manifest is a program placed by hand; no folder at
+    // all is nothing to upgrade, and saying so is no success.
+    std::error_code ec;
+    if (!std::filesystem::is_directory(extensions_dir() / ("quarn-" + std::string(name)), ec))
+      throw Error(fmt::format("extension 'quarn-{}' 未安装；使用 'quarnctl ext list' 查看已装清单", name));
+    return NoManifest{};
+  }
   const std::string installed = m->extension.tag;
   if (m->extension.pinned && !force) return PinnedSkipped{installed};
   if (m->extension.kind == ExtensionKind::Script) return upgrade_script(name, *m, ctx, dry_run);
@@ -86,8 +110,12 @@ UpgradeOutcome upgrade_extension(std::string_view name, const std::vector<std::s
   req.argument = slug;
   req.force = true;
   req.builtin_names = builtin_names;
+  req.replacing = *m;
   try {
     install_extension(req, ctx);
+  } catch (const InstallationChanged& e) {
+    if (now_at(name, *m, latest)) return AlreadyLatest{latest};
+    throw Error::wrap(fmt::format("升级 quarn-{} 失败", name), e);
   } catch (const Error& e) {
     throw Error::wrap(fmt::format("升级 quarn-{} 失败", name), e);
   }

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <functional>
 #include <latch>
+#include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -144,6 +146,54 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"syntax", "domain = \n", "TOML parse error at line 1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A broken file's error shows the line at fault, but never a value on it:
+// the line may hold a token. Over generated secrets in every broken place.
+TEST(ConfigBrokenText, ErrorNeverShowsTheValueOnTheBrokenLine) {
+  const std::vector<std::string> shapes = {
+      "[auth.h.users.u]\nstorage = \"config\"\ntoken = \"@\n",
+      "[auth.h.users.u]\nstorage = \"config\"\ntoken = \"@\" x\n",
+      "[auth.h.users.u]\nstorage = \"config\"\ntoken = '@\n",
+      "[auth.h.users.u]\nstorage = \"config\"\ntoken = \"@\u0001\"\n",
+      "[auth.h.users]\nu = { storage = \"config\", token = \"@\" \n",
+      "[auth.h]\ntoken = @\n",
+      "[auth.h]\ntoken = \"\"\"\n@\n",
+      "[auth.h]\ntoken = \"@\"\ntoken = \"@\"\n",
+  };
+  std::mt19937 rng(20261227);
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_.";
+  for (int round = 0; round < 40; ++round) {
+    std::string secret = "s";
+    for (std::size_t n = 6 + rng() % 40; n > 0; --n) secret += alphabet[rng() % alphabet.size()];
+    for (const auto& shape : shapes) {
+      std::string text = shape;
+      for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, secret);
+      SCOPED_TRACE(text);
+      try {
+        config_from_toml(text);
+        ADD_FAILURE() << "accepted";
+      } catch (const quarn::Error& e) {
+        EXPECT_EQ(e.chain().find(secret), std::string::npos) << e.chain();
+        EXPECT_NE(e.chain().find("TOML parse error at line"), std::string::npos) << e.chain();
+      }
+    }
+  }
+}
+
+TEST(ConfigBrokenText, ErrorShowsTheKeyAndATableHeaderAsTheyStand) {
+  try {
+    config_from_toml("domain = \"a\" b\n");
+    FAIL() << "accepted";
+  } catch (const quarn::Error& e) {
+    EXPECT_NE(e.message().find("1 | domain = *** *\n  |              ^"), std::string::npos) << e.message();
+  }
+  try {
+    config_from_toml("[aliases\n");
+    FAIL() << "accepted";
+  } catch (const quarn::Error& e) {
+    EXPECT_NE(e.message().find("1 | [aliases\n"), std::string::npos) << e.message();
+  }
+}
+
 TEST(ConfigKeys, GetDefaultSetUnset) {
   Config cfg;
   for (auto k : CONFIG_KEYS) {
@@ -242,6 +292,31 @@ TEST_F(ConfigFile, SaveCreatesFolderWithOwnerOnlyFile) {
   ASSERT_EQ(::stat(config_path().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(config_load(), cfg);
+}
+
+// A change that would grow the file past what the reader takes is refused:
+// written, it would shut every later run out of the file and its logins.
+TEST_F(ConfigFile, ChangePastTheReadersBoundIsRefusedAndKeepsTheFile) {
+  home_.write(".quarn/config.toml", "domain = \"a\"\n");
+  const std::string expansion(200, 'x');
+  auto grow = [&](Config& c) {
+    for (std::size_t i = 0; c.aliases.size() * expansion.size() <= kConfigMaxBytes; ++i)
+      c.aliases["a" + std::to_string(i)] = expansion;
+  };
+  try {
+    update_config(grow);
+    FAIL() << "written";
+  } catch (const quarn::Error& e) {
+    EXPECT_NE(e.chain().find("配置文件超过"), std::string::npos) << e.chain();
+  }
+  EXPECT_EQ(*home_.read(".quarn/config.toml"), "domain = \"a\"\n");
+  // Right up to the bound is still written, and read back.
+  update_config([&](Config& c) {
+    c.aliases["a"] = "";
+    c.aliases["a"] = std::string(kConfigMaxBytes - config_to_toml(c).size(), 'y');
+  });
+  EXPECT_EQ(std::filesystem::file_size(config_path()), kConfigMaxBytes);
+  EXPECT_NO_THROW(config_load());
 }
 
 TEST_F(ConfigFile, WiderPermissionsAreNarrowedOnWriteAndNoTempFileStays) {

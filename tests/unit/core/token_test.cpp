@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "cred_support.h"
@@ -235,6 +237,34 @@ TEST_F(TokenTest, SaveFailureRollsBackStoreEntry) {
     EXPECT_EQ(e.message(), "回滚 keyring 失败（h / u）：fake credential store failure");
     ASSERT_GE(e.causes().size(), 2u);
     EXPECT_EQ(e.causes()[0], "写入认证配置失败");
+  }
+}
+
+// A login that the file cannot take (a broken file, one that may not be
+// replaced) leaves the store and the file as they were, the account's
+// earlier secret included.
+TEST_F(TokenTest, LoginTheFileRefusesKeepsTheEarlierSecret) {
+  struct Case {
+    const char* name;
+    void (*spoil)(const std::filesystem::path& file);
+  };
+  const Case cases[] = {
+      {"broken file", [](const std::filesystem::path& f) { std::ofstream(f, std::ios::app) << "[aliases\n"; }},
+      {"read-only file",
+       [](const std::filesystem::path& f) { std::filesystem::permissions(f, std::filesystem::perms::owner_read); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake_store_reset();
+    std::filesystem::remove_all(home_.path() / ".quarn");
+    store_login("h", "u", "old", false);
+    auto file = config_path();
+    c.spoil(file);
+    auto before = home_.read(".quarn/config.toml");
+    EXPECT_THROW(store_login("h", "u", "new", false), quarn::Error);
+    EXPECT_EQ(stored("quarnctl:h", "u"), "old");
+    EXPECT_EQ(home_.read(".quarn/config.toml"), before);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   }
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -232,6 +234,28 @@ TEST(WriteAtomic, UnwritableTargetIsRefusedAndKept) {
   ASSERT_EQ(::mkfifo((t.path() / "fifo-dir/config.toml").c_str(), 0600), 0);
   EXPECT_NE(error_text([&] { write_atomic(t.path() / "fifo-dir/config.toml", "x"); }).find("不是普通文件"),
             std::string::npos);
+}
+
+// A file-size limit (ulimit -f) below the new text is an error like a full
+// disk, not the end of the program: the old file stays, no temporary is left.
+TEST(WriteAtomic, FileSizeLimitIsAnErrorAndKeepsTheFile) {
+  TempDir t;
+  auto file = t.write("cfg/config.toml", "keep\n");
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string text = error_text([&] { write_atomic(file, std::string(64 * 1024, 'x'), 0600); });
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  EXPECT_NE(text.find("File too large"), std::string::npos) << text;
+  EXPECT_EQ(slurp(file), "keep\n");
+  EXPECT_EQ(names_in(t.path() / "cfg"), std::set<std::string>{"config.toml"});
+  // Nothing of the limit's signal is left to end the program later.
+  sigset_t pending;
+  sigemptyset(&pending);
+  ::sigpending(&pending);
+  EXPECT_EQ(sigismember(&pending, SIGXFSZ), 0);
 }
 
 // Leftovers of killed runs go on the next write of the same file; anything

@@ -1,6 +1,8 @@
 // quarnctl alias delete
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "cli/commands/alias/common.h"
 #include "cli/kit/def_helpers.h"
@@ -19,6 +21,13 @@ struct DeleteArgs {
 
 void run(Context& ctx, const DeleteArgs& a) {
   if (!a.name && !a.all) throw Error("请指定 alias 名称或加 --all");
+  // Without a file there is nothing to delete: the lock is not taken, so
+  // neither the folder nor the lock file is created.
+  std::error_code ec;
+  if (!std::filesystem::exists(core::config_path(), ec)) {
+    ctx.err().print("当前未配置任何 alias，无需删除\n");
+    return;
+  }
   // What the locked change found; the file is saved only when it removed something.
   enum class Found { NoTable, Empty, Missing, Removed } found = Found::NoTable;
   std::size_t removed = 0;

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -202,6 +203,149 @@ TEST_F(ExtInstall, FailedForceReinstallLeavesThePreviousInstall) {
   EXPECT_EQ(r.err,
             "错误: extension 'quarn-foo' 已安装。\n\n提示：用 'quarnctl ext upgrade foo' 升级，\n或加 --force "
             "覆盖（会删除现有目录）\n\n");
+}
+
+// Another run (or the user) changes the extension's folder while a download
+// is under way: what it left is kept, and the run that would overwrite it fails.
+TEST_F(ExtInstall, ChangesMadeDuringTheDownloadAreNotOverwritten) {
+  const std::string v1 = program("v1"), v2 = program("v2");
+  const std::string hand = "#!/bin/sh\necho mine\n";
+  const fs::path dir = home.path() / "ext/quarn-foo";
+  struct Case {
+    std::string what;
+    std::vector<std::string> args;  // run while the change happens
+    bool installed_first;
+    std::function<void()> change;
+    std::function<void()> expect;
+    int exit = 1;
+    std::string out_end = {};
+  };
+  auto repinned = [&] {
+    auto m = cli::extension::read_extension_manifest("foo");
+    ASSERT_TRUE(m);
+    m->extension.pinned = true;
+    m->extension.tag = "v1.5.0";
+    cli::extension::write_extension_manifest(*m, dir / "manifest.toml");
+  };
+  const std::vector<Case> cases = {
+      {"removed during an upgrade",
+       {"ext", "upgrade", "foo"},
+       true,
+       [&] { fs::remove_all(dir); },
+       [&] { EXPECT_FALSE(fs::exists(dir)); }},
+      {"re-pinned during an upgrade",
+       {"ext", "upgrade", "foo"},
+       true,
+       repinned,
+       [&] {
+         auto m = cli::extension::read_extension_manifest("foo");
+         ASSERT_TRUE(m);
+         EXPECT_TRUE(m->extension.pinned);
+         EXPECT_EQ(m->extension.tag, "v1.5.0");
+         EXPECT_EQ(file("quarn-foo/quarn-foo"), v1);
+       }},
+      {"hand-placed during an upgrade",
+       {"ext", "upgrade", "foo"},
+       true,
+       [&] {
+         fs::remove_all(dir);
+         home.write("ext/quarn-foo/quarn-foo", hand);
+       },
+       [&] {
+         EXPECT_EQ(file("quarn-foo/quarn-foo"), hand);
+         EXPECT_FALSE(fs::exists(dir / "manifest.toml"));
+       }},
+      // Two upgrades at once: the one that comes second finds the work done.
+      {"upgraded by another run",
+       {"ext", "upgrade", "foo"},
+       true,
+       [&] {
+         auto m = cli::extension::read_extension_manifest("foo");
+         ASSERT_TRUE(m);
+         m->extension.tag = "v2.0.0";
+         m->install.installed_at = "later";
+         home.write("ext/quarn-foo/quarn-foo", v2);
+         cli::extension::write_extension_manifest(*m, dir / "manifest.toml");
+       },
+       [&] { EXPECT_EQ(file("quarn-foo/quarn-foo"), v2); },
+       0,
+       "✓ quarn-foo: 已是最新（v2.0.0）\n"},
+      {"hand-placed during a first install",
+       {"ext", "install", "o/quarn-foo"},
+       false,
+       [&] { home.write("ext/quarn-foo/quarn-foo", hand); },
+       [&] {
+         EXPECT_EQ(file("quarn-foo/quarn-foo"), hand);
+         EXPECT_FALSE(fs::exists(dir / "manifest.toml"));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir);
+    if (c.installed_first) {
+      release("foo", "v1.0.0", v1, sha256_hex(v1));
+      ASSERT_EQ(run({"ext", "install", "o/quarn-foo"}).exit, 0);
+    }
+    latest_release("foo", "v2.0.0", v2, sha256_hex(v2));
+    // The change happens while the new program is being served.
+    fake.on("GET", "/dl/foo/v2.0.0", [&, v2](const RecordedRequest&) {
+      c.change();
+      return Reply{.body = v2, .content_type = "application/octet-stream"};
+    });
+    auto r = run(c.args);
+    EXPECT_EQ(r.exit, c.exit) << r.out << r.err;
+    EXPECT_TRUE(r.out.ends_with(c.out_end)) << r.out;
+    c.expect();
+  }
+}
+
+// What an extension keeps in its folder beside its program is carried into
+// the upgraded one; an explicit --force reinstall still starts afresh.
+TEST_F(ExtInstall, UpgradeKeepsTheFilesAnExtensionKeptBesideItsProgram) {
+  const std::string v1 = program("v1"), v2 = program("v2");
+  release("foo", "v1.0.0", v1, sha256_hex(v1));
+  ASSERT_EQ(run({"ext", "install", "o/quarn-foo"}).exit, 0);
+  home.write("ext/quarn-foo/settings.json", "{\"k\":1}");
+  home.write("ext/quarn-foo/cache/data.bin", "data");
+  fs::create_symlink("settings.json", home.path() / "ext/quarn-foo/link");
+
+  release("foo", "v2.0.0", v2, sha256_hex(v2));
+  auto r = run({"ext", "upgrade", "foo"});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(file("quarn-foo/quarn-foo"), v2);
+  EXPECT_EQ(cli::extension::read_extension_manifest("foo")->extension.tag, "v2.0.0");
+  EXPECT_EQ(file("quarn-foo/settings.json"), "{\"k\":1}");
+  EXPECT_EQ(file("quarn-foo/cache/data.bin"), "data");
+  EXPECT_EQ(fs::read_symlink(home.path() / "ext/quarn-foo/link"), "settings.json");
+
+  // The user asked for a fresh folder: nothing is carried.
+  ASSERT_EQ(run({"ext", "install", "o/quarn-foo", "--force"}).exit, 0);
+  EXPECT_EQ(file("quarn-foo/quarn-foo"), v2);
+  EXPECT_FALSE(fs::exists(home.path() / "ext/quarn-foo/settings.json"));
+}
+
+// A run killed after moving the old folder aside, before the new one took its
+// place: the next install puts the old one back instead of deleting it.
+TEST_F(ExtInstall, AFolderMovedAsideByAKilledRunComesBack) {
+  const std::string v1 = program("v1");
+  release("foo", "v1.0.0", v1, sha256_hex(v1));
+  ASSERT_EQ(run({"ext", "install", "o/quarn-foo"}).exit, 0);
+  const auto manifest = file("quarn-foo/manifest.toml");
+  fs::rename(home.path() / "ext/quarn-foo", home.path() / "ext/.quarn-foo.old-999999");
+  fs::create_directories(home.path() / "ext/.quarn-foo.new-999999");
+
+  const std::string v2 = program("v2");
+  release("foo", "v2.0.0", v2, sha256_hex(v2));
+  auto r = run({"ext", "install", "o/quarn-foo"});
+  EXPECT_EQ(r.exit, 1) << r.out;
+  EXPECT_TRUE(r.err.starts_with("错误: extension 'quarn-foo' 已安装。")) << r.err;
+  EXPECT_EQ(file("quarn-foo/quarn-foo"), v1);
+  EXPECT_EQ(file("quarn-foo/manifest.toml"), manifest);
+  EXPECT_FALSE(fs::exists(home.path() / "ext/.quarn-foo.old-999999"));
+  EXPECT_FALSE(fs::exists(home.path() / "ext/.quarn-foo.new-999999"));
+  // A forced install then replaces it as usual.
+  ASSERT_EQ(run({"ext", "install", "o/quarn-foo", "--force"}).exit, 0);
+  EXPECT_EQ(file("quarn-foo/quarn-foo"), v2);
 }
 
 TEST_F(ExtInstall, RefusalsBeforeAnyDownload) {
@@ -473,6 +617,11 @@ TEST_F(ExtInstall, UpgradeOutcomesAndTheAllSummary) {
 
   EXPECT_EQ(run({"ext", "upgrade"}).err, "错误: 缺少 <NAME>，或加 --all 升级所有已装 extension\n\n");
   EXPECT_TRUE(run({"ext", "upgrade", "a", "--all"}).err.starts_with("错误: 不能同时指定 <NAME> 和 --all。"));
+  // A name with no folder at all is not reported as a hand-placed program.
+  auto none = run({"ext", "upgrade", "nosuch"});
+  EXPECT_EQ(none.exit, 1);
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(none.err, "错误: extension 'quarn-nosuch' 未安装；使用 'quarnctl ext list' 查看已装清单\n\n");
 
   std::string v2 = program("v2");
   release("a", "v2", v2, sha256_hex(v2));
