@@ -1,5 +1,7 @@
 #include "cli/aliases.h"
 
+#include <fmt/format.h>
+
 #include "cli/main.h"
 #include "core/config.h"
 #include "util/error.h"
@@ -38,7 +40,7 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
 }  // namespace
 
 bool alias_contains_placeholder(std::string_view text, int n) {
-  std::string ph = "$" + std::to_string(n);
+  std::string ph = fmt::format("${}", n);
   return text.find(ph) != std::string_view::npos;
 }
 
@@ -51,7 +53,7 @@ bool alias_has_placeholders(std::string_view text) {
 std::string expand_alias_args(std::string_view expansion, const std::vector<std::string>& rest) {
   std::string text(expansion);
   for (int n = 1; n <= 9; ++n) {
-    std::string ph = "$" + std::to_string(n);
+    std::string ph = fmt::format("${}", n);
     if (text.find(ph) == std::string::npos) continue;
     auto idx = static_cast<std::size_t>(n - 1);
     replace_all(text, ph, idx < rest.size() ? std::string_view(rest[idx]) : std::string_view{});

@@ -418,7 +418,7 @@ std::string lock_timestamp_now() {
   if (now.nanosecond != 0) {
     std::string frac = fmt::format("{:09}", now.nanosecond);
     std::size_t digits = frac.ends_with("000000") ? 3 : frac.ends_with("000") ? 6 : 9;
-    base += "." + frac.substr(0, digits);
+    base += fmt::format(".{}", frac.substr(0, digits));
   }
   return base + "+00:00";
 }

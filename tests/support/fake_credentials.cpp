@@ -70,6 +70,8 @@ class FakeBackend : public Backend {
     auto st = begin("set");
     if (!st) return std::unexpected(st.error());
     std::lock_guard lk(mu_);
+    // Runs of the program at once share the file: one change at a time.
+    util::FileLock across(file_);
     auto s = load();
     s.entries[{service, account}] = secret;
     save(s);
@@ -80,6 +82,8 @@ class FakeBackend : public Backend {
     auto st = begin("delete");
     if (!st) return std::unexpected(st.error());
     std::lock_guard lk(mu_);
+    // Runs of the program at once share the file: one change at a time.
+    util::FileLock across(file_);
     auto s = load();
     if (s.entries.erase({service, account}) == 0) return std::unexpected(StoreError{StoreError::Kind::NotFound, {}});
     save(s);
@@ -139,7 +143,7 @@ class FakeBackend : public Backend {
 
   void save(const State& s) const {
     std::string out = "mode " + s.mode;
-    if (s.mode == "delay") out += " " + std::to_string(s.delay_ms);
+    if (s.mode == "delay") (out += ' ') += std::to_string(s.delay_ms);
     out += "\n";
     for (auto& [k, v] : s.entries) out += escape(k.first) + "\t" + escape(k.second) + "\t" + escape(v) + "\n";
     util::write_atomic(file_, out, 0600);

@@ -35,7 +35,7 @@ std::string sys_text(int err) { return std::strerror(err); }
 constexpr std::string_view kTempMark = ".quarn-";
 constexpr std::string_view kTempEnd = ".part";
 
-std::string temp_prefix(const fs::path& target) { return "." + target.filename().string() + std::string(kTempMark); }
+std::string temp_prefix(const fs::path& target) { return fmt::format(".{}{}", target.filename().string(), kTempMark); }
 
 // Temporary files of the same target whose writer is gone.
 void remove_leftovers(const fs::path& dir, const std::string& prefix) {

@@ -378,6 +378,7 @@ TEST_F(RefusalProperty, ARefusedSkillOrExtensionCommandChangesNoFile) {
        {"ext", "remove", "../victim", "-y"},
        "无效的 extension 名称"},
       {"ext remove: not installed", [] {}, {"ext", "remove", "nope", "-y"}, "extension 'quarn-nope' 未安装"},
+      {"ext upgrade: not installed", [] {}, {"ext", "upgrade", "nope"}, "extension 'quarn-nope' 未安装"},
       {"ext remove: declined", [&] { installed_extension("foo"); }, {"ext", "remove", "foo"}, "", 0, "no\n"},
       {"ext remove: a link named like an extension that leads to a file",
        [&] {
