@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "cli/aliases.h"
 #include "cli/async_main.h"
 #include "cli/completion.h"
@@ -71,7 +73,7 @@ const MovedCommand* find_moved_command(std::string_view word) {
 
 std::string moved_command_hint(const MovedCommand& row, bool color) {
   auto green = [&](std::string_view t) { return style_text(t, TextStyle::Tip, color); };
-  auto quoted = [&](std::string_view t) { return green("'" + std::string(t) + "'"); };
+  auto quoted = [&](std::string_view t) { return green(fmt::format("'{}'", t)); };
   std::string tip = green("提示:");
   if (row.kind == MovedCommand::Kind::Similar) {
     tip += " 存在相近子命令：" + quoted(row.similar);
@@ -84,7 +86,7 @@ std::string moved_command_hint(const MovedCommand& row, bool color) {
            quoted("quarnctl ext install " + std::string(row.extension)) + " 安装";
   }
   std::string out = style_text("错误", TextStyle::ErrorWord, color) + ": 无法识别子命令 " +
-                    style_text("'" + std::string(row.name) + "'", TextStyle::Unrecognised, color) + "\n\n";
+                    style_text(fmt::format("'{}'", row.name), TextStyle::Unrecognised, color) + "\n\n";
   out += "  " + tip + "\n\n";
   out += style_text("用法:", TextStyle::UsageWord, color) + " quarnctl [OPTIONS] <COMMAND>\n\n";
   out += "更多信息请使用 " + style_text("'--help'", TextStyle::Literal, color) + "。\n\n";

@@ -110,7 +110,7 @@ std::optional<std::string> find_on_path(const std::string& name) {
   while (true) {
     auto colon = p.find(':');
     std::string dir(p.substr(0, colon));
-    if (dir.empty()) dir = ".";
+    if (dir.empty()) dir.push_back('.');
     std::string cand = dir + "/" + name;
     struct stat st {};
     if (::stat(cand.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(cand.c_str(), X_OK) == 0) return cand;

@@ -46,7 +46,7 @@ TEST_F(CmdRelease, OnATerminalEachFileHasItsBar) {
   env["QUARN_TOKEN"] = token;
   env["COLUMNS"] = "120";
   const std::string cmd =
-      std::string(QUARN_TEST_BIN) + " release upload -t v1 a.bin a-very-long-artifact-name-for-the-bar.tar.gz";
+      std::string(QUARN_TEST_BIN).append(" release upload -t v1 a.bin a-very-long-artifact-name-for-the-bar.tar.gz");
   auto r = run_program({script, "-qec", cmd, "/dev/null"}, env, {}, repo.str());
   EXPECT_EQ(r.exit_code, 0) << r.out;
   const std::string screen = strip_ansi(r.out);

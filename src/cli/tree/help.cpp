@@ -19,6 +19,13 @@ std::string upper_id(std::string_view id) {
 
 std::string value_name_of(const Arg& a) { return a.value_name.empty() ? upper_id(a.id) : a.value_name; }
 
+// "<NAME>", built by appending: the compiler warns falsely on "<" + string.
+std::string angled(std::string_view name) {
+  std::string s = "<";
+  s += name;
+  return s += '>';
+}
+
 bool defines_short(const std::vector<const Arg*>& args, char c) {
   for (auto* a : args) {
     if (a->short_name == c) return true;
@@ -143,7 +150,7 @@ std::string option_label(const Arg& a) {
   } else {
     s = "--" + a.id;
   }
-  if (a.kind == ArgKind::Option) s += " " + value_placeholder(a);
+  if (a.kind == ArgKind::Option) (s += ' ') += value_placeholder(a);
   return s;
 }
 
@@ -335,7 +342,7 @@ bool has_help_subcommand(const Command& cmd) {
 }
 
 std::string value_placeholder(const Arg& a) {
-  std::string v = "<" + value_name_of(a) + ">";
+  std::string v = angled(value_name_of(a));
   if (a.max_values > 1 || (a.kind == ArgKind::Positional && a.multiple)) v += "...";
   if (a.kind == ArgKind::Option && a.min_values == 0) v = "[" + v + "]";
   return v;
@@ -343,13 +350,13 @@ std::string value_placeholder(const Arg& a) {
 
 std::string arg_display(const Arg& a) {
   if (a.kind == ArgKind::Positional) {
-    std::string s = "<" + value_name_of(a) + ">";
+    std::string s = angled(value_name_of(a));
     if (a.multiple) s += "...";
     return s;
   }
   std::string s =
       !a.long_name.empty() ? "--" + a.long_name : (a.short_name ? std::string("-") + a.short_name : "--" + a.id);
-  if (a.kind == ArgKind::Option) s += " " + value_placeholder(a);
+  if (a.kind == ArgKind::Option) (s += ' ') += value_placeholder(a);
   return s;
 }
 

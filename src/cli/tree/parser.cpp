@@ -608,7 +608,9 @@ class Parser {
     std::vector<std::string> v;
     for (auto& id : g.args)
       if (auto* a = find_arg(L, id)) v.push_back(arg_display(*a));
-    return "<" + join(v, "|") + ">";
+    std::string out = "<";
+    out += join(v, "|");
+    return out += '>';
   }
 
   void apply_env_and_defaults(Level& L) {

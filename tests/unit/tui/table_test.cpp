@@ -24,7 +24,7 @@ TEST(TableFit, ShrinksFlexibleColumnsProportionallyThenFromTheLeft) {
   auto lines = lines_of(table_render(t, 60));
   ASSERT_EQ(lines.size(), 2u);
   for (const auto& l : lines) EXPECT_EQ(display_width(l), 60u) << l;
-  EXPECT_EQ(lines[1].substr(0, 26), std::string(23, 'a') + "...");
+  EXPECT_EQ(lines[1].substr(0, 26), std::string(23, 'a').append("..."));
 }
 
 TEST(TableFit, LicensesShape) {

@@ -14,7 +14,7 @@ constexpr const char* kKey = R"({"id":"11","key_id":"ABCDEF","name":"me","emails
                              R"("expired_at":"0001-01-01T00:00:00Z","subkeys":[{"id":"1"}]})";
 
 TEST_F(GpgKey, ListPrintsATableAndTheSummary) {
-  fake.on("GET", "/user/gpg-keys", Reply{.body = std::string("[") + kKey + "]"});
+  fake.on("GET", "/user/gpg-keys", Reply{.body = std::string("[").append(kKey).append("]")});
   auto r = run({"gpg-key", "list", "-k", "me"});
   ASSERT_EQ(r.exit, 0) << r.err;
   EXPECT_NE(r.out.find("ABCDEF"), std::string::npos) << r.out;
