@@ -1,8 +1,12 @@
 #include "core/context.h"
 
-#include <fmt/format.h>
+#include <unistd.h>
 
+#include <cctype>
+#include <string_view>
 #include <thread>
+
+#include <fmt/format.h>
 
 #include "core/token.h"
 #include "util/error.h"
@@ -121,9 +125,33 @@ void Context::open_in_browser(const std::string& url) const {
   else core::open_in_browser(url);
 }
 
+namespace {
+
+// The addresses opened come from the server too: one that is not a web
+// address could name a local file, another scheme's handler, or an option
+// of the opener.
+bool is_web_address(std::string_view url) {
+  const auto starts = [&](std::string_view scheme) {
+    if (url.size() < scheme.size()) return false;
+    for (std::size_t i = 0; i < scheme.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
+    return true;
+  };
+  return starts("https://") || starts("http://");
+}
+
+}  // namespace
+
 void open_in_browser(const std::string& url) {
+  if (!is_web_address(url)) throw Error(fmt::format("无法打开浏览器：不是 http(s) 地址：{}", url));
   util::SpawnOptions o;
   o.argv = {"xdg-open", url};
+  // The opener and the browser it starts have no use for the token.
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view entry(*e);
+    const std::string_view name = entry.substr(0, entry.find('='));
+    if (name == "QUARN_TOKEN" || name.starts_with("QUARN_TOKEN_")) o.env_unset.emplace_back(name);
+  }
   o.stdin_null = true;
   // Not captured but sent to /dev/null: a browser started by the opener may
   // keep inherited pipes open long after the opener has exited.

@@ -1,6 +1,7 @@
 #include "util/process.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -8,10 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
+#include <mutex>
 #include <thread>
 
 #include "util/error.h"
@@ -58,7 +62,84 @@ struct Spawned {
   pid_t pid;
 };
 
-Spawned do_spawn(const SpawnOptions& o, int in_fd, int out_fd, int err_fd, bool new_session) {
+// Children we wait for. A SIGTERM or SIGHUP sent to this process alone (a
+// supervisor, `timeout`, `kill PID`) would otherwise end us and leave the
+// child running on its own; the handler passes the signal on to each child
+// first and then ends us exactly as the default action would have.
+constexpr int kTermSignals[] = {SIGTERM, SIGHUP};
+constexpr std::size_t kChildSlots = 64;
+std::atomic<pid_t> g_children[kChildSlots];
+
+void forward_and_die(int sig) {
+  for (auto& slot : g_children) {
+    pid_t pid = slot.load(std::memory_order_relaxed);
+    if (pid > 0) ::kill(pid, sig);
+  }
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);  // delivered as soon as this handler returns
+}
+
+// Installed once, and only over the default action: a handler of the
+// program's own (or an ignored signal) is left alone.
+void install_forwarding() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (int sig : kTermSignals) {
+      struct sigaction old {};
+      if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL || (old.sa_flags & SA_SIGINFO)) continue;
+      struct sigaction sa {};
+      sa.sa_handler = forward_and_die;
+      sigemptyset(&sa.sa_mask);
+      sa.sa_flags = SA_RESTART;
+      ::sigaction(sig, &sa, nullptr);
+    }
+  });
+}
+
+// Holds the signals back in this thread from before the spawn until the
+// child is on the list, so none can slip between the two.
+class TermSignalsHeld {
+ public:
+  TermSignalsHeld() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : kTermSignals) sigaddset(&set, sig);
+    pthread_sigmask(SIG_BLOCK, &set, &old_);
+  }
+  ~TermSignalsHeld() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+  TermSignalsHeld(const TermSignalsHeld&) = delete;
+  TermSignalsHeld& operator=(const TermSignalsHeld&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+// A waited-for child on the list for as long as it lives.
+class ChildListed {
+ public:
+  explicit ChildListed(pid_t pid) {
+    for (auto& s : g_children) {
+      pid_t none = 0;
+      if (s.compare_exchange_strong(none, pid)) {
+        slot_ = &s;
+        return;
+      }
+    }
+  }
+  ~ChildListed() { clear(); }
+  void clear() {
+    if (slot_) slot_->store(0);
+    slot_ = nullptr;
+  }
+  ChildListed(const ChildListed&) = delete;
+  ChildListed& operator=(const ChildListed&) = delete;
+
+ private:
+  std::atomic<pid_t>* slot_ = nullptr;
+};
+
+Spawned do_spawn(const SpawnOptions& o, int in_fd, int out_fd, int err_fd, bool new_session,
+                 const std::vector<int>& reset_in_child = {}) {
   if (o.argv.empty()) throw Error("启动进程失败", {"empty argument vector"});
   std::string program = o.argv[0];
   if (program.find('/') == std::string::npos) {
@@ -77,6 +158,7 @@ Spawned do_spawn(const SpawnOptions& o, int in_fd, int out_fd, int err_fd, bool 
   sigset_t def, mask;
   sigemptyset(&def);
   sigaddset(&def, SIGPIPE);
+  for (int sig : reset_in_child) sigaddset(&def, sig);
   sigemptyset(&mask);
   posix_spawnattr_setsigdefault(&attr, &def);
   posix_spawnattr_setsigmask(&attr, &mask);
@@ -94,7 +176,42 @@ Spawned do_spawn(const SpawnOptions& o, int in_fd, int out_fd, int err_fd, bool 
   return {pid};
 }
 
-int wait_pid(pid_t pid, bool* signaled) {
+// SIGINT and SIGQUIT ignored for as long as this lives; the ones that were
+// not ignored before are set back to their default in the child.
+class InterruptsIgnored {
+ public:
+  InterruptsIgnored() {
+    struct sigaction ign {};
+    ign.sa_handler = SIG_IGN;
+    sigemptyset(&ign.sa_mask);
+    for (std::size_t i = 0; i < 2; ++i) ::sigaction(kSignals[i], &ign, &old_[i]);
+  }
+  ~InterruptsIgnored() {
+    for (std::size_t i = 0; i < 2; ++i) ::sigaction(kSignals[i], &old_[i], nullptr);
+  }
+  InterruptsIgnored(const InterruptsIgnored&) = delete;
+  InterruptsIgnored& operator=(const InterruptsIgnored&) = delete;
+  std::vector<int> reset_in_child() const {
+    std::vector<int> out;
+    for (std::size_t i = 0; i < 2; ++i)
+      if ((old_[i].sa_flags & SA_SIGINFO) || old_[i].sa_handler != SIG_IGN) out.push_back(kSignals[i]);
+    return out;
+  }
+
+ private:
+  static constexpr int kSignals[2] = {SIGINT, SIGQUIT};
+  struct sigaction old_[2] {};
+};
+
+// Waits for the child to end and takes it off the list before reaping it,
+// so its number, free for reuse once reaped, is never signalled.
+int wait_pid(pid_t pid, bool* signaled, std::optional<ChildListed>* listed = nullptr) {
+  if (listed && *listed) {
+    siginfo_t info{};
+    while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    }
+    (*listed)->clear();
+  }
   int st = 0;
   while (waitpid(pid, &st, 0) < 0) {
     if (errno != EINTR) return -1;
@@ -142,8 +259,15 @@ ProcessResult run_process(const SpawnOptions& o) {
   int out_fd = o.capture_stdout ? out_pipe[1] : (o.stdout_null ? null_out : -1);
   int err_fd = o.capture_stderr ? err_pipe[1] : (o.stderr_null ? null_out : -1);
   Spawned sp{};
+  std::optional<ChildListed> listed;
+  std::optional<InterruptsIgnored> ignored;
+  install_forwarding();
   try {
-    sp = do_spawn(o, o.stdin_data ? in_pipe[0] : null_fd, out_fd, err_fd, false);
+    TermSignalsHeld held;
+    if (o.wait_through_interrupts) ignored.emplace();
+    sp = do_spawn(o, o.stdin_data ? in_pipe[0] : null_fd, out_fd, err_fd, false,
+                  ignored ? ignored->reset_in_child() : std::vector<int>{});
+    listed.emplace(sp.pid);
   } catch (...) {
     for (int* fd :
          {&in_pipe[0], &in_pipe[1], &out_pipe[0], &out_pipe[1], &err_pipe[0], &err_pipe[1], &null_fd, &null_out})
@@ -195,7 +319,7 @@ ProcessResult run_process(const SpawnOptions& o) {
       if (pending.empty() || (k < 0 && errno != EAGAIN && errno != EINTR)) close_fd(in_pipe[1]);
     }
   }
-  r.status = wait_pid(sp.pid, &r.signaled);
+  r.status = wait_pid(sp.pid, &r.signaled, &listed);
   return r;
 }
 
@@ -204,8 +328,15 @@ int run_inherited(const std::vector<std::string>& argv,
   SpawnOptions o;
   o.argv = argv;
   o.env_set = env_set;
-  auto sp = do_spawn(o, -1, -1, -1, false);
-  return wait_pid(sp.pid, nullptr);
+  install_forwarding();
+  std::optional<ChildListed> listed;
+  Spawned sp{};
+  {
+    TermSignalsHeld held;
+    sp = do_spawn(o, -1, -1, -1, false);
+    listed.emplace(sp.pid);
+  }
+  return wait_pid(sp.pid, nullptr, &listed);
 }
 
 void spawn_detached(const std::vector<std::string>& argv,

@@ -21,6 +21,11 @@ struct SpawnOptions {
   // browser opener whose descendants may keep an inherited pipe open.
   bool stdout_null = false;
   bool stderr_null = false;
+  // For a child that shares our terminal: ignore SIGINT and SIGQUIT while it
+  // runs (as system(3) does), so Ctrl-C is the child's to act on and we never
+  // return the terminal to the shell while it still reads from it. The child
+  // gets the dispositions we had.
+  bool wait_through_interrupts = false;
 };
 
 struct ProcessResult {

@@ -41,6 +41,8 @@ int start_extension(std::string_view name, const std::filesystem::path& bin, con
   o.argv.insert(o.argv.end(), args.begin(), args.end());
   o.capture_stdout = false;
   o.capture_stderr = false;
+  // The extension owns the terminal until it ends, Ctrl-C included.
+  o.wait_through_interrupts = true;
   o.env_set.emplace_back("QUARN_BIN", me);
   o.env_set.emplace_back("QUARN_EXTENSION_NAME", std::string(name));
   std::optional<std::string> repo;

@@ -63,6 +63,74 @@ std::uint64_t random_word() {
   return gen();
 }
 
+// Temporary files being written, for the handler below: an interrupted run
+// (Ctrl-C, a plain kill, a closed terminal) removes what it had not
+// finished instead of leaving it beside the user's file. Fixed slots, since a
+// signal handler may neither allocate nor lock; a file that finds no free slot
+// is left to the next run's clean-up as after SIGKILL.
+constexpr std::size_t kTempSlots = 64;
+constexpr std::size_t kTempPathMax = 4096;
+struct TempSlot {
+  std::atomic<int> state{0};  // 0 free, 1 being filled or emptied, 2 a live path
+  char path[kTempPathMax];
+};
+TempSlot g_temps[kTempSlots];
+
+constexpr int kCleanSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction g_prior[sizeof kCleanSignals / sizeof kCleanSignals[0]];
+
+void remove_temps_and_die(int sig) {
+  const int saved = errno;
+  for (auto& slot : g_temps)
+    if (slot.state.load(std::memory_order_acquire) == 2) ::unlink(slot.path);
+  // Then as if this handler had never been there: the earlier action (the
+  // default ends the process by the same signal, so its exit status stays).
+  for (std::size_t i = 0; i < std::size(kCleanSignals); ++i)
+    if (kCleanSignals[i] == sig) ::sigaction(sig, &g_prior[i], nullptr);
+  errno = saved;
+  ::raise(sig);  // delivered once this handler returns
+}
+
+// Installed once, over the default action or a handler of the program's own;
+// an ignored signal stays ignored.
+void install_temp_cleanup() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (std::size_t i = 0; i < std::size(kCleanSignals); ++i) {
+      struct sigaction old {};
+      if (::sigaction(kCleanSignals[i], nullptr, &old) != 0) continue;
+      if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) continue;
+      g_prior[i] = old;
+      struct sigaction sa {};
+      sa.sa_handler = remove_temps_and_die;
+      sigemptyset(&sa.sa_mask);
+      sa.sa_flags = SA_RESTART;
+      ::sigaction(kCleanSignals[i], &sa, nullptr);
+    }
+  });
+}
+
+// The slot holding `path`, or -1 when none is free (or the path is too long).
+int register_temp(const fs::path& path) {
+  const std::string& text = path.native();
+  if (text.size() >= kTempPathMax) return -1;
+  install_temp_cleanup();
+  for (std::size_t i = 0; i < kTempSlots; ++i) {
+    int expected = 0;
+    if (!g_temps[i].state.compare_exchange_strong(expected, 1, std::memory_order_acq_rel)) continue;
+    std::memcpy(g_temps[i].path, text.c_str(), text.size() + 1);
+    g_temps[i].state.store(2, std::memory_order_release);
+    return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void unregister_temp(int slot) {
+  if (slot < 0) return;
+  g_temps[slot].state.store(1, std::memory_order_release);
+  g_temps[slot].state.store(0, std::memory_order_release);
+}
+
 }  // namespace
 
 // ---- StagedFile ------------------------------------------------------------
@@ -81,6 +149,7 @@ StagedFile::StagedFile(fs::path target) : target_(std::move(target)) {
     if (fd >= 0) {
       fd_ = fd;
       temp_ = std::move(temp);
+      slot_ = register_temp(temp_);
       return;
     }
     if (errno != EEXIST)
@@ -92,6 +161,9 @@ StagedFile::StagedFile(fs::path target) : target_(std::move(target)) {
 StagedFile::~StagedFile() {
   if (fd_ >= 0) ::close(fd_);
   if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+  // After the unlink or the rename: a signal in between only unlinks a name
+  // that is gone.
+  unregister_temp(slot_);
 }
 
 namespace {

@@ -24,8 +24,10 @@ namespace fs = std::filesystem;
 // following links, readable by its owner alone) that commit() renames over the
 // target. Dropped without commit, the temporary file is removed, so a failed
 // transfer never leaves a file that looks complete; a symbolic link at the
-// target is replaced, never written through. A run killed mid-transfer leaves
-// only its temporary file, which the next write to the same target removes.
+// target is replaced, never written through. A run ended by SIGINT, SIGTERM
+// or SIGHUP removes its temporary files first; one killed outright (SIGKILL)
+// leaves only its temporary file, which the next write to the same target
+// removes.
 class StagedFile {
  public:
   explicit StagedFile(fs::path target);
@@ -57,6 +59,7 @@ class StagedFile {
   std::uint64_t size_ = 0;
   std::string gathered_;
   bool committed_ = false;
+  int slot_ = -1;  // where an interrupting signal finds temp_
 };
 
 // Writes `data` to `target` through a StagedFile.

@@ -1,6 +1,15 @@
 #include "util/process.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
 
 #include "util/error.h"
 
@@ -54,6 +63,96 @@ TEST(Process, SignalIsReported) {
   EXPECT_TRUE(r.signaled);
   EXPECT_EQ(r.status, 128 + 15);
 }
+
+// Ctrl-C reaches the whole foreground group: a child sharing our terminal
+// decides what it means, and we end only after it, with its status.
+TEST(Process, WaitThroughInterruptsLeavesThemToTheChild) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto run = [] {
+    SpawnOptions o;
+    o.wait_through_interrupts = true;
+    o.stdin_null = true;
+    o.argv = {"sh", "-c", "kill -INT $PPID; kill -QUIT $PPID; printf survived"};
+    auto first = run_process(o);
+    // The child still gets the default action for SIGINT.
+    o.argv = {"sh", "-c", "kill -INT $$"};
+    auto second = run_process(o);
+    std::exit(first.ok() && first.out == "survived" && second.signaled && second.status == 128 + SIGINT ? 0 : 3);
+  };
+  EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
+  // Our own disposition is back once the child has ended.
+  struct sigaction now {};
+  ::sigaction(SIGINT, nullptr, &now);
+  EXPECT_NE(now.sa_handler, SIG_IGN);
+}
+
+// True once the process is gone or only a zombie awaiting its new parent.
+bool process_ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  if (!stat) return true;
+  std::string line;
+  std::getline(stat, line);
+  auto close = line.rfind(')');
+  return close == std::string::npos || line.substr(close + 2, 1) == "Z";
+}
+
+struct TermCase {
+  const char* name;
+  int sig;
+  int how;  // 0: captured, 1: uncaptured, 2: run_inherited
+};
+
+class ProcessTerm : public testing::TestWithParam<TermCase> {};
+
+// A termination signal sent to this process alone must not leave the child
+// it waits for running on its own; we still end by that signal.
+TEST_P(ProcessTerm, SignalToParentReachesTheChild) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto& c = GetParam();
+  // Named before the death test re-runs this binary, and the same there.
+  static const std::string run_tag = std::to_string(::getpid());
+  const char* inherited = std::getenv("QUARN_TEST_TERM_TAG");
+  const std::string tag = inherited ? inherited : run_tag;
+  ::setenv("QUARN_TEST_TERM_TAG", tag.c_str(), 1);
+  const std::string pid_file = testing::TempDir() + "quarn-term-" + tag + "-" + c.name;
+  if (!inherited) ::unlink(pid_file.c_str());
+  // The child records itself, then signals its parent, then lingers.
+  const std::string script = "echo $$ > '" + pid_file + "'; kill -" + std::to_string(c.sig) + " $PPID; exec sleep 600";
+  auto wait_for_child = [&] {
+    // The death test's own report pipe must not be held open by a lingering child.
+    for (int fd = 3; fd < 1024; ++fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    if (c.how == 2) {
+      run_inherited({"sh", "-c", script});
+    } else {
+      SpawnOptions o;
+      o.argv = {"sh", "-c", script};
+      o.stdin_null = true;
+      o.capture_stdout = o.capture_stderr = c.how == 0;
+      run_process(o);
+    }
+    std::exit(0);
+  };
+  EXPECT_EXIT(wait_for_child(), testing::KilledBySignal(c.sig), "");
+  pid_t child = 0;
+  {
+    std::ifstream in(pid_file);
+    in >> child;
+  }
+  ::unlink(pid_file.c_str());
+  ASSERT_GT(child, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!process_ended(child) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  bool ended = process_ended(child);
+  if (!ended) ::kill(child, SIGKILL);
+  EXPECT_TRUE(ended) << "child " << child << " outlived its parent";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ProcessTerm,
+                         testing::Values(TermCase{"term_captured", SIGTERM, 0}, TermCase{"term_uncaptured", SIGTERM, 1},
+                                         TermCase{"term_inherited", SIGTERM, 2}, TermCase{"hup_captured", SIGHUP, 0},
+                                         TermCase{"hup_inherited", SIGHUP, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quarn::util

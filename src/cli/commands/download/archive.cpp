@@ -67,6 +67,11 @@ void warn_archive_suffix_mismatch(Context& ctx, const fs::path& path, Kind got) 
 
 // Ends the transfer once the first bytes show the body is no archive.
 struct NotAnArchive {};
+// A failure of the local file inside the transfer: reported as the file's
+// ("写文件 … 失败"), not as one of the request.
+struct WriteFailed {
+  Error error;
+};
 
 void run(Context& ctx, const ArchiveArgs& a) {
   const auto& c = ctx.client();
@@ -95,21 +100,25 @@ void run(Context& ctx, const ArchiveArgs& a) {
   api::BodySink sink;
   sink.accept = [](const api::Response& h) { return h.is_success(); };
   sink.write = [&](std::string_view chunk) {
-    if (kind) {
-      staged->write(chunk);
-      return;
+    try {
+      if (kind) {
+        staged->write(chunk);
+        return;
+      }
+      pending.append(chunk);
+      if (pending.size() < 4) return;
+      Kind k = detect_archive_kind(pending);
+      if (k == Kind::Unknown) {
+        if (pending.size() < 200) return;  // enough to quote in the error, then stop
+        throw NotAnArchive{};
+      }
+      kind = k;
+      staged.emplace(out);
+      staged->write(pending);
+      pending.clear();
+    } catch (const Error& e) {
+      throw WriteFailed{e};
     }
-    pending.append(chunk);
-    if (pending.size() < 4) return;
-    Kind k = detect_archive_kind(pending);
-    if (k == Kind::Unknown) {
-      if (pending.size() < 200) return;  // enough to quote in the error, then stop
-      throw NotAnArchive{};
-    }
-    kind = k;
-    staged.emplace(out);
-    staged->write(pending);
-    pending.clear();
   };
   api::Response resp;
   bool not_archive = false;
@@ -117,6 +126,8 @@ void run(Context& ctx, const ArchiveArgs& a) {
     resp = transfer::send(c.raw_client, req, &sink);
   } catch (const NotAnArchive&) {
     not_archive = true;
+  } catch (const WriteFailed& w) {
+    throw w.error;
   } catch (const Error& e) {
     throw Error::wrap(fmt::format("请求 archive URL 失败：{}", transfer::redact_url(url)), e);
   }

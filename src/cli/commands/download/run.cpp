@@ -1,4 +1,5 @@
 // quarnctl download (files and folders of the repository)
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <exception>
@@ -7,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
@@ -29,7 +31,30 @@ struct DownloadItem {
   std::string lfs_download_url;
   std::int64_t size = 0;
   bool lfs = false;
+  // The path asked for whose answer named this file: the file has to be that
+  // path or lie below it.
+  std::string asked;
 };
+
+// The components of a repository path, without empty and "." ones.
+std::vector<std::string_view> components(std::string_view path) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    std::string_view comp = path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (!comp.empty() && comp != ".") out.push_back(comp);
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return out;
+}
+
+// Whether `path` is `asked` or lies below it.
+bool at_or_below(std::string_view path, std::string_view asked) {
+  const auto p = components(path), a = components(asked);
+  return a.size() <= p.size() && std::equal(a.begin(), a.end(), p.begin());
+}
 
 // The walk, one folder level per batch. Every path is asked for once (a
 // folder reached twice, or a listing that names itself, is not walked
@@ -47,15 +72,22 @@ std::vector<DownloadItem> walk(const api::ApiClient& c, const std::vector<std::s
     auto results =
         tui::map_concurrent_all(todo, bound, [&](const std::string& p) { return api::get_file_content(c, p, ref); });
     std::vector<std::string> next;
-    for (auto& r : results) {
-      api::Content& ct = r;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+      api::Content& ct = results[i];
+      const std::string& asked = todo[i];
       const std::string type = ct.type.value_or("");
       if (type == "blob" || type == "lfs") {
         items.push_back(DownloadItem{ct.path.value_or(""), ct.content.value_or(""), ct.lfs_download_url.value_or(""),
-                                     ct.size.value_or(0), type == "lfs"});
+                                     ct.size.value_or(0), type == "lfs", asked});
       } else if (type == "tree" && ct.entries) {
-        for (auto& e : *ct.entries)
-          if (e.path) next.push_back(*e.path);
+        for (auto& e : *ct.entries) {
+          if (!e.path) continue;
+          // A listing that names files outside its folder would have other
+          // files of the local folder replaced: such an entry is not asked
+          // for, and fails as an item.
+          if (at_or_below(*e.path, asked)) next.push_back(*e.path);
+          else items.push_back(DownloadItem{.path = *e.path, .asked = asked});
+        }
       }
     }
     batch = std::move(next);
@@ -75,8 +107,24 @@ std::vector<transfer::Glob> usable(const std::vector<std::string>& patterns) {
   return out;
 }
 
+// Whether a path from the server names a ".git" folder on its way (in any
+// case: on a case-insensitive disk ".GIT" is the same folder). Git keeps no
+// such path in a tree, so only a hostile server sends one, and written into a
+// working copy it could replace the repository's config or hooks.
+bool names_git_folder(std::string_view path) {
+  for (std::string_view c : components(path))
+    if (c.size() == 4 && c[0] == '.' && (c[1] | 0x20) == 'g' && (c[2] | 0x20) == 'i' && (c[3] | 0x20) == 't')
+      return true;
+  return false;
+}
+
 // One file: written through a staged file inside the local folder.
 void download_file_task(const api::ApiClient& c, const DownloadItem& item, const fs::path& dir, transfer::Bar& bar) {
+  // Checked before any folder is made for it.
+  (void)transfer::contained_path(dir, item.path, false);
+  if (names_git_folder(item.path)) throw Error(fmt::format("拒绝写入 {}：路径含有 .git 目录", item.path));
+  if (!at_or_below(item.path, item.asked))
+    throw Error(fmt::format("拒绝写入 {}：不在所请求的路径 {} 之下", item.path, item.asked));
   const fs::path local = transfer::contained_path(dir, item.path, true);
   if (!item.lfs) {
     std::string bytes = transfer::base64_decode(item.content);

@@ -236,6 +236,22 @@ TEST_F(Download, ArchiveIsWrittenOnlyWhenItIsOne) {
   EXPECT_EQ(names_in(), (std::vector<std::string>{"out.zip", "r-HEAD.tar.gz"}));
 }
 
+// A local file that cannot be written is the file's failure, whether the
+// body came in pieces or in one short run, and the request is not blamed.
+TEST_F(Download, ArchiveWriteFailureNamesTheFile) {
+  file("plain", "a file, not a folder");
+  for (const std::string body :
+       {std::string("\x1f\x8b\x08\x00", 4) + std::string(70000, 'g'), std::string("PK\x05\x06")}) {
+    SCOPED_TRACE(body.size());
+    fake.on("GET", "/g/r/-/git/archive/HEAD", Reply{.body = body, .content_type = "application/gzip"});
+    auto r = run({"download", "archive", "-o", "plain/x.tar.gz"});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_TRUE(r.err.starts_with("错误: 写文件 plain/x.tar.gz 失败")) << r.err;
+    EXPECT_EQ(r.err.find("请求 archive URL 失败"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(read("plain"), "a file, not a folder");
+}
+
 // -o naming a folder that exists writes the default name inside it (with or
 // without a trailing slash); the folder itself is left a folder.
 TEST_F(Download, ArchiveIntoAnExistingFolderTakesTheDefaultName) {

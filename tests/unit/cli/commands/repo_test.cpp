@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../handler_harness.h"
+#include "support/fake_opener.h"
 
 namespace quarn::test {
 namespace {
@@ -63,23 +64,6 @@ std::string star_users(int from, int n) {
     s += (i ? "," : "") + std::string(R"({"username":"u)") + std::to_string(from + i) + R"("})";
   return s + "]";
 }
-
-// A PATH whose xdg-open writes its arguments to a file instead of starting a browser.
-class FakeOpener {
- public:
-  FakeOpener() {
-    auto script = dir_.write("xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args\"\n");
-    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    if (const char* p = std::getenv("PATH")) old_ = p;
-    ::setenv("PATH", (dir_.str() + ":" + old_).c_str(), 1);
-  }
-  ~FakeOpener() { ::setenv("PATH", old_.c_str(), 1); }
-  std::optional<std::string> opened() const { return dir_.read("args"); }
-
- private:
-  TempDir dir_;
-  std::string old_;
-};
 
 // ---- list ------------------------------------------------------------------------
 

@@ -11,6 +11,10 @@
 #include <vector>
 
 #include "../handler_harness.h"
+#include "json/value.h"
+#include "json/writer.h"
+#include "support/fake_opener.h"
+#include "support/scoped_env.h"
 #include "api/records/ai_requests.h"
 #include "api/records/builds.h"
 #include "cli/commands/workspace/common.h"
@@ -156,6 +160,31 @@ TEST_F(Workspace, StartWithTagOrBranch) {
   EXPECT_EQ(fake.requests()[1].body, R"({"branch":"dev","ref":"refs/heads/dev"})");
   EXPECT_EQ(r.out, "{\n  \"message\": \"starting\",\n  \"sn\": \"s\",\n  \"url\": \"http://ws\"\n}\n");
   EXPECT_EQ(r.err, "");
+}
+
+// The address to open comes from the server: only a web address reaches the
+// opener, and the opener (and the browser it starts) gets no token.
+TEST_F(Workspace, StartOpensOnlyAWebAddressAndHandsTheOpenerNoToken) {
+  FakeOpener opener;
+  ScopedEnv token("QUARN_TOKEN", "secret-main");
+  ScopedEnv other("QUARN_TOKEN_OTHER_EXAMPLE", "secret-other");
+  std::string url;
+  fake.on("POST", "/g/r/-/workspace/start", FakePlatform::Handler([&](const RecordedRequest&) {
+            return Reply{.body = json::write_compact(json::Value(json::Object{{"url", json::Value(url)}}))};
+          }));
+  for (const char* refused : {"file:///etc/passwd", "-x", "javascript:alert(1)", "ssh://h/x", "httpx://h"}) {
+    SCOPED_TRACE(refused);
+    url = refused;
+    auto r = run({"--repo", "g/r", "workspace", "start", "-b", "dev", "--open"});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_NE(r.err.find("无法打开浏览器：不是 http(s) 地址："), std::string::npos) << r.err;
+    EXPECT_EQ(opener.opened(), std::nullopt);
+  }
+  url = "HTTPS://ws.example/x";
+  auto r = run({"--repo", "g/r", "workspace", "start", "-b", "dev", "--open"});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(opener.opened(), "HTTPS://ws.example/x\n");
+  EXPECT_EQ(opener.tokens_seen(), "");
 }
 
 TEST_F(Workspace, StopSendsWhatWasGivenAndChecksTheAnswer) {
