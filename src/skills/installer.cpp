@@ -65,6 +65,13 @@ std::string error_with_kind(const std::error_code& ec) {
   return fmt::format("{} (kind={})", ec.message(), kind_text(ec));
 }
 
+// The error of a folder that could not be moved into its place.
+Error move_in_failed(const fs::path& from, const fs::path& to, const std::error_code& ec) {
+  return Error(fmt::format("原子重命名失败（已重试 {} 次）：{} → {}\n  最后错误：{}\n  提示：可能是 AV 扫描器持有 "
+                           "handle，关闭后重试",
+                           kAttempts, from.string(), to.string(), error_with_kind(ec)));
+}
+
 bool lexists(const fs::path& p) {
   struct stat st;
   return ::lstat(p.c_str(), &st) == 0;
@@ -364,10 +371,7 @@ void put_files_in_place(const std::vector<FetchedSkillFile>& files, const std::v
       drop(fresh);
       log::warn(kLog, "旧 skill 目录未能放回 {}，保留在 {}", canonical.string(), old.string());
     }
-    throw Error(
-        fmt::format("原子重命名失败（已重试 {} 次）：{} → {}\n  最后错误：{}\n  提示：可能是 AV 扫描器持有 "
-                    "handle，关闭后重试",
-                    kAttempts, fresh.string(), canonical.string(), error_with_kind(ec)));
+    throw move_in_failed(fresh, canonical, ec);
   }
   try {
     clean_dir(run);
@@ -435,11 +439,7 @@ void place_agent_folder(const fs::path& canonical, const fs::path& link_target, 
       log::warn(kLog, "symlink {} → {} 失败 ({})，fallback copy", dir.string(), canonical.string(), ec.message());
       stage_copy("symlink fallback copy 也失败：{} → {}");
     }
-    if (auto moved = rename_with_retries(fresh, dir))
-      throw Error(
-          fmt::format("原子重命名失败（已重试 {} 次）：{} → {}\n  最后错误：{}\n  提示：可能是 AV 扫描器持有 "
-                      "handle，关闭后重试",
-                      kAttempts, fresh.string(), dir.string(), error_with_kind(moved)));
+    if (auto moved = rename_with_retries(fresh, dir)) throw move_in_failed(fresh, dir, moved);
   } catch (...) {
     put_back();
     drop_run();

@@ -70,10 +70,7 @@ std::u16string key_units(std::string_view literal) {
       }
       continue;
     }
-    const std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    char32_t cp = len == 1 ? c : c & (0x7F >> len);
-    for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(literal[i + k]) & 0x3F);
-    i += len;
+    char32_t cp = util::next_code_point(literal, i);
     if (cp >= 0x10000) {
       cp -= 0x10000;
       out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));

@@ -7,6 +7,10 @@
 
 namespace quarn::cli::extension {
 
+Error not_installed(std::string_view name) {
+  return Error(fmt::format("extension 'quarn-{}' 未安装；使用 'quarnctl ext list' 查看已装清单", name));
+}
+
 std::string shown(const std::filesystem::path& p) { return util::repair_utf8(p.string()); }
 
 std::string os_cause(const Error& e) { return e.causes().empty() ? e.message() : e.causes().back(); }

@@ -2,12 +2,17 @@
 // Small helpers the extension modules share.
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "util/error.h"
 #include "util/process.h"
 
 namespace quarn::cli::extension {
+
+// "extension 'quarn-{name}' 未安装；…", the refusal of a command on an extension
+// that has no folder.
+Error not_installed(std::string_view name);
 
 // A path for messages, invalid UTF-8 replaced.
 std::string shown(const std::filesystem::path& p);

@@ -281,13 +281,13 @@ std::string fit_to_width(std::string_view text, std::size_t width) {
 void remove_extension(core::Context& ctx, std::string_view name, bool yes) {
   if (name.rfind("quarn-", 0) == 0) name.remove_prefix(6);
   require_extension_name(name);
-  auto dir = extensions_dir() / ("quarn-" + std::string(name));
+  auto dir = extension_folder(name);
   std::error_code ec;
   // A link named like the folder is not followed: it would lead out of the root.
   auto st = std::filesystem::symlink_status(dir, ec);
   if (!std::filesystem::is_directory(st) &&
       !(std::filesystem::is_symlink(st) && std::filesystem::is_directory(dir, ec)))
-    throw Error(fmt::format("extension 'quarn-{}' 未安装；使用 'quarnctl ext list' 查看已装清单", name));
+    throw not_installed(name);
   ctx.out().print("即将删除 extension：quarn-{}\n  目录：{}\n", name, shown(dir));
   if (!core::confirm_yes_no(ctx, fmt::format("确认删除 quarn-{}？此操作不可逆", name), yes)) return;
   // The lock of installs and upgrades: a removal never lands in the middle

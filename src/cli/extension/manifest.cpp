@@ -35,8 +35,7 @@ std::string_view kind_text(ExtensionKind k) {
 
 std::filesystem::path extension_manifest_path(std::string_view name) {
   require_extension_name(name);
-  std::string folder = "quarn-" + std::string(name);
-  return extensions_dir() / folder / "manifest.toml";
+  return extension_folder(name) / "manifest.toml";
 }
 
 ExtensionManifest parse_extension_manifest_text(const std::string& text) {

@@ -36,10 +36,14 @@ void require_extension_name(std::string_view name) {
                 "'：不能为空、不能以 '.' 开头，也不能含 '/'、'\\' 或 NUL 字符");
 }
 
+std::filesystem::path extension_folder(std::string_view name) {
+  return extensions_dir() / ("quarn-" + std::string(name));
+}
+
 std::optional<std::filesystem::path> installed_extension_binary(std::string_view name) {
   if (!is_extension_name(name)) return std::nullopt;
-  std::string folder = "quarn-" + std::string(name);
-  auto path = extensions_dir() / folder / folder;
+  const std::filesystem::path folder = extension_folder(name);
+  auto path = folder / folder.filename();
   std::error_code ec;
   if (std::filesystem::is_regular_file(path, ec)) return path;
   return std::nullopt;

@@ -19,6 +19,9 @@ bool is_extension_name(std::string_view name);
 // Throws the "无效的 extension 名称" error unless is_extension_name(name).
 void require_extension_name(std::string_view name);
 
+// `<root>/quarn-<name>`, the folder of the extension `name` (not checked).
+std::filesystem::path extension_folder(std::string_view name);
+
 // `<root>/quarn-<name>/quarn-<name>` when it is a regular file (links followed);
 // nothing, without looking at the disk, for a name that is no extension name.
 std::optional<std::filesystem::path> installed_extension_binary(std::string_view name);

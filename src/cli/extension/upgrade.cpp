@@ -87,8 +87,7 @@ UpgradeOutcome upgrade_extension(std::string_view name, const std::vector<std::s
     // A folder without a manifest is a program placed by hand; no folder at
     // all is nothing to upgrade, and saying so is no success.
     std::error_code ec;
-    if (!std::filesystem::is_directory(extensions_dir() / ("quarn-" + std::string(name)), ec))
-      throw Error(fmt::format("extension 'quarn-{}' 未安装；使用 'quarnctl ext list' 查看已装清单", name));
+    if (!std::filesystem::is_directory(extension_folder(name), ec)) throw not_installed(name);
     return NoManifest{};
   }
   const std::string installed = m->extension.tag;

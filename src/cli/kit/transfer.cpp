@@ -127,7 +127,6 @@ int register_temp(const fs::path& path) {
 
 void unregister_temp(int slot) {
   if (slot < 0) return;
-  g_temps[slot].state.store(1, std::memory_order_release);
   g_temps[slot].state.store(0, std::memory_order_release);
 }
 

@@ -19,6 +19,7 @@
 #include "cli/kit/transfer_bars.h"
 #include "tui/concurrent.h"
 #include "util/error.h"
+#include "util/text.h"
 
 namespace quarn::cli::download {
 namespace {
@@ -113,8 +114,7 @@ std::vector<transfer::Glob> usable(const std::vector<std::string>& patterns) {
 // working copy it could replace the repository's config or hooks.
 bool names_git_folder(std::string_view path) {
   for (std::string_view c : components(path))
-    if (c.size() == 4 && c[0] == '.' && (c[1] | 0x20) == 'g' && (c[2] | 0x20) == 'i' && (c[3] | 0x20) == 't')
-      return true;
+    if (util::ascii_lower(c) == ".git") return true;
   return false;
 }
 
