@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/unicode_width.h"
 #include "util/text.h"
 
 namespace quarn::test {
@@ -88,7 +89,7 @@ class TerminalScreen {
 
   // Measured at line ends only: a character's bytes arrive one at a time.
   void check_width() {
-    if (util::display_width(rows_[row_]) > columns_) wrapped_ = true;
+    if (terminal_width(rows_[row_]) > columns_) wrapped_ = true;
   }
 
   void line_feed() {

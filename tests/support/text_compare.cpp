@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include <utf8proc.h>
+
 namespace quarn::test {
 namespace {
 
@@ -33,10 +35,19 @@ std::pair<char32_t, std::size_t> decode(std::string_view s, std::size_t i) {
   return {cp, n};
 }
 
-// Characters that show nothing on a terminal or move the text about.
+// Characters that show nothing on a terminal or move the text about: every
+// control, every format character (isolates, soft hyphens, joiners, marks of
+// direction) and the line and paragraph separators.
 bool invisible(char32_t cp) {
-  return (cp >= 0x80 && cp <= 0x9F) || (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202E) ||
-         (cp >= 0x2060 && cp <= 0x2064) || cp == 0xFEFF;
+  switch (utf8proc_category(static_cast<utf8proc_int32_t>(cp))) {
+    case UTF8PROC_CATEGORY_CC:
+    case UTF8PROC_CATEGORY_CF:
+    case UTF8PROC_CATEGORY_ZL:
+    case UTF8PROC_CATEGORY_ZP:
+      return true;
+    default:
+      return false;
+  }
 }
 
 // Columns a character takes on a terminal: enough to place a caret under
@@ -135,7 +146,7 @@ std::string readable_line(std::string_view line) {
       out += buf;
       n = 1;
     } else if (invisible(cp)) {
-      std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(cp));
+      std::snprintf(buf, sizeof buf, cp > 0xFFFF ? "\\U%08X" : "\\u%04X", static_cast<unsigned>(cp));
       out += buf;
     } else {
       out.append(line.substr(i, n));

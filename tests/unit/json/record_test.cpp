@@ -226,16 +226,20 @@ struct LenientCase {
   const char* output;  // compact output of the record, or the error message
 };
 
+// The record `R` read from `text`, written compact; or the reader's message.
+template <class R>
+std::string read_or_message(const char* text) {
+  try {
+    return write_compact(to_value(decode<R>(text)));
+  } catch (const JsonError& e) {
+    return e.what();
+  }
+}
+
 class LenientReads : public ::testing::TestWithParam<LenientCase> {};
 
 TEST_P(LenientReads, GiveValueOrMessage) {
-  std::string got;
-  try {
-    got = write_compact(to_value(decode<Lenient>(GetParam().text)));
-  } catch (const JsonError& e) {
-    got = e.what();
-  }
-  EXPECT_EQ(got, GetParam().output) << GetParam().text;
+  EXPECT_EQ(read_or_message<Lenient>(GetParam().text), GetParam().output) << GetParam().text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -286,13 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
 class NullableTimeReads : public ::testing::TestWithParam<LenientCase> {};
 
 TEST_P(NullableTimeReads, GiveValueOrMessage) {
-  std::string got;
-  try {
-    got = write_compact(to_value(decode<Timed>(GetParam().text)));
-  } catch (const JsonError& e) {
-    got = e.what();
-  }
-  EXPECT_EQ(got, GetParam().output) << GetParam().text;
+  EXPECT_EQ(read_or_message<Timed>(GetParam().text), GetParam().output) << GetParam().text;
 }
 
 INSTANTIATE_TEST_SUITE_P(

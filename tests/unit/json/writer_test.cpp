@@ -50,6 +50,9 @@ TEST(JsonWriter, FloatsAreShortestRoundTripWithAPointOrExponent) {
                              {1e16, "1e16"},     {1e15, "1000000000000000.0"},
                              {1.5e20, "1.5e20"}, {1e-7, "1e-7"},
                              {0.0001, "0.0001"}, {123456.789, "123456.789"},
+                             // Either side of where small numbers switch to the exponent.
+                             {1e-5, "0.00001"},  {1e-6, "1e-6"},
+                             {1.5e-5, "0.000015"}, {1.5e-6, "1.5e-6"},
                              {5e-324, "5e-324"}, {1.7976931348623157e308, "1.7976931348623157e308"}};
   for (const auto& c : cases) {
     EXPECT_EQ(format_double(c.value), c.text);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/terminal_screen.h"
+#include "support/unicode_width.h"
 #include "util/io.h"
 #include "util/text.h"
 #include "util/utf8_seq.h"
@@ -49,7 +50,7 @@ TEST(Progress, BarLineFollowsTheTemplate) {
   failed->abandon_with_message("FAILED: boom");
   EXPECT_EQ(failed->position(), 3u);
   EXPECT_TRUE(failed->is_finished());
-  EXPECT_LE(util::display_width(failed->render(20)), 20u);
+  EXPECT_LE(test::terminal_width(failed->render(20)), 20u);
 }
 
 // On 80 columns (79 drawn) the end of a bar stays: a long label is cut in
@@ -76,7 +77,7 @@ TEST(Progress, ALongLabelIsCutBeforeTheBarsEnd) {
     SCOPED_TRACE(c.prefix + " " + c.message);
     std::string line =
         util::strip_ansi(bar_line(c.prefix, c.message, c.position, c.length, c.eta ? &started : nullptr, 79));
-    EXPECT_LE(util::display_width(line), 79u) << line;
+    EXPECT_LE(test::terminal_width(line), 79u) << line;
     EXPECT_TRUE(line.ends_with(" " + c.message)) << line;
     EXPECT_NE(line.find("] " + format_binary_bytes(c.position) + "/" + format_binary_bytes(c.length)),
               std::string::npos)
@@ -86,13 +87,13 @@ TEST(Progress, ALongLabelIsCutBeforeTheBarsEnd) {
       EXPECT_EQ(label, c.prefix);
       continue;
     }
-    EXPECT_LT(util::display_width(label), util::display_width(c.prefix)) << line;
+    EXPECT_LT(test::terminal_width(label), test::terminal_width(c.prefix)) << line;
     EXPECT_TRUE(label.ends_with(c.label_end)) << line;
     EXPECT_NE(label.find("..."), std::string::npos) << line;
   }
   // A message wider than the line is cut at its end, the bar kept whole.
   std::string cut = util::strip_ansi(bar_line("x.bin", std::string(200, 'm'), 1, 2, nullptr, 79));
-  EXPECT_EQ(util::display_width(cut), 79u);
+  EXPECT_EQ(test::terminal_width(cut), 79u);
   EXPECT_NE(cut.find("[===============>              ] 1 B/2 B mmm"), std::string::npos) << cut;
 }
 
@@ -138,7 +139,7 @@ TEST(Progress, ACutLabelNeverEndsInsideASequence) {
   for (std::size_t width = 1; width <= 120; ++width) {
     const std::string line = bar_line(label, "done", 1, 2, nullptr, width);
     SCOPED_TRACE(util::debug_quote(line));
-    EXPECT_LE(util::display_width(line), width);
+    EXPECT_LE(test::terminal_width(line), width);
     std::string rest = line;
     for (const char* own : {"\x1b[36m", "\x1b[0m"})
       for (std::size_t at; (at = rest.find(own)) != std::string::npos;) rest.erase(at, std::strlen(own));
@@ -151,7 +152,7 @@ TEST(Progress, ACutLabelNeverEndsInsideASequence) {
 TEST(Progress, ACjkLabelThatFitsInColumnsIsShownWhole) {
   std::string label;
   for (int i = 0; i < 20; ++i) label += "文";  // 40 columns, 60 bytes
-  const std::size_t tail = util::display_width(util::strip_ansi(bar_line("", "done", 1, 2, nullptr, 200)));
+  const std::size_t tail = test::terminal_width(util::strip_ansi(bar_line("", "done", 1, 2, nullptr, 200)));
   for (std::size_t width : {tail + 40, tail + 45, tail + 59}) {
     const std::string line = util::strip_ansi(bar_line(label, "done", 1, 2, nullptr, width));
     EXPECT_TRUE(line.starts_with(label + " [")) << width << ": " << line;
@@ -166,14 +167,14 @@ TEST(Progress, ACjkLabelThatFitsInColumnsIsShownWhole) {
 TEST(Progress, ACutCjkLabelFillsTheColumnsLeft) {
   std::string label;
   for (int i = 0; i < 20; ++i) label += "文";  // 40 columns, 60 bytes
-  const std::size_t tail = util::display_width(util::strip_ansi(bar_line("", "done", 1, 2, nullptr, 200)));
+  const std::size_t tail = test::terminal_width(util::strip_ansi(bar_line("", "done", 1, 2, nullptr, 200)));
   for (std::size_t room = 8; room < 40; ++room) {
     const std::string line = util::strip_ansi(bar_line(label, "done", 1, 2, nullptr, tail + room));
     const std::string shown = line.substr(0, line.find(" ["));
     SCOPED_TRACE(room);
     EXPECT_NE(shown.find("..."), std::string::npos) << line;
-    EXPECT_LE(util::display_width(shown), room) << line;
-    EXPECT_GE(util::display_width(shown) + 2, room) << line;
+    EXPECT_LE(test::terminal_width(shown), room) << line;
+    EXPECT_GE(test::terminal_width(shown) + 2, room) << line;
   }
 }
 
@@ -190,7 +191,7 @@ TEST(Progress, SpinnerLinesNeverWrap) {
     const std::string text = err.text();
     const std::string first = text.substr(0, text.find("\r", 1));
     ASSERT_TRUE(first.starts_with("\r\x1b[2K")) << first;
-    EXPECT_LE(util::display_width(first.substr(5)), width > 1 ? width - 1 : 1) << width << ": " << first;
+    EXPECT_LE(test::terminal_width(first.substr(5)), width > 1 ? width - 1 : 1) << width << ": " << first;
     EXPECT_EQ(first.find_first_of("\n\t"), std::string::npos) << width << ": " << first;
     if (width >= 40) EXPECT_NE(first.find("waiting for the server"), std::string::npos) << first;
   }

@@ -11,6 +11,7 @@
 #include "support/hostile_text.h"
 #include "support/own_styles.h"
 #include "support/terminal_screen.h"
+#include "support/unicode_width.h"
 #include "tui/progress.h"
 #include "tui/style.h"
 #include "tui/table.h"
@@ -69,7 +70,7 @@ TEST(ServerTextProperty, TableCellsOnATerminal) {
     const auto widths = table_fit_widths(g.table, width, true);
     std::size_t total = 2 * (widths.size() - 1);
     for (auto w : widths) total += w;
-    for (const auto& l : lines) EXPECT_EQ(util::display_width(l), total) << l;
+    for (const auto& l : lines) EXPECT_EQ(test::terminal_width(l), total) << l;
     if (g.least <= width) EXPECT_LE(total, width);
     // The server's escapes count for nothing but their visible form.
     EXPECT_EQ(out, table_render(generate_table(twin, true).table, width, true));
@@ -124,7 +125,7 @@ TEST(ServerTextProperty, BarLinesAtEveryWidth) {
     for (std::size_t width = 1 + static_cast<std::size_t>(i) % 7; width <= 200; width += 7) {
       const std::string line = bar_line(prefix, message, position, length, nullptr, width);
       SCOPED_TRACE(util::debug_quote(line));
-      EXPECT_LE(util::display_width(line), width);
+      EXPECT_LE(test::terminal_width(line), width);
       EXPECT_EQ(test::foreign_control(line, own, ""), "");
       EXPECT_EQ(line, bar_line(test::escapes_spelled_out(prefix), test::escapes_spelled_out(message), position, length,
                                nullptr, width));

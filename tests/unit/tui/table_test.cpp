@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "support/unicode_width.h"
 #include "tui/style.h"
 
 namespace quarn::tui {
@@ -23,7 +24,7 @@ TEST(TableFit, ShrinksFlexibleColumnsProportionallyThenFromTheLeft) {
   EXPECT_EQ(table_fit_widths(t, 60), (std::vector<std::size_t>{26, 20, 10}));
   auto lines = lines_of(table_render(t, 60));
   ASSERT_EQ(lines.size(), 2u);
-  for (const auto& l : lines) EXPECT_EQ(display_width(l), 60u) << l;
+  for (const auto& l : lines) EXPECT_EQ(test::terminal_width(l), 60u) << l;
   EXPECT_EQ(lines[1].substr(0, 26), std::string(23, 'a').append("..."));
 }
 
@@ -32,7 +33,7 @@ TEST(TableFit, LicensesShape) {
   t.add_row({"crate", "1.0.0", std::string(40, 'L')});
   t.add_row({"other", "2.0.0", "MIT"});
   EXPECT_EQ(table_fit_widths(t, 80), (std::vector<std::size_t>{32, 12, 32}));
-  for (const auto& l : lines_of(table_render(t, 80))) EXPECT_EQ(display_width(l), 80u);
+  for (const auto& l : lines_of(table_render(t, 80))) EXPECT_EQ(test::terminal_width(l), 80u);
 }
 
 TEST(TableFit, NeverBelowMinimumAndFixedNeverShrink) {
@@ -86,7 +87,7 @@ TEST(TableRender, OnATerminalCellsAreOneSafeLineMeasuredAsShown) {
   const std::string out = table_render(t, 100, true);
   const auto lines = lines_of(out);
   ASSERT_EQ(lines.size(), std::size(titles) + 1) << out;
-  for (const auto& l : lines) EXPECT_EQ(display_width(l), lines[0].size()) << l;
+  for (const auto& l : lines) EXPECT_EQ(test::terminal_width(l), lines[0].size()) << l;
   EXPECT_LE(lines[0].size(), 100u);
   EXPECT_TRUE(lines[1].starts_with("1     nl injected  ")) << lines[1];
   EXPECT_TRUE(lines[1].ends_with("  " + colorize_status("success"))) << lines[1];
@@ -125,7 +126,7 @@ TEST(TableRender, MixedWideCellsFitTheTerminal) {
   Table t({table_column_flex("NAME", 6), table_column_flex("DESC", 6)});
   t.add_row({"表情😀👍🏻名字很长很长的名字", "description that is far too long for the screen"});
   t.add_row({"ascii", "中文描述中文描述中文描述中文描述中文描述"});
-  for (const auto& l : lines_of(table_render(t, 40))) EXPECT_EQ(display_width(l), 40u) << l;
+  for (const auto& l : lines_of(table_render(t, 40))) EXPECT_EQ(test::terminal_width(l), 40u) << l;
 }
 
 }  // namespace

@@ -48,6 +48,9 @@ TEST(TextEq, EndsAndInvisibleBytesAreShown) {
       {"a\x1b[31mb\tc\r\n", "a b\n", "> 1 | a\\x1B[31mb\\tc\\r\n"},
       {"\xe7\xae\n", "x\n", "> 1 | \\xE7\\xAE\n"},
       {"a\xc2\x85\xe2\x80\x8b\x7f\n", "x\n", "> 1 | a\\u0085\\u200B\\x7F\n"},
+      // Format characters: an isolate, a soft hyphen, a tag, a mark of direction.
+      {"a\u2066b\u00adc\n", "x\n", "> 1 | a\\u2066b\\u00ADc\n"},
+      {"\U000E0041\u061c\u2029\n", "x\n", "> 1 | \\U000E0041\\u061C\\u2029\n"},
       // Characters that share their first bytes differ from their start.
       {"用\n", "田\n", "The texts differ at line 1, character 1.\na (1 line):\n> 1 | 用\n    | ^\n"},
   };
