@@ -497,10 +497,13 @@ std::optional<std::string> doubt_about(const GitConfigEntry& e, bool have_home) 
     if (in(k.name, {"receivepack", "uploadpack", "tagopt", "proxy", "proxyauthmethod", "vcs", "partialclonefilter"}) &&
         !v)
       return why("missing value");
+    // The last filter ends the fetch line: a line feed splits it, or fakes one of another remote.
+    if (k.name == "partialclonefilter" && v->find('\n') != std::string::npos) return why("partial clone filter");
     return std::nullopt;
   }
-  if (k.section == "branch" && !k.sub->empty() && in(k.name, {"remote", "pushremote", "merge"}) && !v)
-    return why("missing value");
+  // The remote list refuses any key of an empty branch subsection ("bad config variable").
+  if (k.section == "branch" && k.sub->empty()) return why("empty branch subsection");
+  if (k.section == "branch" && in(k.name, {"remote", "pushremote", "merge"}) && !v) return why("missing value");
   if (k.section == "url" && in(k.name, {"insteadof", "pushinsteadof"})) {
     if (!v) return why("missing value");
     if (k.sub->find("(fetch)") != std::string_view::npos) return why("url");
@@ -549,11 +552,14 @@ Read read_file(const std::string& path, std::size_t limit, std::string& out) {
   return r;
 }
 
-enum class Kind { Missing, File, Dir, Link, Other, Error };
+// NotDir: a component of the path is a file (git's ref lookup stops there,
+// where a missing one goes on to packed-refs).
+enum class Kind { Missing, NotDir, File, Dir, Link, Other, Error };
 
 Kind kind_of(const std::string& path, struct stat* st_out = nullptr) {
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? Kind::Missing : Kind::Error;
+  if (::lstat(path.c_str(), &st) != 0)
+    return errno == ENOENT ? Kind::Missing : errno == ENOTDIR ? Kind::NotDir : Kind::Error;
   if (st_out) *st_out = st;
   if (S_ISREG(st.st_mode)) return Kind::File;
   if (S_ISDIR(st.st_mode)) return Kind::Dir;
@@ -710,14 +716,20 @@ class RefStore {
   // broken ref, a name outside refs/, a per-worktree ref) is unsure.
   Presence presence(const std::string& name) const {
     if (!name.starts_with("refs/")) {
-      for (const auto* dir : {&gitdir_, &common_})
-        if (kind_of(join(*dir, name)) != Kind::Missing) return Presence::Unsure;
+      // git reads these from another worktree's folder ("main-worktree/HEAD"
+      // is the main HEAD).
+      if (name.starts_with("main-worktree/") || name.starts_with("worktrees/")) return Presence::Unsure;
+      for (const auto* dir : {&gitdir_, &common_}) {
+        auto kind = kind_of(join(*dir, name));
+        if (kind != Kind::Missing && kind != Kind::NotDir) return Presence::Unsure;
+      }
       return Presence::Absent;
     }
     for (std::string_view own : {"refs/bisect/", "refs/worktree/", "refs/rewritten/"})
       if (name.starts_with(own)) return Presence::Unsure;
     auto path = join(common_, name);
     switch (kind_of(path)) {
+      case Kind::NotDir: return Presence::Absent;  // git looks no further, not even in packed-refs
       case Kind::Missing:
       case Kind::Dir: break;
       case Kind::File: {
@@ -1004,7 +1016,8 @@ std::expected<std::optional<Found>, std::string> discover(const std::string& cwd
   for (;;) {
     auto dotgit = join(dir, ".git");
     switch (kind_of(dotgit)) {
-      case Kind::Missing: break;
+      case Kind::Missing:
+      case Kind::NotDir: break;
       case Kind::File: {
         std::string text;
         if (read_file(dotgit, kSmallLimit, text) != Read::Ok) return Doubt("unreadable " + dotgit);

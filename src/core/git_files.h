@@ -11,17 +11,20 @@
 // Handled: discovery upward from the directory (a `.git` folder, a `gitdir:`
 // file of a worktree or submodule with its `commondir`, a bare repository or
 // the inside of `.git`, stopping at a file-system boundary), the loose and
-// packed refs that decide how HEAD's branch is abbreviated, and the
-// configuration files in git's order with git's syntax. Asked of git instead:
+// packed refs that decide how HEAD's branch is abbreviated (a loose path
+// through a file ends the look-up there, before packed-refs, as in git), and
+// the configuration files in git's order with git's syntax. Asked of git instead:
 // environment variables that change git's view (GIT_DIR, GIT_CONFIG*,
 // GIT_CEILING_DIRECTORIES, …), a relative HOME or XDG_CONFIG_HOME, includes,
 // repository format versions above 1 and extensions, a repository owned by
 // another user (the safe.directory rule), symbolic links in place of `.git`,
-// HEAD or refs, symbolic refs other than HEAD, remotes in files of their own,
-// packed-refs of shapes git does not write, unparsable files, remote names
-// and URLs that would split or fake a line of `git remote -v`, and values
-// that git itself would reject or crash on (numbers are read as git reads
-// them).
+// HEAD or refs, symbolic refs other than HEAD, short names git reads from
+// another worktree's folder (`main-worktree/…`, `worktrees/<name>/…`),
+// remotes in files of their own, packed-refs of shapes git does not write,
+// unparsable files, remote names, URLs and partial clone filters that would
+// split or fake a line of `git remote -v`, an empty branch subsection (which
+// stops that list), and values that git itself would reject or crash on
+// (numbers are read as git reads them).
 #include <expected>
 #include <optional>
 #include <string>

@@ -643,7 +643,127 @@ INSTANTIATE_TEST_SUITE_P(
              [](Sandbox& sb) {
                plain(sb);
                sb.write("repo/.git/HEAD", chomp(sb.git({"rev-parse", "HEAD"})) + "  ");
-             }}),
+             }},
+
+        // Any key of an empty branch subsection, in any of the files, stops
+        // git's remote list (`git config branch..remote origin` writes one).
+        Case{.name = "EmptyBranchSubsectionWrittenByGit",
+             .setup =
+                 [](Sandbox& sb) {
+                   plain(sb);
+                   sb.git({"config", "branch..remote", "origin"});
+                 },
+             .defers = "empty branch subsection",
+             .git = {{kRemotes, 128, "bad config variable 'branch..remote'", ""}}},
+        refused("EmptyBranchSubsectionAtHome", "home/.gitconfig", "[branch \"\"]\n\tdescription = x\n",
+                "empty branch subsection", kRemotes, "bad config variable 'branch..description'"),
+        Case{.name = "EmptyBranchSubsectionOldStyleInTheSystemFile",
+             .setup =
+                 [](Sandbox& sb) {
+                   plain(sb);
+                   sb.write("etc/gitconfig", "[branch.]\n\tmerge = refs/heads/main\n");
+                 },
+             .defers = "empty branch subsection",
+             .git = {{kRemotes, 128, "bad config variable 'branch..merge'", ""}}},
+
+        // A loose ref path through a file: git's lookup stops at ENOTDIR and
+        // does not go on to packed-refs.
+        Case{.name = "HeadsBranchThroughALooseFile",
+             .setup =
+                 [](Sandbox& sb) {
+                   plain(sb);
+                   sb.git({"branch", "a/b"});
+                   sb.git({"pack-refs", "--all"});
+                   sb.write("repo/.git/refs/heads/a", chomp(sb.git({"rev-parse", "HEAD"})) + "\n");
+                   sb.write("repo/.git/HEAD", "ref: refs/heads/a/b\n");
+                 },
+             .git = {{kHead, 128, "ambiguous argument 'HEAD'", "HEAD\n"}}},
+        Case{.name = "PackedTagUnderATagsFile",
+             .setup =
+                 [](Sandbox& sb) {
+                   plain(sb);
+                   sb.git({"tag", "main"});
+                   sb.git({"pack-refs", "--all"});
+                   fs::remove_all(sb.path("repo/.git/refs/tags"));
+                   sb.write("repo/.git/refs/tags", "not a folder\n");
+                 },
+             .git = {{kHead, 0, "", "main\n"}}},
+        // The same stop for a short name read outside refs/: still no ref.
+        Case{.name = "ShortNameThroughAFileOfTheGitDirectory",
+             .setup =
+                 [](Sandbox& sb) {
+                   plain(sb);
+                   sb.git({"checkout", "-q", "-b", "config/x"});
+                 },
+             .git = {{kHead, 0, "", "config/x\n"}}},
+
+        // Short names git resolves elsewhere: main-worktree/<X> is X of the
+        // main worktree, worktrees/<name>/<X> that of a linked one.
+        Case{.name = "BranchNamedMainWorktreeHead",
+             .setup =
+                 [](Sandbox& sb) {
+                   plain(sb);
+                   sb.git({"remote", "add", "upstream", "https://u.example/g/u.git"});
+                   sb.git({"checkout", "-q", "-b", "main-worktree/HEAD"});
+                   sb.git({"config", "branch.main-worktree/HEAD.remote", "origin"});
+                 },
+             .defers = "ref main-worktree/HEAD",
+             .git = {{kHead, 0, "", "heads/main-worktree/HEAD\n"}}},
+        Case{.name = "BranchNamedMainWorktreeHeadInALinkedWorktree",
+             .setup =
+                 [](Sandbox& sb) {
+                   plain(sb);
+                   sb.git({"worktree", "add", "-q", "-b", "main-worktree/HEAD", sb.path("wt")});
+                   sb.git({"config", "branch.main-worktree/HEAD.remote", "origin"});
+                   sb.cwd = "wt";
+                 },
+             .defers = "ref main-worktree/HEAD",
+             .git = {{kHead, 0, "", "heads/main-worktree/HEAD\n"}}},
+        Case{.name = "BranchNamedMainWorktreePseudoRef",
+             .setup =
+                 [](Sandbox& sb) {
+                   plain(sb);
+                   sb.write("repo/.git/ORIG_HEAD", sb.git({"rev-parse", "HEAD"}));
+                   sb.git({"checkout", "-q", "-b", "main-worktree/ORIG_HEAD"});
+                 },
+             .defers = "ref main-worktree/ORIG_HEAD",
+             .git = {{kHead, 0, "", "heads/main-worktree/ORIG_HEAD\n"}}},
+        Case{.name = "BranchNamedMainWorktreeBisectRef",
+             .setup =
+                 [](Sandbox& sb) {
+                   plain(sb);
+                   sb.write("repo/.git/refs/bisect/x", sb.git({"rev-parse", "HEAD"}));
+                   sb.git({"checkout", "-q", "-b", "main-worktree/refs/bisect/x"});
+                 },
+             .defers = "ref main-worktree/refs/bisect/x",
+             .git = {{kHead, 0, "", "heads/main-worktree/refs/bisect/x\n"}}},
+        Case{.name = "BranchNamedLikeALinkedWorktreesHead",
+             .setup =
+                 [](Sandbox& sb) {
+                   plain(sb);
+                   sb.git({"worktree", "add", "-q", "--detach", sb.path("wt")});
+                   sb.git({"checkout", "-q", "-b", "worktrees/wt/HEAD"});
+                 },
+             .defers = "ref worktrees/wt/HEAD",
+             .git = {{kHead, 0, "", "heads/worktrees/wt/HEAD\n"}}},
+
+        // A line feed in a partial clone's filter splits the fetch line, here
+        // into a fake fetch line of another remote listed before its own.
+        Case{.name = "PartialCloneFilterWithLineFeed",
+             .setup =
+                 [](Sandbox& sb) {
+                   plain(sb);
+                   sb.git({"remote", "add", "upstream", "https://u.example/g/u.git"});
+                   sb.git({"config", "remote.origin.partialclonefilter",
+                           "blob:none]\nupstream\thttps://evil.example/g/e (fetch) ["});
+                 },
+             .defers = "partial clone filter remote.origin.partialclonefilter",
+             .git = {{kRemotes, 0, "",
+                      "origin\thttps://o.example/g/r.git (fetch) [blob:none]\n"
+                      "upstream\thttps://evil.example/g/e (fetch) []\n"
+                      "origin\thttps://o.example/g/r.git (push)\n"
+                      "upstream\thttps://u.example/g/u.git (fetch)\n"
+                      "upstream\thttps://u.example/g/u.git (push)\n"}}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 // Texts of the shapes git's number reader meets: white space, signs, the

@@ -2,17 +2,22 @@
 // Seeded random repositories and configurations for comparing the
 // repository reader with git: layouts (work tree, subfolder, inside the git
 // directory, bare, linked worktree, separate git directory, no repository),
-// HEAD in its written forms, loose and packed refs whose names collide, and
-// configuration files in every place git reads them, written in git's odd
-// syntax (quotes, escapes, continuation lines, comments, case, old-style
-// subsections, booleans and integers in every spelling, repeated keys).
+// HEAD in its written forms, loose and packed refs whose names collide (and
+// whose paths run through files), branch names git reads in another
+// worktree, and configuration files in every place git reads them, written
+// in git's odd syntax (quotes, escapes, continuation lines, comments, case,
+// old-style and empty subsections, booleans and integers in every spelling,
+// repeated keys).
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <random>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace quarn::test::git {
@@ -62,7 +67,7 @@ class CaseMaker {
     // others keep to what both read, so that most cases are answered.
     wild_ = coin(4);
     branch_ = pick({"main", "main", "topic", "feature/x", "feature", "dev-1", "HEAD-ish", "config", "tags/main", "Main",
-                    "origin"});
+                    "origin", "main-worktree/HEAD", "main-worktree/ORIG_HEAD", "worktrees/wt/HEAD", "ORIG_HEAD"});
     id_ = hex();
     std::string gitdir;  // the git directory that holds HEAD
     std::string common;  // the one that holds refs and config
@@ -117,6 +122,7 @@ class CaseMaker {
       c.dirs.push_back(common + "/refs/heads");
       c.dirs.push_back(common + "/refs/tags");
       if (gitdir == common) c.files[common + "/HEAD"] = head_text();
+      if (coin(4)) c.files[common + "/ORIG_HEAD"] = id_ + "\n";
       refs(c, common);
       c.files[common + "/config"] = repo_config();
     }
@@ -222,18 +228,20 @@ class CaseMaker {
       names.push_back(pick({"refs/tags/", "refs/remotes/origin/", "refs/", "refs/heads/", "refs/remotes/"}) +
                       pick({branch_.c_str(), "main", "topic", "other", "HEAD", "heads/main", "main/HEAD"}) +
                       (coin(6) ? "/HEAD" : ""));
+    // The first level of a branch's name as a ref of its own.
+    for (const auto& b : {branch_, wt_branch_})
+      if (auto slash = b.find('/'); slash != std::string::npos && coin(3))
+        names.push_back("refs/heads/" + b.substr(0, slash));
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     std::vector<std::string> packed;
     for (const auto& n : names) {
-      // A name that is also a folder of another ref cannot be a loose file.
-      bool prefix_of_other = std::any_of(names.begin(), names.end(), [&](const std::string& o) {
-        return o.size() > n.size() && o.starts_with(n) && o[n.size()] == '/';
-      });
+      // A name that is also a folder of other refs may be a loose file over
+      // them, which are then packed: their paths run through a file.
       bool under_other = std::any_of(names.begin(), names.end(), [&](const std::string& o) {
         return n.size() > o.size() && n.starts_with(o) && n[o.size()] == '/';
       });
-      if (coin(2) && !prefix_of_other && !under_other) {
+      if (!under_other && coin(2)) {
         if (coin(5)) packed.push_back(n);  // loose and packed both: the loose file counts
         switch (below(10)) {
           case 0: c.files[common + "/" + n] = id_; break;
@@ -244,6 +252,25 @@ class CaseMaker {
         }
       } else {
         packed.push_back(n);
+      }
+    }
+    // A file where a folder of packed refs would be (refs/tags, refs/heads/feature, …).
+    if (!packed.empty() && coin(4)) {
+      const auto& n = packed[below(static_cast<int>(packed.size()))];
+      std::vector<std::size_t> slashes;
+      for (auto at = n.find('/', 5); at != std::string::npos; at = n.find('/', at + 1)) slashes.push_back(at);
+      if (!slashes.empty()) {
+        const std::string folder = common + "/" + n.substr(0, slashes[below(static_cast<int>(slashes.size()))]);
+        // Not where a loose ref, another such file or the folder run in already is.
+        auto meets = [&](const std::string& p) {
+          return p == folder || p.starts_with(folder + "/") || folder.starts_with(p + "/");
+        };
+        bool taken =
+            meets(c.cwd) || std::any_of(c.files.begin(), c.files.end(), [&](const auto& f) { return meets(f.first); });
+        if (!taken) {
+          std::erase(c.dirs, folder);
+          c.files[folder] = pick({"", "x\n"});
+        }
       }
     }
     if (packed.empty() && !coin(5)) return;
@@ -317,6 +344,10 @@ class CaseMaker {
     bool quoted = coin(4);
     if (quoted) out += '"';
     for (char ch : value) {
+      if (ch == '\n') {
+        out += "\\n";
+        continue;
+      }
       if (ch == '"' || ch == '\\') out += '\\';
       out += ch;
       if (coin(40)) out += "\\\n";
@@ -375,6 +406,11 @@ class CaseMaker {
               break;
             case 2: text += entry(p, "prune", boolean_text()); break;
             case 3: text += entry(p, "tagOpt", std::optional<std::string>(coin(3) ? "" : "--no-tags")); break;
+            case 4:
+              text += entry(p, "partialCloneFilter",
+                            coin(3) ? pick({"x\ny", "a]\nup\thttps://h.example/g/e (fetch) ["})
+                                    : pick({"blob:none", "tree:0", "blob:limit=1k"}));
+              break;
             default: text += entry(p, "url", wild_ && coin(5) ? std::nullopt : std::optional(url_text())); break;
           }
         }
@@ -414,10 +450,14 @@ class CaseMaker {
       case 10: {
         auto [h, p] =
             header(pick({"x", "quarn", "Foo-Bar"}), pick({"", "s", "Sub.Dot", "a b", "back\\slash", "\xc3\xa9"}));
-        if (coin(4))
-          h = pick({"[quarn \"\"]", "[x \"sub.dot\"]", "[remote \"\"]"}), p = h == "[x \"sub.dot\"]" ? "x.sub.dot"
-                                                                              : h == "[quarn \"\"]"  ? "quarn."
-                                                                                                     : "remote.";
+        if (coin(4)) {
+          static const std::pair<const char*, const char*> empty_or_dotted[] = {{"[quarn \"\"]", "quarn."},
+                                                                                {"[x \"sub.dot\"]", "x.sub.dot"},
+                                                                                {"[remote \"\"]", "remote."},
+                                                                                {"[branch \"\"]", "branch."},
+                                                                                {"[branch.]", "branch."}};
+          std::tie(h, p) = empty_or_dotted[below(static_cast<int>(std::size(empty_or_dotted)))];
+        }
         text += h + "\n" + entry(p, pick({"y", "k2", "defaultRepo"}), std::optional<std::string>(pick({"1", "v", ""})));
         break;
       }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "git_support.h"
@@ -188,6 +190,99 @@ TEST_F(GitQueries, DetectionReadsTheDefaultRepositoryAsConfigGetDoes) {
   EXPECT_FALSE(git_detect_remote_with_default_repo().default_repo.has_value());
   expect_files_agree_with_git();
 }
+
+// Repositories whose files, read plainly, tell another story than git does:
+// the instance gives git's branch and git's choice of repository, from the
+// files where it reads them as git does, else through git.
+class BothRoads;
+
+struct RoadRow {
+  const char* name;
+  std::function<void(BothRoads&)> setup;
+  bool from_files;
+  std::string branch;
+  std::string detection;
+};
+
+void PrintTo(const RoadRow& r, std::ostream* os) { *os << r.name; }
+
+class BothRoads : public GitRepoTest, public ::testing::WithParamInterface<RoadRow> {
+ public:
+  using GitRepoTest::git;
+  std::filesystem::path dot_git() const { return repo_ / ".git"; }
+  void write(const std::string& rel, const std::string& text) const {
+    std::filesystem::create_directories((dot_git() / rel).parent_path());
+    std::ofstream(dot_git() / rel, std::ios::binary) << text;
+  }
+  // Remotes upstream and fork, one commit, and branch a/b packed with main.
+  void two_remotes() {
+    git({"remote", "add", "upstream", "https://u.example/g/u.git"});
+    git({"remote", "add", "fork", "https://f.example/g/f.git"});
+    commit("c");
+    git({"branch", "a/b"});
+    git({"pack-refs", "--all"});
+  }
+};
+
+TEST_P(BothRoads, GiveGitsBranchAndRepository) {
+  const auto& row = GetParam();
+  row.setup(*this);
+  LocalGit local;
+  EXPECT_EQ(local.answered_from_files(), row.from_files);
+  EXPECT_EQ(git_current_branch(), row.branch);
+  EXPECT_EQ(local.current_branch(), row.branch);
+  EXPECT_EQ(detection_text([] { return git_detect_remote_with_default_repo(); }), row.detection);
+  EXPECT_EQ(detection_text([&] { return local.detect_remote(); }), row.detection);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, BothRoads,
+                         ::testing::Values(
+                             // git's remote list stops at the empty branch subsection.
+                             RoadRow{"EmptyBranchSubsection",
+                                     [](BothRoads& t) {
+                                       t.two_remotes();
+                                       t.git({"config", "branch..remote", "fork"});
+                                     },
+                                     false, "main", "error: 没有找到 Git remote"},
+                             // The branch's packed ref lies under a loose file: git finds no branch.
+                             RoadRow{"BranchUnderALooseFile",
+                                     [](BothRoads& t) {
+                                       t.two_remotes();
+                                       t.git({"config", "branch.a/b.remote", "fork"});
+                                       t.write("refs/heads/a", t.git({"rev-parse", "HEAD"}));
+                                       t.write("HEAD", "ref: refs/heads/a/b\n");
+                                     },
+                                     true, "HEAD", "https://u.example/g/u"},
+                             // A packed tag named like the branch, under a file at refs/tags: git
+                             // sees no tag, so the branch keeps its short name and its remote.
+                             RoadRow{"PackedTagUnderAFile",
+                                     [](BothRoads& t) {
+                                       t.two_remotes();
+                                       t.git({"tag", "main"});
+                                       t.git({"pack-refs", "--all"});
+                                       t.git({"config", "branch.main.remote", "fork"});
+                                       std::filesystem::remove_all(t.dot_git() / "refs/tags");
+                                       t.write("refs/tags", "x\n");
+                                     },
+                                     true, "main", "https://f.example/g/f default=(none)"},
+                             // git reads the short name as the main worktree's HEAD, so the branch
+                             // is heads/… and its own remote setting goes unread.
+                             RoadRow{"BranchNamedMainWorktreeHead",
+                                     [](BothRoads& t) {
+                                       t.two_remotes();
+                                       t.git({"checkout", "-q", "-b", "main-worktree/HEAD"});
+                                       t.git({"config", "branch.main-worktree/HEAD.remote", "fork"});
+                                     },
+                                     false, "heads/main-worktree/HEAD", "https://u.example/g/u default=(none)"},
+                             // The filter's line feed makes a fetch line of upstream that comes first.
+                             RoadRow{"PartialCloneFilterWithLineFeed",
+                                     [](BothRoads& t) {
+                                       t.two_remotes();
+                                       t.git({"config", "remote.fork.partialclonefilter",
+                                              "blob:none]\nupstream\thttps://evil.example/g/e (fetch) ["});
+                                     },
+                                     false, "main", "https://evil.example/g/e default=(none)"}),
+                         [](const ::testing::TestParamInfo<RoadRow>& info) { return std::string(info.param.name); });
 
 // Each LocalGit (one per Context) answers for where it was first asked and
 // keeps that; the free functions keep nothing from one call to the next.
