@@ -22,6 +22,7 @@
 #include "util/error.h"
 #include "util/io.h"
 #include "util/pool.h"
+#include "util/process.h"
 
 namespace quarn::cli {
 namespace {
@@ -110,6 +111,13 @@ void write_stdout(std::string_view text) {
 }
 
 void write_stderr(std::string_view text) {
+  // This reports what went wrong: standard output failing as it is flushed
+  // ahead of the report (a full disk, a file-size limit) must not end the
+  // program with a second, unhandled error; the status is a failure already.
+  try {
+    util::process_stdout().flush();
+  } catch (const Error&) {
+  } catch (const ExitStatus&) {}
   // Coloured texts are built with their parts from outside made safe.
   if (use_color(cli_color_choice())) util::process_stderr().styled(text);
   else util::process_stderr().print(text);
@@ -130,6 +138,9 @@ void exit_process(int code) {
 
 int process_main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
+  // Past a file-size limit every write, standard output included, fails
+  // with the command's own error instead of the signal ending us half-way.
+  util::ignore_file_size_signal();
 
   // The arguments after the program path.
   std::vector<std::string> args;

@@ -1,10 +1,12 @@
 #include "util/process.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,8 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "util/error.h"
@@ -138,6 +140,18 @@ class ChildListed {
   std::atomic<pid_t>* slot_ = nullptr;
 };
 
+// SIGXFSZ as this program found it at its start: 0 not known (main did not
+// say; the current disposition then stands for it), 1 default or a handler,
+// 2 ignored.
+std::atomic<int> g_file_size_signal_at_start{0};
+
+bool file_size_signal_ignored_at_start() {
+  int known = g_file_size_signal_at_start.load(std::memory_order_relaxed);
+  if (known != 0) return known == 2;
+  struct sigaction now {};
+  return ::sigaction(SIGXFSZ, nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_IGN;
+}
+
 Spawned do_spawn(const SpawnOptions& o, int in_fd, int out_fd, int err_fd, bool new_session,
                  const std::vector<int>& reset_in_child = {}) {
   if (o.argv.empty()) throw Error("启动进程失败", {"empty argument vector"});
@@ -158,6 +172,9 @@ Spawned do_spawn(const SpawnOptions& o, int in_fd, int out_fd, int err_fd, bool 
   sigset_t def, mask;
   sigemptyset(&def);
   sigaddset(&def, SIGPIPE);
+  // Ignored here so that a write past the file-size limit fails instead of
+  // ending us; a child gets the action it would have had without us.
+  if (!file_size_signal_ignored_at_start()) sigaddset(&def, SIGXFSZ);
   for (int sig : reset_in_child) sigaddset(&def, sig);
   sigemptyset(&mask);
   posix_spawnattr_setsigdefault(&attr, &def);
@@ -200,7 +217,7 @@ class InterruptsIgnored {
 
  private:
   static constexpr int kSignals[2] = {SIGINT, SIGQUIT};
-  struct sigaction old_[2] {};
+  struct sigaction old_[2]{};
 };
 
 // Waits for the child to end and takes it off the list before reaping it,
@@ -208,8 +225,7 @@ class InterruptsIgnored {
 int wait_pid(pid_t pid, bool* signaled, std::optional<ChildListed>* listed = nullptr) {
   if (listed && *listed) {
     siginfo_t info{};
-    while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
-    }
+    while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {}
     (*listed)->clear();
   }
   int st = 0;
@@ -220,6 +236,30 @@ int wait_pid(pid_t pid, bool* signaled, std::optional<ChildListed>* listed = nul
 }
 
 }  // namespace
+
+void ignore_file_size_signal() {
+  struct sigaction ign {
+  }, old{};
+  ign.sa_handler = SIG_IGN;
+  sigemptyset(&ign.sa_mask);
+  if (::sigaction(SIGXFSZ, &ign, &old) != 0) return;
+  bool ignored = !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN;
+  g_file_size_signal_at_start.store(ignored ? 2 : 1, std::memory_order_relaxed);
+}
+
+void end_like_interrupted_child(int sig) {
+  if (sig == SIGQUIT) {
+    // The core would be of this program, which did nothing wrong.
+    struct rlimit none {};
+    ::setrlimit(RLIMIT_CORE, &none);
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+  }
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  ::raise(sig);
+}
 
 std::optional<std::string> find_on_path(const std::string& name) {
   const char* path = std::getenv("PATH");

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/extension/source.h"
 #include "cmd_fixture.h"
 #include "util/process.h"
 #include "util/text.h"
@@ -125,6 +128,166 @@ TEST_F(ExtE2E, ExecPassesEveryWordAndTheExitCode) {
   auto r = cli({"ext", "exec", "x", "a", "--help", "-y"}, env);
   EXPECT_EQ(r.exit_code, 7);
   EXPECT_EQ(r.out, "x:a --help -y\n");
+}
+
+// ---- kills at every step of a change to an extension's folder --------------
+
+// The steps a run of the test build reaches (each "<step>#<n>"), in order.
+std::vector<std::string> steps_in(const fs::path& log) {
+  std::vector<std::string> out;
+  std::istringstream in(slurp(log));
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// Names in the extension root other than those expected there.
+std::vector<std::string> strays(const fs::path& root, const std::string& full) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(root, ec)) {
+    std::string f = e.path().filename().string();
+    if (f != full && f != full + ".lock" && f != "state.toml") out.push_back(f);
+  }
+  return out;
+}
+
+class ExtKills : public ExtE2E {
+ protected:
+  fs::path root() const { return home.path() / "ext"; }
+  fs::path dir(const std::string& n) const { return root() / ("quarn-" + n); }
+  fs::path step_log() const { return home.path() / "steps.log"; }
+  // The test build, its steps logged or killed at `stop`.
+  CliResult cli_at(std::vector<std::string> args, const std::string& stop = {}) {
+    auto env = ext_env();
+    env["CI"] = "1";
+    fs::remove(step_log());
+    if (stop.empty()) env["QUARN_TEST_STEP_LOG"] = step_log().string();
+    else env["QUARN_TEST_STOP_AT"] = stop;
+    return cli(std::move(args), env);
+  }
+};
+
+// An extension folder of many files, removed by a run killed at any step:
+// it is whole in its place or gone, never half there and still listed.
+TEST_F(ExtKills, RemoveKilledAtAnyStepLeavesTheExtensionWholeOrGone) {
+  constexpr int kFiles = 2000;
+  auto plant_big = [&] {
+    fs::remove_all(dir("big"));
+    plant("big", "#!/bin/sh\necho big\n", "v1.0.0");
+    for (int i = 0; i < kFiles; ++i)
+      home.write("ext/quarn-big/d" + std::to_string(i % 20) + "/f" + std::to_string(i), "x");
+  };
+  auto count_files = [&] {
+    std::size_t n = 0;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(dir("big"), ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+      n += it->is_regular_file() ? 1 : 0;
+    return n;
+  };
+  plant_big();
+  ASSERT_EQ(cli_at({"ext", "remove", "big", "-y"}).exit_code, 0);
+  const auto steps = steps_in(step_log());
+  ASSERT_FALSE(steps.empty());
+  for (const auto& stop : steps) {
+    SCOPED_TRACE(stop);
+    plant_big();
+    auto killed = cli_at({"ext", "remove", "big", "-y"}, stop);
+    ASSERT_TRUE(killed.signaled && killed.exit_code == 128 + SIGKILL) << killed.exit_code << killed.err;
+    // Whole (program, manifest and every file) or not in its place at all.
+    if (fs::exists(dir("big"))) EXPECT_EQ(count_files(), kFiles + 2u);
+    auto list = cli_at({"ext", "list"});
+    EXPECT_EQ(list.out.find("<not found>"), std::string::npos) << list.out;
+    EXPECT_EQ(list.out.find("quarn-big") != std::string::npos, fs::exists(dir("big"))) << list.out;
+    // The listing cleared what the dead run left.
+    EXPECT_EQ(strays(root(), "quarn-big"), std::vector<std::string>{});
+    if (fs::exists(dir("big"))) EXPECT_EQ(cli_at({"ext", "remove", "big", "-y"}).exit_code, 0);
+    EXPECT_FALSE(fs::exists(dir("big")));
+  }
+}
+
+// What an extension keeps beside its program, of every kind, survives an
+// upgrade killed at any step, and reaches the upgraded folder with its mode.
+TEST_F(ExtKills, UpgradeKilledAtAnyStepKeepsWhatTheExtensionKept) {
+  const std::string v1 = "#!/bin/sh\necho v1\n", v2 = "#!/bin/sh\necho v2\n";
+  const std::string asset = cli::extension::platform_asset_name("quarn-tool");
+  fake.on("GET", "/o/quarn-tool/-/releases/latest",
+          {.body = "{\"tag_name\":\"v2.0.0\",\"assets\":[{\"name\":\"" + asset + "\",\"browser_download_url\":\"" +
+                   fake.base_url() + "/dl/tool/v2\"}]}"});
+  fake.on("GET", "/dl/tool/v2", {.body = v2, .content_type = "application/octet-stream"});
+  struct Kept {
+    std::string name;
+    fs::file_type type;
+    fs::perms mode;
+  };
+  const std::vector<Kept> kept = {{"data", fs::file_type::directory, fs::perms(0750)},
+                                  {"data/db", fs::file_type::regular, fs::perms(0640)},
+                                  {"link", fs::file_type::symlink, fs::perms::none},
+                                  {"ctl.fifo", fs::file_type::fifo, fs::perms(0600)},
+                                  {"daemon.sock", fs::file_type::socket, fs::perms(0700)}};
+  auto plant_tool = [&] {
+    fs::remove_all(dir("tool"));
+    plant("tool", v1, "v1.0.0");
+    home.write("ext/quarn-tool/data/db", "rows");
+    fs::permissions(dir("tool") / "data/db", fs::perms(0640));
+    fs::permissions(dir("tool") / "data", fs::perms(0750));
+    fs::create_symlink("data/db", dir("tool") / "link");
+    ASSERT_EQ(::mkfifo((dir("tool") / "ctl.fifo").c_str(), 0600), 0);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::string sock = (dir("tool") / "daemon.sock").string();
+    ASSERT_LT(sock.size(), sizeof addr.sun_path);
+    std::copy(sock.begin(), sock.end(), addr.sun_path);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ::close(fd);
+    fs::permissions(sock, fs::perms(0700));
+  };
+  auto expect_kept = [&] {
+    for (const auto& k : kept) {
+      SCOPED_TRACE(k.name);
+      auto st = fs::symlink_status(dir("tool") / k.name);
+      ASSERT_EQ(st.type(), k.type);
+      if (k.type != fs::file_type::symlink) EXPECT_EQ(st.permissions() & fs::perms::mask, k.mode);
+    }
+    EXPECT_EQ(fs::read_symlink(dir("tool") / "link"), "data/db");
+    EXPECT_EQ(slurp(dir("tool") / "data/db"), "rows");
+  };
+  // The program and its manifest are of one installation.
+  auto expect_one_installation = [&] {
+    const std::string prog = slurp(dir("tool") / "quarn-tool"), manifest = slurp(dir("tool") / "manifest.toml");
+    const bool is_v2 = prog == v2;
+    EXPECT_TRUE(is_v2 || prog == v1) << prog;
+    EXPECT_NE(manifest.find(is_v2 ? "tag = \"v2.0.0\"" : "tag = \"v1.0.0\""), std::string::npos) << manifest;
+  };
+
+  plant_tool();
+  auto clean = cli_at({"ext", "upgrade", "tool"});
+  ASSERT_EQ(clean.exit_code, 0) << clean.err;
+  EXPECT_EQ(slurp(dir("tool") / "quarn-tool"), v2);
+  expect_kept();
+  // Nothing is left but the extension's own folder: no old installation under
+  // a staging name.
+  EXPECT_EQ(strays(root(), "quarn-tool"), std::vector<std::string>{});
+  const auto steps = steps_in(step_log());
+  ASSERT_GE(steps.size(), kept.size());
+  for (const auto& stop : steps) {
+    SCOPED_TRACE(stop);
+    plant_tool();
+    auto killed = cli_at({"ext", "upgrade", "tool"}, stop);
+    ASSERT_TRUE(killed.signaled && killed.exit_code == 128 + SIGKILL) << killed.exit_code << killed.err;
+    auto list = cli_at({"ext", "list"});
+    EXPECT_NE(list.out.find("quarn-tool"), std::string::npos) << list.out;
+    expect_kept();
+    expect_one_installation();
+    EXPECT_EQ(strays(root(), "quarn-tool"), std::vector<std::string>{});
+    // And the next upgrade completes.
+    auto again = cli_at({"ext", "upgrade", "tool"});
+    EXPECT_EQ(again.exit_code, 0) << again.err;
+    EXPECT_EQ(slurp(dir("tool") / "quarn-tool"), v2);
+    expect_kept();
+    EXPECT_EQ(strays(root(), "quarn-tool"), std::vector<std::string>{});
+  }
 }
 
 // ---- the browse screen under tmux -----------------------------------------

@@ -3,15 +3,23 @@
 // Its GET retries follow at once: end-to-end tests look at what is sent, and
 // the schedule's real time is the API client's unit tests' business. The
 // pauses of build watch and rerun last the milliseconds that
-// QUARN_TEST_WATCH_POLL_MS and QUARN_TEST_RERUN_CHECK_MS give.
+// QUARN_TEST_WATCH_POLL_MS and QUARN_TEST_RERUN_CHECK_MS give. A change to an
+// extension's folder appends each step it reaches to QUARN_TEST_STEP_LOG and
+// is killed at QUARN_TEST_STOP_AT ("<step>#<n>": the n-th time it reaches it).
+#include <signal.h>
+
 #include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
 #include <string_view>
 
 #include "api/client/client.h"
 #include "cli/commands/build/common.h"
+#include "cli/extension/staging.h"
 #include "support/fake_credentials.h"
 
 namespace {
@@ -26,6 +34,19 @@ void pause_from_env(const char* name, quarn::cli::build::Pause which) {
     quarn::cli::build::set_pause_length(which, std::chrono::milliseconds(ms));
 }
 
+void change_steps_from_env() {
+  const char* log = std::getenv("QUARN_TEST_STEP_LOG");
+  const char* stop = std::getenv("QUARN_TEST_STOP_AT");
+  if (!(log && *log) && !(stop && *stop)) return;
+  quarn::cli::extension::set_change_step_hook([log = std::string(log ? log : ""),
+                                               stop = std::string(stop ? stop : ""),
+                                               seen = std::map<std::string, int>()](std::string_view step) mutable {
+    std::string at = std::string(step) + "#" + std::to_string(++seen[std::string(step)]);
+    if (!log.empty()) std::ofstream(log, std::ios::app) << at << "\n";
+    if (at == stop) ::raise(SIGKILL);
+  });
+}
+
 }  // namespace
 
 namespace quarn::cli {
@@ -37,5 +58,6 @@ int main(int argc, char** argv) {
   quarn::api::set_retry_wait([](std::chrono::milliseconds) {});
   pause_from_env("QUARN_TEST_WATCH_POLL_MS", quarn::cli::build::Pause::WatchPoll);
   pause_from_env("QUARN_TEST_RERUN_CHECK_MS", quarn::cli::build::Pause::RerunCheck);
+  change_steps_from_env();
   return quarn::cli::process_main(argc, argv);
 }

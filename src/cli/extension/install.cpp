@@ -1,13 +1,13 @@
 #include "cli/extension/install.h"
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -21,6 +21,7 @@
 #include "cli/extension/paths.h"
 #include "cli/extension/sha256.h"
 #include "cli/extension/source.h"
+#include "cli/extension/staging.h"
 #include "core/context.h"
 #include "core/toml_read.h"
 #include "util/error.h"
@@ -42,90 +43,6 @@ bool is_dir(const fs::path& p) {
   std::error_code ec;
   return fs::is_directory(p, ec);
 }
-
-bool exists_no_follow(const fs::path& p) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(p, ec));
-}
-
-// A new installation assembled in a hidden folder of the root, swapped onto
-// the extension's folder only when complete; dropped when abandoned.
-class Staging {
- public:
-  Staging(const fs::path& root, const std::string& full) : final_(root / full) {
-    std::string tag = std::to_string(::getpid());
-    dir_ = root / ("." + full + ".new-" + tag);
-    old_ = root / ("." + full + ".old-" + tag);
-    // The caller holds the extension's lock: what an interrupted run of
-    // ours left behind for this extension is stale, except an old folder
-    // moved aside with nothing yet in its place: that is the installation
-    // the user had, and it goes back.
-    std::error_code ec;
-    const std::string mine_new = "." + full + ".new-", mine_old = "." + full + ".old-";
-    std::vector<fs::path> stale;
-    for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-      std::string f = it->path().filename().string();
-      if (f.starts_with(mine_new) || f.starts_with(mine_old)) stale.push_back(it->path());
-    }
-    for (const auto& p : stale) {
-      std::error_code rm;
-      if (p.filename().string().starts_with(mine_old) && !exists_no_follow(final_)) {
-        fs::rename(p, final_, rm);
-        if (!rm) continue;
-      }
-      fs::remove_all(p, rm);
-    }
-  }
-  ~Staging() {
-    if (!committed_) {
-      std::error_code ec;
-      fs::remove_all(dir_, ec);
-    }
-  }
-  Staging(const Staging&) = delete;
-  Staging& operator=(const Staging&) = delete;
-
-  const fs::path& dir() const { return dir_; }
-  const fs::path& final_dir() const { return final_; }
-
-  void create() {
-    std::error_code ec;
-    fs::create_directories(dir_, ec);
-    if (ec) throw Error("创建 extension 目录失败：" + shown(final_), {ec.message()});
-  }
-
-  // The new folder takes the old one's place in one step (the old one, a
-  // real folder or a link, never followed, comes out under the staging
-  // name and is deleted), so that a kill at any moment leaves one whole
-  // installation in place. Where the file system cannot swap, the old one
-  // moves aside first and a later run puts it back if we die in between.
-  void commit() {
-    std::error_code ec;
-    bool had_old = exists_no_follow(final_);
-    if (had_old && ::renameat2(AT_FDCWD, dir_.c_str(), AT_FDCWD, final_.c_str(), RENAME_EXCHANGE) == 0) {
-      committed_ = true;
-      fs::remove_all(dir_, ec);
-      return;
-    }
-    if (had_old) {
-      fs::remove_all(old_, ec);
-      fs::rename(final_, old_, ec);
-      if (ec) throw Error("删除旧 extension 目录失败：" + shown(final_), {ec.message()});
-    }
-    fs::rename(dir_, final_, ec);
-    if (ec) {
-      std::error_code back;
-      if (had_old) fs::rename(old_, final_, back);
-      throw Error("创建 extension 目录失败：" + shown(final_), {ec.message()});
-    }
-    committed_ = true;
-    if (had_old) fs::remove_all(old_, ec);
-  }
-
- private:
-  fs::path final_, dir_, old_;
-  bool committed_ = false;
-};
 
 void write_manifest_in(const ExtensionManifest& m, const fs::path& dir, const char* msg_prefix) {
   auto path = dir / "manifest.toml";
@@ -178,19 +95,41 @@ void check_still_current(const fs::path& root, const std::string& full, bool for
   if (!force && is_dir(root / full)) throw_installed(kind, full, n);
 }
 
-// What an extension keeps beside its program (its settings, its data) is the
-// user's: an upgrade carries it into the new folder. Links are copied as links.
-void carry_over(const fs::path& from, const fs::path& to, const std::string& program) {
-  const std::string ours[] = {program, program + ".tmp", "manifest.toml", "manifest.toml.tmp"};
-  std::error_code ec;
-  for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string f = it->path().filename().string();
-    if (std::find(std::begin(ours), std::end(ours), f) != std::end(ours)) continue;
-    std::error_code cp;
-    fs::copy(it->path(), to / f, fs::copy_options::recursive | fs::copy_options::copy_symlinks, cp);
-    if (cp) throw Error("保留 extension 目录中的文件失败：" + shown(it->path()), {cp.message()});
+// The top-level entries of a script extension's folder that its clone does
+// not track (nor are this program's own): what the extension keeps there.
+// Nothing when the folder is no clone any more: nothing can be told apart.
+std::vector<std::string> kept_beside_clone(const fs::path& dir, const std::string& full) {
+  struct stat st;
+  if (::lstat((dir / ".git").c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+  util::SpawnOptions g;
+  g.argv = {"git", "ls-files", "-z"};
+  g.cwd = dir.string();
+  g.stdin_null = true;
+  g.env_set = {{"GIT_TERMINAL_PROMPT", "0"}};
+  util::ProcessResult r;
+  try {
+    r = util::run_process(g);
+  } catch (const Error&) {
+    return {};
   }
-  if (ec) throw Error("保留 extension 目录中的文件失败：" + shown(from), {ec.message()});
+  if (!r.ok()) return {};
+  std::set<std::string> tracked;
+  for (std::size_t at = 0; at < r.out.size();) {
+    auto end = r.out.find('\0', at);
+    if (end == std::string::npos) end = r.out.size();
+    std::string_view path(r.out.data() + at, end - at);
+    tracked.emplace(path.substr(0, path.find('/')));
+    at = end + 1;
+  }
+  const auto own = own_files(full);
+  std::vector<std::string> kept;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string f = it->path().filename().string();
+    if (f == ".git" || tracked.count(f) || std::find(own.begin(), own.end(), f) != own.end()) continue;
+    kept.push_back(std::move(f));
+  }
+  return kept;
 }
 
 // The extension lock: two installs of one extension never interleave.
@@ -329,7 +268,9 @@ void install_binary(const Prepared& p, const InstallRequest& req, core::Context&
   m.install.binary_path = prog.string();
   m.install.checksum_sha256 = digest;
   write_manifest_in(m, st.dir(), nullptr);
-  if (req.replacing && is_dir(st.final_dir())) carry_over(st.final_dir(), st.dir(), file);
+  // What the extension keeps beside its program (its settings, its data) is
+  // the user's: an upgrade carries it into the new folder.
+  if (req.replacing && is_dir(st.final_dir())) st.carry_over();
   st.commit();
 
   if (verified) {
@@ -402,6 +343,8 @@ void install_script(const std::string& host, const std::string& slug, const std:
   m.extension.tag = tag;
   m.install.binary_path = script.string();
   write_manifest_in(m, st.dir(), "写 manifest 失败：");
+  // An upgrade keeps what the extension kept beside its clone.
+  if (replacing && is_dir(st.final_dir())) st.carry_over(kept_beside_clone(st.final_dir(), full));
   st.commit();
   ctx.out().print("✓ Script extension '{}' 安装成功\n  Clone from: {}\n  Tag: {}\n  Script: {}\n", full, url, tag,
                   script.string());

@@ -11,6 +11,7 @@
 #include "cli/extension/manifest.h"
 #include "cli/extension/paths.h"
 #include "cli/extension/run.h"
+#include "cli/extension/staging.h"
 #include "cli/kit/top_level.h"
 #include "core/context.h"
 #include "core/output.h"
@@ -281,6 +282,7 @@ std::string fit_to_width(std::string_view text, std::size_t width) {
 void remove_extension(core::Context& ctx, std::string_view name, bool yes) {
   if (name.rfind("quarn-", 0) == 0) name.remove_prefix(6);
   require_extension_name(name);
+  recover_interrupted_changes(true);
   auto dir = extension_folder(name);
   std::error_code ec;
   // A link named like the folder is not followed: it would lead out of the root.
@@ -293,8 +295,10 @@ void remove_extension(core::Context& ctx, std::string_view name, bool yes) {
   // The lock of installs and upgrades: a removal never lands in the middle
   // of a swap, and an upgrade that read the folder before sees it gone.
   util::FileLock lock(dir);
-  std::filesystem::remove_all(dir, ec);
-  if (ec) throw Error("删除 extension 目录失败：" + shown(dir), {ec.message()});
+  if (!std::filesystem::exists(std::filesystem::symlink_status(dir, ec))) throw not_installed(name);
+  // Deleted where it stands and cut short, the folder would stay half there
+  // (and still listed); it leaves in one move and is deleted out of sight.
+  remove_extension_folder(dir.parent_path(), dir.filename().string());
   if (std::filesystem::exists(std::filesystem::symlink_status(dir, ec)))
     throw Error("删除后 extension 目录仍存在，请手工检查：" + shown(dir));
   ctx.err().print("✓ 已删除 extension：quarn-{}\n", name);

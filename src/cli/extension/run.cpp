@@ -1,5 +1,6 @@
 #include "cli/extension/run.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 
 #include "cli/extension/manifest.h"
 #include "cli/extension/paths.h"
+#include "cli/extension/staging.h"
 #include "cli/extension/state.h"
 #include "cli/kit/top_level.h"
 #include "core/context.h"
@@ -74,6 +76,16 @@ int start_extension(std::string_view name, const std::filesystem::path& bin, con
     throw Error("启动 extension '" + std::string(name) + "' 失败",
                 {e.causes().empty() ? e.message() : e.causes().back()});
   }
+  if (r.signaled && (r.status == 128 + SIGINT || r.status == 128 + SIGQUIT)) {
+    // Ctrl-C (or Ctrl-\) ended the extension: we end the same way, so that
+    // a script running us stops as it would around the extension itself.
+    try {
+      ctx.out().flush();
+    } catch (const Error&) {
+      // Nothing of ours is pending; the signal says what happened.
+    }
+    util::end_like_interrupted_child(r.status - 128);
+  }
   if (r.signaled || r.status < 0) return 1;
   return r.status;
 }
@@ -108,6 +120,8 @@ std::optional<int> run_installed_extension_directly(const std::vector<std::strin
   if (find_top_level_entry(word)) return std::nullopt;
   std::optional<std::filesystem::path> bin;
   try {
+    // A folder a killed upgrade moved aside (or files it carried) go back first.
+    recover_interrupted_changes();
     bin = resolve_extension_binary(word);
   } catch (const Error&) {
     return std::nullopt;
@@ -124,6 +138,7 @@ std::optional<int> run_installed_extension_directly(const std::vector<std::strin
 int run_extension(std::string_view name, const std::vector<std::string>& args, core::Context& ctx) {
   check_if_needed_detached();
   require_extension_name(name);
+  recover_interrupted_changes();
   auto bin = resolve_extension_binary(name);
   if (!bin) {
     std::string n(name);

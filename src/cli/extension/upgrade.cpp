@@ -9,6 +9,7 @@
 #include "cli/extension/install.h"
 #include "cli/extension/manifest.h"
 #include "cli/extension/paths.h"
+#include "cli/extension/staging.h"
 #include "cli/extension/state.h"
 #include "core/context.h"
 #include "util/error.h"
@@ -82,6 +83,7 @@ std::string upgrade_notice(std::string_view name, std::string_view from, std::st
 
 UpgradeOutcome upgrade_extension(std::string_view name, const std::vector<std::string>& builtin_names,
                                  core::Context& ctx, bool force, bool dry_run) {
+  recover_interrupted_changes(true);
   auto m = read_extension_manifest(name);
   if (!m) {
     // A folder without a manifest is a program placed by hand; no folder at

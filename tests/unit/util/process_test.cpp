@@ -1,9 +1,15 @@
 #include "util/process.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
 
 #include <chrono>
 #include <fstream>
@@ -153,6 +159,113 @@ INSTANTIATE_TEST_SUITE_P(Signals, ProcessTerm,
                                          TermCase{"term_inherited", SIGTERM, 2}, TermCase{"hup_captured", SIGHUP, 0},
                                          TermCase{"hup_inherited", SIGHUP, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- signals this program passes on or hands back to children -------------
+
+struct InterruptCase {
+  const char* name;
+  int sig;
+  bool ignored_at_start;
+};
+
+void PrintTo(const InterruptCase& c, std::ostream* os) { *os << c.name; }
+
+class EndLikeChild : public testing::TestWithParam<InterruptCase> {};
+
+// Ended by the signal when it would have ended us, without a core file even
+// where cores are written; back to the caller (who exits 1) when the signal
+// was ignored from the start.
+TEST_P(EndLikeChild, RaisesTheSignalUnderOurDisposition) {
+  const auto& c = GetParam();
+  const std::string dir = testing::TempDir() + "quarn-endlike-" + std::to_string(::getpid()) + "-" + c.name;
+  std::filesystem::create_directories(dir);
+  struct rlimit core {};
+  ::getrlimit(RLIMIT_CORE, &core);
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // Cores written where this child runs, as far as the hard limit lets.
+    core.rlim_cur = core.rlim_max;
+    ::setrlimit(RLIMIT_CORE, &core);
+    if (::chdir(dir.c_str()) != 0) ::_exit(20);
+    ::signal(c.sig, c.ignored_at_start ? SIG_IGN : SIG_DFL);
+    sigset_t all;
+    sigfillset(&all);
+    ::sigprocmask(SIG_BLOCK, &all, nullptr);  // held back in the caller's thread: still delivered
+    end_like_interrupted_child(c.sig);
+    ::_exit(7);
+  }
+  int st = 0;
+  ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+  if (c.ignored_at_start) {
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 7) << st;
+  } else {
+    ASSERT_TRUE(WIFSIGNALED(st)) << st;
+    EXPECT_EQ(WTERMSIG(st), c.sig);
+    EXPECT_FALSE(WCOREDUMP(st)) << "a core file of this program was written";
+  }
+  std::error_code ec;
+  EXPECT_TRUE(std::filesystem::is_empty(dir, ec)) << dir;
+  std::filesystem::remove_all(dir, ec);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndLikeChild,
+                         testing::Values(InterruptCase{"int", SIGINT, false}, InterruptCase{"quit", SIGQUIT, false},
+                                         InterruptCase{"int_ignored", SIGINT, true},
+                                         InterruptCase{"quit_ignored", SIGQUIT, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The bit of `sig` in a "SigIgn:"/"SigBlk:" mask line of /proc/<pid>/status.
+bool status_bit(const std::string& status, const std::string& field, int sig) {
+  auto at = status.find(field + ":");
+  if (at == std::string::npos) return false;
+  unsigned long long mask = std::stoull(status.substr(at + field.size() + 1), nullptr, 16);
+  return (mask >> (sig - 1)) & 1;
+}
+
+class FileSizeSignal : public testing::TestWithParam<bool> {};
+
+// Past the limit a write of ours fails with EFBIG; a child starts with the
+// signal as we found it (its default unless ignored), and unblocked.
+TEST_P(FileSizeSignal, OursFailsChildrenGetItAsFound) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const bool ignored_at_start = GetParam();
+  const std::string file =
+      testing::TempDir() + "quarn-xfsz-" + std::to_string(::getpid()) + (ignored_at_start ? "-ign" : "-dfl");
+  auto body = [&] {
+    ::signal(SIGXFSZ, ignored_at_start ? SIG_IGN : SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGXFSZ);
+    ::sigprocmask(SIG_BLOCK, &set, nullptr);
+    ignore_file_size_signal();
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    struct rlimit small {
+      4096, RLIM_INFINITY
+    };
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::string block(8192, 'x');
+    ssize_t first = ::write(fd, block.data(), block.size());
+    errno = 0;
+    ssize_t second = ::write(fd, block.data(), block.size());
+    int err = errno;
+    ::close(fd);
+    ::unlink(file.c_str());
+    if (first != 4096 || second != -1 || err != EFBIG) std::exit(10);
+    ::sigprocmask(SIG_BLOCK, &set, nullptr);
+    SpawnOptions o;
+    o.argv = {"cat", "/proc/self/status"};
+    o.stdin_null = true;
+    auto r = run_process(o);
+    if (status_bit(r.out, "SigBlk", SIGXFSZ)) std::exit(11);
+    std::exit(status_bit(r.out, "SigIgn", SIGXFSZ) == ignored_at_start ? 0 : 12);
+  };
+  EXPECT_EXIT(body(), testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(AtStart, FileSizeSignal, testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "ignored" : "default"); });
 
 }  // namespace
 }  // namespace quarn::util

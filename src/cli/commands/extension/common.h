@@ -18,7 +18,8 @@ inline Arg web_flag() {
                   "`QUARN_REGISTRY_WEB_URL` 环境变量覆盖（fork registry 或自部署 QUARN）",
                   s, default_host()));
 }
-inline Arg json_flag() { return defs::flag("json", "以 JSON 数组输出（脚本调用友好）"); }
+// The group's own --json, which the global --json also turns on.
+inline Arg json_flag() { return defs::flag("json", "以 JSON 数组输出（脚本调用友好）").shadows_global_(); }
 inline Arg refresh_flag() { return defs::flag("refresh", "强制刷新 registry cache（忽略 24h 缓存）"); }
 inline std::string repo_help() {
   return fmt::format(

@@ -4,6 +4,7 @@
 #include "cli/extension/listing.h"
 #include "cli/extension/manifest.h"
 #include "cli/extension/registry.h"
+#include "cli/extension/staging.h"
 #include "cli/extension/state.h"
 #include "cli/kit/def_helpers.h"
 #include "cli/kit/kit.h"
@@ -22,6 +23,9 @@ void run(Context& ctx, const ListArgs& a) {
     return;
   }
   check_if_needed_detached();
+  // What a killed install, upgrade or removal left is settled before the
+  // folders are read.
+  recover_interrupted_changes(true);
   auto names = list_installed_extensions();
   ExtensionStateFile state;
   try {

@@ -4,18 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "../handler_harness.h"
 #include "cli/extension/manifest.h"
 #include "cli/extension/sha256.h"
+#include "cli/extension/staging.h"
 #include "cli/extension/state.h"
 #include "cli/extension/upgrade.h"
 #include "util/error.h"
@@ -452,6 +458,26 @@ TEST_F(ExtInstall, ScriptFromABareRepositoryAndItsUpgradeKeepsTheKind) {
   EXPECT_NE(m->extension.tag, first_tag);
   EXPECT_EQ(file("quarn-sc/quarn-sc"), "#!/bin/sh\necho two\n");
 
+  // What the extension keeps beside its clone goes with the next upgrade; a
+  // file the repository stopped tracking does not.
+  home.write("ext/quarn-sc/state.db", "rows");
+  ASSERT_EQ(::mkfifo((home.path() / "ext/quarn-sc/ctl.fifo").c_str(), 0600), 0);
+  home.write("work-sc/old.txt", "old");
+  git({"-C", work, "add", "old.txt"});
+  git({"-C", work, "-c", "user.name=t", "-c", "user.email=t@e", "commit", "-qm", "three"});
+  git({"-C", work, "push", "-q", (home.path() / "git/o/quarn-sc.git").string(), "main"});
+  ASSERT_EQ(run({"--domain", "gitlocal.test", "ext", "upgrade", "sc"}).exit, 0);
+  ASSERT_EQ(file("quarn-sc/old.txt"), "old");
+  git({"-C", work, "rm", "-q", "old.txt"});
+  git({"-C", work, "-c", "user.name=t", "-c", "user.email=t@e", "commit", "-qm", "four"});
+  git({"-C", work, "push", "-q", (home.path() / "git/o/quarn-sc.git").string(), "main"});
+  r = run({"--domain", "gitlocal.test", "ext", "upgrade", "sc"});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(file("quarn-sc/state.db"), "rows");
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(home.path() / "ext/quarn-sc/ctl.fifo")));
+  EXPECT_FALSE(fs::exists(home.path() / "ext/quarn-sc/old.txt"));
+  EXPECT_FALSE(fs::exists(home.path() / "ext/.quarnctl-staging"));
+
   // A failed forced reinstall (the repository lost its script) keeps the install.
   fs::remove_all(home.path() / "git/o/quarn-sc.git");
   r = run({"--domain", "gitlocal.test", "ext", "install", "https://gitlocal.test/o/quarn-sc", "--script", "--force"});
@@ -673,6 +699,171 @@ TEST_F(ExtInstall, BackgroundCheckQueuesEachNoticeOnceAndTheNextRunShowsIt) {
   EXPECT_EQ(run({"ext", "list"}).err, "");
   // The check ran today: list does not start another.
   EXPECT_EQ(checks_started, 0);
+}
+
+// A process number no run has any more.
+pid_t dead_pid() {
+  pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  int st = 0;
+  ::waitpid(pid, &st, 0);
+  return pid;
+}
+
+// What dead runs left in their work folders is settled by the next run:
+// folders and carried files go back, the rest goes; a live run's is left.
+TEST_F(ExtInstall, LeftoversOfDeadRunsAreSettledAndLiveOnesLeftAlone) {
+  const fs::path root = home.path() / "ext", staging = root / ".quarnctl-staging";
+  const std::string v1 = program("v1"), v2 = program("v2");
+  auto manifest = [](const std::string& tag) {
+    return "[extension]\nname=\"quarn-foo\"\nkind=\"binary\"\nhost=\"h\"\nowner=\"o\"\nrepo=\"quarn-foo\"\ntag=\"" +
+           tag + "\"\n[install]\ninstalled_at=\"t\"\nbinary_path=\"b\"\n";
+  };
+  auto install_in = [&](const std::string& at, const std::string& prog, const std::string& tag) {
+    home.write(at + "/quarn-foo", prog);
+    home.write(at + "/manifest.toml", manifest(tag));
+  };
+  auto run_folder = [&](pid_t pid, const std::string& target) {
+    std::string rel = fmt::format("ext/.quarnctl-staging/{}-0000abcd", pid);
+    home.write(rel + "/target", target);
+    return rel;
+  };
+  const std::string dead = run_folder(dead_pid(), "quarn-foo");
+  struct Case {
+    std::string what;
+    std::function<void()> leave;
+    std::optional<std::string> prog;  // the program in place afterwards, or no folder
+    bool data = false;                // the extension's own file in place
+    bool staging_left = false;
+  };
+  const std::vector<Case> cases = {
+      {"a removal killed after the move", [&] { install_in(dead + "/drop", v1, "v1"); }, std::nullopt},
+      {"killed before its target was written",
+       [&] { fs::create_directories(root / ".quarnctl-staging" / fmt::format("{}-0000abce", dead_pid())); },
+       std::nullopt},
+      {"an upgrade killed while carrying",
+       [&] {
+         install_in("ext/quarn-foo", v1, "v1");
+         install_in(dead + "/new", v2, "v2");
+         home.write(dead + "/new/data/db", "rows");
+         home.write(dead + "/carry", std::string("data\0", 5));
+       },
+       v1, true},
+      {"an upgrade killed after the swap",
+       [&] {
+         install_in("ext/quarn-foo", v2, "v2");
+         home.write("ext/quarn-foo/data/db", "rows");
+         install_in(dead + "/new", v1, "v1");
+         home.write(dead + "/carry", std::string("data\0", 5));
+       },
+       v2, true},
+      {"an upgrade killed with the old folder moved aside",
+       [&] {
+         install_in(dead + "/old", v1, "v1");
+         install_in(dead + "/new", v2, "v2");
+         home.write(dead + "/new/data/db", "rows");
+         home.write(dead + "/carry", std::string("data\0", 5));
+       },
+       v1, true},
+      {"a live run's folder",
+       [&] {
+         install_in("ext/quarn-foo", v1, "v1");
+         install_in(run_folder(1, "quarn-foo") + "/drop", v1, "v1");
+       },
+       v1, false, true},
+      // An older version's names: the old folder of a dead run comes back...
+      {"an older version's old folder", [&] { install_in(fmt::format("ext/.quarn-foo.old-{}", dead_pid()), v1, "v1"); },
+       v1},
+      // ...and a live run of another extension whose name holds ".new-" is not
+      // taken for a leftover of this one.
+      {"another extension's live staging",
+       [&] {
+         install_in("ext/quarn-foo", v1, "v1");
+         home.write("ext/.quarn-foo.new-1.old-1/quarn-foo.new-1", "theirs");
+       },
+       v1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root);
+    home.write(dead + "/target", "quarn-foo");
+    c.leave();
+    auto r = run({"ext", "list"});
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(file("quarn-foo/quarn-foo"), c.prog);
+    EXPECT_EQ(file("quarn-foo/data/db"), c.data ? std::optional<std::string>("rows") : std::nullopt);
+    EXPECT_EQ(fs::exists(staging), c.staging_left);
+    if (c.prog) {
+      EXPECT_EQ(file("quarn-foo/manifest.toml"), manifest(*c.prog == v1 ? "v1" : "v2"));
+    }
+  }
+  // The live one of the other extension was kept.
+  EXPECT_EQ(file(".quarn-foo.new-1.old-1/quarn-foo.new-1"), "theirs");
+  // An install of it then does not take it for its own either.
+  fs::remove_all(root / "quarn-foo");
+  release("foo", "v1.0.0", v1, sha256_hex(v1));
+  ASSERT_EQ(run({"ext", "install", "o/quarn-foo"}).exit, 0);
+  EXPECT_EQ(file(".quarn-foo.new-1.old-1/quarn-foo.new-1"), "theirs");
+}
+
+// A file that cannot move after others have: the upgrade fails and what
+// had moved goes back, so the installation stays as it was.
+TEST_F(ExtInstall, AFailedCarryPutsBackWhatHadMoved) {
+  const std::string v1 = program("v1"), v2 = program("v2");
+  release("foo", "v1.0.0", v1, sha256_hex(v1));
+  ASSERT_EQ(run({"ext", "install", "o/quarn-foo"}).exit, 0);
+  const fs::path dir = home.path() / "ext/quarn-foo";
+  const std::vector<std::string> kept = {"a.db", "b.db", "c.db"};
+  for (const auto& k : kept) home.write("ext/quarn-foo/" + k, k);
+  // Once the first has moved, each name still to come is taken in the new
+  // folder (as another writer might), so the next move fails.
+  cli::extension::set_change_step_hook([&](std::string_view step) {
+    if (step != "carried") return;
+    fs::path run = *fs::directory_iterator(home.path() / "ext/.quarnctl-staging");
+    for (const auto& k : kept)
+      if (fs::exists(dir / k)) fs::create_directories(run / "new" / k / "blocker");
+  });
+  release("foo", "v2.0.0", v2, sha256_hex(v2));
+  auto r = run({"ext", "upgrade", "foo"});
+  cli::extension::set_change_step_hook(nullptr);
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_NE(r.err.find("保留 extension 目录中的文件失败："), std::string::npos) << r.err;
+  EXPECT_EQ(file("quarn-foo/quarn-foo"), v1);
+  for (const auto& k : kept) EXPECT_EQ(file("quarn-foo/" + k), k);
+}
+
+// What cannot move into the new folder (here: kept on another file system
+// behind a linked folder) fails the upgrade; the installation stays as it was.
+TEST_F(ExtInstall, WhatCannotBeCarriedFailsTheUpgradeAndChangesNothing) {
+  struct stat shm {
+  }, tmp{};
+  if (::stat("/dev/shm", &shm) != 0 || ::stat(home.path().c_str(), &tmp) != 0 || shm.st_dev == tmp.st_dev)
+    GTEST_SKIP() << "no second file system at /dev/shm";
+  char tmpl[] = "/dev/shm/quarn-carry-XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const fs::path elsewhere = tmpl;
+  const std::string v1 = program("v1"), v2 = program("v2");
+  {
+    std::ofstream(elsewhere / "quarn-foo") << v1;
+    std::ofstream(elsewhere / "manifest.toml")
+        << "[extension]\nname=\"quarn-foo\"\nkind=\"binary\"\nhost=\"h\"\nowner=\"o\"\nrepo=\"quarn-foo\"\n"
+           "tag=\"v1.0.0\"\n[install]\ninstalled_at=\"t\"\nbinary_path=\"b\"\n";
+    std::ofstream(elsewhere / "a.db") << "a";
+    std::ofstream(elsewhere / "b.db") << "b";
+  }
+  fs::create_directories(home.path() / "ext");
+  fs::create_symlink(elsewhere, home.path() / "ext/quarn-foo");
+  release("foo", "v2.0.0", v2, sha256_hex(v2));
+  auto r = run({"ext", "upgrade", "foo"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_TRUE(r.err.starts_with("错误: 升级 quarn-foo 失败")) << r.err;
+  EXPECT_NE(r.err.find("保留 extension 目录中的文件失败："), std::string::npos) << r.err;
+  EXPECT_TRUE(fs::is_symlink(home.path() / "ext/quarn-foo"));
+  EXPECT_EQ(file("quarn-foo/quarn-foo"), v1);
+  EXPECT_EQ(file("quarn-foo/a.db"), "a");
+  EXPECT_EQ(file("quarn-foo/b.db"), "b");
+  EXPECT_FALSE(fs::exists(home.path() / "ext/.quarnctl-staging"));
+  fs::remove_all(elsewhere);
 }
 
 TEST_F(ExtInstall, ListJsonAndRemove) {
