@@ -14,6 +14,7 @@
 #include <map>
 #include <random>
 #include <thread>
+#include <utility>
 
 #include "skills/frontmatter.h"
 #include "util/error.h"
@@ -67,9 +68,10 @@ std::string error_with_kind(const std::error_code& ec) {
 
 // The error of a folder that could not be moved into its place.
 Error move_in_failed(const fs::path& from, const fs::path& to, const std::error_code& ec) {
-  return Error(fmt::format("原子重命名失败（已重试 {} 次）：{} → {}\n  最后错误：{}\n  提示：可能是 AV 扫描器持有 "
-                           "handle，关闭后重试",
-                           kAttempts, from.string(), to.string(), error_with_kind(ec)));
+  return Error(
+      fmt::format("原子重命名失败（已重试 {} 次）：{} → {}\n  最后错误：{}\n  提示：可能是 AV 扫描器持有 "
+                  "handle，关闭后重试",
+                  kAttempts, from.string(), to.string(), error_with_kind(ec)));
 }
 
 bool lexists(const fs::path& p) {
@@ -312,25 +314,14 @@ fs::path make_run_folder(const fs::path& root, const fs::path& canonical) {
   throw Error(fmt::format("创建 skill 目录失败：{}", canonical.string()), {ec.message()});
 }
 
-// The files, written in full into this run's folder below the staging folder
+// The files, written in full into a run folder below the staging folder
 // (outside every skills folder, so no tool reads a half-written copy; on the
-// base's file system, so the moves stay renames), which then takes the
-// canonical folder's place. The old folder waits in the run's folder until
-// then: a failure on the way puts it back, and a run killed on the way leaves
-// it for the next run to put back.
-void put_files_in_place(const std::vector<FetchedSkillFile>& files, const std::vector<fs::path>& places,
-                        const fs::path& canonical, const fs::path& root) {
+// base's file system, so the moves stay renames). Returns the run folder; on
+// a failure (a full disk, a file-size limit) nothing of it stays.
+fs::path stage_files(const std::vector<FetchedSkillFile>& files, const std::vector<fs::path>& places,
+                     const fs::path& canonical, const fs::path& root) {
   const fs::path run = make_run_folder(root, canonical);
-  const std::string name = canonical.filename().string();
-  auto drop = [&](const fs::path& p) {
-    std::error_code ignored;
-    fs::remove_all(p, ignored);
-  };
-  auto drop_run = [&] {
-    drop(run);
-    drop_empty_staging(root);
-  };
-  const fs::path fresh = run / "new" / name;
+  const fs::path fresh = run / "new" / canonical.filename();
   try {
     std::error_code ec;
     fs::create_directories(fresh, ec);
@@ -342,11 +333,36 @@ void put_files_in_place(const std::vector<FetchedSkillFile>& files, const std::v
         throw Error(fmt::format("创建子目录失败：{}", (canonical / places[i]).parent_path().string()), {ec.message()});
       write_new_file(target, files[i].content);
     }
-    fs::create_directories(canonical.parent_path(), ec);
-    if (ec) throw Error(fmt::format("创建 skill 目录失败：{}", canonical.string()), {ec.message()});
   } catch (...) {
-    drop_run();
+    std::error_code ignored;
+    fs::remove_all(run, ignored);
+    drop_empty_staging(root);
     throw;
+  }
+  return run;
+}
+
+// The staged files take the canonical folder's place. The old folder waits
+// in the run's folder until then: a failure on the way puts it back, and a
+// run killed on the way leaves it for the next run to put back.
+void move_staged_in(const fs::path& run, const fs::path& canonical, const fs::path& root) {
+  const std::string name = canonical.filename().string();
+  auto drop = [&](const fs::path& p) {
+    std::error_code ignored;
+    fs::remove_all(p, ignored);
+  };
+  auto drop_run = [&] {
+    drop(run);
+    drop_empty_staging(root);
+  };
+  const fs::path fresh = run / "new" / name;
+  {
+    std::error_code ec;
+    fs::create_directories(canonical.parent_path(), ec);
+    if (ec) {
+      drop_run();
+      throw Error(fmt::format("创建 skill 目录失败：{}", canonical.string()), {ec.message()});
+    }
   }
 
   fs::path old;
@@ -572,13 +588,50 @@ void check_install_files(const std::vector<FetchedSkillFile>& files, const fs::p
   (void)plan_install(files, base, name, agents, policy);
 }
 
-std::vector<InstallTarget> install_files(const std::vector<FetchedSkillFile>& files, const fs::path& base,
-                                         std::string_view name, const std::vector<const AgentSpec*>& agents, bool copy,
-                                         const AgentFolderPolicy& policy) {
-  const auto [canonical, places, agent_places] = plan_install(files, base, name, agents, policy);
+StagedSkill::StagedSkill(StagedSkill&& o) noexcept
+    : base_(std::move(o.base_)), run_(std::exchange(o.run_, {})), name_(std::move(o.name_)) {}
 
-  recover_staging(base);
-  put_files_in_place(files, places, canonical, staging_root(base));
+StagedSkill& StagedSkill::operator=(StagedSkill&& o) noexcept {
+  if (this != &o) {
+    drop();
+    base_ = std::move(o.base_);
+    run_ = std::exchange(o.run_, {});
+    name_ = std::move(o.name_);
+  }
+  return *this;
+}
+
+StagedSkill::~StagedSkill() { drop(); }
+
+void StagedSkill::drop() noexcept {
+  if (run_.empty()) return;
+  std::error_code ignored;
+  fs::remove_all(run_, ignored);
+  drop_empty_staging(staging_root(base_));
+  run_.clear();
+}
+
+StagedSkill stage_install_files(const std::vector<FetchedSkillFile>& files, const fs::path& base, std::string_view name,
+                                const std::vector<const AgentSpec*>& agents, const AgentFolderPolicy& policy) {
+  const auto [canonical, places, agent_places] = plan_install(files, base, name, agents, policy);
+  StagedSkill out;
+  out.base_ = base;
+  out.name_ = std::string(name);
+  out.run_ = stage_files(files, places, canonical, staging_root(base));
+  return out;
+}
+
+std::vector<InstallTarget> install_staged(StagedSkill& staged, const std::vector<const AgentSpec*>& agents, bool copy,
+                                          const AgentFolderPolicy& policy) {
+  if (!staged) throw Error("install_staged: 没有暂存的 skill");
+  const fs::path base = staged.base_;
+  const fs::path canonical = canonical_skill_dir(base, staged.name_);
+  // The folders may have changed since the files were staged: every refusal
+  // is made again, before anything moves.
+  const auto agent_places = check_install(base, canonical, agents, policy);
+  const fs::path root = staging_root(base);
+  const fs::path run = std::exchange(staged.run_, {});
+  move_staged_in(run, canonical, root);
 
   // A relative base would make relative link texts, read from the link's own
   // folder: the links lead to the absolute path instead.
@@ -589,10 +642,18 @@ std::vector<InstallTarget> install_files(const std::vector<FetchedSkillFile>& fi
       out.push_back({dir, a, true});
       continue;
     }
-    place_agent_folder(canonical, link_target, dir, copy, staging_root(base));
+    place_agent_folder(canonical, link_target, dir, copy, root);
     out.push_back({dir, a, false});
   }
   return out;
+}
+
+std::vector<InstallTarget> install_files(const std::vector<FetchedSkillFile>& files, const fs::path& base,
+                                         std::string_view name, const std::vector<const AgentSpec*>& agents, bool copy,
+                                         const AgentFolderPolicy& policy) {
+  recover_staging(base);
+  StagedSkill staged = stage_install_files(files, base, name, agents, policy);
+  return install_staged(staged, agents, copy, policy);
 }
 
 void copy_dir_recursive(const fs::path& from, const fs::path& to) {

@@ -88,6 +88,45 @@ std::vector<InstallTarget> install_files(const std::vector<FetchedSkillFile>& fi
                                          std::string_view name, const std::vector<const AgentSpec*>& agents, bool copy,
                                          const AgentFolderPolicy& policy = {});
 
+// A skill's files written in full into a run folder of this process below
+// the base's staging folder, not yet in place: the slow part of an install,
+// done without holding the lock file's lock. Its folder is removed when it is
+// dropped or destroyed unless install_staged moved it in; one a killed run
+// leaves, the next run's recover_staging removes.
+class StagedSkill {
+ public:
+  StagedSkill() = default;
+  StagedSkill(StagedSkill&& o) noexcept;
+  StagedSkill& operator=(StagedSkill&& o) noexcept;
+  StagedSkill(const StagedSkill&) = delete;
+  StagedSkill& operator=(const StagedSkill&) = delete;
+  ~StagedSkill();
+
+  explicit operator bool() const { return !run_.empty(); }
+  const std::string& name() const { return name_; }
+  void drop() noexcept;
+
+ private:
+  friend StagedSkill stage_install_files(const std::vector<FetchedSkillFile>&, const std::filesystem::path&,
+                                         std::string_view, const std::vector<const AgentSpec*>&,
+                                         const AgentFolderPolicy&);
+  friend std::vector<InstallTarget> install_staged(StagedSkill&, const std::vector<const AgentSpec*>&, bool,
+                                                   const AgentFolderPolicy&);
+  std::filesystem::path base_;
+  std::filesystem::path run_;
+  std::string name_;
+};
+
+// install_files in two steps: every refusal, then the files written into
+// the staging folder; and, under the lock file's lock, the refusals again
+// (the folders may have changed meanwhile), the move into place and the
+// agents' links or copies. The staged skill is used up either way.
+StagedSkill stage_install_files(const std::vector<FetchedSkillFile>& files, const std::filesystem::path& base,
+                                std::string_view name, const std::vector<const AgentSpec*>& agents,
+                                const AgentFolderPolicy& policy = {});
+std::vector<InstallTarget> install_staged(StagedSkill& staged, const std::vector<const AgentSpec*>& agents, bool copy,
+                                          const AgentFolderPolicy& policy = {});
+
 // Where install_files stages its copies: <base>/.agents/.quarnctl-staging,
 // outside every skills folder and on the base's file system.
 std::filesystem::path staging_root(const std::filesystem::path& base);

@@ -1,6 +1,7 @@
 #include "skills/lockfile.h"
 
 #include <fmt/format.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -273,7 +274,23 @@ Lockfile lockfile_of(const std::filesystem::path& path, const std::optional<std:
   return lock;
 }
 
+// A write no later read could take back would lock every later run out: it
+// is refused as the reader would refuse the file, and the file stays as it is.
+// So is one past the process's file-size limit (ulimit -f), which would
+// fail only once the skill folders had changed.
+void refuse_past_read_bound(const std::filesystem::path& path, std::size_t size) {
+  auto refuse = [&](std::string why) {
+    throw Error::wrap(fmt::format("原子重命名 lockfile 失败：{}", path.string()),
+                      Error("无法写入文件 " + path.string(), {std::move(why)}));
+  };
+  if (size > kMaxLockfileBytes) refuse(fmt::format("文件超过 {} 字节", kMaxLockfileBytes));
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur)
+    refuse(std::strerror(EFBIG));
+}
+
 void write_lockfile_text(const std::filesystem::path& path, const std::string& text) {
+  refuse_past_read_bound(path, text.size());
   try {
     util::write_atomic(path, text, 0666, false);
   } catch (const Error& e) {
@@ -342,6 +359,16 @@ std::string render_lockfile(const Lockfile& lock) {
 
 LockfileLock::LockfileLock(std::filesystem::path path) : path_((create_parent(path), path)), lock_(path_) {
   check_write_lands(path_);
+}
+
+void check_lockfile_writable(const std::filesystem::path& path) {
+  // A folder still missing is made with the file, and changes nothing yet.
+  if (std::error_code ec; path.has_parent_path() && !std::filesystem::exists(path.parent_path(), ec)) return;
+  check_write_lands(path);
+}
+
+void check_lockfile_fits(const std::filesystem::path& path, const Lockfile& lock) {
+  refuse_past_read_bound(path, render_lockfile(lock).size());
 }
 
 void write_lockfile(const std::filesystem::path& path, const Lockfile& lock) {

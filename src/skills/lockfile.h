@@ -87,6 +87,16 @@ class LockfileLock {
 // runs again on the new content. Text equal to the file's is not written.
 void update_lockfile(const LockfileLock& held, const std::function<bool(Lockfile&)>& change);
 
+// What LockfileLock checks once held, without taking the lock or making
+// anything: for a command to find out before its first download (and first
+// change) that its write could not land. Throws quarn::Error.
+void check_lockfile_writable(const std::filesystem::path& path);
+
+// Whether `lock`, written, stays within what a read of the file accepts;
+// throws the error a write of it would (the reader's bound as its cause).
+// A command checks this under the lock, before its first change.
+void check_lockfile_fits(const std::filesystem::path& path, const Lockfile& lock);
+
 bool is_own_skill_entry(const json::Value& v);
 // Whether a name read from the file may name a skill folder
 // (is_plain_skill_name); warns and says no when it may not.

@@ -2,9 +2,13 @@
 // refusals that keep files inside the base.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -551,6 +555,78 @@ TEST(Agents, SelectionAndDetection) {
   EXPECT_TRUE(has("amp"));
   EXPECT_TRUE(has("mistral-vibe")) << "a blank VIBE_HOME falls back to ~/.vibe";
   EXPECT_FALSE(has("universal"));
+}
+
+}  // namespace
+}  // namespace quarn::skills
+
+namespace quarn::skills {
+namespace {
+
+// Staged without the lock, moved in under it: nothing of the skill is in
+// place before install_staged, a dropped stage leaves no staging, and the
+// refusals are made again at the move (the folders may have changed).
+TEST_F(Installer, AStagedSkillIsInPlaceOnlyOnceMovedInAndLeavesNoStagingOtherwise) {
+  const std::vector<FetchedSkillFile> files = {{"SKILL.md", md_of("pdf", "new"), "s"}};
+  const fs::path canonical = base.path() / ".agents/skills/pdf";
+  const fs::path staging = staging_root(base.path());
+  {
+    StagedSkill staged = stage_install_files(files, base.path(), "pdf", agents({"claude-code"}), of_skill("pdf"));
+    EXPECT_TRUE(fs::exists(staging));
+    EXPECT_FALSE(fs::exists(canonical));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(base.path() / ".claude/skills/pdf")));
+  }
+  EXPECT_FALSE(fs::exists(staging)) << "dropped with its folder";
+
+  // A folder of the user's own appears at the canonical place meanwhile.
+  StagedSkill staged = stage_install_files(files, base.path(), "pdf", agents({"claude-code"}), of_skill("pdf"));
+  base.write(".agents/skills/pdf/SKILL.md", "---\nname: pdf\n---\nmine\n");
+  try {
+    install_staged(staged, agents({"claude-code"}), false, of_skill("pdf"));
+    ADD_FAILURE() << "installed over the user's folder";
+  } catch (const Error& e) {
+    EXPECT_NE(std::string(e.message()).find("skill 目录已存在且不是 quarnctl 创建的"), std::string::npos)
+        << e.message();
+  }
+  EXPECT_EQ(*base.read(".agents/skills/pdf/SKILL.md"), "---\nname: pdf\n---\nmine\n");
+  staged.drop();
+  EXPECT_FALSE(fs::exists(staging));
+
+  fs::remove_all(canonical);
+  staged = stage_install_files(files, base.path(), "pdf", agents({"claude-code"}), of_skill("pdf"));
+  auto targets = install_staged(staged, agents({"claude-code"}), false, of_skill("pdf"));
+  ASSERT_EQ(targets.size(), 1u);
+  EXPECT_EQ(*base.read(".agents/skills/pdf/SKILL.md"), md_of("pdf", "new"));
+  EXPECT_EQ(fs::read_symlink(base.path() / ".claude/skills/pdf"), canonical);
+  EXPECT_FALSE(staged);
+  EXPECT_FALSE(fs::exists(staging));
+}
+
+// A write past the file-size limit (the signal ignored, as the program does)
+// fails as a full disk would: the installer's own error, nothing staged left.
+TEST_F(Installer, AFileSizeLimitFailsTheStagingAndLeavesNothing) {
+  struct sigaction ignore {
+  }, old{};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGXFSZ, &ignore, &old);
+  rlimit before{};
+  ::getrlimit(RLIMIT_FSIZE, &before);
+  rlimit small = before;
+  small.rlim_cur = 8192;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  std::string message;
+  try {
+    (void)stage_install_files({{"SKILL.md", md_of("pdf", "s"), "s"}, {"big.bin", std::string(200000, 'b'), "b"}},
+                              base.path(), "pdf", agents({"claude-code"}), of_skill("pdf"));
+  } catch (const Error& e) {
+    message = e.chain();
+  }
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  ::sigaction(SIGXFSZ, &old, nullptr);
+  EXPECT_NE(message.find("写临时文件失败："), std::string::npos) << message;
+  EXPECT_NE(message.find(std::strerror(EFBIG)), std::string::npos) << message;
+  EXPECT_FALSE(fs::exists(staging_root(base.path())));
+  EXPECT_FALSE(fs::exists(base.path() / ".agents/skills/pdf"));
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ void run(Context& ctx, const InitArgs& a) {
   try {
     util::write_atomic(target, text, 0666, false);
   } catch (const Error& e) {
-    throw Error::wrap(fmt::format("写 SKILL.md 失败：{}", target.string()), e);
+    throw with_io_cause(fmt::format("写 SKILL.md 失败：{}", target.string()), e);
   }
   ctx.out().print("✓ 已创建 SKILL.md（{} bytes）→ {}\n\n下一步：\n", text.size(), target.string());
   ctx.out().print("  1. 编辑 SKILL.md，填好 description + 步骤 / 示例\n");

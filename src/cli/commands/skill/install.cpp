@@ -1,7 +1,10 @@
 // quarnctl skill install
 #include <algorithm>
+#include <exception>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,19 +54,22 @@ void run(Context& ctx, const InstallArgs& a) {
   if (a.skills.empty()) {
     selected = dirs;
   } else {
+    std::map<std::string, const std::string*> by_name;
+    for (const auto& d : dirs) by_name.try_emplace(skills::skill_name_of_dir(d), &d);
+    std::set<std::string> taken;
     for (const auto& name : a.skills) {
-      auto it = std::find_if(dirs.begin(), dirs.end(),
-                             [&](const std::string& d) { return skills::skill_name_of_dir(d) == name; });
-      if (it == dirs.end())
+      auto it = by_name.find(name);
+      if (it == by_name.end())
         throw Error(fmt::format("skill '{}' 在仓库 {} 的 skills/ 下不存在\n\n可选: {}", name, repo_path,
                                 join_names(dirs, [](const std::string& d) { return skills::skill_name_of_dir(d); })));
-      selected.push_back(*it);
+      // A name given twice is one skill: installed once.
+      if (taken.insert(name).second) selected.push_back(*it->second);
     }
   }
   // Folder names come from the server: one line on a terminal.
-  ctx.out().print("🎯 targets: {} skill(s) - {}\n", selected.size(),
-                  ctx.out().shown_line(
-                      join_names(selected, [](const std::string& d) { return skills::skill_name_of_dir(d); })));
+  ctx.out().print(
+      "🎯 targets: {} skill(s) - {}\n", selected.size(),
+      ctx.out().shown_line(join_names(selected, [](const std::string& d) { return skills::skill_name_of_dir(d); })));
 
   const auto base = skills::resolve_install_base(scope_of(a.scope, a.dir));
   const auto agents = skills::select_skill_agents(a.agent);
@@ -71,46 +77,55 @@ void run(Context& ctx, const InstallArgs& a) {
                   join_names(agents, [](const skills::AgentSpec* x) { return std::string(x->id); }));
   ctx.out().print("📂 base:   {}\n\n", base.string());
 
+  // Read once here; the entries are compared with a fresh read under the
+  // lock before anything is replaced, and written once at the end.
   const auto lock_path = skills::lockfile_path();
   const auto lock = skills::read_lockfile(lock_path);
   const std::string now = skills::lock_timestamp_now();
-  auto refuse_if_recorded = [&](const skills::Lockfile& l, const std::string& name) {
-    if (l.skills.contains(name) && !a.force)
-      throw Error(fmt::format("skill '{}' 已安装（lockfile 已有记录）\n\n提示：用 --force 覆盖（删旧 + 装新）", name));
-  };
+  // Every recorded name is refused before the first download.
+  if (!a.force)
+    for (const auto& dir : selected)
+      if (const std::string name = skills::skill_name_of_dir(dir); lock.skills.contains(name))
+        throw Error(
+            fmt::format("skill '{}' 已安装（lockfile 已有记录）\n\n提示：用 --force 覆盖（删旧 + 装新）", name));
 
-  std::size_t total_files = 0;
-  for (const auto& dir : selected) {
-    const std::string name = skills::skill_name_of_dir(dir);
-    ctx.out().print("── {} ──\n", ctx.out().shown_line(name));
-    refuse_if_recorded(lock, name);
-    auto found = skills::discover_skill_files(client, repo_path, dir, ref);
-    if (found.empty()) throw Error(fmt::format("skill '{}' 目录下没有发现任何文件", name));
-    if (std::none_of(found.begin(), found.end(), [](const auto& f) { return f.rel_path == "SKILL.md"; }))
-      throw Error(fmt::format("skill '{}' 缺 SKILL.md（agentskills.io spec 必须有）\n\n提示：实际发现的文件：{}", name,
-                              join_names(found, [](const skills::DiscoveredSkillFile& f) { return f.rel_path; })));
-    ctx.out().print("  [discover] {} files\n", found.size());
-    auto files = skills::download_skill_files(client, repo_path, ref, found);
-    std::size_t bytes = 0;
-    for (const auto& f : files) bytes += f.content.size();
-    ctx.out().print("  [download] {} bytes\n", bytes);
-    for (auto& f : files)
-      if (f.path == "SKILL.md") stamp_skill_md(f, host, repo_path, ref, dir, a.pin);
+  check_lock_writable(lock_path);
+  const MadeFolderGuard agents_folder(base / ".agents");
+  // Fetched and staged without the lock (a download may take long); the
+  // files of each wait on disk, not in memory.
+  std::vector<PendingSkill> pending;
+  pending.reserve(selected.size());
+  std::string last_header;
+  // A skill that fails ends the command, but those staged before it are
+  // still put in place and recorded, as they would have been one by one.
+  std::exception_ptr failure;
+  try {
+    for (const auto& dir : selected) {
+      const std::string name = skills::skill_name_of_dir(dir);
+      ctx.out().print("── {} ──\n", ctx.out().shown_line(name));
+      last_header = name;
+      auto found = skills::discover_skill_files(client, repo_path, dir, ref);
+      if (found.empty()) throw Error(fmt::format("skill '{}' 目录下没有发现任何文件", name));
+      if (std::none_of(found.begin(), found.end(), [](const auto& f) { return f.rel_path == "SKILL.md"; }))
+        throw Error(fmt::format("skill '{}' 缺 SKILL.md（agentskills.io spec 必须有）\n\n提示：实际发现的文件：{}",
+                                name,
+                                join_names(found, [](const skills::DiscoveredSkillFile& f) { return f.rel_path; })));
+      ctx.out().print("  [discover] {} files\n", found.size());
+      auto files = skills::download_skill_files(client, repo_path, ref, found);
+      std::size_t bytes = 0;
+      for (const auto& f : files) bytes += f.content.size();
+      ctx.out().print("  [download] {} bytes\n", bytes);
+      for (auto& f : files)
+        if (f.path == "SKILL.md") stamp_skill_md(f, host, repo_path, ref, dir, a.pin);
 
-    // A canonical folder here is this program's when it holds this very skill.
-    const skills::AgentFolderPolicy policy{
-        .force = a.force, .copied_by_us = {}, .origin = {.repo = repo_path, .skill_path = dir + "/SKILL.md"}};
-    skills::check_install_files(files, base, name, agents, policy);
-    {
-      // The folders and the record change together, one run at a time: a
-      // second run of this program waits rather than mixing its files in.
-      skills::LockfileLock held(lock_path);
-      refuse_if_recorded(skills::read_lockfile(lock_path), name);
-      skills::install_files(files, base, name, agents, a.copy, policy);
-      ctx.out().print("  [install]  {} → {} agent dirs\n", skills::canonical_skill_dir(base, name).string(),
-                      agents.size());
+      PendingSkill p;
+      p.name = name;
+      if (auto it = lock.skills.find(name); it != lock.skills.end()) p.read = it->second;
+      // A canonical folder here is this program's when it holds this very skill.
+      p.policy = {.force = a.force, .copied_by_us = {}, .origin = {.repo = repo_path, .skill_path = dir + "/SKILL.md"}};
+      p.staged = skills::stage_install_files(files, base, name, agents, p.policy);
 
-      skills::QuarnSkillEntry e;
+      skills::QuarnSkillEntry& e = p.entry;
       e.source = repo_path;
       e.sourceType = "quarn";
       e.sourceUrl = fmt::format("https://{}/{}/{}/{}.git", host, src.owner, src.group, src.repo);
@@ -125,16 +140,24 @@ void run(Context& ctx, const InstallArgs& a) {
       for (const auto* ag : agents) e.installedAgents.emplace_back(ag->id);
       e.installMode = a.copy ? "copy" : "symlink";
       e.pinnedRef = a.pin;
-      skills::update_lockfile(held, [&](skills::Lockfile& l) {
-        skills::serialize_skill_entry(l, name, e);
-        return true;
-      });
+      p.files = files.size();
+      pending.push_back(std::move(p));
     }
-    total_files += files.size();
-    ctx.out().print("  ✓ installed\n");
+  } catch (...) {
+    failure = std::current_exception();
   }
-  ctx.out().print("\n🎉 installed {} skill(s) / {} files total to {} agent(s)\n", selected.size(), total_files,
+
+  const PlacedCount placed =
+      place_pending(ctx, lock_path, base, pending, agents, a.copy, last_header, [&](const PendingSkill& p) {
+        ctx.out().print("  [install]  {} → {} agent dirs\n",
+                        ctx.out().shown_line(skills::canonical_skill_dir(base, p.name).string()), agents.size());
+        ctx.out().print("  ✓ installed\n");
+      });
+  if (failure) std::rethrow_exception(failure);
+  ctx.out().print("\n🎉 installed {} skill(s) / {} files total to {} agent(s)\n", placed.done, placed.files,
                   agents.size());
+  // A skill asked for and passed over is not installed.
+  if (placed.passed_over > 0) throw ExitStatus{1};
 }
 
 }  // namespace

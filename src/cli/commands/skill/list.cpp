@@ -80,7 +80,7 @@ Command list_command() {
   return Cmd<ListArgs>("list", run)
       .about_("列出已装的 skill（alias `ls`）")
       .alias("ls")
-      .arg(&ListArgs::json, flag("json", "显示完整 lockfile entry JSON"));
+      .arg(&ListArgs::json, flag("json", "显示完整 lockfile entry JSON").shadows_global_());
 }
 
 }  // namespace quarn::cli::skill

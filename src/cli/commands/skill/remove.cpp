@@ -112,6 +112,8 @@ void run(Context& ctx, const RemoveArgs& a) {
         if (skills::is_canonical_place(dir, canonical)) continue;
         places.push_back({id, dir, skills::agent_folder_owner(dir, canonical, canonical_owner, origin)});
       }
+      // Names and agent ids come from the lock file: one safe line each on a terminal.
+      auto shown = [&](const std::filesystem::path& dir) { return ctx.out().shown_line(dir.string()); };
       std::size_t ours = 0, foreign = 0;
       for (const auto& p : places) {
         if (p.dir.empty()) {
@@ -122,13 +124,13 @@ void run(Context& ctx, const RemoveArgs& a) {
         // Install writes nothing through a linked parent that leads out of
         // the base; what is there is not this base's to delete.
         if (p.owner != skills::FolderOwner::Missing && skills::parent_leaves_base(base, p.dir)) {
-          ctx.out().print("  [keep] {} 的上级目录是指向安装根目录 {} 之外的符号链接，保留: {}\n", p.id, base.string(),
-                          p.dir.string());
+          ctx.out().print("  [keep] {} 的上级目录是指向安装根目录 {} 之外的符号链接，保留: {}\n",
+                          ctx.out().shown_line(p.id), shown(base), shown(p.dir));
           ++foreign;
           continue;
         }
         if (p.owner == skills::FolderOwner::Foreign) {
-          ctx.out().print("  [keep] {} 不是 quarnctl 创建的，保留: {}\n", p.id, p.dir.string());
+          ctx.out().print("  [keep] {} 不是 quarnctl 创建的，保留: {}\n", ctx.out().shown_line(p.id), shown(p.dir));
           ++foreign;
           continue;
         }
@@ -143,13 +145,13 @@ void run(Context& ctx, const RemoveArgs& a) {
           throw Error(fmt::format("删除 agent '{}' skill 目录失败：{}", p.id, p.dir.string()), {out.error});
         }
         if (out.kind == skills::RemoveOutcome::Deleted) {
-          if (is_canonical) ctx.out().print("  [del] canonical: {}\n", p.dir.string());
-          else ctx.out().print("  [del] {}: {}\n", p.id, p.dir.string());
+          if (is_canonical) ctx.out().print("  [del] canonical: {}\n", shown(p.dir));
+          else ctx.out().print("  [del] {}: {}\n", ctx.out().shown_line(p.id), shown(p.dir));
           ++ours;
           ++deleted;
         } else {
-          if (is_canonical) ctx.out().print("  [skip] canonical 不存在: {}\n", p.dir.string());
-          else ctx.out().print("  [skip] {} 不存在: {}\n", p.id, p.dir.string());
+          if (is_canonical) ctx.out().print("  [skip] canonical 不存在: {}\n", shown(p.dir));
+          else ctx.out().print("  [skip] {} 不存在: {}\n", ctx.out().shown_line(p.id), shown(p.dir));
           ++missing;
         }
       }

@@ -1,9 +1,12 @@
 // quarnctl skill update
 #include <algorithm>
+#include <exception>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,35 +40,32 @@ bool same_files(const std::vector<skills::FetchedSkillFile>& fetched, const std:
   return a == b;
 }
 
-// The line saying why the entry of `name` is no longer this program's to
-// write back, or none while it still is.
-std::optional<std::string> gone_meanwhile(const skills::Lockfile& lock, const std::string& name) {
-  auto it = lock.skills.find(name);
-  if (it == lock.skills.end()) return fmt::format("  ⚠ '{}' 已不在 lockfile 中（其间被 remove），不写回，跳过\n", name);
-  if (!skills::is_own_skill_entry(it->second))
-    return fmt::format("  ⚠ lockfile 中的 '{}' 已不是 quarn entry（sourceType 不是 \"quarn\"），不写回，跳过\n", name);
-  return std::nullopt;
-}
-
 void run(Context& ctx, const UpdateArgs& a) {
   if (a.skills.empty() && !a.all)
     throw Error(
         "必须显式指定要 update 的 skill 名，或加 --all 升级所有非 pinned skill\n\n提示：\n  quarnctl skill update "
         "--all\n  quarnctl skill update <SKILL>...");
+  // Read once here; the entries are compared with a fresh read under the
+  // lock before anything is replaced, and written once at the end.
   const auto lock_path = skills::lockfile_path();
-  auto entries = skills::own_skill_entries(skills::read_lockfile(lock_path));
+  const auto lock = skills::read_lockfile(lock_path);
+  auto entries = skills::own_skill_entries(lock);
   if (entries.empty()) {
     ctx.out().print("无已安装 quarn skill（lockfile: {}）\n", lock_path.string());
     return;
   }
   std::vector<std::pair<std::string, skills::QuarnSkillEntry>> chosen;
   if (!a.skills.empty()) {
+    std::map<std::string_view, const std::pair<std::string, skills::QuarnSkillEntry>*> by_name;
+    for (const auto& e : entries) by_name.emplace(e.first, &e);
+    std::set<std::string_view> taken;
     for (const auto& name : a.skills) {
-      auto it = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == name; });
-      if (it == entries.end())
+      auto it = by_name.find(name);
+      if (it == by_name.end())
         throw Error(fmt::format("skill '{}' 不在 quarn lockfile 中（sourceType=\"quarn\"）\n\n可选: {}", name,
                                 join_names(entries, [](const auto& e) { return e.first; })));
-      chosen.push_back(*it);
+      // A name given twice is one skill: updated once.
+      if (taken.insert(it->first).second) chosen.push_back(*it->second);
     }
   } else {
     chosen = entries;
@@ -95,75 +95,83 @@ void run(Context& ctx, const UpdateArgs& a) {
   const auto& client = ctx.client();
   const std::string now = skills::lock_timestamp_now();
 
-  std::size_t updated = 0, files_written = 0, up_to_date = 0;
-  for (auto& [name, entry] : todo) {
-    ctx.out().print("── {} ──\n", ctx.out().shown_line(name));
-    const std::string ref = skills::resolve_skill_ref(client, entry.source, std::nullopt);
-    // Refs come from the lock file and the server: one line each on a terminal.
-    ctx.out().print("  [ref]      old={} new={}\n", ctx.out().shown_line(entry.ref), ctx.out().shown_line(ref));
-    auto found = skills::discover_skill_files(client, entry.source, entry.skillRoot, ref);
-    if (found.empty()) {
-      ctx.out().print("  ⚠ 远端目录 '{}/' 为空，跳过\n", ctx.out().shown_line(entry.skillRoot));
-      continue;
-    }
-    // Without a SKILL.md the new folder would carry no stamp: no later run
-    // could tell it for this program's, so it could be neither updated nor
-    // removed. The installed skill stays as it is.
-    if (std::none_of(found.begin(), found.end(), [](const auto& f) { return f.rel_path == "SKILL.md"; })) {
-      ctx.out().print("  ⚠ 远端目录 '{}/' 缺 SKILL.md，跳过\n", ctx.out().shown_line(entry.skillRoot));
-      continue;
-    }
-    auto files = skills::download_skill_files(client, entry.source, ref, found);
-    std::size_t bytes = 0;
-    for (const auto& f : files) bytes += f.content.size();
-    ctx.out().print("  [download] {} files / {} bytes\n", files.size(), bytes);
-    if (!a.force && ref == entry.ref && same_files(files, entry.files)) {
-      ctx.out().print("  ✓ up-to-date (no changes)\n");
-      ++up_to_date;
-      continue;
-    }
-    for (auto& f : files)
-      if (f.path == "SKILL.md") stamp_skill_md(f, entry.host, entry.source, ref, entry.skillRoot, entry.pinnedRef);
-
-    // The entry may be of another project (the lock file records no base):
-    // a folder here without its stamp is the user's own, and stays. Update's
-    // --force rewrites this program's folders and lifts the pin; taking over
-    // another's folder is install --force's to do.
-    skills::AgentFolderPolicy policy{.force = false,
-                                     .copied_by_us = {},
-                                     .origin = {.repo = entry.source, .skill_path = entry.skillPath},
-                                     .take_over_hint = "用 quarnctl skill install --force 重装"};
-    if (entry.installMode == "copy") policy.copied_by_us = entry.installedAgents;
-    skills::check_install_files(files, base, name, agents, policy);
-    {
-      // Folders and record change together, one run at a time.
-      skills::LockfileLock held(lock_path);
-      // The entry as it is now: a run that removed the skill (or a tool that
-      // took its name) while this one downloaded is not undone.
-      if (auto gone = gone_meanwhile(skills::read_lockfile(lock_path), name)) {
-        ctx.out().print("{}", *gone);
+  check_lock_writable(lock_path);
+  const MadeFolderGuard agents_folder(base / ".agents");
+  // Fetched and staged without the lock (a download may take long); the
+  // files of each wait on disk, not in memory.
+  std::size_t up_to_date = 0;
+  std::vector<PendingSkill> pending;
+  std::string last_header;
+  // A skill that fails ends the command, but those staged before it are
+  // still put in place and recorded, as they would have been one by one.
+  std::exception_ptr failure;
+  try {
+    for (auto& [name, entry] : todo) {
+      ctx.out().print("── {} ──\n", ctx.out().shown_line(name));
+      last_header = name;
+      const std::string ref = skills::resolve_skill_ref(client, entry.source, std::nullopt);
+      // Refs come from the lock file and the server: one line each on a terminal.
+      ctx.out().print("  [ref]      old={} new={}\n", ctx.out().shown_line(entry.ref), ctx.out().shown_line(ref));
+      auto found = skills::discover_skill_files(client, entry.source, entry.skillRoot, ref);
+      if (found.empty()) {
+        ctx.out().print("  ⚠ 远端目录 '{}/' 为空，跳过\n", ctx.out().shown_line(entry.skillRoot));
         continue;
       }
-      skills::install_files(files, base, name, agents, a.copy, policy);
-      ctx.out().print("  [install]  → {} agent dirs\n", agents.size());
+      // Without a SKILL.md the new folder would carry no stamp: no later run
+      // could tell it for this program's, so it could be neither updated nor
+      // removed. The installed skill stays as it is.
+      if (std::none_of(found.begin(), found.end(), [](const auto& f) { return f.rel_path == "SKILL.md"; })) {
+        ctx.out().print("  ⚠ 远端目录 '{}/' 缺 SKILL.md，跳过\n", ctx.out().shown_line(entry.skillRoot));
+        continue;
+      }
+      auto files = skills::download_skill_files(client, entry.source, ref, found);
+      std::size_t bytes = 0;
+      for (const auto& f : files) bytes += f.content.size();
+      ctx.out().print("  [download] {} files / {} bytes\n", files.size(), bytes);
+      if (!a.force && ref == entry.ref && same_files(files, entry.files)) {
+        ctx.out().print("  ✓ up-to-date (no changes)\n");
+        ++up_to_date;
+        continue;
+      }
+      for (auto& f : files)
+        if (f.path == "SKILL.md") stamp_skill_md(f, entry.host, entry.source, ref, entry.skillRoot, entry.pinnedRef);
 
-      entry.ref = ref;
-      entry.files = file_entries(files);
-      entry.skillFileSha = skill_md_sha(files);
-      entry.updatedAt = now;
-      entry.installedAgents.clear();
-      for (const auto* ag : agents) entry.installedAgents.emplace_back(ag->id);
-      entry.installMode = a.copy ? "copy" : "symlink";
-      skills::update_lockfile(held, [&](skills::Lockfile& l) {
-        skills::serialize_skill_entry(l, name, entry);
-        return true;
-      });
+      PendingSkill p;
+      p.name = name;
+      p.read = lock.skills.at(name);
+      // The entry may be of another project (the lock file records no base):
+      // a folder here without its stamp is the user's own, and stays. Update's
+      // --force rewrites this program's folders and lifts the pin; taking over
+      // another's folder is install --force's to do.
+      p.policy = {.force = false,
+                  .copied_by_us = {},
+                  .origin = {.repo = entry.source, .skill_path = entry.skillPath},
+                  .take_over_hint = "用 quarnctl skill install --force 重装"};
+      if (entry.installMode == "copy") p.policy.copied_by_us = entry.installedAgents;
+      p.staged = skills::stage_install_files(files, base, name, agents, p.policy);
+
+      p.entry = std::move(entry);
+      p.entry.ref = ref;
+      p.entry.files = file_entries(files);
+      p.entry.skillFileSha = skill_md_sha(files);
+      p.entry.updatedAt = now;
+      p.entry.installedAgents.clear();
+      for (const auto* ag : agents) p.entry.installedAgents.emplace_back(ag->id);
+      p.entry.installMode = a.copy ? "copy" : "symlink";
+      p.files = files.size();
+      pending.push_back(std::move(p));
     }
-    ++updated;
-    files_written += files.size();
-    ctx.out().print("  ✓ updated\n");
+  } catch (...) {
+    failure = std::current_exception();
   }
-  ctx.out().print("\n🎉 updated {} skill(s) / {} files; up-to-date {}; pinned skipped {}\n", updated, files_written,
+
+  const PlacedCount placed =
+      place_pending(ctx, lock_path, base, pending, agents, a.copy, last_header, [&](const PendingSkill&) {
+        ctx.out().print("  [install]  → {} agent dirs\n", agents.size());
+        ctx.out().print("  ✓ updated\n");
+      });
+  if (failure) std::rethrow_exception(failure);
+  ctx.out().print("\n🎉 updated {} skill(s) / {} files; up-to-date {}; pinned skipped {}\n", placed.done, placed.files,
                   up_to_date, pinned_skipped);
 }
 

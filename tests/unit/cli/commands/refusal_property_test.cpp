@@ -228,7 +228,7 @@ TEST_F(RefusalProperty, ARefusedSkillOrExtensionCommandChangesNoFile) {
        install, "解析 lockfile JSON 失败："},
       {"install: a lock file no write can land on",
        [&] {
-         serve_install();
+         serve_listing();
          fs::create_directories(lock_file().parent_path());
          fs::create_symlink(lock_file().filename(), lock_file());
        },

@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "../handler_harness.h"
-#include "support/hostile_text.h"
 #include "json/value.h"
 #include "json/writer.h"
 #include "skill_fixture.h"
 #include "skills/installer.h"
 #include "skills/source.h"
+#include "support/hostile_text.h"
 
 namespace quarn::test {
 namespace {
@@ -56,11 +56,10 @@ class Skill : public HandlerTest {
                           R"({"name":".env","path":"skills/pdf/.env","type":"blob"},)"
                           R"({"name":"l","path":"skills/pdf/l","type":"link"}]})"})
         .optional();
-    fake.on(
-        "GET", "/o/g/r/-/git/contents/skills/pdf/scripts",
-        Reply{
-            .body =
-                R"({"entries":[{"name":"tool.bin","path":"skills/pdf/scripts/tool.bin","type":"blob","sha":"s2"}]})"})
+    fake.on("GET", "/o/g/r/-/git/contents/skills/pdf/scripts",
+            Reply{
+                .body =
+                    R"({"entries":[{"name":"tool.bin","path":"skills/pdf/scripts/tool.bin","type":"blob","sha":"s2"}]})"})
         .optional();
     fake.on("GET", "/o/g/r/-/git/raw/v1/skills/pdf/SKILL.md", Reply{.body = kSkillMd, .content_type = "text/plain"})
         .optional();
@@ -219,7 +218,8 @@ TEST_F(Skill, StatusLinesShowOutsideRefsOnOneLineEach) {
       EXPECT_EQ(foreign_control(r.out, {}), "") << util::debug_quote(r.out);
       const auto lines = lines_of(r.out);
       if (args[1] == "update") {
-        auto at = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("  [ref]"); });
+        auto at =
+            std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("  [ref]"); });
         ASSERT_NE(at, lines.end()) << r.out;
         ASSERT_NE(at + 1, lines.end());
         EXPECT_TRUE(at[1].starts_with("  [download]")) << r.out;
@@ -645,7 +645,19 @@ TEST_F(Skill, ForcedInstallsOfOneSkillAtOnceAllLeaveItInstalled) {
   std::vector<std::thread> threads;
   for (int i = 0; i < kRuns; ++i) threads.emplace_back([&, i] { results[i] = install({"--force"}); });
   for (auto& t : threads) t.join();
-  for (const auto& r : results) EXPECT_EQ(r.exit, 0) << r.err;
+  // A run that finds the entry changed by another since it read it passes
+  // the skill over, and says so; the first under the lock installs it.
+  int installed = 0;
+  for (const auto& r : results) {
+    if (r.exit == 0) {
+      ++installed;
+      EXPECT_NE(r.out.find("  ✓ installed\n"), std::string::npos) << r.out;
+    } else {
+      EXPECT_EQ(r.exit, 1) << r.err;
+      EXPECT_NE(r.out.find("  ⚠ lockfile 中 'pdf' 的记录其间已被改动，不写回，跳过\n"), std::string::npos) << r.out;
+    }
+  }
+  EXPECT_GE(installed, 1);
   EXPECT_EQ(dest.read(".agents/skills/pdf/scripts/tool.bin"), kBinary);
   EXPECT_EQ(dest.read(".claude/skills/pdf/scripts/tool.bin"), kBinary);
   EXPECT_NE(lock_text().find("\"pdf\": {"), std::string::npos);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "../handler_harness.h"
+#include "api/client/encode.h"
 #include "cli/extension/screen.h"
 #include "json/value.h"
 #include "json/writer.h"
@@ -709,6 +710,91 @@ TEST_F(TerminalRoads, SkillListEntryFromAnotherTool) {
   EXPECT_NE(pipe.out.find("quarn:o/\x1b[8mhidden\x1b[0m/r" + std::string(9, ' ') + "main\nFAKE ROW claude-code\n"),
             std::string::npos)
       << pipe.out;
+}
+
+// `skill install` and `skill remove`: a skill folder named by the server and
+// agent ids recorded in the lock file stay inside the lines that name them,
+// whichever of the lines ([install], [del], [skip], [keep], [warn]) it is.
+TEST_F(TerminalRoads, SkillInstallAndRemoveLines) {
+  TempDir dest;
+  const std::vector<std::string> install_lines = {
+      "📦 source: ",    "🔖 ref:    ",    "🎯 targets: ",   "🤖 agents: ", "📂 base:   ",  "── ",
+      "  [discover] ", "  [download] ", "  [install]  ", "  ✓ installed", "🎉 installed "};
+  const std::vector<std::string> remove_lines = {"📂 base:    ", "📋 targets: ", "── ",  "  [del] ",    "  [skip] ",
+                                                 "  [keep] ",   "  [warn] ",   "  ⚠ ", "  ✓ removed", "🎉 removed "};
+  auto each_line_is_one_of = [](const std::string& out, const std::vector<std::string>& starts) {
+    for (const auto& l : lines_of(out))
+      EXPECT_TRUE(l.empty() ||
+                  std::any_of(starts.begin(), starts.end(), [&](const std::string& s) { return l.starts_with(s); }))
+          << util::debug_quote(l);
+  };
+  auto path_of = [](const std::string& p) { return api::encode_path_param(p, api::SegmentKind::MultiOpt, "p"); };
+  for (std::uint64_t seed = 1; seed <= 60; ++seed) {
+    std::string outs[2];
+    for (int spelled = 0; spelled < 2; ++spelled) {
+      Texts t{HostileText(seed), spelled == 1};
+      std::string name = "sk-" + t.next(3);
+      std::erase_if(name, [](char c) { return c == '/' || c == '\\' || c == '\0'; });
+      const std::string agent = "ag-" + t.next(2);
+      const std::size_t variant = t.pick(3);
+      // No file name that long (spelled out, an escape takes more bytes).
+      if (escapes_spelled_out(name).size() > 200) {
+        outs[spelled] = "<skipped>";
+        continue;
+      }
+      for (const auto& e : std::filesystem::directory_iterator(dest.path())) std::filesystem::remove_all(e.path());
+      std::filesystem::remove(home.path() / ".agents/.skill-lock.json");
+      const std::string dir = "skills/" + name;
+      fake.on("GET", "/o/g/r/-/releases/latest", Reply{.body = R"({"tag_name":"v1"})"});
+      fake.on("GET", "/o/g/r/-/git/contents/skills",
+              Reply{.body = body(Value(Object{
+                        {"entries", Value(Array{Value(Object{
+                                        {"name", Value(name)}, {"path", Value(dir)}, {"type", Value("tree")}})})}}))});
+      fake.on("GET", "/o/g/r/-/git/contents/" + path_of(dir),
+              Reply{.body = body(Value(Object{{"entries", Value(Array{Value(Object{{"name", Value("SKILL.md")},
+                                                                                   {"path", Value(dir + "/SKILL.md")},
+                                                                                   {"type", Value("blob")},
+                                                                                   {"sha", Value("s")}})})}}))})
+          .optional();
+      fake.on("GET", "/o/g/r/-/git/raw/" + path_of("v1/" + dir + "/SKILL.md"),
+              Reply{.body = "---\nname: x\ndescription: d\n---\n", .content_type = "text/plain"})
+          .optional();
+      auto in =
+          run({"skill", "install", "o/g/r", "--dir", dest.str(), "--agent", "claude-code,cursor"}, {.terminal = true});
+      // A path the client will not send (a carriage return in it) ends the
+      // install with its error, shown as safely.
+      EXPECT_EQ(foreign_control(in.err, own_, "\n"), "") << util::debug_quote(in.err);
+      if (in.exit != 0) {
+        ASSERT_EQ(in.exit, 1) << in.err;
+        outs[spelled] = in.err;
+        continue;
+      }
+      // What the remove finds: all in place; the skill folder gone; or a
+      // folder of the user's own where the agent's link was. The lock file
+      // names an agent this program does not know.
+      const auto canonical = dest.path() / ".agents/skills" / name;
+      const auto claude = dest.path() / ".claude/skills" / name;
+      if (variant == 1) std::filesystem::remove_all(canonical);
+      if (variant == 2) {
+        std::filesystem::remove(claude);
+        dest.write(".claude/skills/" + name + "/mine.txt", "mine");
+      }
+      std::string lock = *home.read(".agents/.skill-lock.json");
+      const std::string agents_end = "\"cursor\"\n      ]";
+      ASSERT_NE(lock.find(agents_end), std::string::npos) << lock;
+      lock.replace(lock.find(agents_end), agents_end.size(),
+                   "\"cursor\", " + json::write_compact(Value(agent)) + "\n      ]");
+      home.write(".agents/.skill-lock.json", lock);
+      auto rm = run({"skill", "remove", name, "--dir", dest.str()}, {.terminal = true});
+      ASSERT_EQ(rm.exit, 0) << "seed " << seed << ": " << rm.err;
+      SCOPED_TRACE("seed " + std::to_string(seed) + ": " + util::debug_quote(in.out + rm.out));
+      for (const auto* out : {&in.out, &rm.out}) EXPECT_EQ(foreign_control(*out, own_, "\n"), "");
+      each_line_is_one_of(in.out, install_lines);
+      each_line_is_one_of(rm.out, remove_lines);
+      outs[spelled] = in.out + rm.out;
+    }
+    EXPECT_EQ(outs[0], outs[1]) << "seed " << seed << ": an escape of the server's counted as more than its text";
+  }
 }
 
 // `issue list` at 100 columns: a title cannot break its row or widen it.
