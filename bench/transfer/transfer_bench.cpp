@@ -9,7 +9,10 @@
 //   - 1,000 small files (download --files DIR -c 8) from a server adding 20 ms
 //     to every reply: wall time within 1.5 x (1,000 x 20 ms / 8), files per
 //     second printed beside the serial run (-c 1).
-// Usage: bench_transfer [--size-mib N] [--rounds N] [--files N] [--bin QUARNCTL]
+//   - with --scale, instead: how downloads grow with the number of files, of
+//     assets, of files already in the folder and of nested folders, and peak
+//     RSS of a large download (scale.cpp); --sizes N,N picks some sizes only.
+// Usage: bench_transfer [--size-mib N] [--rounds N] [--files N] [--bin QUARNCTL] [--scale [--sizes N,N]]
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -118,18 +121,35 @@ std::string b64_small() { return "aGVsbG8gd29ybGQ="; }  // "hello world"
 
 }  // namespace
 
+int run_scale(const std::string& bin, const std::vector<long>& only_sizes);  // scale.cpp
+
 int main(int argc, char** argv) {
   std::uint64_t size_mib = 512;
   int rounds = 9;
   int files = 1000;
   std::string bin = QUARN_BIN;  // another build to compare with
-  for (int i = 1; i + 1 < argc; i += 2) {
+  bool scale = false;
+  std::vector<long> sizes;
+  for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--size-mib") size_mib = std::stoull(argv[i + 1]);
-    else if (a == "--rounds") rounds = std::max(1, std::stoi(argv[i + 1]));
-    else if (a == "--files") files = std::stoi(argv[i + 1]);
-    else if (a == "--bin") bin = argv[i + 1];
+    if (a == "--scale") {
+      scale = true;
+      continue;
+    }
+    if (i + 1 >= argc) break;
+    std::string v = argv[++i];
+    if (a == "--size-mib") size_mib = std::stoull(v);
+    else if (a == "--rounds") rounds = std::max(1, std::stoi(v));
+    else if (a == "--files") files = std::stoi(v);
+    else if (a == "--bin") bin = v;
+    else if (a == "--sizes")
+      for (std::size_t at = 0; at < v.size();) {
+        std::size_t comma = v.find(',', at);
+        sizes.push_back(std::stol(v.substr(at, comma - at)));
+        at = comma == std::string::npos ? v.size() : comma + 1;
+      }
   }
+  if (scale) return run_scale(bin, sizes);
   const std::uint64_t size = size_mib << 20;
 
   char tmpl[] = "/tmp/quarn-bench-transfer-XXXXXX";

@@ -1,14 +1,18 @@
 // download through the real binary: a run killed with SIGKILL in the middle
 // of a file leaves the earlier file at the target untouched, and the next
-// run replaces it and clears what the killed one left.
+// run replaces it and clears what the killed one left; refused names end the
+// run before anything is written; a file-size limit is a write error.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/types.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -125,8 +129,9 @@ INSTANTIATE_TEST_SUITE_P(Signals, CmdDownloadSignal, ::testing::Values(SIGINT, S
                          [](const auto& info) { return std::string(::sigabbrev_np(info.param)); });
 
 // A folder listing that names a ".git" folder (in any case, at any depth) is
-// a hostile server aiming at the working copy's config or hooks: that item
-// fails and nothing of it is written, while a look-alike name downloads.
+// a hostile server aiming at the working copy's config or hooks: the run ends
+// before anything is written, the working copy's own .git as it was, while a
+// look-alike name downloads.
 TEST_F(CmdDownload, PathsThroughAGitFolderAreRefused) {
   const std::string payload = "[core]\n\tfsmonitor = touch /tmp/owned\n";
   const std::string b64 = "W2NvcmVdCglmc21vbml0b3IgPSB0b3VjaCAvdG1wL293bmVkCg==";  // `payload`
@@ -138,66 +143,122 @@ TEST_F(CmdDownload, PathsThroughAGitFolderAreRefused) {
       {".git/config", true}, {".GIT/config", true}, {"sub/.git/config", true}, {"a/.gIt/hooks/x", true},
       {".git", true},        {".gitignore", false}, {"x.git/config", false},   {"docs/.github/a.yml", false},
   };
-  std::string entries;
-  for (const auto& c : cases) {
-    if (!entries.empty()) entries += ",";
-    const std::string at = "docs/" + c.path;
-    entries += R"({"path":")" + at + R"(","type":"blob"})";
-    fake.on("GET", "/g/r/-/git/contents/" + at,
-            Reply{.body = R"({"type":"blob","path":")" + at + R"(","content":")" + b64 + R"(","size":40})"});
-  }
-  fake.on("GET", "/g/r/-/git/contents/docs",
-          Reply{.body = R"({"type":"tree","path":"docs","entries":[)" + entries + "]}"});
   repo.write("out/.git/config", "mine");
-
-  auto r = cli({"download", "--files", "docs", "--local-dir", "out"});
-  EXPECT_EQ(r.exit_code, 1) << r.err;
-  std::size_t refused = 0;
+  int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    const std::string at = "docs/" + c.path;
-    refused += c.refused;
+    const std::string dir = "docs" + std::to_string(n++);
+    const std::string at = dir + "/" + c.path;
+    fake.on("GET", "/g/r/-/git/contents/" + dir,
+            Reply{.body = R"({"type":"tree","path":")" + dir + R"(","entries":[{"path":")" + dir +
+                          R"(/ok.txt","type":"blob"},{"path":")" + at + R"(","type":"blob"}]})"});
+    for (const std::string& p : {dir + "/ok.txt", at})
+      fake.on("GET", "/g/r/-/git/contents/" + p,
+              Reply{.body = R"({"type":"blob","path":")" + p + R"(","content":")" + b64 + R"(","size":40})"})
+          .optional();
+    auto r = cli({"download", "--files", dir, "--local-dir", "out"});
     if (c.refused) {
-      EXPECT_NE(r.err.find("拒绝写入 " + at + "：路径含有 .git 目录"), std::string::npos) << r.err;
-      EXPECT_NE(repo.read("out/" + at).value_or("<none>"), payload);
+      EXPECT_EQ(r.exit_code, 1) << r.err;
+      EXPECT_EQ(r.err, "错误: 拒绝写入 " + at + "：路径含有 .git 目录\n\n");
+      EXPECT_FALSE(fs::exists(repo.path() / "out" / dir));
     } else {
+      EXPECT_EQ(r.exit_code, 0) << r.err;
       EXPECT_EQ(repo.read("out/" + at).value_or("<none>"), payload);
+      EXPECT_EQ(repo.read("out/" + dir + "/ok.txt").value_or("<none>"), payload);
     }
   }
   EXPECT_EQ(repo.read("out/.git/config").value_or("<none>"), "mine");
-  EXPECT_NE(r.err.find(fmt::format("下载过程中有 {} 个失败项", refused)), std::string::npos) << r.err;
 }
 
 // An answer may name only the path asked for or paths below it: a folder
 // listing that names other files of the repository, or a file answered under
-// another name, would have the user's other local files replaced. Such an
-// item fails, is not fetched, and the file of that name stays as it was.
+// another name, would have the user's other local files replaced. The run
+// ends before anything is written, and such a name is never fetched.
 TEST_F(CmdDownload, AnswersNamingPathsOutsideTheRequestAreRefused) {
   const std::string b64 = "TkVX";  // "NEW"
   auto blob = [&](const std::string& path) {
     return Reply{.body = R"({"type":"blob","path":")" + path + R"(","content":")" + b64 + R"(","size":3})"};
   };
   fake.on("GET", "/g/r/-/git/contents/docs",
-          Reply{.body = R"({"type":"tree","path":"docs","entries":[{"path":"README.md"},{"path":"docs2/x"},)"
-                        R"({"path":"docs/ok.md"}]})"});
+          Reply{.body = R"({"type":"tree","path":"docs","entries":[{"path":"docs/ok.md"},{"path":"README.md"},)"
+                        R"({"path":"docs2/x"}]})"});
   fake.on("GET", "/g/r/-/git/contents/docs/ok.md", blob("docs/ok.md"));
   fake.on("GET", "/g/r/-/git/contents/a.txt", blob("b.txt"));
   repo.write("out/README.md", "mine");
   repo.write("out/b.txt", "mine too");
 
-  auto r = cli({"download", "--files", "docs,a.txt", "--local-dir", "out"});
+  auto r = cli({"download", "--files", "docs", "--local-dir", "out"});
   EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_EQ(r.err, "错误: 拒绝写入 README.md：不在所请求的路径 docs 之下\n\n");
+  auto renamed = cli({"download", "--files", "a.txt", "--local-dir", "out"});
+  EXPECT_EQ(renamed.exit_code, 1) << renamed.err;
+  EXPECT_EQ(renamed.err, "错误: 拒绝写入 b.txt：不在所请求的路径 a.txt 之下\n\n");
   EXPECT_EQ(repo.read("out/README.md").value_or("<none>"), "mine");
   EXPECT_EQ(repo.read("out/b.txt").value_or("<none>"), "mine too");
-  EXPECT_FALSE(fs::exists(repo.path() / "out/docs2"));
-  EXPECT_EQ(repo.read("out/docs/ok.md").value_or("<none>"), "NEW");
-  for (const auto& [path, asked] :
-       std::vector<std::pair<std::string, std::string>>{{"README.md", "docs"}, {"docs2/x", "docs"}, {"b.txt", "a.txt"}})
-    EXPECT_NE(r.err.find("拒绝写入 " + path + "：不在所请求的路径 " + asked + " 之下"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("下载过程中有 3 个失败项"), std::string::npos) << r.err;
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(repo.path() / "out")) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"README.md", "b.txt"}));
   for (const auto& q : fake.requests()) {
     EXPECT_EQ(q.path.find("README"), std::string::npos) << q.path;
     EXPECT_EQ(q.path.find("docs2"), std::string::npos) << q.path;
+  }
+}
+
+// Under a file-size limit (ulimit -f in the shell that starts it) every
+// writer of the download commands fails like on a full disk: its own write
+// error, exit 1 rather than death by SIGXFSZ, no temporary file, and the
+// earlier file at the target as it was.
+TEST_F(CmdDownload, AFileSizeLimitIsAWriteErrorOfEveryWriter) {
+  const std::string big_b64 = [] {
+    std::string s;
+    for (int i = 0; i < 70000; ++i) s += "cXFx";  // 210,000 bytes of "q"
+    return s;
+  }();
+  fake.on("GET", "/g/r/-/git/contents/blob.bin",
+          Reply{.body = R"({"type":"blob","path":"blob.bin","content":")" + big_b64 + R"("})"});
+  fake.on(
+      "GET", "/g/r/-/git/contents/big.bin",
+      Reply{.body = R"({"type":"lfs","path":"big.bin","size":204800,"lfs_download_url":")" + srv.url("/o") + R"("})"});
+  complete_ = true;
+  const std::string gz = std::string("\x1f\x8b\x08\x00", 4) + std::string(204800, 'g');
+  fake.on("GET", "/g/r/-/git/archive/HEAD", Reply{.body = gz, .content_type = "application/gzip"});
+  fake.on("GET", "/g/r/-/releases/tags/v1",
+          Reply{.body = R"({"id":"9","tag_name":"v1","assets":[{"id":"1","name":"asset.bin"}]})"});
+  fake.on("GET", "/g/r/-/releases/download/v1/asset.bin",
+          Reply{.body = std::string(204800, 'a'), .content_type = "application/octet-stream"});
+  struct Case {
+    std::vector<std::string> args;
+    std::string target;  // relative to the working copy
+    std::string error;   // what the output holds (an item's line names no cause)
+  };
+  const std::vector<Case> cases = {
+      {{"download", "--files", "blob.bin", "--local-dir", "out"},
+       "out/blob.bin",
+       "  ✗ blob.bin: 写文件 out/blob.bin 失败"},
+      {{"download", "--files", "big.bin", "--local-dir", "out"}, "out/big.bin", "  ✗ big.bin: 写文件 out/big.bin 失败"},
+      {{"download", "archive", "-o", "out/a.tar.gz"}, "out/a.tar.gz", "错误: 写文件 out/a.tar.gz 失败"},
+      {{"release", "download", "v1", "asset.bin", "-o", "out"}, "out/asset.bin", "错误: 写文件 out/asset.bin 失败"},
+      {{"release", "download", "v1", "-p", "*.bin", "-o", "out"}, "out/asset.bin", "错误: 写文件 out/asset.bin 失败"},
+  };
+  auto env = base_env();
+  env["QUARN_TOKEN"] = token;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + c.args[2]);
+    repo.write(c.target, "previous");
+    std::vector<std::string> argv = {"/bin/sh", "-c", "ulimit -f 8 && exec \"$0\" \"$@\"", QUARN_TEST_BIN};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    auto r = run_program(argv, env, {}, repo.str());
+    EXPECT_FALSE(r.signaled) << r.exit_code;
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+    if (c.error.starts_with("错误: "))
+      EXPECT_NE(r.err.find(c.error + ": " + std::strerror(EFBIG)), std::string::npos) << r.err;
+    EXPECT_EQ(repo.read(c.target).value_or("<none>"), "previous");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(repo.path() / "out")) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, (std::vector<std::string>{fs::path(c.target).filename().string()}));
+    fs::remove_all(repo.path() / "out");
   }
 }
 

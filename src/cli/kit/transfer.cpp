@@ -1,5 +1,6 @@
 #include "cli/kit/transfer.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 #include <random>
+#include <set>
 #include <thread>
 #include <utility>
 
@@ -37,23 +39,43 @@ constexpr std::string_view kTempEnd = ".part";
 
 std::string temp_prefix(const fs::path& target) { return fmt::format(".{}{}", target.filename().string(), kTempMark); }
 
-// Temporary files of the same target whose writer is gone.
-void remove_leftovers(const fs::path& dir, const std::string& prefix) {
-  std::error_code ec;
-  fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec), end;
-  for (; !ec && it != end; it.increment(ec)) {
-    std::string name = it->path().filename().string();
-    if (!name.starts_with(prefix) || !name.ends_with(kTempEnd)) continue;
-    std::string_view rest(name);
-    rest.remove_prefix(prefix.size());
-    long pid = 0;
-    auto [p, e] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
-    if (e != std::errc() || p == rest.data() || pid <= 0) continue;
-    if (pid == static_cast<long>(::getpid())) continue;
+// The writer's pid of a temporary file name made by StagedFile
+// (".{name}.quarn-{pid}-{16 hex}.part"), or 0 when `entry` is no such name.
+long temp_writer(std::string_view entry) {
+  if (!entry.starts_with('.') || !entry.ends_with(kTempEnd)) return 0;
+  entry.remove_suffix(kTempEnd.size());
+  const std::size_t mark = entry.rfind(kTempMark);
+  if (mark == std::string_view::npos || mark < 2) return 0;
+  std::string_view rest = entry.substr(mark + kTempMark.size());
+  const std::size_t dash = rest.find('-');
+  if (dash == std::string_view::npos || dash == 0 || dash > 9) return 0;
+  std::string_view tag = rest.substr(dash + 1);
+  if (tag.size() != 16 || tag.find_first_not_of("0123456789abcdef") != std::string_view::npos) return 0;
+  long pid = 0;
+  auto [p, e] = std::from_chars(rest.data(), rest.data() + dash, pid);
+  if (e != std::errc() || p != rest.data() + dash || pid <= 0) return 0;
+  return pid;
+}
+
+// Removes the temporary files a killed run left in the folder `at` (regular
+// files of this user, named as StagedFile names them, whose writer is gone).
+void remove_leftovers(const char* at) {
+  DIR* d = ::opendir(at);
+  if (!d) return;
+  std::vector<std::string> stale;
+  const long self = static_cast<long>(::getpid());
+  while (const dirent* e = ::readdir(d)) {
+    const long pid = temp_writer(e->d_name);
+    if (pid == 0 || pid == self) continue;
     if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) continue;
-    std::error_code rm;
-    fs::remove(it->path(), rm);
+    struct stat es {};
+    // A FIFO, a socket or a link of that name is no file of ours.
+    if (::fstatat(::dirfd(d), e->d_name, &es, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(es.st_mode) || es.st_uid != ::geteuid()) continue;
+    stale.emplace_back(e->d_name);
   }
+  for (const auto& name : stale) ::unlinkat(::dirfd(d), name.c_str(), 0);
+  ::closedir(d);
 }
 
 std::uint64_t random_word() {
@@ -134,13 +156,23 @@ void unregister_temp(int slot) {
 
 // ---- StagedFile ------------------------------------------------------------
 
-StagedFile::StagedFile(fs::path target) : target_(std::move(target)) {
+void LeftoverSweep::clear(const fs::path& dir) {
+  const char* at = dir.empty() ? "." : dir.c_str();
+  struct stat st {};
+  if (::stat(at, &st) != 0) return;  // creating the temporary file reports it
+  std::lock_guard lk(mu_);
+  if (!done_.emplace(static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)).second) return;
+  remove_leftovers(at);
+}
+
+StagedFile::StagedFile(fs::path target, LeftoverSweep* sweep) : target_(std::move(target)) {
   std::error_code ec;
   auto st = fs::symlink_status(target_, ec);
   if (!ec && fs::is_directory(st)) throw Error(fmt::format("写文件 {} 失败", target_.string()), {"目标是目录"});
   fs::path dir = target_.parent_path();
   const std::string prefix = temp_prefix(target_);
-  remove_leftovers(dir, prefix);
+  if (sweep) sweep->clear(dir);
+  else remove_leftovers(dir.empty() ? "." : dir.c_str());
   for (int attempt = 0; attempt < 16; ++attempt) {
     std::string name = fmt::format("{}{}-{:016x}{}", prefix, ::getpid(), random_word(), kTempEnd);
     fs::path temp = dir.empty() ? fs::path(name) : dir / name;
@@ -151,10 +183,9 @@ StagedFile::StagedFile(fs::path target) : target_(std::move(target)) {
       slot_ = register_temp(temp_);
       return;
     }
-    if (errno != EEXIST)
-      throw Error(fmt::format("写文件 {} 失败", target_.string()), {"创建临时文件失败：" + sys_text(errno)});
+    if (errno != EEXIST) throw Error(fmt::format("写文件 {} 失败", target_.string()), {sys_text(errno)});
   }
-  throw Error(fmt::format("写文件 {} 失败", target_.string()), {"创建临时文件失败"});
+  throw Error(fmt::format("写文件 {} 失败", target_.string()), {sys_text(EEXIST)});
 }
 
 StagedFile::~StagedFile() {
@@ -207,8 +238,8 @@ void StagedFile::commit() {
   committed_ = true;
 }
 
-void write_file_staged(const fs::path& target, std::string_view data) {
-  StagedFile f(target);
+void write_file_staged(const fs::path& target, std::string_view data, LeftoverSweep* sweep) {
+  StagedFile f(target, sweep);
   f.write(data);
   f.commit();
 }
@@ -231,50 +262,98 @@ bool is_plain_name(std::string_view name) {
          name.find('\0') == std::string_view::npos;
 }
 
-fs::path contained_path(const fs::path& base, std::string_view rel, bool make_parents) {
-  const fs::path root = base.empty() ? fs::path(".") : base;
-  auto refuse = [&]() -> void {
-    throw Error(fmt::format("拒绝写入 {}：路径不在目标目录 {} 之内", rel, root.string()));
-  };
-  if (rel.empty() || rel.find('\0') != std::string_view::npos) refuse();
+LocalFolder::LocalFolder(fs::path base) : base_(std::move(base)), root_(base_.empty() ? fs::path(".") : base_) {}
+
+void LocalFolder::refuse(std::string_view rel) const {
+  throw Error(fmt::format("拒绝写入 {}：路径不在目标目录 {} 之内", rel, root_.string()));
+}
+
+// Whether the link `link` (an existing path below the root) leads inside it.
+bool LocalFolder::leads_inside(const fs::path& link) {
+  std::error_code ec;
+  if (!canonical_root_) {
+    fs::path c = fs::weakly_canonical(fs::absolute(root_, ec), ec);
+    // Kept only once the root exists: a root made later may resolve otherwise.
+    if (fs::exists(root_, ec)) canonical_root_ = c;
+    else return false;  // a link below a missing root cannot be
+  }
+  std::error_code cec;
+  fs::path target = fs::canonical(link, cec);
+  return !cec && within(target, *canonical_root_);
+}
+
+fs::path LocalFolder::check(std::string_view rel) { return resolve(rel, false); }
+fs::path LocalFolder::place(std::string_view rel) { return resolve(rel, true); }
+
+fs::path LocalFolder::resolve(std::string_view rel, bool make) {
+  if (rel.empty() || rel.find('\0') != std::string_view::npos) refuse(rel);
   fs::path r{std::string(rel)};
-  if (r.is_absolute() || r.has_root_name() || r.has_root_directory()) refuse();
+  if (r.is_absolute() || r.has_root_name() || r.has_root_directory()) refuse(rel);
   fs::path clean;
   for (const auto& c : r) {
-    if (c == "..") refuse();
+    if (c == "..") refuse(rel);
     if (c.empty() || c == ".") continue;
     clean /= c;
   }
-  if (clean.empty()) refuse();
+  if (clean.empty()) refuse(rel);
 
+  std::lock_guard lk(mu_);
   std::error_code ec;
-  if (make_parents && !fs::exists(root, ec)) {
-    fs::create_directories(root, ec);
-    if (ec) throw Error(fmt::format("创建目录 {} 失败", root.string()), {ec.message()});
+  if (make && !root_made_) {
+    if (!fs::exists(root_, ec)) {
+      fs::create_directories(root_, ec);
+      if (ec) throw Error(fmt::format("创建目录 {} 失败", root_.string()), {ec.message()});
+    }
+    root_made_ = true;
   }
-  const fs::path croot = fs::weakly_canonical(fs::absolute(root, ec), ec);
-  // Folder by folder: an existing one (a link included) must lead inside the
-  // root before anything is made in it.
-  fs::path cur = root;
-  const fs::path parent = clean.parent_path();
-  for (const auto& c : parent) {
-    cur /= c;
-    auto st = fs::symlink_status(cur, ec);
-    if (!ec && fs::exists(st)) {
-      if (fs::is_symlink(st)) {
-        std::error_code cec;
-        fs::path target = fs::canonical(cur, cec);
-        if (cec || !within(target, croot)) refuse();
-      }
-      if (!fs::is_directory(cur, ec)) throw Error(fmt::format("创建目录 {} 失败", cur.string()), {"不是目录"});
+  // The folders not yet known, deepest first: usually only the file's own
+  // folder, so each path costs what it is long.
+  std::vector<fs::path> unknown;
+  for (fs::path p = clean.parent_path(); !p.empty(); p = p.parent_path()) {
+    if (folders_.contains(p.native())) break;
+    if (!make && missing_.contains(p.native())) break;
+    unknown.push_back(p);
+  }
+  // Shallowest first: an existing one (a link included) must lead inside the
+  // root before anything is looked for or made in it.
+  bool absent = false;
+  for (auto it = unknown.rbegin(); it != unknown.rend(); ++it) {
+    if (absent) {  // below a missing folder nothing exists yet
+      missing_.insert(it->native());
       continue;
     }
-    if (!make_parents) break;
-    if (::mkdir(cur.c_str(), 0777) != 0 && errno != EEXIST)  // less the umask
-      throw Error(fmt::format("创建目录 {} 失败", cur.string()), {sys_text(errno)});
+    const fs::path cur = root_ / *it;
+    auto st = fs::symlink_status(cur, ec);
+    if (!ec && fs::exists(st)) {
+      if (fs::is_symlink(st) && !leads_inside(cur)) refuse(rel);
+      if (!fs::is_directory(cur, ec)) throw Error(fmt::format("创建目录 {} 失败", cur.string()), {"不是目录"});
+      missing_.erase(it->native());
+      folders_.insert(it->native());
+      continue;
+    }
+    if (!make) {
+      absent = true;
+      missing_.insert(it->native());
+      continue;
+    }
+    const int made = ::mkdir(cur.c_str(), 0777);  // less the umask
+    if (made != 0 && errno != EEXIST) throw Error(fmt::format("创建目录 {} 失败", cur.string()), {sys_text(errno)});
+    if (made != 0) {
+      // Made meanwhile by someone else: looked at as an existing one.
+      auto again = fs::symlink_status(cur, ec);
+      if (fs::is_symlink(again) && !leads_inside(cur)) refuse(rel);
+      if (!fs::is_directory(cur, ec)) throw Error(fmt::format("创建目录 {} 失败", cur.string()), {"不是目录"});
+    }
+    missing_.erase(it->native());
+    folders_.insert(it->native());
   }
   // An empty base is the current folder, and the path stays as written.
-  return base.empty() ? clean : root / clean;
+  return base_.empty() ? clean : root_ / clean;
+}
+
+fs::path contained_path(const fs::path& base, std::string_view rel, bool make_parents) {
+  LocalFolder folder(base);
+  return make_parents ? folder.place(rel) : folder.check(rel);
 }
 
 namespace {
@@ -337,12 +416,12 @@ void add_auth(api::Headers& h, const api::ApiClient& c, std::string_view url, bo
 // ---- downloads -------------------------------------------------------------
 
 Fetched download_to_file(const api::HttpClient& http, const api::Request& req, const fs::path& target,
-                         const Progress& progress, bool read_error_body) {
+                         const Progress& progress, bool read_error_body, LeftoverSweep* sweep) {
   std::optional<StagedFile> staged;
   api::BodySink sink;
   sink.accept = [&](const api::Response& head) {
     if (!head.is_success()) return false;
-    staged.emplace(target);
+    staged.emplace(target, sweep);
     if (progress.length) {
       if (auto cl = head.header("Content-Length")) {
         std::uint64_t n = 0;
@@ -363,7 +442,7 @@ Fetched download_to_file(const api::HttpClient& http, const api::Request& req, c
     if (read_error_body) f.error_text = resp.text();
     return f;
   }
-  if (!staged) staged.emplace(target);
+  if (!staged) staged.emplace(target, sweep);
   f.bytes = staged->size();
   staged->commit();
   return f;

@@ -7,9 +7,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "api/client/client.h"
@@ -20,17 +24,30 @@ namespace quarn::cli::transfer {
 
 namespace fs = std::filesystem;
 
+// Leftovers of killed runs, cleared once per folder: a run writing N files
+// into one folder reads it once, not N times. One object per run.
+class LeftoverSweep {
+ public:
+  void clear(const fs::path& dir);  // the first time this folder is named
+
+ private:
+  std::mutex mu_;
+  std::set<std::pair<std::uint64_t, std::uint64_t>> done_;  // device, inode
+};
+
 // A file being written: a temporary file beside `target` (created without
 // following links, readable by its owner alone) that commit() renames over the
 // target. Dropped without commit, the temporary file is removed, so a failed
 // transfer never leaves a file that looks complete; a symbolic link at the
-// target is replaced, never written through. A run ended by SIGINT, SIGTERM
-// or SIGHUP removes its temporary files first; one killed outright (SIGKILL)
-// leaves only its temporary file, which the next write to the same target
-// removes.
+// target is replaced, never written through. A write past a file-size limit
+// (ulimit -f) fails like a full disk, with the file's own write error. A run
+// ended by SIGINT, SIGTERM or SIGHUP removes its temporary files first; one
+// killed outright (SIGKILL) leaves only its temporary files, which the next
+// write into the same folder removes.
 class StagedFile {
  public:
-  explicit StagedFile(fs::path target);
+  // Without `sweep`, the folder's leftovers are cleared now, for this one file.
+  explicit StagedFile(fs::path target, LeftoverSweep* sweep = nullptr);
   ~StagedFile();
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
@@ -63,14 +80,45 @@ class StagedFile {
 };
 
 // Writes `data` to `target` through a StagedFile.
-void write_file_staged(const fs::path& target, std::string_view data);
+void write_file_staged(const fs::path& target, std::string_view data, LeftoverSweep* sweep = nullptr);
 
-// `base` joined with the relative path `rel` (a name from the server, a
-// pattern's match or a repository path). Refused with quarn::Error: an empty or
-// absolute path, a ".." component, and a path whose existing folders lead
-// outside `base` through links. An empty `base` is the current folder (the
-// result is then `rel` cleaned, without "./"). Missing parent folders are made when
-// `make_parents` is set (before the check of where they lead).
+// A local folder that relative paths from outside (names from the server, a
+// pattern's match, repository paths) are placed in. Refused with
+// quarn::Error: an empty or absolute path, a ".." component, and a path whose
+// existing folders lead outside the folder through links. An empty `base` is
+// the current folder (a path is then `rel` cleaned, without "./").
+//
+// Each folder on the way is looked at once per object, whatever number of
+// files go below it, so placing many files costs what their paths are long,
+// not that times their depth. Thread-safe.
+class LocalFolder {
+ public:
+  explicit LocalFolder(fs::path base);
+  LocalFolder(const LocalFolder&) = delete;
+  LocalFolder& operator=(const LocalFolder&) = delete;
+
+  // The path `rel` would be written at; nothing is made.
+  fs::path check(std::string_view rel);
+  // The same, with the folder itself and every missing parent made (each
+  // one checked before anything is made in it).
+  fs::path place(std::string_view rel);
+
+ private:
+  fs::path resolve(std::string_view rel, bool make);
+  void refuse(std::string_view rel) const;
+  bool leads_inside(const fs::path& link);
+
+  fs::path base_;
+  fs::path root_;  // base_, or "." for the current folder
+  std::mutex mu_;
+  std::optional<fs::path> canonical_root_;  // once the root exists
+  bool root_made_ = false;
+  std::unordered_set<std::string> folders_;  // relative folders known to be real and inside
+  std::unordered_set<std::string> missing_;  // relative folders known not to exist (check only)
+};
+
+// One path through a LocalFolder of its own: `place` when `make_parents`,
+// else `check`.
 fs::path contained_path(const fs::path& base, std::string_view rel, bool make_parents);
 
 // A file name that is one plain path component ("a.zip", not "x/a.zip", "..").
@@ -110,7 +158,7 @@ struct Fetched {
 // or cannot be written leaves nothing at the target (an earlier file there
 // stays as it was). `read_error_body`: whether a non-2xx body is read.
 Fetched download_to_file(const api::HttpClient& http, const api::Request& req, const fs::path& target,
-                         const Progress& progress = {}, bool read_error_body = true);
+                         const Progress& progress = {}, bool read_error_body = true, LeftoverSweep* sweep = nullptr);
 
 // A request body streamed from the open file `fd` in reads of at most 64 KiB,
 // `length` bytes announced; each read is reported through `advance`.

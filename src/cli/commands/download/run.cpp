@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -26,16 +27,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// One file to write. Files named by a folder listing come without their
+// content, which is fetched in the download stage; files reached by their own
+// content request (a requested path, an entry of unknown type) keep what came
+// with it, up to kHeld bytes in all.
 struct DownloadItem {
   std::string path;
   std::string content;
   std::string lfs_download_url;
   std::int64_t size = 0;
   bool lfs = false;
+  bool fetched = true;  // false: the content is still to be asked for
   // The path asked for whose answer named this file: the file has to be that
   // path or lie below it.
   std::string asked;
 };
+
+// What the walk keeps of file contents: beyond it a file's content is dropped
+// and asked for again when it is written, so memory follows the transfers in
+// flight rather than the size of what was asked for.
+constexpr std::size_t kHeld = 16 << 20;
 
 // The components of a repository path, without empty and "." ones.
 std::vector<std::string_view> components(std::string_view path) {
@@ -55,45 +66,6 @@ std::vector<std::string_view> components(std::string_view path) {
 bool at_or_below(std::string_view path, std::string_view asked) {
   const auto p = components(path), a = components(asked);
   return a.size() <= p.size() && std::equal(a.begin(), a.end(), p.begin());
-}
-
-// The walk, one folder level per batch. Every path is asked for once (a
-// folder reached twice, or a listing that names itself, is not walked
-// again), and at most `bound` content requests are in flight; after a failed
-// fetch the rest of its batch is not sent.
-std::vector<DownloadItem> walk(const api::ApiClient& c, const std::vector<std::string>& roots, const std::string& ref,
-                               std::size_t bound) {
-  std::vector<DownloadItem> items;
-  std::set<std::string> visited;
-  std::vector<std::string> batch = roots;
-  while (!batch.empty()) {
-    std::vector<std::string> todo;
-    for (auto& p : batch)
-      if (visited.insert(p).second) todo.push_back(std::move(p));
-    auto results =
-        tui::map_concurrent_all(todo, bound, [&](const std::string& p) { return api::get_file_content(c, p, ref); });
-    std::vector<std::string> next;
-    for (std::size_t i = 0; i < results.size(); ++i) {
-      api::Content& ct = results[i];
-      const std::string& asked = todo[i];
-      const std::string type = ct.type.value_or("");
-      if (type == "blob" || type == "lfs") {
-        items.push_back(DownloadItem{ct.path.value_or(""), ct.content.value_or(""), ct.lfs_download_url.value_or(""),
-                                     ct.size.value_or(0), type == "lfs", asked});
-      } else if (type == "tree" && ct.entries) {
-        for (auto& e : *ct.entries) {
-          if (!e.path) continue;
-          // A listing that names files outside its folder would have other
-          // files of the local folder replaced: such an entry is not asked
-          // for, and fails as an item.
-          if (at_or_below(*e.path, asked)) next.push_back(*e.path);
-          else items.push_back(DownloadItem{.path = *e.path, .asked = asked});
-        }
-      }
-    }
-    batch = std::move(next);
-  }
-  return items;
 }
 
 std::vector<transfer::Glob> usable(const std::vector<std::string>& patterns) {
@@ -118,17 +90,104 @@ bool names_git_folder(std::string_view path) {
   return false;
 }
 
-// One file: written through a staged file inside the local folder.
-void download_file_task(const api::ApiClient& c, const DownloadItem& item, const fs::path& dir, transfer::Bar& bar) {
-  // Checked before any folder is made for it.
-  (void)transfer::contained_path(dir, item.path, false);
-  if (names_git_folder(item.path)) throw Error(fmt::format("拒绝写入 {}：路径含有 .git 目录", item.path));
+// The walk, one folder level per batch: names, kinds and sizes. Every path
+// is asked for once (a folder reached twice, or a listing that names itself,
+// is not walked again), and at most `bound` content requests are in flight;
+// after a failed request the rest of its batch is not sent. An entry that its
+// listing calls a file is not asked for here: its content comes when it is
+// written.
+std::vector<DownloadItem> walk(const api::ApiClient& c, const std::vector<std::string>& roots, const std::string& ref,
+                               std::size_t bound) {
+  std::vector<DownloadItem> items;
+  std::set<std::string> visited;
+  std::vector<std::string> batch = roots;
+  std::atomic<std::size_t> held{0};
+  while (!batch.empty()) {
+    std::vector<std::string> todo;
+    for (auto& p : batch)
+      if (visited.insert(p).second) todo.push_back(std::move(p));
+    // Each answer is cut down as it arrives, not once the whole level is in.
+    auto results = tui::map_concurrent_all(todo, bound, [&](const std::string& p) {
+      api::Content ct = api::get_file_content(c, p, ref);
+      bool dropped = false;
+      if (ct.content) {
+        const std::size_t n = ct.content->size();
+        if (held.fetch_add(n) + n > kHeld) {
+          held.fetch_sub(n);
+          ct.content.reset();
+          dropped = true;
+        }
+      }
+      return std::pair{std::move(ct), dropped};
+    });
+    std::vector<std::string> next;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+      auto& [ct, dropped] = results[i];
+      const std::string& asked = todo[i];
+      const std::string type = ct.type.value_or("");
+      if (type == "blob" || type == "lfs") {
+        DownloadItem item{ct.path.value_or(""),
+                          std::move(ct.content).value_or(""),
+                          ct.lfs_download_url.value_or(""),
+                          ct.size.value_or(0),
+                          type == "lfs",
+                          true,
+                          asked};
+        // Asked for again when written, under the name it was asked for.
+        if (dropped) item = DownloadItem{.path = asked, .size = item.size, .fetched = false, .asked = asked};
+        items.push_back(std::move(item));
+      } else if (type == "tree" && ct.entries) {
+        for (auto& e : *ct.entries) {
+          if (!e.path) continue;
+          // A listing that names files outside its folder would have other
+          // files of the local folder replaced: such an entry is not asked
+          // for, and is refused below.
+          if (!at_or_below(*e.path, asked)) items.push_back(DownloadItem{.path = *e.path, .asked = asked});
+          else if (e.type == "blob" || e.type == "lfs")
+            items.push_back(DownloadItem{.path = *e.path, .fetched = false, .asked = *e.path});
+          else next.push_back(*e.path);
+        }
+      }
+    }
+    batch = std::move(next);
+  }
+  return items;
+}
+
+// Why `item` may not be written (a path leaving the local folder, a ".git"
+// folder on the way, an answer outside the request), or nothing.
+std::optional<Error> refusal(const DownloadItem& item, transfer::LocalFolder& folder) {
+  try {
+    (void)folder.check(item.path);
+  } catch (const Error& e) {
+    return e;
+  }
+  if (names_git_folder(item.path)) return Error(fmt::format("拒绝写入 {}：路径含有 .git 目录", item.path));
   if (!at_or_below(item.path, item.asked))
-    throw Error(fmt::format("拒绝写入 {}：不在所请求的路径 {} 之下", item.path, item.asked));
-  const fs::path local = transfer::contained_path(dir, item.path, true);
+    return Error(fmt::format("拒绝写入 {}：不在所请求的路径 {} 之下", item.path, item.asked));
+  return std::nullopt;
+}
+
+// One file: written through a staged file inside the local folder, its
+// content asked for now when the walk did not keep it.
+void download_file_task(const api::ApiClient& c, DownloadItem& item, const std::string& ref,
+                        transfer::LocalFolder& folder, transfer::LeftoverSweep& sweep, transfer::Bar& bar) {
+  if (!item.fetched) {
+    api::Content ct = api::get_file_content(c, item.path, ref);
+    const std::string type = ct.type.value_or("");
+    // The answer has to be the file asked for, under the name it was listed by.
+    if (ct.path && components(*ct.path) != components(item.path))
+      throw Error(fmt::format("拒绝写入 {}：不在所请求的路径 {} 之下", *ct.path, item.path));
+    if (type != "blob" && type != "lfs") throw Error(fmt::format("{} 不是文件（类型 {}）", item.path, type));
+    item.lfs = type == "lfs";
+    item.content = std::move(ct.content).value_or("");
+    item.lfs_download_url = ct.lfs_download_url.value_or("");
+    if (ct.size && *ct.size > 0) bar.set_length(static_cast<std::uint64_t>(*ct.size));
+  }
+  const fs::path local = folder.place(item.path);
   if (!item.lfs) {
-    std::string bytes = transfer::base64_decode(item.content);
-    transfer::write_file_staged(local, bytes);
+    std::string bytes = transfer::base64_decode(std::exchange(item.content, {}));
+    transfer::write_file_staged(local, bytes, &sweep);
     bar.set_length(bytes.size());
     bar.set_position(bytes.size());
     return;
@@ -140,7 +199,7 @@ void download_file_task(const api::ApiClient& c, const DownloadItem& item, const
   transfer::add_auth(req.headers, c, req.url, true);
   transfer::Progress progress{.length = [&bar](std::uint64_t n) { bar.set_length(n); },
                               .advance = [&bar](std::uint64_t n) { bar.inc(n); }};
-  auto f = transfer::download_to_file(c.raw_client, req, local, progress, false);
+  auto f = transfer::download_to_file(c.raw_client, req, local, progress, false, &sweep);
   if (!f.ok()) throw Error(fmt::format("HTTP {}", f.status));
 }
 
@@ -176,9 +235,15 @@ void run_files(Context& ctx, const DownloadArgs& a) {
     ctx.err().print("没有找到需要下载的文件\n");
     return;
   }
+  const fs::path dir = a.local_dir.empty() ? fs::path(".") : fs::path(a.local_dir);
+  transfer::LocalFolder folder(dir);
+  // Every name is judged before the first file or folder is made: a refusal
+  // leaves the local folder as it was.
+  for (const auto& it : items)
+    if (auto no = refusal(it, folder)) throw *no;
   ctx.err().print("共 {} 个文件待下载\n\n", items.size());
 
-  const fs::path dir = a.local_dir.empty() ? fs::path(".") : fs::path(a.local_dir);
+  transfer::LeftoverSweep sweep;
   std::vector<std::size_t> idx(items.size());
   std::iota(idx.begin(), idx.end(), std::size_t{0});
   std::vector<std::string> failures;
@@ -187,11 +252,11 @@ void run_files(Context& ctx, const DownloadArgs& a) {
     transfer::Bars mp(ctx.err(), ctx.err().is_terminal(), false);
     auto outcomes =
         tui::map_concurrent(std::move(idx), a.concurrency, [&](std::size_t i) -> std::optional<std::string> {
-          const auto& item = items[i];
+          auto& item = items[i];
           std::uint64_t len = item.size > 0 ? static_cast<std::uint64_t>(item.size) : 1;
           auto bar = mp.add(len, item.path);
           try {
-            download_file_task(c, item, dir, *bar);
+            download_file_task(c, item, ref, folder, sweep, *bar);
           } catch (const std::exception& e) {
             bar->abandon_with_message(std::string("FAILED: ") + e.what());
             return fmt::format("{}: {}", item.path, e.what());

@@ -29,19 +29,25 @@ struct DownloadArgs {
 namespace fs = std::filesystem;
 
 // One asset streamed to disk through a temporary file beside `dest`.
-void download_release_asset(Context& ctx, const api::ApiClient& c, const std::string& url, const fs::path& dest) {
+void download_release_asset(Context& ctx, const api::ApiClient& c, const std::string& url, const fs::path& dest,
+                            transfer::LeftoverSweep* sweep = nullptr) {
   api::Request req;
   req.url = url;
   transfer::add_auth(req.headers, c, url, false);
-  auto f = transfer::download_to_file(c.raw_client, req, dest);
+  auto f = transfer::download_to_file(c.raw_client, req, dest, {}, true, sweep);
   if (!f.ok()) throw Error(fmt::format("下载附件失败 (HTTP {}): {}", f.status, f.error_text));
   ctx.err().print("✓ 已下载 {} ({})\n", dest.string(), core::format_size(static_cast<std::int64_t>(f.bytes)));
 }
 
 // A name the server sent, as a file inside `dir`.
-fs::path inside(const fs::path& dir, const std::string& name) {
+fs::path inside(transfer::LocalFolder& dir, const std::string& name) {
   if (!transfer::is_plain_name(name)) throw Error(fmt::format("拒绝写入 {}：附件名不是单纯的文件名", name));
-  return transfer::contained_path(dir, name, false);
+  return dir.check(name);
+}
+
+fs::path inside(const fs::path& dir, const std::string& name) {
+  transfer::LocalFolder folder(dir);
+  return inside(folder, name);
 }
 
 void run(Context& ctx, const DownloadArgs& a) {
@@ -95,14 +101,16 @@ void run(Context& ctx, const DownloadArgs& a) {
     if (ec) throw Error(fmt::format("创建输出目录 {} 失败", dir.string()), {ec.message()});
   }
   ctx.err().print("匹配 {} 个附件，开始下载到 {}\n", picked.size(), dir.string());
+  transfer::LocalFolder folder(dir);
+  transfer::LeftoverSweep sweep;  // the folder is read once, not once per asset
   for (const auto* x : picked) {
     if (a.share) {
       ctx.out().print("{}\n", download_link(*x).value_or(api::release_download.url(c, repo, a.tag, *x->name)));
       continue;
     }
     // Names come from the server: one that would leave the folder is refused.
-    fs::path dest = inside(dir, *x->name);
-    download_release_asset(ctx, c, api::release_download.url(c, repo, a.tag, *x->name), dest);
+    fs::path dest = inside(folder, *x->name);
+    download_release_asset(ctx, c, api::release_download.url(c, repo, a.tag, *x->name), dest, &sweep);
   }
 }
 

@@ -1,12 +1,19 @@
-// download: the tree walk, filters, staged writes inside the local folder,
-// LFS files, archives and LFS links.
+// download: the tree walk, filters, refusals before the first write, files
+// written one by one as their contents arrive, staged writes inside the
+// local folder, LFS files, archives and LFS links.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -34,6 +41,17 @@ class Download : public TransferTest {
   void lfs(const std::string& path, const std::string& url) {
     fake.on("GET", "/g/r/-/git/contents/" + path,
             Reply{.body = R"({"type":"lfs","path":")" + path + R"(","size":5,"lfs_download_url":")" + url + R"("})"});
+  }
+  // A listing whose entries say what they are ("blob", "tree"; "" for none).
+  void typed_tree(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::string list;
+    for (const auto& [e, type] : entries) {
+      list += std::string(list.empty() ? "" : ",") + R"({"path":")" + e + '"';
+      if (!type.empty()) list += R"(,"type":")" + type + '"';
+      list += "}";
+    }
+    fake.on("GET", "/g/r/-/git/contents/" + path,
+            Reply{.body = R"({"type":"tree","path":")" + path + R"(","entries":[)" + list + "]}"});
   }
   std::size_t count(const std::string& path) {
     std::size_t n = 0;
@@ -114,22 +132,178 @@ TEST_F(Download, FailedFilesAreCountedAndTheRestStillArrive) {
     if (q.path == "/lfs/gone") EXPECT_EQ(q.header("Authorization").value_or(""), "Bearer tok");
 }
 
-TEST_F(Download, NamesFromTheServerNeverLeaveTheLocalFolder) {
-  tree("d", {"d/evil1", "d/evil2", "d/evil3"});
-  fake.on("GET", "/g/r/-/git/contents/d/evil1", Reply{.body = R"({"type":"blob","path":"../escaped","content":""})"});
-  fake.on("GET", "/g/r/-/git/contents/d/evil2",
-          Reply{.body = R"({"type":"blob","path":")" + (work.path() / "abs").string() + R"(","content":""})"});
-  fake.on("GET", "/g/r/-/git/contents/d/evil3", Reply{.body = R"({"type":"blob","path":"link/x","content":""})"});
+// Every path below `dir` of the working folder with its content (folders and
+// links marked), for telling that a run changed nothing there.
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> out;
+  if (!fs::exists(dir)) return out;
+  for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
+    const std::string rel = fs::relative(it->path(), dir).string();
+    if (it->is_symlink()) {
+      out[rel] = "-> " + fs::read_symlink(it->path()).string();
+      it.disable_recursion_pending();
+    } else if (it->is_directory()) {
+      out[rel] = "<dir>";
+    } else {
+      std::ifstream f(it->path(), std::ios::binary);
+      out[rel] = std::string(std::istreambuf_iterator<char>(f), {});
+    }
+  }
+  return out;
+}
+
+// A name that may not be written ends the run before its first file or
+// folder: whatever else the folder lists (files named with or without their
+// type, held or fetched later), wherever the hostile entry stands, the local
+// folder is left exactly as it was, no content is fetched for a file the
+// listing named, and the count line is never printed.
+TEST_F(Download, ARefusedNameEndsTheRunBeforeAnythingIsMade) {
   TempDir outside;
   fs::create_directories(work.path() / "out");
-  fs::create_directory_symlink(outside.path(), work.path() / "out/link");
-  auto r = run({"download", "--files", "d", "--local-dir", "out"});
-  EXPECT_EQ(r.exit, 1);
-  EXPECT_NE(r.err.find("3 失败"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("  ✗ ../escaped: 拒绝写入"), std::string::npos) << r.err;
-  EXPECT_FALSE(exists("escaped"));
-  EXPECT_FALSE(exists("abs"));
+  file("out/keep.txt", "mine");
+  struct Hostile {
+    std::string entry;   // as the listing names it ("{d}" is the folder)
+    std::string answer;  // the path its own content answer names ("" not fetched)
+    std::string error;
+  };
+  const std::vector<Hostile> kinds = {
+      {"README.md", "", "拒绝写入 README.md：不在所请求的路径 {d} 之下"},
+      {"{d}2/x", "", "拒绝写入 {d}2/x：不在所请求的路径 {d} 之下"},
+      {"{d}/.git/config", "{d}/.git/config", "拒绝写入 {d}/.git/config：路径含有 .git 目录"},
+      {"{d}/sub/.GiT/hooks/post-checkout", "{d}/sub/.GiT/hooks/post-checkout", "路径含有 .git 目录"},
+      {"{d}/evil", "../escaped", "拒绝写入 ../escaped：路径不在目标目录 out 之内"},
+      {"{d}/evil", "/tmp/abs-escaped", "拒绝写入 /tmp/abs-escaped：路径不在目标目录 out 之内"},
+      {"{d}/evil", "{d}/../../escaped", "路径不在目标目录 out 之内"},
+      {"{d}/link/x", "{d}/link/x", "拒绝写入 {d}/link/x：路径不在目标目录 out 之内"},
+      {"{d}/a.txt", "{d}/b.txt", "拒绝写入 {d}/b.txt：不在所请求的路径 {d}/a.txt 之下"},
+  };
+  auto fill = [](std::string text, const std::string& d) {
+    for (std::size_t at; (at = text.find("{d}")) != std::string::npos;) text.replace(at, 3, d);
+    return text;
+  };
+  std::mt19937 gen(20261227);
+  for (int round = 0; round < 36; ++round) {
+    const std::string d = "d" + std::to_string(round);
+    const Hostile& h = kinds[round % kinds.size()];
+    SCOPED_TRACE(d + ": " + h.entry);
+    fs::create_directories(work.path() / "out" / d);
+    file("out/" + d + "/f0", "old");
+    fs::create_directory_symlink(outside.path(), work.path() / "out" / d / "link");
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::vector<std::string> listed_files;  // typed as files: never fetched here
+    const int good = std::uniform_int_distribution<int>(0, 6)(gen);
+    for (int k = 0; k < good; ++k) {
+      const std::string p = d + "/f" + std::to_string(k);
+      const bool typed = gen() % 2;
+      entries.emplace_back(p, typed ? "blob" : "");
+      if (typed) listed_files.push_back(p);
+      fake.on("GET", "/g/r/-/git/contents/" + p,
+              Reply{.body = R"({"type":"blob","path":")" + p + R"(","content":"TkVX"})"})
+          .optional();
+    }
+    const std::string entry = fill(h.entry, d);
+    entries.insert(entries.begin() + std::uniform_int_distribution<int>(0, good)(gen), {entry, ""});
+    if (!h.answer.empty())
+      fake.on("GET", "/g/r/-/git/contents/" + entry,
+              Reply{.body = R"({"type":"blob","path":")" + fill(h.answer, d) + R"(","content":"TkVX"})"})
+          .optional();
+    typed_tree(d, entries);
+    const auto before = snapshot(work.path() / "out");
+
+    auto r = run({"download", "--files", d, "--local-dir", "out", "-c", std::to_string(1 + round % 4)});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_NE(r.err.find(fill(h.error, d)), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("共 "), std::string::npos) << r.err;
+    EXPECT_EQ(snapshot(work.path() / "out"), before);
+    for (const auto& p : listed_files) EXPECT_EQ(count("/g/r/-/git/contents/" + p), 0u) << p;
+  }
   EXPECT_TRUE(fs::is_empty(outside.path()));
+  EXPECT_FALSE(exists("escaped"));
+  EXPECT_FALSE(fs::exists("/tmp/abs-escaped"));
+}
+
+// Files the listing names are fetched and written one after another as the
+// slots free up, not gathered first: when the content of the k-th file is
+// asked for, all but the files still in flight are already in place, and
+// the temporary files in the folder never outnumber the slots.
+TEST_F(Download, EachFileIsWrittenAsItsContentArrives) {
+  for (const int slots : {1, 3}) {
+    SCOPED_TRACE(slots);
+    const std::string d = "s" + std::to_string(slots);
+    const int n = 12;
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::mutex mu;
+    std::vector<std::pair<int, int>> seen;  // (k, files in place when k was asked for)
+    for (int k = 0; k < n; ++k) {
+      const std::string p = d + "/f" + std::to_string(k);
+      entries.emplace_back(p, "blob");
+      fake.on("GET", "/g/r/-/git/contents/" + p, [&, k, p](const RecordedRequest&) {
+        int in_place = 0, temps = 0;
+        if (fs::exists(work.path() / "out" / d))
+          for (const auto& e : fs::directory_iterator(work.path() / "out" / d)) {
+            const std::string name = e.path().filename().string();
+            (name.ends_with(".part") ? temps : in_place) += 1;
+          }
+        std::lock_guard lk(mu);
+        seen.emplace_back(k, in_place);
+        EXPECT_LT(temps, slots);
+        return Reply{.body = R"({"type":"blob","path":")" + p + R"(","content":"b2s="})"};
+      });
+    }
+    typed_tree(d, entries);
+    auto r = run({"download", "--files", d, "--local-dir", "out", "-c", std::to_string(slots)});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    ASSERT_EQ(seen.size(), static_cast<std::size_t>(n));
+    for (const auto& [k, in_place] : seen) EXPECT_GE(in_place, k - (slots - 1)) << "file " << k;
+    for (int k = 0; k < n; ++k) EXPECT_EQ(read("out/" + d + "/f" + std::to_string(k)), "ok");
+  }
+}
+
+// What is only found out when a listed file's content is fetched fails that
+// file alone, leaving nothing of it: the request failing, an answer naming
+// another file, an answer that is no file. An answer that turns out to be an
+// LFS file is streamed from its address.
+TEST_F(Download, ListedFilesThatDisappointFailAlone) {
+  typed_tree("d",
+             {{"d/ok", "blob"}, {"d/gone", "blob"}, {"d/renamed", "blob"}, {"d/dir", "blob"}, {"d/big.bin", "blob"}});
+  fake.on("GET", "/g/r/-/git/contents/d/ok", Reply{.body = R"({"type":"blob","path":"d/ok","content":"b2s="})"});
+  fake.on("GET", "/g/r/-/git/contents/d/gone", Reply{.status = 500, .body = "down"});
+  fake.on("GET", "/g/r/-/git/contents/d/renamed",
+          Reply{.body = R"({"type":"blob","path":"d/other","content":"TkVX"})"});
+  fake.on("GET", "/g/r/-/git/contents/d/dir", Reply{.body = R"({"type":"tree","path":"d/dir","entries":[]})"});
+  lfs("d/big.bin", other_origin() + "/lfs/big");
+  fake.on("GET", "/lfs/big", Reply{.body = "LARGE", .content_type = "application/octet-stream"});
+  file("d/renamed", "before");
+  auto r = run({"download", "--files", "d", "-c", "2"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_TRUE(r.err.starts_with("共 5 个文件待下载\n\n")) << r.err;
+  EXPECT_NE(r.err.find("下载完成：2 成功，3 失败\n  ✗ d/gone: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("  ✗ d/renamed: 拒绝写入 d/other：不在所请求的路径 d/renamed 之下\n"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("  ✗ d/dir: d/dir 不是文件（类型 tree）\n"), std::string::npos) << r.err;
+  EXPECT_EQ(read("d/ok"), "ok");
+  EXPECT_EQ(read("d/big.bin"), "LARGE");
+  EXPECT_EQ(read("d/renamed"), "before");
+  EXPECT_EQ(names_in("d"), (std::vector<std::string>{"big.bin", "ok", "renamed"}));
+}
+
+// The walk keeps file contents only up to a bound: a requested file whose
+// content would pass it is fetched again when it is written, so no more is
+// held than the bound and the transfers in flight.
+TEST_F(Download, TheWalkHoldsBoundedContent) {
+  const std::string raw(6 << 20, 'q');
+  std::string b64;  // "qqq" is "cXFx"
+  for (std::size_t i = 0; i < raw.size(); i += 3) b64 += "cXFx";
+  for (const char* p : {"r1", "r2", "r3"})
+    fake.on("GET", std::string("/g/r/-/git/contents/") + p,
+            Reply{.body = R"({"type":"blob","path":")" + std::string(p) + R"(","content":")" + b64 + R"("})"});
+  auto r = run({"download", "--files", "r1,r2,r3", "--local-dir", "out", "-c", "1"});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  for (const char* p : {"r1", "r2", "r3"}) EXPECT_EQ(fs::file_size(work.path() / "out" / p), raw.size()) << p;
+  // 8 MiB of Base64 each: two fit the bound of 16 MiB, the third does not.
+  EXPECT_EQ(count("/g/r/-/git/contents/r1"), 1u);
+  EXPECT_EQ(count("/g/r/-/git/contents/r2"), 1u);
+  EXPECT_EQ(count("/g/r/-/git/contents/r3"), 2u);
 }
 
 TEST_F(Download, TheWalkSendsAtMostConcurrencyRequestsAtOnce) {
