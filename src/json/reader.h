@@ -114,6 +114,12 @@ class Reader {
   void enter();  // counts one nesting level; "recursion limit exceeded" beyond the limit
   void leave() noexcept { ++depth_left_; }
 
+  // The text before this offset is spoken for by a list that reserved room
+  // from it (record.h): a list that starts there reserves nothing, so no byte
+  // of the text is counted twice.
+  std::size_t reserved_until() const noexcept { return reserved_until_; }
+  void set_reserved_until(std::size_t at) noexcept { reserved_until_ = at; }
+
  private:
   void skip_ws() noexcept {
     const std::size_t n = s_.size();
@@ -138,6 +144,7 @@ class Reader {
   int depth_left_ = kMaxDepth;
   bool first_ = false;  // the container just opened has had no element yet
   std::size_t key_colon_ = 0;
+  std::size_t reserved_until_ = 0;
   std::string scratch_;
 };
 

@@ -240,12 +240,13 @@ struct Codec<std::vector<T>> {
     if (r.peek() != Peek::Array) r.invalid_type("a sequence");
     std::vector<T> out;
     r.begin_array();
+    bool guessed = false;
     try {
       while (r.array_next()) {
         if constexpr (detail::IsRecord<T>) {
           const std::size_t before = r.offset();
           Codec<T>::read_into(r, out.emplace_back());
-          if (out.size() == 1) reserve_like_first(out, r, r.offset() - before);
+          if (out.size() == 1) guessed = reserve_like_first(out, r, r.offset() - before);
         } else {
           out.push_back(Codec<T>::read(r));
         }
@@ -253,17 +254,28 @@ struct Codec<std::vector<T>> {
     } catch (detail::Unpositioned& e) {
       r.fail_in_array(e.reason);
     }
+    if (guessed) {
+      // The bytes after the list are free again for the lists that follow.
+      r.set_reserved_until(r.offset());
+      // A first element much smaller than the rest guessed too long a list.
+      if (out.capacity() / 2 > out.size()) out.shrink_to_fit();
+    }
     return out;
   }
   // Large lists of records are mostly alike: guess the length from the size
   // of the first element, so that the list is not moved again and again while
-  // it grows. The guess never reserves more than a few bytes per input byte.
-  static void reserve_like_first(std::vector<T>& out, const Reader& r, std::size_t first_bytes) {
+  // it grows. The bytes left in the text are all the guess knows of, so one
+  // list at a time claims them until it ends (a list nested in one that
+  // guessed does not guess again), and the guess never reserves more than a
+  // few bytes per byte left. True when it reserved.
+  static bool reserve_like_first(std::vector<T>& out, Reader& r, std::size_t first_bytes) {
     const std::size_t left = r.text().size() - r.offset();
-    if (left < 4096) return;
+    if (left < 4096 || r.offset() < r.reserved_until()) return false;
     std::size_t guess = left / (first_bytes + 1) + 2;
     const std::size_t cap = left * 4 / sizeof(T) + 2;
     out.reserve(std::min(guess, cap));
+    r.set_reserved_until(r.text().size());
+    return true;
   }
 
   static void write(std::string& out, const std::vector<T>& v) {

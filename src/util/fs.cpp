@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -230,29 +231,41 @@ void write_atomic(const fs::path& path, std::string_view data, unsigned mode, bo
 namespace {
 
 // Reads an open file to its end and closes it; more than `max_bytes` (a file
-// that grows while it is read too) is refused with `too_big`.
-std::string read_to_end(int fd, const fs::path& path, std::size_t max_bytes, const std::string& too_big) {
+// that grows while it is read too) is refused with `too_big` as soon as it is
+// seen. `expected` (a regular file's size) sets the first reservation.
+std::string read_to_end(int fd, const fs::path& path, std::size_t max_bytes, const std::string& too_big,
+                        std::size_t expected = 0) {
   auto fail = [&](std::string why) {
     ::close(fd);
     throw Error("无法读取文件 " + path.string(), {std::move(why)});
   };
   std::string out;
+  // One byte more than expected, so that the end is seen without growing.
+  if (expected > 0) out.reserve(std::min(expected, max_bytes) + 1);
   char buf[65536];
   while (true) {
-    ssize_t k = ::read(fd, buf, sizeof buf);
+    // Never more than one byte past the bound is asked for.
+    const std::size_t room = max_bytes - std::min(out.size(), max_bytes);
+    const std::size_t want = room < sizeof buf ? room + 1 : sizeof buf;
+    ssize_t k = ::read(fd, buf, want);
     if (k < 0) {
       if (errno == EINTR) continue;
       fail(std::strerror(errno));
     }
     if (k == 0) break;
+    if (static_cast<std::size_t>(k) > room) fail(too_big);
     out.append(buf, static_cast<size_t>(k));
-    if (out.size() > max_bytes) fail(too_big);
   }
   ::close(fd);
   return out;
 }
 
 }  // namespace
+
+std::string over_bound_text(const fs::path& path, std::size_t max_bytes) {
+  if (path.empty()) return fmt::format("标准输入超过 {} 字节", max_bytes);
+  return fmt::format("文件 {} 超过 {} 字节", path.string(), max_bytes);
+}
 
 std::optional<std::string> read_file(const fs::path& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -261,6 +274,25 @@ std::optional<std::string> read_file(const fs::path& path) {
     throw Error("无法读取文件 " + path.string(), {std::strerror(errno)});
   }
   return read_to_end(fd, path, std::string().max_size(), {});
+}
+
+std::optional<std::string> read_file(const fs::path& path, std::size_t max_bytes) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    throw Error("无法读取文件 " + path.string(), {std::strerror(errno)});
+  }
+  const std::string too_big = over_bound_text(path, max_bytes);
+  struct stat st {};
+  std::size_t expected = 0;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (static_cast<std::uint64_t>(st.st_size) > max_bytes) {
+      ::close(fd);
+      throw Error("无法读取文件 " + path.string(), {too_big});
+    }
+    expected = static_cast<std::size_t>(st.st_size);
+  }
+  return read_to_end(fd, path, max_bytes, too_big, expected);
 }
 
 std::optional<std::string> read_regular_file(const fs::path& path, std::size_t max_bytes) {
@@ -281,7 +313,7 @@ std::optional<std::string> read_regular_file(const fs::path& path, std::size_t m
   std::string too_big = fmt::format("文件超过 {} 字节", max_bytes);
   if (static_cast<std::uint64_t>(st.st_size) > max_bytes) fail(too_big);
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return read_to_end(fd, path, max_bytes, too_big);
+  return read_to_end(fd, path, max_bytes, too_big, static_cast<std::size_t>(st.st_size));
 }
 
 std::optional<fs::path> home_dir() {

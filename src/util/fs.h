@@ -59,6 +59,18 @@ void replace_through_temp(const std::filesystem::path& tmp, const std::filesyste
 // The whole file, or none when it does not exist. Throws quarn::Error on other failures.
 std::optional<std::string> read_file(const std::filesystem::path& path);
 
+// Like read_file, for what a user names: anything that opens for reading (a
+// regular file, a FIFO, a device such as /dev/stdin), read piece by piece and
+// refused once more than `max_bytes` have come, so no more than the bound is
+// ever held (a regular file larger than it is refused unread). Throws
+// quarn::Error "无法读取文件 P"; its cause is "文件 P 超过 N 字节" or the
+// operating system's text.
+std::optional<std::string> read_file(const std::filesystem::path& path, std::size_t max_bytes);
+
+// The cause of an input past its bound: "文件 P 超过 N 字节", or for standard
+// input (`path` empty) "标准输入超过 N 字节".
+std::string over_bound_text(const std::filesystem::path& path, std::size_t max_bytes);
+
 // Like read_file, but only a regular file (after links) is read: a FIFO, a
 // device or a folder is refused without blocking, and so is a file larger
 // than `max_bytes`. Throws quarn::Error; its cause is "不是普通文件" or

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -171,6 +172,8 @@ class FdInput final : public Input {
  public:
   bool is_terminal() const override { return ::isatty(0) == 1; }
 
+  static constexpr std::size_t kLineMax = std::size_t{1} << 20;
+
   std::optional<std::string> read_line() override {
     std::string line;
     for (;;) {
@@ -183,6 +186,9 @@ class FdInput final : public Input {
       line.append(buf_, pos_);
       buf_.clear();
       pos_ = 0;
+      // An answer or a credential line is short: endless input without a
+      // line break (/dev/zero) ends here instead of filling memory.
+      if (line.size() > kLineMax) throw Error(fmt::format("标准输入的一行超过 {} 字节", kLineMax));
       if (!fill()) {
         if (line.empty()) return std::nullopt;
         return line;
@@ -199,6 +205,24 @@ class FdInput final : public Input {
       buf_.clear();
     }
     return all;
+  }
+
+  std::string read_up_to(std::size_t max_bytes) override {
+    const std::size_t want = max_bytes < std::string().max_size() ? max_bytes + 1 : max_bytes;
+    std::string all;
+    for (;;) {
+      const std::size_t n = std::min(buf_.size() - pos_, want - all.size());
+      // Grown as usual, but never past the bound: a stream just past it
+      // holds the bound, not twice that.
+      if (all.size() + n > all.capacity()) all.reserve(std::min(want, std::max(all.capacity() * 2, all.size() + n)));
+      all.append(buf_, pos_, n);
+      pos_ += n;
+      if (pos_ == buf_.size()) {
+        buf_.clear();
+        pos_ = 0;
+      }
+      if (all.size() >= want || !fill()) return all;
+    }
   }
 
  private:
@@ -252,6 +276,14 @@ std::optional<std::string> StringInput::read_line() {
   std::string line = text_.substr(pos_, nl == std::string::npos ? std::string::npos : nl - pos_);
   pos_ = nl == std::string::npos ? text_.size() : nl + 1;
   return line;
+}
+
+std::string StringInput::read_up_to(std::size_t max_bytes) {
+  const std::size_t left = text_.size() - std::min(pos_, text_.size());
+  const std::size_t n = left > max_bytes ? max_bytes + 1 : left;
+  std::string part = text_.substr(std::min(pos_, text_.size()), n);
+  pos_ += n;
+  return part;
 }
 
 std::string StringInput::read_all() {

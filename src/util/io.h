@@ -87,6 +87,15 @@ class Input {
   virtual std::optional<std::string> read_line() = 0;
   // Everything up to the end. Throws quarn::Error on a read failure.
   virtual std::string read_all() = 0;
+  // Like read_all, but stops once more than `max_bytes` have come: a result
+  // longer than `max_bytes` means the stream holds more (the rest is left
+  // unread), so no more than the bound is ever held. Streams whose text is in
+  // memory already may keep this default.
+  virtual std::string read_up_to(std::size_t max_bytes) {
+    std::string all = read_all();
+    if (all.size() > max_bytes) all.resize(max_bytes + 1);
+    return all;
+  }
 };
 
 // The process's streams (file descriptors 0, 1 and 2).
@@ -117,6 +126,7 @@ class StringInput final : public Input {
   bool is_terminal() const override { return terminal_; }
   std::optional<std::string> read_line() override;
   std::string read_all() override;
+  std::string read_up_to(std::size_t max_bytes) override;
 
  private:
   std::string text_;

@@ -24,6 +24,16 @@ TEST_F(CmdGroup, ListPrintsTheGroupTable) {
   EXPECT_EQ(fake.requests().at(0).query, "page=1&page_size=100");
 }
 
+// A script reading `--json` output of an empty list gets no JSON at all, the
+// note on standard error and success.
+TEST_F(CmdGroup, EmptyListInJsonModePrintsNoJson) {
+  fake.on("GET", "/user/groups", Reply{.body = "[]"});
+  auto r = cli({"--json", "group", "list"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "没有找到组织\n");
+}
+
 // --domain after `group update` fills the group's domain; the request still
 // goes to the platform of the git remote.
 TEST_F(CmdGroup, UpdateDomainIsTheGroupsOwn) {

@@ -614,6 +614,15 @@ struct EasyGuard {
 // redirect to follow) or throws TransportError.
 void perform_hop(const Curl& c, const Hop& hop, Transfer& t) {
   SlistGuard hdrs{&c};
+  // Appended after the last node: curl walks from the node it is given to
+  // the end, so appending to the head would cost the length of the list each time.
+  curl_slist* last = nullptr;
+  auto append = [&](const char* line) {
+    curl_slist* got = c.slist_append(last, line);
+    if (!got) throw TransportError(TransportError::Kind::Builder, "", "out of memory");
+    if (!last) hdrs.list = got;
+    last = last ? last->next : got;
+  };
   bool has_ct = false, has_expect = false;
   for (const auto& [name, value] : hop.headers) {
     if (!valid_header_name(name)) throw TransportError(TransportError::Kind::Builder, "", "invalid HTTP header name");
@@ -621,16 +630,14 @@ void perform_hop(const Curl& c, const Hop& hop, Transfer& t) {
       throw TransportError(TransportError::Kind::Builder, "", "failed to parse header value");
     // "Name;" is curl's way of sending a header with an empty value.
     std::string line = value.empty() ? name + ";" : name + ": " + value;
-    curl_slist* next = c.slist_append(hdrs.list, line.c_str());
-    if (!next) throw TransportError(TransportError::Kind::Builder, "", "out of memory");
-    hdrs.list = next;
+    append(line.c_str());
     if (header_name_equal(name, "Content-Type")) has_ct = true;
     if (header_name_equal(name, "Expect")) has_expect = true;
   }
   // curl would otherwise label a body (even an empty POST one) as a form and
   // ask for 100-continue.
-  if (!has_ct) hdrs.list = c.slist_append(hdrs.list, "Content-Type:");
-  if (!has_expect) hdrs.list = c.slist_append(hdrs.list, "Expect:");
+  if (!has_ct) append("Content-Type:");
+  if (!has_expect) append("Expect:");
 
   EasyGuard easy{&c, c.easy_init()};
   CURL* h = easy.h;

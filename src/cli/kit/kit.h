@@ -1,6 +1,7 @@
 #pragma once
 // What command handlers share: list output (JSON through --jq, or a fitted
 // table with its notes), confirmation and file/stdin input.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "core/output.h"
 #include "json/record.h"
 #include "tui/table.h"
+#include "util/error.h"
 
 namespace quarn::cli {
 
@@ -63,11 +65,32 @@ inline bool confirm(const Context& ctx, std::string_view prompt, bool yes) {
 
 enum class InputKind { Text, Bytes };
 
+// The most a command takes from a file or standard input the user names: far
+// above real use, so that /dev/zero or a runaway pipe ends with a clear error
+// long before memory runs out.
+// A token, an alias or a file of aliases: kilobytes (the configuration they
+// land in holds 1 MiB).
+inline constexpr std::size_t kTokenInputMax = std::size_t{1} << 20;
+// Bodies, release notes, keys, view configurations: megabytes at most.
+inline constexpr std::size_t kTextInputMax = std::size_t{64} << 20;
+// Request bodies of `api --input`: at or above the largest body the client
+// builds itself (a 64 MiB text, escaped into JSON).
+inline constexpr std::size_t kRequestInputMax = std::size_t{256} << 20;
+
 // The contents of `path`, or of standard input when there is no path or it
-// is "-". Text must be UTF-8. A file that cannot be read is the error
-// "读取 {path} 失败" caused by the operating system's text (or "stream did not
-// contain valid UTF-8"); standard input fails with that cause alone.
+// is "-", at most `max_bytes`. Text must be UTF-8. A file that cannot be read
+// is the error "读取 {path} 失败" caused by the operating system's text (or
+// "stream did not contain valid UTF-8", or "文件 {path} 超过 N 字节");
+// standard input fails with that cause alone ("标准输入超过 N 字节").
 std::string read_input(const Context& ctx, const std::optional<std::filesystem::path>& path,
-                       InputKind kind = InputKind::Text);
+                       InputKind kind = InputKind::Text, std::size_t max_bytes = kTextInputMax);
+
+// The file at `path` as read_input reads it ("-" is a file of that name).
+std::string read_input_file(const std::filesystem::path& path, InputKind kind, std::size_t max_bytes);
+
+// `message` over the I/O error beneath a failed read or write (the innermost
+// cause of `e`), for a command whose own message names the file: the
+// reader's or writer's message, which names it too, is left out.
+Error with_io_cause(std::string message, const Error& e);
 
 }  // namespace quarn::cli

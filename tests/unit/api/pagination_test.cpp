@@ -1,15 +1,22 @@
-// The page walk: page size 100, stop on a short page, first error wins.
+// The page walk: page size 100, stop on a short page, first error wins,
+// and what it holds is bounded.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "json/reader.h"
 #include "json/value.h"
+#include "util/error.h"
 
 #include "api/client/special.h"
 #include "api/ops/git.h"
@@ -18,6 +25,23 @@
 
 namespace quarn::api {
 namespace {
+// The bound this program's walks apply; 0: the shipped one.
+std::atomic<std::size_t> g_walk_bound{0};
+}  // namespace
+
+// In place of the library's weak definition, so that a test reaches the bound
+// in a few pages.
+std::size_t walk_hold_bytes() {
+  const std::size_t b = g_walk_bound.load();
+  return b ? b : kWalkHoldBytes;
+}
+
+namespace {
+
+struct ScopedWalkBound {
+  explicit ScopedWalkBound(std::size_t bytes) { g_walk_bound = bytes; }
+  ~ScopedWalkBound() { g_walk_bound = 0; }
+};
 
 using test::FakePlatform;
 using test::RecordedRequest;
@@ -288,6 +312,150 @@ TEST(WalkPages, EachRuleEndsTheWalkWhereItSays) {
     ASSERT_EQ(all.size(), c.want.kept);
     if (!all.empty()) EXPECT_EQ(all.back(), c.want.last_kept);
   }
+}
+
+// Heap bytes in use, in every arena.
+std::size_t heap_in_use() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+// The message of a list walk past its bound.
+std::string over_bound(std::size_t bound, std::int64_t page) {
+  return fmt::format("分页结果超过上限 {}（page={}）；请缩小查询范围", bound_text(bound), page);
+}
+
+// A platform that never repeats a page (one that ignores `page` and changes a
+// counter in every item) is stopped by the bound: the walk fails with the
+// list error naming the bound and the page it was reached on, asks for no
+// page after it, and returns nothing. The property runs over generated walks
+// of every kind of item (numbers, short and long texts, records whose texts
+// are small beside the record, JSON values), page sizes and bounds; the heap
+// the walk holds, looked at as each page is asked for, never exceeds the
+// bound: what is counted is what is held, not the bytes read.
+TEST(WalkPages, EndlessNewPagesEndAtTheBoundHoldingNoMoreThanIt) {
+  std::mt19937 gen(20261227);
+  const auto text = [&gen](std::size_t n) {
+    std::string t(n, 'x');
+    for (auto& c : t) c = static_cast<char>('a' + gen() % 26);
+    return t;
+  };
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    const int kind = round % 5;
+    const std::size_t bound = (std::size_t{32} << 10) + gen() % (std::size_t{1} << 20);
+    // At most a quarter of the bound a page, so that the bound is met on a
+    // later page (no item here counts 4 KiB).
+    const std::size_t per_page = 1 + gen() % std::min<std::size_t>(120, bound / (16 << 10));
+    ScopedWalkBound scoped(bound);
+    std::int64_t asked = 0;
+    std::size_t worst = 0;
+    const std::size_t base = heap_in_use();
+    const auto look = [&] { worst = std::max(worst, heap_in_use() - std::min(base, heap_in_use())); };
+    // Only an empty page ends these walks, and none is served before page
+    // 100000: a walk the bound does not stop fails the test instead of ending.
+    const PageRule rule{.last_page = [](std::size_t n, std::size_t) { return n == 0; }};
+    const auto walk = [&](auto make) {
+      try {
+        auto all = walk_pages(rule, [&](std::int64_t page, std::int64_t) {
+          look();
+          asked = page;
+          std::vector<decltype(make(page, std::size_t{0}))> items;
+          if (page < 100000)
+            for (std::size_t i = 0; i < per_page; ++i) items.push_back(make(page, i));
+          return items;
+        });
+        ADD_FAILURE() << "the walk ended with " << all.size() << " items after " << asked << " pages";
+      } catch (const Error& e) {
+        EXPECT_EQ(e.message(), over_bound(bound, asked));
+      }
+    };
+    switch (kind) {
+      case 0: walk([](std::int64_t page, std::size_t i) { return page * 1000 + static_cast<std::int64_t>(i); }); break;
+      case 1:
+        walk([](std::int64_t page, std::size_t i) { return std::to_string(page) + "/" + std::to_string(i); });
+        break;
+      case 2: {
+        const std::size_t len = 16 + gen() % 2000;
+        walk([&](std::int64_t page, std::size_t i) { return std::to_string(page * 1000 + i) + text(len); });
+        break;
+      }
+      case 3:
+        walk([&](std::int64_t page, std::size_t i) {
+          Commit c;
+          c.sha = fmt::format("c{}.{}", page, i);
+          if (gen() % 4 == 0) c.commit = CommitObject{.message = text(gen() % 400)};
+          return c;
+        });
+        break;
+      default:
+        walk([&](std::int64_t page, std::size_t i) {
+          json::Object o;
+          o.insert_or_assign("id", json::Value(page * 1000 + static_cast<std::int64_t>(i)));
+          o.insert_or_assign("tags", json::Value(json::Array{json::Value("a"), json::Value(text(gen() % 40))}));
+          return json::Value(std::move(o));
+        });
+    }
+    EXPECT_GT(asked, 1) << "the bound was reached on the first page";
+    EXPECT_LE(worst, bound) << "kind " << kind << ", " << per_page << " items a page";
+  }
+}
+
+// The bound is what the kept items count: pages that come to it exactly are
+// kept, one item more fails; items a filter drops and a repeated page count
+// nothing. The api command's message of its own replaces the list's.
+TEST(WalkPages, TheBoundCountsWhatIsKept) {
+  const auto page_of = [](std::int64_t page) {
+    std::vector<std::string> v;
+    for (int i = 0; i < 10; ++i) v.push_back(fmt::format("{}-{}-{}", page, i, std::string(40, 'p')));
+    return v;
+  };
+  const std::size_t three = page_held_bytes(page_of(1)) + page_held_bytes(page_of(2)) + page_held_bytes(page_of(3));
+  const auto three_then = [&](std::vector<std::string> last) {
+    return [&page_of, last](std::int64_t page, std::int64_t) { return page <= 3 ? page_of(page) : last; };
+  };
+  {
+    ScopedWalkBound scoped(three);
+    EXPECT_EQ(walk_pages({.page_size = 10}, three_then({})).size(), 30u);
+    // The third page again ends the walk: it is not counted twice.
+    EXPECT_EQ(walk_pages({.page_size = 10}, three_then(page_of(3))).size(), 30u);
+    try {
+      walk_pages({.page_size = 10}, three_then({"one more"}));
+      ADD_FAILURE() << "a fourth page was kept past the bound";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.message(), over_bound(three, 4));
+    }
+    try {
+      walk_pages({.page_size = 10, .over_bound = "--paginate 超过 {}（page={}）"}, three_then({"x"}));
+      ADD_FAILURE() << "a fourth page was kept past the bound";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.message(), fmt::format("--paginate 超过 {} 字节（page=4）", three));
+    }
+  }
+  {
+    // Half of each page dropped by the filter: six pages fit where three did.
+    ScopedWalkBound scoped(three);
+    std::int64_t asked = 0;
+    const auto odd = [](const std::string& s) { return (s[s.find('-') + 1] - '0') % 2 == 1; };
+    try {
+      walk_pages(
+          {.page_size = 10},
+          [&](std::int64_t page, std::int64_t) {
+            asked = page;
+            return page_of(page);
+          },
+          odd);
+      ADD_FAILURE() << "the walk did not end at its bound";
+    } catch (const Error&) {}
+    EXPECT_GE(asked, 5);
+  }
+}
+
+// The shipped bound, in words a person reads.
+TEST(WalkPages, TheShippedBoundReadsInMebibytes) {
+  EXPECT_EQ(walk_hold_bytes(), kWalkHoldBytes);
+  EXPECT_EQ(over_bound(kWalkHoldBytes, 812), "分页结果超过上限 256 MiB（page=812）；请缩小查询范围");
+  EXPECT_EQ(bound_text(1000), "1000 字节");
 }
 
 TEST(PageUrl, PutsThePageIntoTheQueryNeverAfterAFragment) {

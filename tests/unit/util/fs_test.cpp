@@ -305,6 +305,55 @@ TEST(ReadRegularFile, OnlyARegularFileWithinTheLimitIsRead) {
         << name;
 }
 
+// What a user names is read whatever it is (a FIFO, a device, a file) but
+// never past the bound: each source of every size around the bound either
+// reads whole or fails naming itself and the bound.
+TEST(ReadFileBounded, EverySourceIsReadWithinTheBoundOrRefusedNamingIt) {
+  TempDir t;
+  ASSERT_EQ(::mkfifo((t.path() / "fifo").c_str(), 0600), 0);
+  for (std::size_t bound : {std::size_t{0}, std::size_t{1}, std::size_t{65535}, std::size_t{65536}, std::size_t{65537},
+                            std::size_t{200000}}) {
+    for (std::size_t size : {bound > 0 ? bound - 1 : 0, bound, bound + 1, bound * 2 + 70000}) {
+      SCOPED_TRACE(fmt::format("bound {} size {}", bound, size));
+      const std::string text(size, 'x');
+      const auto file = t.write("f.txt", text);
+      // A writer that stops once the reader is gone: the reader may refuse early.
+      std::thread writer([&] {
+        int fd = ::open((t.path() / "fifo").c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        sigset_t pipe_sig;
+        sigemptyset(&pipe_sig);
+        sigaddset(&pipe_sig, SIGPIPE);
+        ::pthread_sigmask(SIG_BLOCK, &pipe_sig, nullptr);
+        std::size_t done = 0;
+        while (done < text.size()) {
+          ssize_t k = ::write(fd, text.data() + done, text.size() - done);
+          if (k <= 0) break;
+          done += static_cast<std::size_t>(k);
+        }
+        ::close(fd);
+      });
+      for (const fs::path& p : {file, t.path() / "fifo"}) {
+        if (size <= bound) {
+          EXPECT_EQ(read_file(p, bound), text) << p;
+        } else {
+          EXPECT_EQ(error_text([&] { read_file(p, bound); }),
+                    fmt::format("无法读取文件 {}: 文件 {} 超过 {} 字节", p.string(), p.string(), bound))
+              << p;
+        }
+      }
+      writer.join();
+    }
+  }
+  // A device without end, and a sparse file far past the bound (refused unread).
+  EXPECT_EQ(error_text([&] { read_file("/dev/zero", 1000); }), "无法读取文件 /dev/zero: 文件 /dev/zero 超过 1000 字节");
+  const auto sparse = t.path() / "sparse";
+  ASSERT_EQ(::truncate(t.write("sparse", "").c_str(), off_t{1} << 40), 0);
+  EXPECT_NE(error_text([&] { read_file(sparse, 1 << 20); }).find("超过 1048576 字节"), std::string::npos);
+  EXPECT_EQ(read_file(t.path() / "missing", 10), std::nullopt);
+  EXPECT_EQ(error_text([&] { read_file(t.path(), 10); }), "无法读取文件 " + t.str() + ": Is a directory");
+}
+
 // Twenty threads each add one line under the lock: none is lost.
 TEST(FileLock, SerialisesReadChangeWriteAcrossThreads) {
   TempDir t;

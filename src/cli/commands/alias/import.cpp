@@ -45,7 +45,7 @@ std::map<std::string, std::string> parse_pairs(const std::string& text) {
 }
 
 void run(Context& ctx, const ImportArgs& a) {
-  std::string text = read_input(ctx, a.file);
+  std::string text = read_input(ctx, a.file, InputKind::Text, kTokenInputMax);
   if (util::trim_unicode_space(text).empty()) throw Error("输入为空");
   auto imported = parse_pairs(text);
   if (imported.empty()) {

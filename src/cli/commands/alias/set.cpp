@@ -47,9 +47,9 @@ void run(Context& ctx, const SetArgs& a) {
         "alias name `{}` 不能以 `-` 开头；请换一个名字（以 `-` 开头的是选项，不会被当作 alias 展开）", a.name));
   if (has_unicode_space(a.name))
     throw Error("alias name 不能含空白字符（如需多词请用引号包住整个 alias，或换用单词名）");
-  std::string expansion = a.expansion == "-"
-                              ? std::string(util::trim_unicode_space(read_input(ctx, std::filesystem::path("-"))))
-                              : a.expansion;
+  std::string expansion = a.expansion;
+  if (a.expansion == "-")
+    expansion = util::trim_unicode_space(read_input(ctx, std::filesystem::path("-"), InputKind::Text, kTokenInputMax));
   if (expansion.empty()) throw Error("expansion 不能为空");
   if (a.shell && !expansion.starts_with("!")) expansion = "!" + expansion;
 

@@ -1,14 +1,12 @@
 // quarnctl api: one request of the caller's choosing, the raw body on
 // standard output.
-#include "cli/commands/api/api.h"
-
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -166,7 +164,7 @@ std::optional<std::string> request_body(Context& ctx, const ApiArgs& a) {
   if (has_fields && a.input) throw Error("--input 不能与 -f / -F 同时使用");
   if (a.input) {
     try {
-      return read_input(ctx, std::filesystem::path(*a.input), InputKind::Bytes);
+      return read_input(ctx, std::filesystem::path(*a.input), InputKind::Bytes, kRequestInputMax);
     } catch (const Error& e) {
       if (*a.input == "-") throw Error::wrap("从 stdin 读 body 失败", e);
       // The reader's own message names the path already: only its cause follows ours.
@@ -174,16 +172,20 @@ std::optional<std::string> request_body(Context& ctx, const ApiArgs& a) {
     }
   }
   if (!has_fields) return std::nullopt;
-  json::Object obj;
+  // Sorted as they come, a repeated key taking its later value (-F after -f),
+  // so many fields cost no search through those before them.
+  std::map<std::string, json::Value, std::less<>> fields;
   for (auto& f : a.raw_field) {
     auto [k, v] = split_field(f);
-    obj[k] = json::Value(v);
+    fields.insert_or_assign(std::move(k), json::Value(std::move(v)));
   }
   for (auto& f : a.field) {
     auto [k, v] = split_field(f);
-    obj[k] = typed_field_value(v);
+    fields.insert_or_assign(std::move(k), typed_field_value(v));
   }
-  obj.sort_keys();
+  json::Object obj;
+  obj.reserve(fields.size());
+  for (auto& [k, v] : fields) obj.push_back(k, std::move(v));
   return json::write_compact(json::Value(std::move(obj)));
 }
 
@@ -205,55 +207,45 @@ api::Response send(const api::ApiClient& client, const std::string& method, cons
   return api::send_request(client.raw_client, req);
 }
 
-std::atomic<std::size_t> g_hold_bytes{api_command::kPaginateHoldBytes};
-
-std::string size_text(std::size_t bytes) {
-  constexpr std::size_t kMiB = std::size_t{1} << 20;
-  return bytes % kMiB == 0 ? fmt::format("{} MiB", bytes / kMiB) : fmt::format("{} 字节", bytes);
-}
-
 // Every page's elements as one compact JSON array. Each element is held as
 // its compact text and a page's values are dropped once written, so the walk
-// holds about the bytes it read (parsed values take some ten times as much),
-// and the bound counts those bytes. The shared walk stops at a short page and
-// at a page that repeats any page before it, told by the digest of its body.
+// holds about the bytes it read (parsed values take some ten times as much).
+// The shared walk bounds what it holds, stops at a short page and at a page
+// that repeats any page before it, told by the digest of its body.
 std::string paginate(const api::ApiClient& client, const std::string& url, const api::Headers& headers,
                      const std::optional<std::string>& body) {
-  const std::size_t bound = g_hold_bytes.load();
-  std::size_t held = 0;
-  std::vector<std::string> items = api::paginate([&](std::int64_t page, std::int64_t size) {
-    auto resp = send(client, "GET", api::page_url(url, page, size), headers, body);
-    auto trace = api::extract_trace_id(resp);
-    if (resp.status < 200 || resp.status > 299)
-      throw Error(fmt::format("--paginate 在 page={} 收到 HTTP {}：{}{}", page, resp.status, resp.text(),
-                              trace ? "\ntrace_id: " + *trace : std::string()));
-    const std::uint64_t digest = api::body_digest(resp.body);
-    json::Value v;
-    try {
-      v = json::parse(resp.body);
-    } catch (const std::exception& e) {
-      throw Error::wrap("--paginate 需要每页响应为 JSON array", e);
-    }
-    if (!v.is_array())
-      throw Error(fmt::format("--paginate 仅支持 JSON array 响应；page={} 收到非 array（{}）", page, kind_name(v)));
-    std::vector<std::string> texts;
-    texts.reserve(v.as_array().size());
-    std::size_t page_bytes = 0;
-    for (const auto& e : v.as_array()) {
-      texts.push_back(json::write_compact(e));
-      // The writer reserves for the worst escaping: without this an element
-      // would hold several times the bytes the bound counts.
-      texts.back().shrink_to_fit();
-      page_bytes += texts.back().size() + 1;  // and its comma
-    }
-    if (page_bytes > bound - held)
-      throw Error(fmt::format("--paginate 合并的响应超过上限 {}（page={}）；请缩小查询范围，或用 page 参数分段获取",
-                              size_text(bound), page));
-    held += page_bytes;
-    return api::DigestedPage<std::vector<std::string>>{std::move(texts), digest};
-  });
+  std::vector<std::string> items = api::walk_pages(
+      {.over_bound = "--paginate 合并的响应超过上限 {}（page={}）；请缩小查询范围，或用 page 参数分段获取"},
+      [&](std::int64_t page, std::int64_t size) {
+        auto resp = send(client, "GET", api::page_url(url, page, size), headers, body);
+        auto trace = api::extract_trace_id(resp);
+        if (resp.status < 200 || resp.status > 299)
+          throw Error(fmt::format("--paginate 在 page={} 收到 HTTP {}：{}{}", page, resp.status, resp.text(),
+                                  trace ? "\ntrace_id: " + *trace : std::string()));
+        const std::uint64_t digest = api::body_digest(resp.body);
+        json::Value v;
+        try {
+          v = json::parse(resp.body);
+        } catch (const std::exception& e) {
+          throw Error::wrap("--paginate 需要每页响应为 JSON array", e);
+        }
+        std::string().swap(resp.body);  // the page's values stand for it now
+        if (!v.is_array())
+          throw Error(fmt::format("--paginate 仅支持 JSON array 响应；page={} 收到非 array（{}）", page, kind_name(v)));
+        std::vector<std::string> texts;
+        texts.reserve(v.as_array().size());
+        for (const auto& e : v.as_array()) {
+          texts.push_back(json::write_compact(e));
+          // The writer reserves for the worst escaping: without this an
+          // element would hold several times the bytes the walk counts.
+          texts.back().shrink_to_fit();
+        }
+        return api::DigestedPage<std::vector<std::string>>{std::move(texts), digest};
+      });
+  std::size_t bytes = 2;
+  for (const auto& t : items) bytes += t.size() + 1;
   std::string out;
-  out.reserve(held + 2);
+  out.reserve(bytes);
   out += '[';
   for (auto& t : items) {
     if (out.size() > 1) out += ',';
@@ -314,8 +306,6 @@ void run(Context& ctx, const ApiArgs& a) {
 
 }  // namespace
 
-void api_command::set_paginate_hold_bytes(std::size_t bytes) { g_hold_bytes = bytes ? bytes : kPaginateHoldBytes; }
-
 Command define_api() {
   return Cmd<ApiArgs>(top_level_command("api"), run)
       .arg(&ApiArgs::path,
@@ -332,7 +322,8 @@ Command define_api() {
       .arg(&ApiArgs::input, opt("input", "file", "请求 body 来源（文件路径，或 `-` 从 stdin 读）"))
       .arg(&ApiArgs::jq,
            opt("jq", "expr",
-               "使用 mini-jq 筛选 JSON 字段；支持字段路径、多字段与 `[]` 数组遍历。 复杂表达式请 pipe 到外部 `jq`。"))
+               "使用 mini-jq 筛选 JSON 字段；支持字段路径、多字段与 `[]` 数组遍历。 复杂表达式请 pipe 到外部 `jq`。")
+               .shadows_global_())
       .arg(&ApiArgs::paginate,
            flag("paginate",
                 "自动翻页（page=1,2,…，每页 100），合并 JSON array 响应为一个大 array； 响应非 array 时报错"));

@@ -57,7 +57,8 @@ void run(Context& ctx, const LoginArgs& a) {
   if (a.token) {
     login_with_token(ctx, *a.token, domain, a.insecure_storage, a.skip_verify);
   } else if (a.with_token) {
-    login_with_token(ctx, read_input(ctx, std::nullopt), domain, a.insecure_storage, false);
+    login_with_token(ctx, read_input(ctx, std::nullopt, InputKind::Text, kTokenInputMax), domain, a.insecure_storage,
+                     false);
   } else {
     auto token = core::run_device_flow(domain, a.client_id);
     auto client = client_for_domain(domain, token.access_token);

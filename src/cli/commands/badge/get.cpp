@@ -61,8 +61,8 @@ void write_output(Context& ctx, const std::string& path, std::string_view text) 
   try {
     // Replaced as every download is: a link at the name is not written through.
     transfer::write_file_staged(std::filesystem::path(path), text);
-  } catch (const std::exception& e) {
-    throw Error::wrap(fmt::format("写响应到 {} 失败", path), e);
+  } catch (const Error& e) {
+    throw with_io_cause(fmt::format("写响应到 {} 失败", path), e);
   }
   ctx.err().print("✓ badge 已写到 {}\n", path);
 }

@@ -35,7 +35,7 @@ void run(Context& ctx, const DownloadLogArgs& a) {
     try {
       transfer::write_file_staged(*a.output, text);
     } catch (const Error& e) {
-      throw Error::wrap(fmt::format("写入日志文件 {} 失败", *a.output), e);
+      throw with_io_cause(fmt::format("写入日志文件 {} 失败", *a.output), e);
     }
     ctx.err().print("✓ 日志已保存到 {}\n", *a.output);
     return;

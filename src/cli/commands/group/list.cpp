@@ -23,14 +23,15 @@ void run(Context& ctx, const ListArgs& a) {
   if (a.group) {
     auto groups = api::list_sub_groups(client, *a.group,
                                        api::ListSubGroupsQuery{.search = a.search, .page = 1, .page_size = 100});
-    if (ctx.json()) return core::print_json(ctx, groups);
+    // The empty note comes first: JSON mode prints no JSON for an empty list.
     if (groups.empty()) return ctx.err().print("没有找到组织\n");
+    if (ctx.json()) return core::print_json(ctx, groups);
     return print_group_table(ctx, groups);
   }
   auto groups = api::list_my_groups(
       client, api::ListMyGroupsQuery{.page = 1, .page_size = 100, .search = a.search, .role = a.role});
-  if (ctx.json()) return core::print_json(ctx, groups);
   if (groups.empty()) return ctx.err().print("没有找到组织\n");
+  if (ctx.json()) return core::print_json(ctx, groups);
   print_group_table(ctx, groups);
 }
 

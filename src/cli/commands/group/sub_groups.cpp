@@ -20,8 +20,9 @@ struct SubGroupsArgs {
 void run(Context& ctx, const SubGroupsArgs& a) {
   auto groups = api::list_sub_groups(ctx.client(), a.group,
                                      api::ListSubGroupsQuery{.search = a.search, .page = 1, .page_size = 100});
-  if (ctx.json()) return core::print_json(ctx, groups);
+  // The empty note comes first: JSON mode prints no JSON for an empty list.
   if (groups.empty()) return ctx.err().print("没有找到子组织\n");
+  if (ctx.json()) return core::print_json(ctx, groups);
   print_group_table(ctx, groups);
 }
 

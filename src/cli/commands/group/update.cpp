@@ -52,7 +52,7 @@ Command update_command() {
       .arg(&UpdateArgs::remark, opt("remark", "REMARK", "更新备注").short_('r'))
       .arg(&UpdateArgs::email, opt("email", "EMAIL", "更新联系邮箱").short_('e'))
       .arg(&UpdateArgs::site, opt("site", "SITE", "更新网站").short_('s'))
-      .arg(&UpdateArgs::domain, opt("domain", "DOMAIN", "更新域名"))
+      .arg(&UpdateArgs::domain, opt("domain", "DOMAIN", "更新域名").shadows_global_())
       .arg(&UpdateArgs::social_mp, opt("social-mp", "SOCIAL_MP", "更新社交媒体公众号"))
       .arg(&UpdateArgs::readme_repo, opt("readme-repo", "README_REPO", "设置 README 仓库路径"));
 }

@@ -10,9 +10,9 @@
 #include "cli/commands/release/common.h"
 #include "cli/commands/release/upload.h"
 #include "cli/kit/def_helpers.h"
+#include "cli/kit/kit.h"
 #include "cli/kit/transfer.h"
 #include "util/error.h"
-#include "util/fs.h"
 
 namespace quarn::cli::release {
 namespace {
@@ -44,14 +44,13 @@ void run(Context& ctx, const CreateArgs& a) {
 
   std::optional<std::string> description;
   if (a.notes_file) {
-    std::optional<std::string> text;
+    std::string text;
     try {
-      text = util::read_regular_file(*a.notes_file, std::size_t{64} << 20);
-      if (!text) throw Error("No such file or directory (os error 2)");
+      text = read_input_file(*a.notes_file, InputKind::Text, kTextInputMax);
     } catch (const Error& e) {
-      throw Error::wrap(fmt::format("读取 notes 文件 {} 失败", *a.notes_file), e);
+      throw with_io_cause(fmt::format("读取 notes 文件 {} 失败", *a.notes_file), e);
     }
-    if (!text->empty()) description = std::move(*text);
+    if (!text.empty()) description = std::move(text);
   } else if (!a.body.empty()) {
     description = a.body;
   }

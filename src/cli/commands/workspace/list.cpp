@@ -43,7 +43,7 @@ Command list_command() {
       .about_("列出我的工作区")
       .after_help_(fields_of<api::WorkspaceInfo>())
       .arg(&ListArgs::status, opt("status", "STATUS", "状态过滤（running/closed/all）").short_('s'))
-      .arg(&ListArgs::repo, opt("repo", "REPO", "按仓库路径过滤").short_('r'))
+      .arg(&ListArgs::repo, opt("repo", "REPO", "按仓库路径过滤").short_('r').shadows_global_())
       .arg(&ListArgs::branch, opt("branch", "BRANCH", "按分支过滤").short_('b'));
 }
 

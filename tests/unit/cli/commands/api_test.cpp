@@ -3,15 +3,20 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <initializer_list>
+#include <map>
+#include <random>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
 #include "../handler_harness.h"
-#include "cli/commands/api/api.h"
+#include "api/client/pagination.h"
+#include "walk_bound.h"
 
 namespace quarn::test {
 namespace {
@@ -97,15 +102,18 @@ TEST_F(Api, PaginateStopsAtAnyPageSeenBefore) {
   EXPECT_EQ(fake.request_count(), 3u);
 }
 
-// What --paginate holds is bounded: past the bound the command fails with its
-// own message, naming the bound and the page, and prints no partial array.
+// What --paginate holds is bounded by the walk's bound: past it the command
+// fails with its own message, naming the bound and the page, and prints no
+// partial array.
 TEST_F(Api, PaginateRefusesToHoldMoreThanItsBound) {
-  // What a page adds: 100 numbers of three digits, each with its comma.
-  const std::size_t page_bytes = 100 * 4;
-  cli::api_command::set_paginate_hold_bytes(3 * page_bytes);
-  struct Restore {
-    ~Restore() { cli::api_command::set_paginate_hold_bytes(0); }
-  } restore;
+  // What three pages count: each page's elements, held as texts.
+  std::size_t three = 0;
+  for (int n = 1; n <= 3; ++n) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 100; ++i) texts.push_back(std::to_string(n * 100 + i));
+    three += api::page_held_bytes(texts);
+  }
+  ScopedWalkBound bound(three);
   // New pages without end (but for [] past the eighth, so that a walk without
   // the bound ends too).
   fake.on("GET", "/items",
@@ -115,14 +123,14 @@ TEST_F(Api, PaginateRefusesToHoldMoreThanItsBound) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, fmt::format("错误: --paginate 合并的响应超过上限 {} 字节（page=4）；请缩小查询范围，或用 page "
                                "参数分段获取\n\n",
-                               3 * page_bytes));
+                               three));
   EXPECT_EQ(fake.request_count(), 4u);
 
   // Exactly at the bound still succeeds.
-  FakePlatform three;
-  three.on("GET", "/items",
-           [](const RecordedRequest& r) { return Reply{.body = page_of(r) < 4 ? numbers_page(page_of(r)) : "[]"}; });
-  auto ok = run_handler({"api", "/items", "--paginate"}, three);
+  FakePlatform just;
+  just.on("GET", "/items",
+          [](const RecordedRequest& r) { return Reply{.body = page_of(r) < 4 ? numbers_page(page_of(r)) : "[]"}; });
+  auto ok = run_handler({"api", "/items", "--paginate"}, just);
   ASSERT_EQ(ok.exit, 0) << ok.err;
   EXPECT_EQ(ok.out, joined({1, 2, 3}));
 }
@@ -161,6 +169,51 @@ TEST_F(Api, PaginateHoldsAboutTheBytesItRead) {
   const std::size_t read_after_first = (kPages - 1) * page.size();
   ASSERT_GT(at_end.load(), at_second.load());
   EXPECT_LT(at_end.load() - at_second.load(), 2 * read_after_first);
+}
+
+// Fields of random keys, some repeated across -f and -F: the body has each
+// key once, sorted, with the value of its last -F (typed), else its last -f.
+TEST_F(Api, RepeatedFieldKeysTakeTheirLastValueAndFieldsOverRawFields) {
+  fake.on("POST", "/f", Reply{.body = "{}"});
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    std::mt19937 rng(seed);
+    std::vector<std::string> args = {"api", "/f"};
+    std::map<std::string, std::string> raw, typed;
+    std::vector<std::pair<char, std::string>> given;
+    const int n = 1 + static_cast<int>(rng() % 40);
+    for (int i = 0; i < n; ++i) {
+      const std::string key = fmt::format("k{}", rng() % 9);
+      const std::string value = rng() % 2 ? std::to_string(i) : fmt::format("v{}", i);
+      const bool is_typed = rng() % 2 == 0;
+      (is_typed ? typed : raw)[key] = value;
+      given.emplace_back(is_typed ? 'F' : 'f', key + "=" + value);
+    }
+    // -f and -F interleaved at random, each kind in its own order: the order
+    // between the two kinds does not count.
+    std::vector<std::pair<char, std::string>> line;
+    std::size_t next_f = 0, next_F = 0;
+    auto next_of = [&](char kind, std::size_t& at) {
+      while (at < given.size() && given[at].first != kind) ++at;
+      return at < given.size() ? &given[at++] : nullptr;
+    };
+    for (std::size_t left = given.size(); left > 0; --left) {
+      const auto* g = rng() % 2 ? next_of('f', next_f) : next_of('F', next_F);
+      if (!g) g = next_of('f', next_f);
+      if (!g) g = next_of('F', next_F);
+      line.push_back(*g);
+    }
+    for (const auto& [flag, text] : line) args.insert(args.end(), {std::string("-") + flag, text});
+    std::map<std::string, std::string> want;
+    for (const auto& [k, v] : raw) want[k] = "\"" + v + "\"";
+    for (const auto& [k, v] : typed) want[k] = v.starts_with('v') ? "\"" + v + "\"" : v;
+    std::string body = "{";
+    for (const auto& [k, v] : want) body += (body.size() > 1 ? "," : "") + ("\"" + k + "\":" + v);
+    body += "}";
+    auto r = run(args);
+    ASSERT_EQ(r.exit, 0) << r.err;
+    ASSERT_EQ(fake.requests().size(), seed);
+    EXPECT_EQ(fake.requests().back().body, body) << "seed " << seed;
+  }
 }
 
 }  // namespace

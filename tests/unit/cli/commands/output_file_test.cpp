@@ -114,5 +114,36 @@ TEST_F(OutputFile, ANewFileTakesTheUmaskAReplacedOneKeepsItsMode) {
   }
 }
 
+// A file that cannot be written is one failure: the command's own message
+// naming the path as typed, then the system's text, and nothing of the
+// writer's wording in between (a path through a plain file; a folder where
+// the file itself should go, for the commands that take -o as the file).
+TEST_F(OutputFile, AnUnwritableTargetIsTheCommandsMessageOverTheSystemsText) {
+  file("plain", "a file, not a folder");
+  fs::create_directory(work.path() / "folder");
+  for (const auto& c : cases()) {
+    // These name a file inside a folder given by -o.
+    if (c.args[0] == "download" || c.args[0] == "release") continue;
+    const bool to_file = c.args[0] == "build" || c.args[0] == "badge";
+    std::vector<std::pair<std::string, std::string>> targets = {{"plain/o.out", "Not a directory"}};
+    if (to_file) targets.emplace_back("folder", "目标是目录");
+    for (const auto& [path, cause] : targets) {
+      SCOPED_TRACE(fmt::format("{} {} -o {}", c.args[0], c.args[1], path));
+      std::string wrapper = fmt::format("写文件 {} 失败", path);
+      if (c.args[0] == "build") wrapper = fmt::format("写入日志文件 {} 失败", path);
+      if (c.args[0] == "badge") wrapper = fmt::format("写响应到 {} 失败", path);
+      if (c.args[0] == "commit") wrapper = "创建输出目录 plain 失败";
+      auto r = run_to(c, path);
+      EXPECT_EQ(r.exit, 1);
+      EXPECT_EQ(r.err, fmt::format("错误: {}: {}\n\n", wrapper, cause));
+    }
+  }
+  // The same over the program's own writer beneath a command.
+  fs::create_directories(work.path() / "skill" / "SKILL.md");
+  auto r = run({"skill", "init", "s", "--dir", (work.path() / "skill").string(), "--force"});
+  const auto skill = (work.path() / "skill" / "SKILL.md").string();
+  EXPECT_EQ(r.err, fmt::format("错误: 写 SKILL.md 失败：{}: 不是普通文件\n\n", skill));
+}
+
 }  // namespace
 }  // namespace quarn::test

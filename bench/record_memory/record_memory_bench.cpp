@@ -1,0 +1,104 @@
+// Memory of decoding lists of records with nested lists: `release list` and
+// `issue list` answers of growing size, decoded into their records. Reports
+// the heap at its peak during the decode, per byte of the answer, and the
+// time; both should stay flat (per byte) as the answer grows.
+#include <malloc.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "api/records/issues.h"
+#include "api/records/releases.h"
+#include "json/record.h"
+
+namespace {
+
+std::atomic<long long> g_in_use{0};
+std::atomic<long long> g_peak{0};
+
+void note(long long delta) {
+  const long long now = g_in_use.fetch_add(delta, std::memory_order_relaxed) + delta;
+  long long peak = g_peak.load(std::memory_order_relaxed);
+  while (now > peak && !g_peak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {}
+}
+
+}  // namespace
+
+void* operator new(std::size_t n) {
+  void* p = std::malloc(n ? n : 1);
+  if (!p) throw std::bad_alloc();
+  note(static_cast<long long>(malloc_usable_size(p)));
+  return p;
+}
+void operator delete(void* p) noexcept {
+  if (!p) return;
+  note(-static_cast<long long>(malloc_usable_size(p)));
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+
+namespace {
+
+std::string releases(int count) {
+  std::string out = "[";
+  for (int i = 0; i < count; ++i) {
+    const std::string n = std::to_string(i);
+    if (i) out += ',';
+    out += R"({"id":")" + n + R"(","tag_name":"v)" + n + R"(","name":"Release )" + n +
+           R"(","body":"notes","draft":false,"prerelease":false,"created_at":"2024-01-01T00:00:00Z",)"
+           R"("author":{"username":"alice","nickname":"Alice"},"assets":[)";
+    for (int a = 0; a < 3; ++a) {
+      if (a) out += ',';
+      out += R"({"id":")" + n + "-" + std::to_string(a) + R"(","name":"pkg-)" + std::to_string(a) +
+             R"(.tar.gz","size":1024,"content_type":"application/gzip"})";
+    }
+    out += "]}";
+  }
+  return out + "]";
+}
+
+std::string issues(int count) {
+  std::string out = "[";
+  for (int i = 0; i < count; ++i) {
+    const std::string n = std::to_string(i);
+    if (i) out += ',';
+    out += R"({"number":")" + n + R"(","title":"Issue )" + n +
+           R"(","state":"open",)"
+           R"("labels":[{"id":"1","name":"bug","color":"ff0000"},{"id":"2","name":"ui","color":"00ff00"}],)"
+           R"("author":{"username":"alice","nickname":"Alice"},"assignees":[{"username":"bob","nickname":"Bob"}],)"
+           R"("created_at":"2024-01-01T00:00:00Z","comment_count":3})";
+  }
+  return out + "]";
+}
+
+template <class T>
+void measure(const char* what, const std::string& body) {
+  const long long before = g_in_use.load();
+  g_peak.store(before);
+  const auto t0 = std::chrono::steady_clock::now();
+  std::size_t n = 0;
+  try {
+    n = quarn::json::decode<std::vector<T>>(body).size();
+  } catch (const std::bad_alloc&) {
+    std::printf("%-8s %9zu bytes: std::bad_alloc\n", what, body.size());
+    return;
+  }
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  const double peak = static_cast<double>(g_peak.load() - before);
+  std::printf("%-8s %6zu records %9zu bytes  peak heap %10.0f bytes = %5.2f x body  %8.2f ms  %6.2f ns/byte\n", what, n,
+              body.size(), peak, peak / static_cast<double>(body.size()), ms,
+              ms * 1e6 / static_cast<double>(body.size()));
+}
+
+}  // namespace
+
+int main() {
+  for (int count : {2000, 8000, 32000}) measure<quarn::api::Release>("releases", releases(count));
+  for (int count : {4000, 16000, 64000}) measure<quarn::api::Issue>("issues", issues(count));
+  return 0;
+}
