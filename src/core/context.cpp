@@ -21,6 +21,14 @@ Context::Context(ContextOptions opts, util::Streams streams) : opts_(std::move(o
 
 Context::Context(ContextOptions opts, util::Streams streams, api::ApiClient client)
     : Context(std::move(opts), streams) {
+  // One repository for both roads: --repo wins over the client's, and
+  // without it repo() answers what the client was made for.
+  if (opts_.repo) {
+    client.repo = *opts_.repo;
+    client.no_repo.clear();
+  } else if (!client.repo.empty()) {
+    client_repo_ = client.repo;
+  }
   client_ = std::make_unique<api::ApiClient>(std::move(client));
 }
 
@@ -66,6 +74,7 @@ std::string Context::scheme() const {
 
 std::string Context::repo() const {
   if (opts_.repo) return *opts_.repo;
+  if (client_repo_) return *client_repo_;
   std::call_once(default_repo_once_, [this] {
     {
       std::lock_guard lk(prefetch_mu_);

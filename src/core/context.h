@@ -28,7 +28,9 @@ class Context {
  public:
   // The process's own streams unless others are given.
   explicit Context(ContextOptions opts, util::Streams streams = util::Streams::process());
-  // Around a client made beforehand (tests against a fake platform).
+  // Around a client made beforehand (tests against a fake platform): its
+  // repository is repo()'s answer when --repo is not given, and --repo, when
+  // given, is the client's too.
   Context(ContextOptions opts, util::Streams streams, api::ApiClient client);
   Context(const Context&) = delete;
   Context& operator=(const Context&) = delete;
@@ -82,6 +84,7 @@ class Context {
   mutable std::optional<std::optional<std::string>> prefetched_default_repo_;
   mutable std::once_flag default_repo_once_;
   mutable std::optional<std::string> default_repo_;
+  std::optional<std::string> client_repo_;  // the given client's, without --repo
   mutable std::mutex client_mu_;
   mutable std::unique_ptr<api::ApiClient> client_;
 };

@@ -44,6 +44,10 @@ struct Case {
   // fake cannot answer: those runs fail at the request, after all git queries.
   bool succeeds = true;
   Road road = Road::Git;
+  // A piece of stderr when it fails: by default the failed request.
+  std::string err_contains = "api.localhost";
+  // git commands run in the repository first; "{tools}" stands for the tools folder.
+  std::vector<std::vector<std::string>> setup = {};
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -68,6 +72,8 @@ class GitProcessCount : public CmdFixture, public ::testing::WithParamInterface<
     fake.on("GET", "/g/r", Reply{.body = "{\"path\":\"g/r\",\"id\":\"1\"}"}).optional();
     fake.on("GET", "/g/r/-/git/head", Reply{.body = "{\"name\":\"main\"}"}).optional();
     fake.on("GET", "/o/x/-/git/head", Reply{.body = "{\"name\":\"dev\"}"}).optional();
+    fake.on("GET", "/o/x", Reply{.body = "{\"path\":\"o/x\"}"}).optional();
+    tools.write("included.gitconfig", "[quarn]\n\tdefaultRepo = o/x\n");
   }
 
   // Runs quarnctl with the wrapper on PATH; returns the logged invocations.
@@ -77,6 +83,11 @@ class GitProcessCount : public CmdFixture, public ::testing::WithParamInterface<
       git({"-c", "user.name=t", "-c", "user.email=t@e", "commit", "-q", "--allow-empty", "-m", "init"});
     if (c.where == Where::NoRemote) git({"remote", "remove", "origin"});
     if (c.where == Where::Outside) cwd = outside.str();
+    for (auto cmd : c.setup) {
+      for (auto& a : cmd)
+        if (auto at = a.find("{tools}"); at != std::string::npos) a.replace(at, 7, tools.str());
+      git(cmd);
+    }
     std::filesystem::remove(log_);
 
     std::vector<std::string> args;
@@ -125,7 +136,7 @@ TEST_P(GitProcessCount, StartsExactlyTheNeededGitProcesses) {
     EXPECT_NE(r.out.find(c.out_contains), std::string::npos) << r.out;
   } else {
     EXPECT_NE(r.exit_code, 0) << r.out;
-    EXPECT_NE(r.err.find("api.localhost"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.err_contains), std::string::npos) << r.err;
   }
   EXPECT_EQ(calls, c.calls);
 }
@@ -237,57 +248,51 @@ INSTANTIATE_TEST_SUITE_P(
              kNone,
              "",
              false,
-             Road::Files}),
+             Road::Files},
+
+        // A repository without remotes: detection stops after `remote -v`, and
+        // the repository check behind the error message is the one already made.
+        Case{"BrowseWithoutRemoteFailsWithoutRepeatingChecks",
+             Where::NoRemote,
+             {"browse", "-n"},
+             {kCheck, "remote -v", kDefaultRepo},
+             "",
+             false,
+             Road::Git,
+             "无法从当前 Git 仓库解析 QUARN 仓库路径"},
+        // Outside a repository without --repo, the failing lookup repeats
+        // neither the repository check nor the key lookup.
+        Case{"BrowseOutsideWithoutRepoFailsAfterOneCheck",
+             Where::Outside,
+             {"browse", "-n"},
+             {kCheck, kDefaultRepo},
+             "",
+             false,
+             Road::Git,
+             "当前目录不是 Git 仓库"},
+        // An include is not followed by the files' reader: git answers, and
+        // the repository it names comes from the included file.
+        Case{"AnIncludeIsLeftToGitAndGetsGitsAnswer",
+             Where::Committed,
+             {"--json", "repo", "view"},
+             kDetect,
+             "\"o/x\"",
+             true,
+             Road::Files,
+             "",
+             {{"config", "include.path", "{tools}/included.gitconfig"}}},
+        // The default-repository key that detection read names the
+        // repository: it is not looked up a second time.
+        Case{"TheKeyDetectionReadIsTheRepository",
+             Where::Committed,
+             {"--json", "repo", "view"},
+             kDetect,
+             "\"o/x\"",
+             true,
+             Road::Git,
+             "",
+             {{"config", "quarn.defaultRepo", "o/x"}}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
-
-// A repository without remotes: detection stops after `remote -v`, and the
-// repository check behind the error message is the one already made.
-TEST_F(GitProcessCount, BrowseWithoutRemoteFailsWithoutRepeatingChecks) {
-  Case c{"", Where::NoRemote, {"browse", "-n"}, {}, ""};
-  CliResult r;
-  auto calls = run_logged(c, r);
-  EXPECT_NE(r.exit_code, 0);
-  EXPECT_NE(r.err.find("无法从当前 Git 仓库解析 QUARN 仓库路径"), std::string::npos) << r.err;
-  EXPECT_EQ(calls, (std::vector<std::string>{kCheck, "remote -v", kDefaultRepo}));
-}
-
-// Without a repository and without --repo, the failing repository lookup must
-// not repeat the repository check or the key lookup.
-TEST_F(GitProcessCount, BrowseOutsideWithoutRepoFailsAfterOneCheck) {
-  Case c{"", Where::Outside, {"browse", "-n"}, {}, ""};
-  CliResult r;
-  auto calls = run_logged(c, r);
-  EXPECT_NE(r.exit_code, 0);
-  EXPECT_NE(r.err.find("当前目录不是 Git 仓库"), std::string::npos) << r.err;
-  EXPECT_EQ(calls, (std::vector<std::string>{kCheck, kDefaultRepo}));
-}
-
-// An include is not followed by the files' reader: git answers, and the
-// repository it names comes from the included file.
-TEST_F(GitProcessCount, AnIncludeIsLeftToGitAndGetsGitsAnswer) {
-  tools.write("included.gitconfig", "[quarn]\n\tdefaultRepo = o/x\n");
-  git({"config", "include.path", (tools.path() / "included.gitconfig").string()});
-  fake.on("GET", "/o/x", Reply{.body = "{\"path\":\"o/x\"}"});
-  Case c{"", Where::Committed, {"--json", "repo", "view"}, {}, "", true, Road::Files};
-  CliResult r;
-  auto calls = run_logged(c, r);
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.out.find("\"o/x\""), std::string::npos) << r.out;
-  EXPECT_EQ(calls, kDetect);
-}
-
-// The default-repository key that detection read names the repository: it
-// is not looked up a second time.
-TEST_F(GitProcessCount, TheKeyDetectionReadIsTheRepository) {
-  git({"config", "quarn.defaultRepo", "o/x"});
-  fake.on("GET", "/o/x", Reply{.body = "{\"path\":\"o/x\"}"});
-  Case c{"", Where::Committed, {"--json", "repo", "view"}, {}, ""};
-  CliResult r;
-  auto calls = run_logged(c, r);
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.out.find("\"o/x\""), std::string::npos) << r.out;
-  EXPECT_EQ(calls, kDetect);
-}
 
 }  // namespace
 }  // namespace quarn::test

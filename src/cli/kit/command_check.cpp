@@ -39,7 +39,27 @@ std::optional<std::string> absent_value(const Arg& a, const MemberShape& s) {
 
 struct Checker {
   std::set<std::string> globals;
+  std::set<std::string> global_longs;
+  std::set<char> global_shorts;
   std::vector<std::string> problems;
+
+  // A local option named like a global one hides the global in this command
+  // (and its help then shows one line for both): only when declared so.
+  void check_shadowing(const std::string& path, const Arg& a) {
+    if (a.global || a.shadows_global) return;
+    std::vector<std::string> longs = a.visible_long_aliases;
+    longs.insert(longs.end(), a.hidden_long_aliases.begin(), a.hidden_long_aliases.end());
+    if (!a.long_name.empty()) longs.push_back(a.long_name);
+    for (const auto& l : longs)
+      if (global_longs.count(l))
+        add(path, a.id, fmt::format("takes the global option's name '--{}' without shadows_global_()", l));
+    std::vector<char> shorts = a.visible_short_aliases;
+    shorts.insert(shorts.end(), a.hidden_short_aliases.begin(), a.hidden_short_aliases.end());
+    if (a.short_name) shorts.push_back(a.short_name);
+    for (char c : shorts)
+      if (global_shorts.count(c))
+        add(path, a.id, fmt::format("takes the global option's short form '-{}' without shadows_global_()", c));
+  }
 
   void add(const std::string& path, const std::string& id, const std::string& what) {
     problems.push_back(fmt::format("{}: '{}' {}", path, id, what));
@@ -120,6 +140,7 @@ struct Checker {
 
   void walk(const Command& c, const std::string& path) {
     check_references(path, c);
+    for (const auto& a : c.args) check_shadowing(path, a);
     auto* action = dynamic_cast<const RunnableAction*>(c.action.get());
     if (!action) {
       if (c.subcommands.empty()) problems.push_back(path + ": a command without an argument record");
@@ -175,8 +196,12 @@ struct Checker {
 
 std::vector<std::string> check_command_tree(const Command& root) {
   Checker ch;
-  for (const auto& a : root.args)
-    if (a.global) ch.globals.insert(a.id);
+  for (const auto& a : root.args) {
+    if (!a.global) continue;
+    ch.globals.insert(a.id);
+    if (!a.long_name.empty()) ch.global_longs.insert(a.long_name);
+    if (a.short_name) ch.global_shorts.insert(a.short_name);
+  }
   ch.check_references(root.name, root);
   for (const auto& s : root.subcommands) ch.walk(s, root.name + " " + s.name);
   return std::move(ch.problems);

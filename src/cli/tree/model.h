@@ -63,6 +63,9 @@ struct Arg {
   std::string long_help;
   bool required = false;
   bool global = false;    // accepted at any depth below, shown in every help below
+  // A local option that takes a global one's name or short form, and so hides
+  // it in this command, on purpose (the tree check refuses it otherwise).
+  bool shadows_global = false;
   bool hidden = false;    // accepted but not shown in help or completion
   bool multiple = false;  // repeatable option / positional taking several words
   // Number of values per occurrence for options (1 by default); a positional
@@ -124,6 +127,7 @@ struct Arg {
   Arg&& long_help_(std::string h) && { long_help = std::move(h); return std::move(*this); }
   Arg&& required_(bool r = true) && { required = r; return std::move(*this); }
   Arg&& global_(bool g = true) && { global = g; return std::move(*this); }
+  Arg&& shadows_global_() && { shadows_global = true; return std::move(*this); }
   Arg&& hidden_(bool h = true) && { hidden = h; return std::move(*this); }
   Arg&& multiple_(bool m = true) && { multiple = m; return std::move(*this); }
   Arg&& num_values(int lo, int hi) && { min_values = lo; max_values = hi; return std::move(*this); }

@@ -33,7 +33,18 @@ struct HandlerOptions {
   std::string stdin_text;
   bool terminal = false;  // stdout, stderr and stdin answer is_terminal()
   std::string token = "tok";
-  std::string repo = "g/r";  // the client's default repository
+  std::string repo = "g/r";  // the client's repository, and the context's without --repo
+};
+
+// While one lives, the client the harness makes has no repository of its
+// own: the context finds it as the program would (none outside a checkout,
+// with the context's reason on the requests that need one).
+class NoClientRepo {
+ public:
+  NoClientRepo();
+  ~NoClientRepo();
+  NoClientRepo(const NoClientRepo&) = delete;
+  NoClientRepo& operator=(const NoClientRepo&) = delete;
 };
 
 // `fake` may be null for commands that send nothing.

@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -17,6 +20,41 @@ TEST(ThreadPool, StartsWorkersLazily) {
   auto f = pool.spawn([] { return 41 + 1; });
   EXPECT_EQ(pool.await(f), 42);
   EXPECT_EQ(pool.started_workers(), 1u);
+}
+
+// Four jobs that block until released: a pool of two runs two of them and
+// starts no third worker, however long the first two hold theirs.
+TEST(ThreadPool, NeverRunsMoreWorkersThanItsBound) {
+  std::mutex mu;
+  std::condition_variable cv;
+  int running = 0, peak = 0, finished = 0;
+  bool released = false;
+  bool two_ran = false;
+  std::size_t started = 0;
+  {
+    ThreadPool pool(2);
+    for (int i = 0; i < 4; ++i)
+      pool.post([&] {
+        std::unique_lock lk(mu);
+        peak = std::max(peak, ++running);
+        cv.notify_all();
+        cv.wait(lk, [&] { return released; });
+        --running;
+        ++finished;
+      });
+    {
+      std::unique_lock lk(mu);
+      two_ran = cv.wait_for(lk, std::chrono::seconds(30), [&] { return running >= 2; });
+      started = pool.started_workers();
+      // Released on every road, so the pool's end never waits on a held job.
+      released = true;
+    }
+    cv.notify_all();
+  }
+  EXPECT_TRUE(two_ran);
+  EXPECT_EQ(started, 2u);
+  EXPECT_EQ(peak, 2);
+  EXPECT_EQ(finished, 4);
 }
 
 TEST(ThreadPool, NestedWaitsDoNotStarveASingleWorker) {

@@ -44,7 +44,7 @@ struct Rec {
 
 Command root_with(Command c) {
   Command root("quarnctl");
-  root.add_arg(Arg::option("repo").long_("repo").global_());
+  root.add_arg(Arg::option("repo").long_("repo").short_('R').global_());
   root.add_sub(std::move(c));
   return root;
 }
@@ -128,6 +128,14 @@ const Case kCases[] = {
                           .arg(&Rec::sort, opt("sort").default_("name")));
      },
      nullptr},
+    {"a local option named like a global one",
+     [] { return Command(Cmd<Rec>("x").arg(&Rec::sort, opt("sort").long_("repo"))); },
+     "quarnctl x: 'sort' takes the global option's name '--repo' without shadows_global_()"},
+    {"a local option with the global one's short form",
+     [] { return Command(Cmd<Rec>("x").arg(&Rec::sort, opt("sort").short_('R'))); },
+     "quarnctl x: 'sort' takes the global option's short form '-R' without shadows_global_()"},
+    {"a local option that hides the global one on purpose",
+     [] { return Command(Cmd<Rec>("x").arg(&Rec::sort, opt("repo").short_('R').shadows_global_())); }, nullptr},
     {"required argument: the initialiser is never used",
      [] { return Command(Cmd<Rec>("x").arg(&Rec::limit, opt("limit").range(ValueType::I64, 0, 100).required_())); },
      nullptr},

@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "api/client/client.h"
 #include "cred_support.h"
 #include "git_support.h"
 #include "util/error.h"
@@ -122,6 +123,20 @@ TEST_F(ContextTest, BrokenConfigWarnsOnceAndUsesDefaults) {
   ASSERT_NE(first, std::string::npos) << err;
   EXPECT_EQ(err.find("加载配置文件失败", first + 1), std::string::npos) << err;
   EXPECT_NE(err.find("quarn_core::context"), std::string::npos);
+}
+
+// A context around a client made beforehand answers one repository on both
+// roads, in a working copy of another repository and outside any.
+TEST_F(ContextTest, AGivenClientsRepositoryIsRepoOnBothRoads) {
+  git({"remote", "add", "origin", "https://h.example/other/place"});
+  auto made = [] { return quarn::api::create_api_client("http://127.0.0.1:1/", "http://127.0.0.1:1/", "t", "g/r"); };
+  Context plain(opts(), quarn::util::Streams::process(), made());
+  EXPECT_EQ(plain.repo(), "g/r");
+  EXPECT_EQ(plain.client().repo, "g/r");
+  Context flagged(opts({}, "f/x"), quarn::util::Streams::process(), made());
+  EXPECT_EQ(flagged.repo(), "f/x");
+  EXPECT_EQ(flagged.client().repo, "f/x");
+  EXPECT_EQ(flagged.client().no_repo, "");
 }
 
 TEST_F(ContextTest, ClientCarriesStoredTokenAndIsSharedAcrossThreads) {

@@ -459,7 +459,7 @@ void run(Context& ctx, const DoctorArgs& args) {
 Command define_doctor() {
   return Cmd<DoctorArgs>(top_level_command("doctor"), run)
       .arg(&DoctorArgs::offline, flag("offline", "跳过网络相关检查（适合离线环境）"))
-      .arg(&DoctorArgs::json, flag("json", "以 JSON 格式输出（方便脚本与 CI 解析）"));
+      .arg(&DoctorArgs::json, flag("json", "以 JSON 格式输出（方便脚本与 CI 解析）").shadows_global_());
 }
 
 }  // namespace quarn::cli

@@ -28,8 +28,9 @@ inline constexpr const char* kRequiredRepoHelp = "仓库路径（如 org/repo）
 
 // REPO as an optional positional (required ones add .required_()).
 inline Arg repo_pos(const char* help = kRepoPosHelp) { return defs::pos("repo", "REPO", help); }
-// --repo on commands whose positional is something else.
-inline Arg repo_opt() { return defs::opt("repo", "REPO", kRepoPosShortHelp); }
+// --repo on commands whose positional is something else; the same meaning
+// as the global one, declared here so that help lists it with the command.
+inline Arg repo_opt() { return defs::opt("repo", "REPO", kRepoPosShortHelp).shadows_global_(); }
 
 // An option taking an explicit true / false.
 inline Arg bool_opt(const char* long_name, const char* value_name, const char* help) {

@@ -40,7 +40,7 @@ Command activity_detail_command() {
       .arg(&ActivityDetailArgs::username, pos("username", "USERNAME", kOptionalUser))
       .arg(&ActivityDetailArgs::activity_type,
            opt("activity_type", "type", "ACTIVITY_TYPE", "活动类型（commit/pr/issue/review）").short_('t').required_())
-      .arg(&ActivityDetailArgs::repo, opt("repo", "REPO", "仓库路径").short_('r').required_())
+      .arg(&ActivityDetailArgs::repo, opt("repo", "REPO", "仓库路径").short_('r').required_().shadows_global_())
       .arg(&ActivityDetailArgs::date,
            opt("date", "DATE", "查询日期（格式 yyyyMM 或 yyyyMMdd）").short_('d').required_());
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "../handler_harness.h"
 
@@ -102,12 +103,29 @@ TEST_F(Auth, StatusShowsNoPartOfATokenOfTwelveCharactersOrFewer) {
   }
 }
 
-TEST_F(Auth, LogoutOfAFileLoginSwitchesToTheNextAccount) {
-  three_accounts();
-  auto r = run({"--domain", "d.example", "auth", "logout"});
-  ASSERT_EQ(r.exit, 0) << r.err;
-  EXPECT_EQ(r.err, "✓ 已退出 alice (d.example)，当前账号已切换为 bob\n");
-  EXPECT_EQ(config().find("alice"), std::string::npos) << config();
+// The switch is told only when the active account is the one that left.
+TEST_F(Auth, LogoutTellsOfASwitchOnlyWhenTheActiveAccountLeaves) {
+  struct Case {
+    std::vector<std::string> user;  // -u and its name, or none
+    const char* gone;
+    const char* err;
+  };
+  const Case cases[] = {
+      {{}, "alice", "✓ 已退出 alice (d.example)，当前账号已切换为 bob\n"},
+      {{"--user", "alice"}, "alice", "✓ 已退出 alice (d.example)，当前账号已切换为 bob\n"},
+      {{"--user", "bob"}, "bob", "✓ 已退出 bob (d.example)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.gone);
+    three_accounts();
+    std::vector<std::string> line{"--domain", "d.example", "auth", "logout"};
+    line.insert(line.end(), c.user.begin(), c.user.end());
+    auto r = run(line);
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(config().find(std::string("users.") + c.gone), std::string::npos) << config();
+    if (std::string(c.gone) == "bob") EXPECT_NE(config().find("user = \"alice\""), std::string::npos) << config();
+  }
 }
 
 }  // namespace

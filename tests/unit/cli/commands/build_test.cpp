@@ -261,7 +261,7 @@ TEST_F(Build, StageResolutionFailures) {
 }
 
 TEST_F(Build, NoRepositoryRefusesBeforeSending) {
-  auto r = run({"build", "stop", "7"}, {.repo = ""});
+  auto r = run({"--repo", "", "build", "stop", "7"});
   EXPECT_EQ(r.exit, 1);
   EXPECT_NE(r.err.find("仓库路径不能为空"), std::string::npos) << r.err;
   EXPECT_EQ(fake.request_count(), 0u);
@@ -533,10 +533,10 @@ TEST_F(Build, DestructiveRequestsWithAnEmptyPartAreNeverSent) {
       {"build", "delete-log", "", "-y"},
       {"build", "crontab-sync", ""},
       {"build", "stop", ""},
-      {"build", "delete-log", "7", "-y"},
+      {"--repo", "", "build", "delete-log", "7", "-y"},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
-    auto r = run(cases[i], {.repo = i == 3 ? "" : "g/r"});
+    auto r = run(cases[i]);
     EXPECT_EQ(r.exit, 1) << r.err;
     EXPECT_NE(r.err.find("不能为空"), std::string::npos) << r.err;
   }

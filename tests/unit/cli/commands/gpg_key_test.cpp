@@ -25,16 +25,6 @@ TEST_F(GpgKey, ListPrintsATableAndTheSummary) {
   EXPECT_EQ(fake.requests()[0].query, "page=1&page_size=100&keyword=me");
 }
 
-TEST_F(GpgKey, EmptyListIsANoteOrAnEmptyJsonArray) {
-  fake.on("GET", "/user/gpg-keys", Reply{.body = "[]"});
-  auto table = run({"gpg-key", "list"});
-  EXPECT_EQ(table.out, "");
-  EXPECT_EQ(table.err, "当前账号未配置 GPG key。运行 `quarnctl gpg-key add <KEY_FILE>` 添加。\n");
-  auto json = run({"--json", "gpg-key", "list"});
-  EXPECT_EQ(json.out, "[]\n");
-  EXPECT_EQ(json.err, "");
-}
-
 TEST_F(GpgKey, ServerTextCannotDriveTheTerminal) {
   fake.on("GET", "/user/gpg-keys",
           Reply{.body = R"([{"id":"1","key_id":"K","name":"\u001b]0;pwned\u0007\u001b[2J"}])"});

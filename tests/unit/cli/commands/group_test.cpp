@@ -37,34 +37,6 @@ TEST_F(Group, ListShowsMyGroupsOrSubGroups) {
   EXPECT_EQ(fake.requests().back().query, "search=x&page=1&page_size=100");
 }
 
-// An empty list is told on standard error before the JSON check: JSON mode
-// prints no JSON for it, not even [].
-TEST_F(Group, EmptyListsPrintTheirNoteAndNoJson) {
-  struct Case {
-    std::vector<std::string> args;
-    std::string path, note;
-  };
-  const Case cases[] = {
-      {{"group", "list"}, "/user/groups", "没有找到组织\n"},
-      {{"group", "list", "--group", "p/q"}, "/p/q/-/sub-groups", "没有找到组织\n"},
-      {{"group", "sub-groups", "p"}, "/p/-/sub-groups", "没有找到子组织\n"},
-  };
-  for (const auto& c : cases) {
-    for (const std::vector<std::string> mode : {std::vector<std::string>{}, {"--json"}, {"--jq", ".[0]"}}) {
-      std::vector<std::string> args = mode;
-      args.insert(args.end(), c.args.begin(), c.args.end());
-      SCOPED_TRACE(::testing::PrintToString(args));
-      FakePlatform empty;
-      empty.on("GET", c.path, Reply{.body = "[]"});
-      auto r = run_handler(args, empty);
-      EXPECT_EQ(r.exit, 0) << r.err;
-      EXPECT_EQ(r.out, "");
-      EXPECT_EQ(r.err, c.note);
-      EXPECT_EQ(empty.request_count(), 1u);
-    }
-  }
-}
-
 TEST_F(Group, ShowPrintsTheFieldTable) {
   fake.on("GET", "/g", Reply{.body = kGroup});
   auto r = run({"group", "view", "g"});

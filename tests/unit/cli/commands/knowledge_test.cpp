@@ -112,7 +112,7 @@ TEST_F(Knowledge, DeleteOutcomes) {
 }
 
 TEST_F(Knowledge, DeleteRefusesAnEmptyRepositoryBeforeSending) {
-  auto r = run({"knowledge", "delete", "-y"}, {.repo = ""});
+  auto r = run({"--repo", "", "knowledge", "delete", "-y"});
   EXPECT_EQ(r.exit, 1);
   EXPECT_NE(r.err.find("仓库路径不能为空"), std::string::npos) << r.err;
   EXPECT_EQ(fake.request_count(), 0u);

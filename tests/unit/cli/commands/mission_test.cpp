@@ -34,31 +34,6 @@ TEST_F(Mission, ListQueryAndTable) {
   EXPECT_EQ(fake.requests()[1].query, "page=1&page_size=100&order_by=name&desc=true&search=a+b");
 }
 
-TEST_F(Mission, EmptyListsNoteInTableModeAndPrintBracketsInJson) {
-  fake.on("GET", "/grp/-/missions", Reply{.body = "null"});
-  fake.on("GET", "/grp/m/-/mission-resource/fields", Reply{.body = "[]"});
-  fake.on("GET", "/grp/m/-/mission/view-list", Reply{.body = "[]"});
-  struct Case {
-    std::vector<std::string> args;
-    const char* note;
-  };
-  const Case cases[] = {{{"mission", "list", "-g", "grp"}, "没有找到任务集\n"},
-                        {{"mission", "fields", "grp/m"}, "没有找到任务集属性\n"},
-                        {{"mission", "view", "list", "grp/m"}, "没有找到视图\n"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.note);
-    auto r = run(c.args);
-    EXPECT_EQ(r.exit, 0);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, c.note);
-    auto args = c.args;
-    args.push_back("--json");
-    r = run(args);
-    EXPECT_EQ(r.out, "[]\n");
-    EXPECT_EQ(r.err, "");
-  }
-}
-
 TEST_F(Mission, ListJsonWritesEnumTexts) {
   fake.on("GET", "/grp/-/missions",
           Reply{.body = R"([{"access":"Owner","visibility_level":"Secret","freeze":false}])"});

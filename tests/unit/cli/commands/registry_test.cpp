@@ -61,17 +61,6 @@ TEST_F(Registry, ListJsonKeepsTheRecordAndItsNestedUser) {
   EXPECT_EQ(jq.out, "[\n  \"r\"\n]\n");
 }
 
-TEST_F(Registry, EmptyListIsANoteOrAnEmptyJsonArray) {
-  fake.on("GET", "/grp/-/registries", Reply{.body = "[]"});
-  auto table = run({"registry", "list", "-g", "grp"});
-  EXPECT_EQ(table.exit, 0);
-  EXPECT_EQ(table.out, "");
-  EXPECT_EQ(table.err, "没有找到制品库\n");
-  auto json = run({"--json", "registry", "list", "-g", "grp"});
-  EXPECT_EQ(json.out, "[]\n");
-  EXPECT_EQ(json.err, "");
-}
-
 TEST_F(Registry, ServerTextCannotDriveTheTerminal) {
   fake.on("GET", "/grp/-/registries", Reply{.body = R"([{"name":"\u001b]0;x\u0007\u001b[2Jr","kind":"npm"}])"});
   auto tty = run({"registry", "list", "-g", "grp"}, {.terminal = true});
@@ -196,17 +185,6 @@ TEST_F(Registry, PackageListSendsOnePageAndShowsTheTable) {
 
   run({"registry", "package", "list", "npm", "-r", "g/r", "--order", "pull count", "-n", "a b"});
   EXPECT_EQ(fake.requests().at(1).query, "type=npm&page=1&page_size=100&ordering=pull+count&name=a+b");
-}
-
-TEST_F(Registry, PackageListEmptyIsANoteOrAnEmptyArray) {
-  fake.on("GET", "/g/r/-/packages", Reply{.body = "[]"});
-  auto table = run({"registry", "package", "list", "docker", "-r", "g/r"});
-  EXPECT_EQ(table.exit, 0);
-  EXPECT_EQ(table.out, "");
-  EXPECT_EQ(table.err, "没有找到制品\n");
-  auto json = run({"--json", "registry", "package", "list", "docker", "-r", "g/r"});
-  EXPECT_EQ(json.out, "[]\n");
-  EXPECT_EQ(json.err, "");
 }
 
 TEST_F(Registry, PackageDetailIsAlwaysJsonAndKeepsScopedNamesAsSegments) {

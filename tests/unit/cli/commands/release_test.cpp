@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/concurrency.h"
 #include "support/terminal_screen.h"
 #include "transfer_fixture.h"
 
@@ -388,9 +389,15 @@ TEST_F(Release, ManyBarsStayWithinTheScreen) {
   }
 }
 
+// Two uploads at once, never more: the first two meet inside the server (a
+// serial upload never lets the second arrive, and the meeting's deadline
+// fails the test), and no third is in flight beside them.
 TEST_F(Release, UploadsRunAtMostConcurrencyAtOnce) {
   release_v1();
-  std::atomic<int> now{0}, most{0};
+  InFlight in;
+  Meeting first_two(2);
+  std::atomic<int> arrivals{0};
+  std::atomic<bool> met{true};
   fake.on("POST", "/g/r/-/releases/9/asset-upload-url", [this](const RecordedRequest& r) {
     auto n = r.body.substr(r.body.find("\"asset_name\":\"") + 14);
     n = n.substr(0, n.find('"'));
@@ -403,19 +410,17 @@ TEST_F(Release, UploadsRunAtMostConcurrencyAtOnce) {
     file(n, n);
     args.push_back(n);
     fake.on("PUT", "/up/" + n, [&](const RecordedRequest&) {
-      int v = ++now;
-      int m = most.load();
-      while (v > m && !most.compare_exchange_weak(m, v)) {}
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
-      --now;
+      in.enter();
+      if (++arrivals <= 2 && !first_two.arrive()) met = false;
+      in.leave();
       return Reply{.body = ""};
     });
     fake.on("POST", "/verify/" + n, Reply{.body = "{}"});
   }
   auto r = run(args);
   EXPECT_EQ(r.exit, 0) << r.err;
-  EXPECT_LE(most.load(), 2);
-  EXPECT_GE(most.load(), 1);
+  EXPECT_TRUE(met) << "the first two uploads never ran at once";
+  EXPECT_EQ(in.peak.load(), 2);
 }
 
 TEST_F(Release, ExpansionChecksFilesBeforeAnyRequest) {

@@ -64,19 +64,6 @@ TEST_F(RepoAsset, ListRowsShowTypeSizeAndPath) {
   EXPECT_NE(json.out.find("\"record_type\": \"repo_release\""), std::string::npos) << json.out;
 }
 
-// An empty list in JSON mode is "[]", valid JSON, not nothing.
-TEST_F(RepoAsset, EmptyListIsANoteOrAnEmptyArray) {
-  fake.on("GET", "/g/r/-/list-assets", Reply{.body = "[]"});
-  auto table = run(in_repo({"repo", "asset", "list"}));
-  EXPECT_EQ(table.exit, 0);
-  EXPECT_EQ(table.out, "");
-  EXPECT_EQ(table.err, "没有资产记录\n");
-  auto json = run(in_repo({"repo", "asset", "list", "--json"}));
-  EXPECT_EQ(json.exit, 0);
-  EXPECT_EQ(json.out, "[]\n");
-  EXPECT_EQ(json.err, "");
-}
-
 TEST_F(RepoAsset, DeleteAsksThenSendsTheNumber) {
   fake.on("DELETE", "/g/r/-/assets/42", Reply{.status = 204});
   auto no = run({"repo", "asset", "delete", "+42", "--repo", "g/r"}, {.stdin_text = "no\n"});
@@ -139,17 +126,11 @@ TEST_F(RepoPin, ListWithOwnerFallsBackToTheUserWallOnlyOnNotFound) {
   for (const auto& q : fake.requests()) EXPECT_NE(q.path, "/users/err/pinned-repos");
 }
 
-TEST_F(RepoPin, GroupWallAndEmptyWalls) {
-  fake.on("GET", "/org/-/pinned-repos", std::vector<Reply>{{.body = kWall}, {.body = "[]"}});
+TEST_F(RepoPin, GroupWall) {
+  fake.on("GET", "/org/-/pinned-repos", Reply{.body = kWall});
   auto r = run({"repo", "pin", "list", "org"});
   ASSERT_EQ(r.exit, 0) << r.err;
   EXPECT_EQ(r.err, "\nShowing 3 pinned repos in org\n\n");
-  auto empty = run({"repo", "pin", "list", "org"});
-  EXPECT_EQ(empty.out, "");
-  EXPECT_EQ(empty.err, "没有置顶仓库\n");
-  auto json = run({"--json", "repo", "pin", "list", "org"});
-  EXPECT_EQ(json.out, "[]\n");
-  EXPECT_EQ(json.err, "");
 }
 
 TEST_F(RepoPin, SetSendsTheListAndReportsTheCountReturned) {

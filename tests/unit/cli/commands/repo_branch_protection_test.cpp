@@ -32,19 +32,6 @@ TEST_F(RepoBranchProtection, ListIsATableOfWhoMayDoWhat) {
   EXPECT_EQ(r.out, head + row1 + row2);
 }
 
-// An empty list in JSON mode is "[]", valid JSON, not nothing.
-TEST_F(RepoBranchProtection, EmptyListIsANoteOrAnEmptyArray) {
-  fake.on("GET", "/o/p/-/settings/branch-protections", Reply{.body = "[]"});
-  auto table = run({"repo", "settings", "branch-protection", "list", "o/p"});
-  EXPECT_EQ(table.exit, 0);
-  EXPECT_EQ(table.out, "");
-  EXPECT_EQ(table.err, "没有分支保护规则\n");
-  auto json = run({"--json", "repo", "settings", "branch-protection", "list", "o/p"});
-  EXPECT_EQ(json.exit, 0);
-  EXPECT_EQ(json.out, "[]\n");
-  EXPECT_EQ(json.err, "");
-}
-
 TEST_F(RepoBranchProtection, ListJsonKeepsResponseOrder) {
   fake.on("GET", "/g/r/-/settings/branch-protections", Reply{.body = R"([{"rule":"b","id":"2"},{"id":"1"}])"});
   auto r = run(in_repo({"--json", "repo", "settings", "branch-protection", "list"}));

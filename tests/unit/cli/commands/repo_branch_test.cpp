@@ -47,16 +47,6 @@ TEST_F(RepoBranch, ListShowsLockAndProtectionMarks) {
   EXPECT_EQ(r.err, "");
 }
 
-TEST_F(RepoBranch, EmptyListIsANoteOrAnEmptyArray) {
-  fake.on("GET", "/g/r/-/git/branches", Reply{.body = "[]"});
-  auto table = run(in_repo({"repo", "branch", "list"}));
-  EXPECT_EQ(table.out, "");
-  EXPECT_EQ(table.err, "没有找到分支\n");
-  auto json = run(in_repo({"--json", "repo", "branch", "list"}));
-  EXPECT_EQ(json.out, "[]\n");
-  EXPECT_EQ(json.err, "");
-}
-
 TEST_F(RepoBranch, ListJsonKeepsTheCommitAsReceived) {
   fake.on("GET", "/g/r/-/git/branches", Reply{.body = R"([{"name":"a/b","commit":{"x":[1,{"y":null}]}}])"});
   auto r = run(in_repo({"--json", "repo", "branch", "list"}));

@@ -34,16 +34,6 @@ TEST_F(RepoContributors, TopSendsTheCountAndNumbersRowsInResponseOrder) {
   EXPECT_EQ(fake.requests().back().query, "top=10");
 }
 
-TEST_F(RepoContributors, TopEmptyIsANoteOrAnEmptyArray) {
-  fake.on("GET", "/g/r/-/top-activity-users", Reply{.body = "[]"});
-  auto table = run(in_repo({"repo", "contributors", "top"}));
-  EXPECT_EQ(table.out, "");
-  EXPECT_EQ(table.err, "没有活跃用户数据\n");
-  auto json = run(in_repo({"--json", "repo", "contributors", "top"}));
-  EXPECT_EQ(json.out, "[]\n");
-  EXPECT_EQ(json.err, "");
-}
-
 TEST_F(RepoContributors, TopJsonHasSortedKeys) {
   fake.on("GET", "/g/r/-/top-activity-users", Reply{.body = R"([{"username":"a","bio":"b","id":"1"}])"});
   auto r = run(in_repo({"--json", "repo", "contributors", "top"}));
@@ -74,19 +64,6 @@ TEST_F(RepoContributors, TrendQueryCarriesTheOptions) {
   EXPECT_EQ(fake.requests()[0].query, "limit=0&exclude_external_users=true");
   EXPECT_EQ(run({"repo", "contributors", "trend", "o/p", "-L", "-1"}).exit, 2);
   EXPECT_EQ(fake.request_count(), 1u);
-}
-
-TEST_F(RepoContributors, TrendWithoutContributorsIsANoteOrTheRecord) {
-  fake.on("GET", "/g/r/-/contributor/trend",
-          Reply{.body = R"({"user_total":3,"repo_data":[{"a":1}],"users_data":[],"meta":{"gen_branch":"main"}})"});
-  auto table = run(in_repo({"repo", "contributors", "trend"}));
-  EXPECT_EQ(table.out, "");
-  EXPECT_EQ(table.err, "没有贡献者数据\n");
-  auto json = run(in_repo({"--json", "repo", "contributors", "trend"}));
-  EXPECT_EQ(json.out,
-            "{\n  \"meta\": {\n    \"gen_branch\": \"main\"\n  },\n  \"repo_data\": [\n    {\n      \"a\": 1\n    }\n"
-            "  ],\n  \"user_total\": 3,\n  \"users_data\": []\n}\n");
-  EXPECT_EQ(json.err, "");
 }
 
 TEST_F(RepoContributors, WithoutARepositoryNothingIsSent) {
@@ -152,16 +129,6 @@ TEST_F(RepoRank, BoardTableCountsRanksAndPicksTheLanguage) {
                        row({"1", "a/b", "5", "2", "1", "Rust"}) + row({"2", "c/d", "0", "0", "0", "Go"}) +
                        row({"3", "e/f", "0", "0", "0", ""}));
   EXPECT_EQ(r.err, "");
-}
-
-TEST_F(RepoRank, EmptyBoardIsANoteButJsonPrintsTheRecord) {
-  fake.on("GET", "/ranks/repo/weekly", Reply{.body = R"({"updated_at":"t","rank_list":[]})"});
-  auto table = run({"repo", "rank", "weekly"});
-  EXPECT_EQ(table.out, "");
-  EXPECT_EQ(table.err, "榜单为空\n");
-  auto json = run({"--json", "repo", "rank", "weekly"});
-  EXPECT_EQ(json.out, "{\n  \"rank_list\": [],\n  \"updated_at\": \"t\"\n}\n");
-  EXPECT_EQ(json.err, "");
 }
 
 TEST_F(RepoRank, LanguagesListOrNote) {

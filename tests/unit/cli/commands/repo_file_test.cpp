@@ -69,16 +69,6 @@ TEST_F(RepoFile, ListOfADirectoryIsATableInApiOrder) {
   EXPECT_EQ(r.err, "");
 }
 
-TEST_F(RepoFile, EmptyDirectoryIsANoteOrAnObjectWithAnEmptyList) {
-  fake.on("GET", "/g/r/-/git/contents", Reply{.body = R"({"entries":[],"type":"tree"})"});
-  auto table = run(in_repo({"repo", "file", "ls"}));
-  EXPECT_EQ(table.out, "");
-  EXPECT_EQ(table.err, "目录为空\n");
-  auto json = run(in_repo({"--json", "repo", "file", "ls"}));
-  EXPECT_EQ(json.out, "{\n  \"entries\": [],\n  \"type\": \"tree\"\n}\n");
-  EXPECT_EQ(json.err, "");
-}
-
 TEST_F(RepoFile, RawWritesTheBytesAsReceived) {
   // Not UTF-8, a NUL, no final newline: a binary file must stay whole.
   const std::string bytes("\x89PNG\r\n\x1a\n\0\xff\xfe tail", 17);

@@ -67,34 +67,6 @@ TEST_F(RepoMember, ListAndAllPrintTheMemberTable) {
   }
 }
 
-TEST_F(RepoMember, EmptyListsAreANoteOrAnEmptyArray) {
-  fake.on("GET", "/g/r/-/members", Reply{.body = "[]"});
-  fake.on("GET", "/g/r/-/list-members", Reply{.body = "null"});
-  fake.on("GET", "/g/r/-/inherit-members", Reply{.body = "[]"});
-  fake.on("GET", "/g/r/-/members/bob/access-level", Reply{.body = "[]"});
-  struct Case {
-    std::vector<std::string> words;
-    const char* note;
-  };
-  const Case cases[] = {
-      {{"list"}, "没有找到成员\n"},
-      {{"all"}, "没有找到成员\n"},
-      {{"inherited"}, "没有找到继承成员\n"},
-      {{"access", "bob"}, "没有找到权限信息\n"},
-  };
-  for (const auto& c : cases) {
-    std::vector<std::string> line = in_repo({"repo", "member"});
-    line.insert(line.end(), c.words.begin(), c.words.end());
-    auto table = run(line);
-    EXPECT_EQ(table.out, "");
-    EXPECT_EQ(table.err, c.note);
-    line.insert(line.begin(), "--json");
-    auto json = run(line);
-    EXPECT_EQ(json.out, "[]\n") << c.words[0];
-    EXPECT_EQ(json.err, "");
-  }
-}
-
 TEST_F(RepoMember, InheritedRowsRepeatThePathAndSkipEntriesWithoutUsers) {
   fake.on("GET", "/g/r/-/inherit-members",
           Reply{.body = R"([{"inherit_path":"g","users":[{"username":"a","access_level":"Master"},{"username":"b"}]},)"

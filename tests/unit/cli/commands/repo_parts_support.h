@@ -1,10 +1,12 @@
 #pragma once
 // Shared by the tests of the repo sub-groups: a working directory outside
-// any git checkout, so that the context finds no repository of its own.
+// any git checkout, so that the context finds no repository of its own (and
+// the harness's client takes none either).
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "../handler_harness.h"
 #include "support/run_cli.h"
 
 namespace quarn::test {
@@ -19,6 +21,7 @@ class OutsideAnyRepo {
  private:
   TempDir dir_;
   std::filesystem::path old_;
+  NoClientRepo no_client_repo_;
 };
 
 inline constexpr const char* kNoRepoError =

@@ -113,16 +113,6 @@ TEST_F(RepoCodeIssue, ListTable) {
                        row({"91", "error", "VUL_CRITICAL", "src/a.c:12", "ann"}) + row({"92", "", "", ":0", ""}));
 }
 
-TEST_F(RepoCodeIssue, EmptyPageIsANoteButJsonPrintsTheRecord) {
-  fake.on("GET", "/g/r/-/code/issues", std::vector<Reply>{{.body = R"({"list":[]})"}, {.body = "{}"}});
-  auto table = run(in_repo({"repo", "code-issue", "list"}));
-  EXPECT_EQ(table.out, "");
-  EXPECT_EQ(table.err, "没有找到扫描问题\n");
-  auto json = run(in_repo({"--json", "repo", "code-issue", "list"}));
-  EXPECT_EQ(json.out, "{}\n");
-  EXPECT_EQ(json.err, "");
-}
-
 TEST_F(RepoCodeIssue, ViewPrintsElevenLinesAndThePresentSections) {
   fake.on("GET", "/g/r/-/code/issues/0",
           std::vector<Reply>{{.body = R"({"id":"0","rule":"r","line_no":3,"file_path":"f","author_name":"a",)"

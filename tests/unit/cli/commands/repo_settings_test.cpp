@@ -13,16 +13,36 @@ namespace {
 
 class RepoSettings : public HandlerTest {};
 
-TEST_F(RepoSettings, PipelineGetPrintsThreeMarks) {
-  fake.on("GET", "/g/r/-/settings/pipeline",
-          Reply{.body = R"({"auto_trigger_by_npc":true,"forked_repo_auto_trigger":false,"cron_auto_trigger":true})"});
-  auto r = run(in_repo({"repo", "settings", "pipeline", "get"}));
-  ASSERT_EQ(r.exit, 0) << r.err;
-  EXPECT_EQ(r.out,
-            "流水线构建设置:\n"
-            "  自动触发构建:           ✗\n"
-            "  NPC 自动触发构建:       ✓\n"
-            "  Fork 仓库自动触发:      ✗\n");
+// `get` shows each setting as a mark, a missing one as ✗, and an empty
+// message style as the default one.
+TEST_F(RepoSettings, GetPrintsAMarkPerSetting) {
+  struct Case {
+    const char* group;
+    const char* body;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"pipeline",
+       R"({"auto_trigger_by_npc":true,"forked_repo_auto_trigger":false,"cron_auto_trigger":true})",
+       "流水线构建设置:\n"
+       "  自动触发构建:           ✗\n"
+       "  NPC 自动触发构建:       ✓\n"
+       "  Fork 仓库自动触发:      ✗\n"},
+      {"pull-request",
+       R"({"allow_merge_commit_merge":true,"merge_commit_message_style":"",)"
+       R"("allow_squash_merge":true,"squash_commit_message_style":"pull_request_title"})",
+       "合并请求设置:\n"
+       "  允许直接提交合并:       ✓  (信息风格: default)\n"
+       "  允许变基合并:           ✗\n"
+       "  允许压缩合并:           ✓  (信息风格: pull_request_title)\n"
+       "  自动添加管理员为评审者: ✗\n"},
+  };
+  for (const auto& c : cases) {
+    fake.on("GET", std::string("/g/r/-/settings/") + c.group, Reply{.body = c.body});
+    auto r = run(in_repo({"repo", "settings", c.group, "get"}));
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.out, c.out) << c.group;
+  }
 }
 
 TEST_F(RepoSettings, GetInJsonModePrintsWhatThePlatformSent) {
@@ -71,20 +91,6 @@ TEST_F(RepoSettings, PipelineSetSendsNothingWhenTheReadFails) {
   EXPECT_EQ(r.exit, 1);
   EXPECT_NE(r.err.find("forbidden"), std::string::npos) << r.err;
   for (const auto& q : fake.requests()) EXPECT_EQ(q.method, "GET");
-}
-
-TEST_F(RepoSettings, PullRequestGetShowsStylesOrDefault) {
-  fake.on("GET", "/g/r/-/settings/pull-request",
-          Reply{.body = R"({"allow_merge_commit_merge":true,"merge_commit_message_style":"",)"
-                        R"("allow_squash_merge":true,"squash_commit_message_style":"pull_request_title"})"});
-  auto r = run(in_repo({"repo", "settings", "pull-request", "get"}));
-  ASSERT_EQ(r.exit, 0) << r.err;
-  EXPECT_EQ(r.out,
-            "合并请求设置:\n"
-            "  允许直接提交合并:       ✓  (信息风格: default)\n"
-            "  允许变基合并:           ✗\n"
-            "  允许压缩合并:           ✓  (信息风格: pull_request_title)\n"
-            "  自动添加管理员为评审者: ✗\n");
 }
 
 // The mend: a PUT of the whole object must not reset what the user left out.

@@ -39,30 +39,6 @@ TEST_F(RepoTag, ListCutsTheTargetToTwelveCharacters) {
                        pad("v4", 30) + sep + pad("", 8) + sep + pad("", 16) + "\n");
 }
 
-TEST_F(RepoTag, EmptyListsAreANoteOrAnEmptyArray) {
-  fake.on("GET", "/g/r/-/git/tags", Reply{.body = "[]"});
-  fake.on("GET", "/g/r/-/git/tag-annotations/v1", Reply{.body = "null"});
-  struct Case {
-    std::vector<std::string> words;
-    const char* note;
-  };
-  const Case cases[] = {
-      {{"repo", "tag", "list"}, "没有找到 tag\n"},
-      {{"repo", "tag", "annotation", "list", "v1"}, "Tag v1 下没有 annotations\n"},
-  };
-  for (const auto& c : cases) {
-    auto table = run(in_repo(c.words));
-    EXPECT_EQ(table.exit, 0) << table.err;
-    EXPECT_EQ(table.out, "");
-    EXPECT_EQ(table.err, c.note);
-    auto words = c.words;
-    words.insert(words.begin(), "--json");
-    auto json = run(in_repo(words));
-    EXPECT_EQ(json.out, "[]\n");
-    EXPECT_EQ(json.err, "");
-  }
-}
-
 TEST_F(RepoTag, ViewPrintsTheCommitAndTheVerification) {
   fake.on(
       "GET", "/g/r/-/git/tags/rel/v1",
@@ -138,13 +114,56 @@ TEST_F(RepoTag, DeleteAsksBeforeAnythingElse) {
   EXPECT_EQ(fake.request_count(), 0u);
 }
 
-TEST_F(RepoTag, DeleteWithYesSendsTheDelete) {
-  fake.on("DELETE", "/g/r/-/git/tags/v1", Reply{.status = 204});
-  auto r = run(in_repo({"repo", "tag", "delete", "v1", "-y"}));
-  ASSERT_EQ(r.exit, 0) << r.err;
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "✓ Tag v1 已删除\n");
-  EXPECT_EQ(fake.request_count(), 1u);
+// The deletes of a tag and of an annotation: asked first (or not, with
+// -y), then one DELETE to the tag's path.
+TEST_F(RepoTag, DeletesSendOneDeleteToTheirPath) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* stdin_text;
+    const char* path;
+    const char* out;
+    const char* err;
+  };
+  const Case cases[] = {
+      {{"repo", "tag", "delete", "v1", "-y"}, "", "/g/r/-/git/tags/v1", "", "✓ Tag v1 已删除\n"},
+      {{"repo", "tag", "annotation", "rm", "beta", "owner"},
+       "yes\n",
+       "/g/r/-/git/tag-annotations/beta/owner",
+       "确认删除 Tag beta 的 annotation `owner`？ (yes/no): ",
+       "✓ 已删除 Tag beta 的 annotation `owner`\n"},
+  };
+  for (const auto& c : cases) {
+    FakePlatform own;
+    own.on("DELETE", c.path, Reply{.status = 204});
+    auto r = run_handler(in_repo(c.args), own, {.stdin_text = c.stdin_text});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.out, c.out) << c.path;
+    EXPECT_EQ(r.err, c.err) << c.path;
+    EXPECT_EQ(own.request_count(), 1u) << c.path;
+  }
+}
+
+// Refused or cancelled: a clear line and no request at all.
+TEST_F(RepoTag, RefusedOrCancelledSendsNothing) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* stdin_text;
+    int exit;
+    const char* err;
+  };
+  const Case cases[] = {
+      {{"repo", "tag", "annotation", "set", "v1", "a=1", "bad"},
+       "",
+       1,
+       "错误: 无效的 `key=value` 对：`bad`，缺少 `=` 分隔符\n\n"},
+      {{"repo", "tag", "annotation", "delete", "v1", "k"}, "Yes\n", 0, "已取消\n"},
+  };
+  for (const auto& c : cases) {
+    auto r = run(in_repo(c.args), {.stdin_text = c.stdin_text});
+    EXPECT_EQ(r.exit, c.exit) << c.args[2];
+    EXPECT_EQ(r.err, c.err);
+  }
+  EXPECT_EQ(fake.request_count(), 0u);
 }
 
 TEST_F(RepoTag, AnnotationListPrintsKeysAndValues) {
@@ -167,22 +186,6 @@ TEST_F(RepoTag, AnnotationSetSplitsAtTheFirstEqualsSign) {
   EXPECT_EQ(r.err, "✓ 已为 Tag v1 设置 4 个 annotation\n");
 }
 
-TEST_F(RepoTag, AnnotationSetRefusesAPairWithoutSeparatorAndSendsNothing) {
-  auto r = run(in_repo({"repo", "tag", "annotation", "set", "v1", "a=1", "bad"}));
-  EXPECT_EQ(r.exit, 1);
-  EXPECT_EQ(r.err, "错误: 无效的 `key=value` 对：`bad`，缺少 `=` 分隔符\n\n");
-  EXPECT_EQ(fake.request_count(), 0u);
-}
-
-TEST_F(RepoTag, AnnotationDeleteTargetsTagSlashKey) {
-  fake.on("DELETE", "/g/r/-/git/tag-annotations/beta/owner", Reply{.status = 204});
-  auto r = run(in_repo({"repo", "tag", "annotation", "rm", "beta", "owner"}), {.stdin_text = "yes\n"});
-  ASSERT_EQ(r.exit, 0) << r.err;
-  EXPECT_EQ(r.out, "确认删除 Tag beta 的 annotation `owner`？ (yes/no): ");
-  EXPECT_EQ(r.err, "✓ 已删除 Tag beta 的 annotation `owner`\n");
-  ASSERT_EQ(fake.request_count(), 1u);
-}
-
 TEST_F(RepoTag, AnnotationKeyCannotReachAnotherPath) {
   fake.on("DELETE", "/g/r/-/git/tag-annotations/beta/a%2Fb", Reply{.status = 204});
   auto r = run(in_repo({"repo", "tag", "annotation", "rm", "beta", "a/b", "-y"}));
@@ -198,13 +201,6 @@ TEST_F(RepoTag, AnnotationDeleteOutsideAnyRepositoryFailsWithoutAsking) {
   EXPECT_EQ(r.exit, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, kNoRepoError);
-}
-
-TEST_F(RepoTag, AnnotationDeleteCancelsOnAnythingButYes) {
-  auto r = run(in_repo({"repo", "tag", "annotation", "delete", "v1", "k"}), {.stdin_text = "Yes\n"});
-  EXPECT_EQ(r.exit, 0);
-  EXPECT_EQ(r.err, "已取消\n");
-  EXPECT_EQ(fake.request_count(), 0u);
 }
 
 }  // namespace

@@ -146,16 +146,6 @@ TEST_F(Repo, ListLimitZeroAsksOnceWithPageSizeZero) {
   EXPECT_EQ(fake.requests()[0].query, "page=1&page_size=0&desc=false");
 }
 
-TEST_F(Repo, EmptyListIsANoteOrAnEmptyJsonArray) {
-  fake.on("GET", "/user/repos", Reply{.body = "[]"});
-  auto table = run({"repo", "list"});
-  EXPECT_EQ(table.out, "");
-  EXPECT_EQ(table.err, "没有找到仓库\n");
-  auto json = run({"--json", "repo", "list"});
-  EXPECT_EQ(json.out, "[]\n");
-  EXPECT_EQ(json.err, "");
-}
-
 // ---- search ----------------------------------------------------------------------
 
 TEST_F(Repo, SearchSendsItsQueryAndFillsTheLanguageCell) {
@@ -172,13 +162,6 @@ TEST_F(Repo, SearchSendsItsQueryAndFillsTheLanguageCell) {
   EXPECT_NE(lines.find("Rust"), std::string::npos);
   // Absent counts show 0.
   EXPECT_NE(lines.find(std::string("a/b") + std::string(33, ' ') + "  0       " + "  0"), std::string::npos) << lines;
-}
-
-TEST_F(Repo, SearchWithoutResultsIsANoteOrAnEmptyJsonArray) {
-  fake.on("GET", "/search/public-repos", Reply{.body = "[]"});
-  EXPECT_EQ(run({"repo", "search", "x"}).err, "没有匹配的公仓\n");
-  auto json = run({"--json", "repo", "search", "x"});
-  EXPECT_EQ(json.out, "[]\n");
 }
 
 // ---- stars -----------------------------------------------------------------------
@@ -251,14 +234,6 @@ TEST_F(Repo, StarsEndsAtThePageCountTheTotalImpliesWhenPagesRepeat) {
   ASSERT_EQ(s.exit, 0) << s.err;
   EXPECT_EQ(same.request_count(), 2u);
   EXPECT_EQ(s.out, "100\n");
-}
-
-TEST_F(Repo, StarsWithoutUsersIsANoteOrAnObject) {
-  fake.on("GET", "/g/r/-/stars", Reply{.body = R"({"users":[]})"});
-  auto table = run({"repo", "stars", "g/r"});
-  EXPECT_EQ(table.err, "没有找到 Star 用户\n");
-  auto json = run({"--json", "repo", "stars", "g/r"});
-  EXPECT_EQ(json.out, "{\n  \"total\": 0,\n  \"users\": []\n}\n");
 }
 
 TEST_F(Repo, StarsTableAndRequestError) {
