@@ -20,6 +20,7 @@ struct Run {
   double ms = 0;
   int status = -1;
   long max_rss_kib = 0;  // the program's peak resident set
+  double cpu_s = 0;      // its user and system time
 };
 
 inline Run run_in(const std::string& dir, std::vector<std::string> argv, std::vector<std::string> env) {
@@ -45,8 +46,9 @@ inline Run run_in(const std::string& dir, std::vector<std::string> argv, std::ve
   wait4(pid, &st, 0, &ru);
   const auto t1 = std::chrono::steady_clock::now();
   posix_spawn_file_actions_destroy(&fa);
+  auto secs = [](timeval tv) { return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) / 1e6; };
   return {std::chrono::duration<double, std::milli>(t1 - t0).count(), WIFEXITED(st) ? WEXITSTATUS(st) : -1,
-          ru.ru_maxrss};
+          ru.ru_maxrss, secs(ru.ru_utime) + secs(ru.ru_stime)};
 }
 
 // A temporary git working copy whose origin is http://localhost:PORT/g/r.git,

@@ -7,12 +7,6 @@
 //   - 200 assets into a folder already holding N files;
 //   - a chain of N nested folders, one file in each;
 //   - download --files DIR of N files of 256 KiB (peak RSS).
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -28,41 +22,6 @@ using quarn::test::TransferConn;
 using quarn::test::TransferRequest;
 using quarn::test::TransferServer;
 
-struct Figures {
-  double cpu_s = 0, wall_s = 0;
-  long rss_kib = 0;
-  int status = -1;
-};
-
-// bench::run_in with the child's CPU time (user and system) as well.
-Figures run_timed(const std::string& dir, std::vector<std::string> argv, const std::vector<std::string>& env) {
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
-  std::vector<char*> a, e;
-  for (auto& s : argv) a.push_back(s.data());
-  a.push_back(nullptr);
-  std::vector<std::string> envc = env;
-  for (auto& s : envc) e.push_back(s.data());
-  e.push_back(nullptr);
-  const auto t0 = std::chrono::steady_clock::now();
-  pid_t pid;
-  if (posix_spawn(&pid, a[0], &fa, nullptr, a.data(), e.data()) != 0) {
-    std::perror("posix_spawn");
-    std::exit(1);
-  }
-  int st = 0;
-  rusage ru{};
-  wait4(pid, &st, 0, &ru);
-  const auto t1 = std::chrono::steady_clock::now();
-  posix_spawn_file_actions_destroy(&fa);
-  auto secs = [](timeval tv) { return static_cast<double>(tv.tv_sec) + tv.tv_usec / 1e6; };
-  return {secs(ru.ru_utime) + secs(ru.ru_stime), std::chrono::duration<double>(t1 - t0).count(), ru.ru_maxrss,
-          WIFEXITED(st) ? WEXITSTATUS(st) : -1};
-}
 
 // Standard Base64 of `n` bytes of "q" (n a multiple of 3).
 std::string b64_of_q(std::size_t n) {
@@ -80,9 +39,9 @@ std::string entries_json(const std::string& dir, int n, const std::string& type)
   return out;
 }
 
-void print(const char* shape, long size, const Figures& f) {
-  std::printf("%-34s %7ld   cpu %8.2f s   wall %8.2f s   peak RSS %7.1f MiB   %s\n", shape, size, f.cpu_s, f.wall_s,
-              f.rss_kib / 1024.0, f.status == 0 ? "ok" : "FAIL");
+void print(const char* shape, long size, const bench::Run& f) {
+  std::printf("%-34s %7ld   cpu %8.2f s   wall %8.2f s   peak RSS %7.1f MiB   %s\n", shape, size, f.cpu_s,
+              f.ms / 1000.0, static_cast<double>(f.max_rss_kib) / 1024.0, f.status == 0 ? "ok" : "FAIL");
   std::fflush(stdout);
 }
 
@@ -150,7 +109,7 @@ int run_scale(const std::string& bin, const std::vector<long>& only_sizes) {
   };
   std::printf("download scale benchmark: %s\n", bin.c_str());
   bool ok = true;
-  auto note = [&](const char* shape, long size, const Figures& f) {
+  auto note = [&](const char* shape, long size, const bench::Run& f) {
     ok = ok && f.status == 0;
     print(shape, size, f);
   };
@@ -159,13 +118,13 @@ int run_scale(const std::string& bin, const std::vector<long>& only_sizes) {
     files = static_cast<int>(n);
     fresh();
     note("download --files, 1 KiB files", n,
-         run_timed(repo, {bin, "download", "--files", "many", "--local-dir", "dl"}, env));
+         bench::run_in(repo, {bin, "download", "--files", "many", "--local-dir", "dl"}, env));
   }
   for (long n : sizes({500, 2000, 8000})) {
     files = static_cast<int>(n);
     fresh();
     note("release download -p '*', assets", n,
-         run_timed(repo, {bin, "release", "download", "v1", "-p", "*", "-o", "dl"}, env));
+         bench::run_in(repo, {bin, "release", "download", "v1", "-p", "*", "-o", "dl"}, env));
   }
   for (long n : sizes({25000, 50000, 100000})) {
     files = 200;
@@ -177,19 +136,19 @@ int run_scale(const std::string& bin, const std::vector<long>& only_sizes) {
       if (fd >= 0) ::close(fd);
     }
     note("200 assets, files already there", n,
-         run_timed(repo, {bin, "release", "download", "v1", "-p", "*", "-o", "dl"}, env));
+         bench::run_in(repo, {bin, "release", "download", "v1", "-p", "*", "-o", "dl"}, env));
   }
   for (long n : sizes({200, 400, 800})) {
     chain = static_cast<int>(n);
     fresh();
     note("nested folders, a file in each", n,
-         run_timed(repo, {bin, "download", "--files", "c", "--local-dir", "dl"}, env));
+         bench::run_in(repo, {bin, "download", "--files", "c", "--local-dir", "dl"}, env));
   }
   for (long n : sizes({200, 400, 800})) {
     files = static_cast<int>(n);
     fresh();
     note("download --files, 256 KiB files", n,
-         run_timed(repo, {bin, "download", "--files", "big", "--local-dir", "dl"}, env));
+         bench::run_in(repo, {bin, "download", "--files", "big", "--local-dir", "dl"}, env));
   }
   fresh();
   std::error_code ec;

@@ -12,7 +12,6 @@
 #include <csignal>
 #include <cstring>
 #include <map>
-#include <random>
 #include <thread>
 #include <utility>
 
@@ -196,29 +195,6 @@ void ensure_creatable(const fs::path& dir, std::string_view message, const fs::p
   }
 }
 
-// This run's folder below the staging folder, "<pid>-<8 hex digits>": unique
-// to the process and the call, and telling a later run whose it was.
-std::string run_folder_name() {
-  static thread_local std::mt19937 gen{std::random_device{}()};
-  return fmt::format("{}-{:08x}", ::getpid(), static_cast<unsigned>(gen()));
-}
-
-// The process that made a run folder, or none for a name this program does not make.
-std::optional<pid_t> run_folder_owner(const std::string& name) {
-  auto dash = name.find('-');
-  if (dash == 0 || dash == std::string::npos || name.size() - dash - 1 != 8 || dash > 9) return std::nullopt;
-  long long pid = 0;
-  for (std::size_t i = 0; i < dash; ++i) {
-    if (name[i] < '0' || name[i] > '9') return std::nullopt;
-    pid = pid * 10 + (name[i] - '0');
-  }
-  for (std::size_t i = dash + 1; i < name.size(); ++i)
-    if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return std::nullopt;
-  return static_cast<pid_t>(pid);
-}
-
-bool process_alive(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno != ESRCH); }
-
 bool is_real_dir(const fs::path& p) {
   struct stat st;
   return ::lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -307,7 +283,7 @@ fs::path make_run_folder(const fs::path& root, const fs::path& canonical) {
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     fs::create_directories(root, ec);
     if (ec) break;
-    fs::path run = root / run_folder_name();
+    fs::path run = root / util::run_folder_name();
     if (fs::create_directory(run, ec)) return run;
     if (ec && ec != std::errc::no_such_file_or_directory) break;
   }
@@ -516,8 +492,8 @@ void recover_staging(const fs::path& base) {
   const fs::path root = staging_root(base);
   if (!is_real_dir(root)) return;
   for (const fs::path& run : entries_of(root)) {
-    auto pid = run_folder_owner(run.filename().string());
-    if (!pid || process_alive(*pid) || !is_real_dir(run)) continue;
+    auto pid = util::run_folder_owner(run.filename().string());
+    if (!pid || util::process_alive(*pid) || !is_real_dir(run)) continue;
     // Killed between its two moves, the run left the skill only in its old
     // copy: that goes back first. An old copy whose skill is in place is stale.
     bool kept = false;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -104,6 +105,26 @@ class FileSizeSignalHeld {
 };
 
 }  // namespace
+
+std::string run_folder_name() {
+  static thread_local std::mt19937 gen{std::random_device{}()};
+  return fmt::format("{}-{:08x}", ::getpid(), static_cast<unsigned>(gen()));
+}
+
+std::optional<pid_t> run_folder_owner(std::string_view name) {
+  const auto dash = name.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash > 9 || name.size() - dash - 1 != 8) return std::nullopt;
+  long long pid = 0;
+  for (std::size_t i = 0; i < dash; ++i) {
+    if (name[i] < '0' || name[i] > '9') return std::nullopt;
+    pid = pid * 10 + (name[i] - '0');
+  }
+  for (std::size_t i = dash + 1; i < name.size(); ++i)
+    if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return std::nullopt;
+  return static_cast<pid_t>(pid);
+}
+
+bool process_alive(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno != ESRCH); }
 
 unsigned new_file_mode(unsigned requested) {
   // umask(2) can only read the mask by setting it; /proc gives it untouched.

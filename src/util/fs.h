@@ -4,6 +4,8 @@
 // created afresh, flushed, then renamed over it, so a crash never leaves a
 // truncated file. Where two runs may change the same file, the read, the
 // change and the write happen under FileLock.
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
@@ -101,6 +103,16 @@ class FileLock {
  private:
   int fd_ = -1;
 };
+
+// Work folders named for the run that made them, "<pid>-<8 hex digits>":
+// unique to the process and the call, and telling a later run whose it was,
+// so that it clears only what runs no longer alive left.
+std::string run_folder_name();
+// The process that made a work folder named `name`; none for a name that is
+// not of that form.
+std::optional<pid_t> run_folder_owner(std::string_view name);
+// Whether a process of that number lives (one we may not signal counts).
+bool process_alive(pid_t pid);
 
 // Runs `fn` while holding FileLock(target) and returns what it returns.
 template <class Fn>

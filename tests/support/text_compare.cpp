@@ -10,30 +10,10 @@
 
 #include <utf8proc.h>
 
+#include "support/utf8_decode.h"
+
 namespace quarn::test {
 namespace {
-
-// The code point of the UTF-8 sequence at `s[i]` and its length; length 0
-// when the bytes there are not UTF-8 (overlong, surrogate, cut short, too big).
-std::pair<char32_t, std::size_t> decode(std::string_view s, std::size_t i) {
-  auto b = static_cast<unsigned char>(s[i]);
-  if (b < 0x80) return {b, 1};
-  std::size_t n;
-  char32_t cp;
-  char32_t min;
-  if (b >= 0xC2 && b <= 0xDF) n = 2, cp = b & 0x1F, min = 0x80;
-  else if (b >= 0xE0 && b <= 0xEF) n = 3, cp = b & 0x0F, min = 0x800;
-  else if (b >= 0xF0 && b <= 0xF4) n = 4, cp = b & 0x07, min = 0x10000;
-  else return {0, 0};
-  if (i + n > s.size()) return {0, 0};
-  for (std::size_t k = 1; k < n; ++k) {
-    auto c = static_cast<unsigned char>(s[i + k]);
-    if ((c & 0xC0) != 0x80) return {0, 0};
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {0, 0};
-  return {cp, n};
-}
 
 // Characters that show nothing on a terminal or move the text about: every
 // control, every format character (isolates, soft hyphens, joiners, marks of
@@ -66,7 +46,7 @@ int columns(char32_t cp) {
 int width(std::string_view readable) {
   int w = 0;
   for (std::size_t i = 0; i < readable.size();) {
-    auto [cp, n] = decode(readable, i);
+    auto [cp, n] = decode_utf8_at(readable, i);
     if (n == 0) n = 1;
     w += columns(cp);
     i += n;
@@ -136,7 +116,7 @@ std::string readable_line(std::string_view line) {
   char buf[16];
   for (std::size_t i = 0; i < line.size();) {
     auto b = static_cast<unsigned char>(line[i]);
-    auto [cp, n] = decode(line, i);
+    auto [cp, n] = decode_utf8_at(line, i);
     if (b == '\t') {
       out += "\\t";
     } else if (b == '\r') {
@@ -174,7 +154,7 @@ std::string readable_line(std::string_view line) {
   std::string_view prefix = actual.substr(line_start, i - line_start);
   std::size_t character = 1;
   for (std::size_t k = 0; k < prefix.size();) {
-    auto [cp, n] = decode(prefix, k);
+    auto [cp, n] = decode_utf8_at(prefix, k);
     k += n == 0 ? 1 : n;
     ++character;
   }

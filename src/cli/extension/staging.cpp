@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
-#include <random>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -65,28 +64,6 @@ std::vector<fs::path> entries_of(const fs::path& dir) {
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) out.push_back(it->path());
   return out;
 }
-
-// "<pid>-<8 hex digits>": unique to the process and the call, and telling a
-// later run whose it was.
-std::string run_folder_name() {
-  static thread_local std::mt19937 gen{std::random_device{}()};
-  return fmt::format("{}-{:08x}", ::getpid(), static_cast<unsigned>(gen()));
-}
-
-std::optional<pid_t> run_folder_owner(std::string_view name) {
-  auto dash = name.find('-');
-  if (dash == 0 || dash == std::string_view::npos || dash > 9 || name.size() - dash - 1 != 8) return std::nullopt;
-  long long pid = 0;
-  for (std::size_t i = 0; i < dash; ++i) {
-    if (name[i] < '0' || name[i] > '9') return std::nullopt;
-    pid = pid * 10 + (name[i] - '0');
-  }
-  for (std::size_t i = dash + 1; i < name.size(); ++i)
-    if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return std::nullopt;
-  return static_cast<pid_t>(pid);
-}
-
-bool process_alive(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno != ESRCH); }
 
 bool valid_full_name(std::string_view full) { return full.starts_with("quarn-") && is_extension_name(full.substr(6)); }
 
@@ -144,7 +121,7 @@ fs::path make_run_folder(const fs::path& root, const std::string& full) {
     throw Error("创建暂存目录失败：" + shown(s), {std::strerror(errno)});
   refuse_foreign_staging(root);
   for (int attempt = 0;; ++attempt) {
-    fs::path run = s / run_folder_name();
+    fs::path run = s / util::run_folder_name();
     if (::mkdir(run.c_str(), 0700) == 0) {
       try {
         write_new_file(run / "target", full);
@@ -268,7 +245,7 @@ bool with_extension_lock(const fs::path& root, const std::string& full, std::str
 void recover_legacy(const fs::path& root, std::string_view held) {
   for (const fs::path& p : entries_of(root)) {
     auto legacy = parse_legacy(p.filename().string());
-    if (!legacy || legacy->pid == ::getpid() || process_alive(legacy->pid)) continue;
+    if (!legacy || legacy->pid == ::getpid() || util::process_alive(legacy->pid)) continue;
     with_extension_lock(root, legacy->full, held, [&] {
       std::error_code ec;
       if (legacy->old && !lexists(root / legacy->full) && !rename_noreplace(p, root / legacy->full)) return true;
@@ -291,8 +268,8 @@ void recover_dead_runs(const fs::path& root, std::string_view held, bool legacy)
   const fs::path s = staging_root(root);
   if (!is_real_dir(s)) return;
   for (const fs::path& run : entries_of(s)) {
-    auto pid = run_folder_owner(run.filename().string());
-    if (!pid || *pid == ::getpid() || process_alive(*pid) || !is_real_dir(run)) continue;
+    auto pid = util::run_folder_owner(run.filename().string());
+    if (!pid || *pid == ::getpid() || util::process_alive(*pid) || !is_real_dir(run)) continue;
     auto full = read_target(run);
     bool clear = true;
     if (full) clear = with_extension_lock(root, *full, held, [&] { return recover_run(root, run, *full); });
