@@ -86,7 +86,8 @@ void run(Context& ctx, const ListArgs& a) {
                     tui::table_column("STAR", 6), tui::table_column("LANG", 10), tui::table_column("UPDATED", 14)});
   for (const auto& r : repos) {
     std::optional<std::string> updated;
-    if (r.last_updated_at && r.last_updated_at->valid.value_or(false)) updated = r.last_updated_at->time;
+    // Only a flag saying false hides the time; the object form may leave the flag out.
+    if (r.last_updated_at && r.last_updated_at->valid.value_or(true)) updated = r.last_updated_at->time;
     std::string lang = "-";
     if (r.languages && r.languages->language) lang = *r.languages->language;
     table.add_row({r.path.value_or(""), r.description.value_or(""), r.star_count ? std::to_string(*r.star_count) : "",

@@ -41,7 +41,8 @@ void run(Context& ctx, const StarredReposArgs& a) {
        .row =
            [](const api::Repos4User& r) {
              std::optional<std::string> updated;
-             if (r.last_updated_at && r.last_updated_at->valid.value_or(false)) updated = r.last_updated_at->time;
+             // Only a flag saying false hides the time; the object form may leave the flag out.
+             if (r.last_updated_at && r.last_updated_at->valid.value_or(true)) updated = r.last_updated_at->time;
              return std::vector<std::string>{
                  r.path.value_or(""), r.description.value_or(""),
                  r.star_count ? std::to_string(*r.star_count) : std::string(),
