@@ -52,6 +52,12 @@ endif()
 
 string(REPLACE "namespace quarn::cli::gpg_key" "namespace quarn::cli::guide_gpg_key" command "${command}")
 string(REPLACE "GpgKey" "GuideGpgKey" test "${test}")
+# The guide's test runs the guide's command, not the real one of that name:
+# its fixture's run() finds the guide's delete in the gpg-key group.
+if(NOT test MATCHES "public HandlerTest")
+  message(FATAL_ERROR "${GUIDE}: the test snippet of \"Adding a command\" does not derive its fixture from HandlerTest")
+endif()
+string(REPLACE "public HandlerTest" "public GuideCommandTest" test "${test}")
 
 set(out "// Generated from HACKING.md by cmake/guide_snippets.cmake; edit the guide, not this file.
 #include <gtest/gtest.h>
@@ -63,6 +69,13 @@ ${command}
 namespace quarn::test {
 namespace {
 
+// A handler test whose command lines reach the guide's gpg-key delete.
+class GuideCommandTest : public HandlerTest {
+ protected:
+  HandlerResult run(std::vector<std::string> args, const HandlerOptions& o = {}) {
+    return run_handler_with(\"gpg-key\", cli::guide_gpg_key::delete_command(), std::move(args), &fake, o);
+  }
+};
 ${test}
 // The guide's command passes the checks every real command passes.
 TEST(GuideSnippets, TheCommandPassesTheTreeCheck) {

@@ -50,6 +50,11 @@ void run_command_line(std::vector<std::string> args, util::Streams streams, std:
   // Parse "quarnctl" followed by the arguments against the tree, whose
   // groups are built in full only where a word names them.
   const Command root = build_root_command_for(args);
+  run_command_line(root, std::move(args), streams, std::move(client));
+}
+
+void run_command_line(const Command& root, std::vector<std::string> args, util::Streams streams,
+                      std::optional<api::ApiClient> client) {
   std::vector<std::string> argv;
   argv.reserve(args.size() + 1);
   argv.emplace_back("quarnctl");

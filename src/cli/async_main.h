@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "api/client/client.h"
+#include "cli/tree/model.h"
 #include "util/io.h"
 
 namespace quarn::cli {
@@ -22,6 +23,10 @@ void async_main(std::vector<std::string> args);
 // there too. With `client`, the context uses it instead of building its own
 // (tests against a fake platform). Throws as async_main does.
 void run_command_line(std::vector<std::string> args, util::Streams streams,
+                      std::optional<api::ApiClient> client = std::nullopt);
+// The same against a given tree instead of the program's own (tests that run
+// a command not listed in it).
+void run_command_line(const Command& root, std::vector<std::string> args, util::Streams streams,
                       std::optional<api::ApiClient> client = std::nullopt);
 
 }  // namespace quarn::cli

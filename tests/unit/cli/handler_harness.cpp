@@ -1,9 +1,12 @@
 #include "handler_harness.h"
 
+#include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 #include "api/client/client.h"
 #include "cli/async_main.h"
+#include "cli/commands/root_command.h"
 #include "cli/main.h"
 #include "core/context.h"
 #include "util/error.h"
@@ -18,7 +21,11 @@ bool g_no_client_repo = false;
 NoClientRepo::NoClientRepo() { g_no_client_repo = true; }
 NoClientRepo::~NoClientRepo() { g_no_client_repo = false; }
 
-HandlerResult run_handler(std::vector<std::string> args, const FakePlatform* fake, const HandlerOptions& o) {
+namespace {
+
+// Runs `args` against `root` (the program's own tree when none).
+HandlerResult run_in(const cli::Command* root, std::vector<std::string> args, const FakePlatform* fake,
+                     const HandlerOptions& o) {
   util::StringOutput out(o.terminal), err(o.terminal);
   util::StringInput in(o.stdin_text, o.terminal);
   HandlerResult r;
@@ -35,7 +42,8 @@ HandlerResult run_handler(std::vector<std::string> args, const FakePlatform* fak
           client->no_repo = e.what();
         }
     }
-    cli::run_command_line(std::move(args), util::Streams{&out, &err, &in}, std::move(client));
+    if (root) cli::run_command_line(*root, std::move(args), util::Streams{&out, &err, &in}, std::move(client));
+    else cli::run_command_line(std::move(args), util::Streams{&out, &err, &in}, std::move(client));
   } catch (const ExitStatus& s) {
     r.exit = s.code;
   } catch (const Error& e) {
@@ -48,6 +56,26 @@ HandlerResult run_handler(std::vector<std::string> args, const FakePlatform* fak
   r.out = out.text();
   r.err = err.text();
   return r;
+}
+
+}  // namespace
+
+HandlerResult run_handler(std::vector<std::string> args, const FakePlatform* fake, const HandlerOptions& o) {
+  return run_in(nullptr, std::move(args), fake, o);
+}
+
+HandlerResult run_handler_with(const std::string& group, cli::Command command, std::vector<std::string> args,
+                               const FakePlatform* fake, const HandlerOptions& o) {
+  cli::Command root = cli::build_root_command_for(args);
+  auto in_group = std::find_if(root.subcommands.begin(), root.subcommands.end(),
+                               [&](const cli::Command& c) { return c.name == group; });
+  if (in_group == root.subcommands.end()) throw std::invalid_argument("no top-level group " + group);
+  auto place = std::find_if(in_group->subcommands.begin(), in_group->subcommands.end(),
+                            [&](const cli::Command& c) { return c.name == command.name; });
+  if (place == in_group->subcommands.end())
+    throw std::invalid_argument("group " + group + " has no command " + command.name);
+  *place = std::move(command);
+  return run_in(&root, std::move(args), fake, o);
 }
 
 }  // namespace quarn::test

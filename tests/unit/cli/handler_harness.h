@@ -18,8 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/tree/model.h"
 #include "support/fake_platform.h"
 #include "support/run_cli.h"
+#include "support/text_compare.h"
 
 namespace quarn::test {
 
@@ -53,6 +55,12 @@ inline HandlerResult run_handler(std::vector<std::string> args, const FakePlatfo
                                  const HandlerOptions& o = {}) {
   return run_handler(std::move(args), &fake, o);
 }
+
+// The same against the program's tree with `command` in the place of the
+// sub-command of its name in the top-level group `group` (a command written
+// elsewhere, run as the program would run it there).
+HandlerResult run_handler_with(const std::string& group, cli::Command command, std::vector<std::string> args,
+                               const FakePlatform* fake, const HandlerOptions& o = {});
 
 // A fixture with a fake platform and a temporary HOME.
 class HandlerTest : public ::testing::Test {

@@ -82,6 +82,18 @@ PlacedCount place_pending(Context& ctx, const std::filesystem::path& lock_path, 
                           const std::function<void(const PendingSkill&)>& placed) {
   PlacedCount count;
   if (pending.empty()) return count;
+  // A write the file's content would refuse is refused on a read before the
+  // lock is taken, so that the refused run makes no file, not even the
+  // lock's; checked again under the lock on the file as it is then.
+  {
+    skills::Lockfile read = skills::read_lockfile(lock_path);
+    for (const auto& p : pending) {
+      auto it = read.skills.find(p.name);
+      if (!changed_meanwhile(ctx, p, it == read.skills.end() ? nullptr : &it->second))
+        skills::serialize_skill_entry(read, p.name, p.entry);
+    }
+    skills::check_lockfile_fits(lock_path, read);
+  }
   // Held only for the moves and the write, never across a download: another
   // run waits for it a bounded time.
   skills::LockfileLock held(lock_path);

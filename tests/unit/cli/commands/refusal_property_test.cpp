@@ -1,8 +1,8 @@
 // A refused run changes nothing: for the skill and extension commands, every
 // file under the test's home and projects is byte for byte as before (paths,
-// types, link targets, modes, contents), apart from the lock file's own
-// ".lock" file. A run that fails part-way leaves only what its output
-// reported as done: the skills it marked ✓, and their entries.
+// types, link targets, modes, contents), the lock file's own ".lock" file and
+// the folder it would go in among them. A run that fails part-way leaves only
+// what its output reported as done: the skills it marked ✓, and their entries.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -64,6 +64,16 @@ class RefusalProperty : public SkillRepoTest {
       }
   }
 
+  // Home and both projects, the lock file's ".lock" included: a refused run
+  // does not make it either.
+  Tree everything() const {
+    Tree t;
+    walk_tree(home.path(), "home", t);
+    walk_tree(project_a.path(), "a", t);
+    walk_tree(project_b.path(), "b", t);
+    return t;
+  }
+
   // This program's entries in the lock file, by name, as raw values.
   std::map<std::string, json::Value> own_entries() const {
     std::map<std::string, json::Value> out;
@@ -122,6 +132,13 @@ class RefusalProperty : public SkillRepoTest {
 };
 
 const std::string kLockOf = R"({"version":3,"skills":{"pdf":{"sourceType":"github","n":1E2}}})";
+// pdf installed by this program in project b, as a lock file no run of it
+// has locked yet (another tool wrote it, or it was copied over).
+const std::string kOwnLock =
+    R"({"version":3,"skills":{"pdf":{"files":[{"path":"SKILL.md","sha":"s1","size":40}],"host":"h",)"
+    R"("installMode":"symlink","installedAgents":["cursor"],"installedAt":"t","ref":"v1",)"
+    R"("skillPath":"skills/pdf/SKILL.md","skillRoot":"skills/pdf","source":"o/g/r","sourceType":"quarn",)"
+    R"("sourceUrl":"https://h/o/g/r.git","updatedAt":"t"}}})";
 
 TEST_F(RefusalProperty, ARefusedSkillOrExtensionCommandChangesNoFile) {
   const std::string b = project_b.str();
@@ -239,6 +256,17 @@ TEST_F(RefusalProperty, ARefusedSkillOrExtensionCommandChangesNoFile) {
          home.write(".agents/.skill-lock.json", R"({"version":4,"skills":{}})");
        },
        install, "lockfile version=4 不支持"},
+      {"install: a write that would take the lock file past the bound a read accepts",
+       [&] {
+         serve_install();
+         // Another tool's file just below the bound, laid out as this program
+         // writes it: the new entry would take it past.
+         const std::string head = "{\n  \"version\": 3,\n  \"skills\": {\n    \"theirs\": {\n      \"pad\": \"",
+                           tail = "\",\n      \"sourceType\": \"github\"\n    }\n  }\n}";
+         home.write(".agents/.skill-lock.json",
+                    head + std::string((std::size_t{64} << 20) - 300 - head.size() - tail.size(), 'x') + tail);
+       },
+       install, "文件超过 67108864 字节"},
       {"install: the skills folder links out of the project",
        [&] {
          serve_install();
@@ -315,6 +343,46 @@ TEST_F(RefusalProperty, ARefusedSkillOrExtensionCommandChangesNoFile) {
        [&] { home.write(".agents/.skill-lock.json", kLockOf); },
        {"skill", "remove", "pdf", "--dir", b},
        "的 sourceType 不是 \"quarn\""},
+      // Decided on the lock file's content: before its lock is taken, so
+      // neither the ".lock" nor the folder it would go in is made.
+      {"remove: a name, with no lock file and no ~/.agents",
+       [] {},
+       {"skill", "remove", "nope", "--scope", "user"},
+       "错误: skill 'nope' 不在 lockfile 中\n\n可选 (quarn): (无已装的 quarn skill)\n"},
+      {"remove: a name not in a lock file no run has locked",
+       [&] { home.write(".agents/.skill-lock.json", kOwnLock); },
+       {"skill", "remove", "pdf", "nope", "--dir", b},
+       "错误: skill 'nope' 不在 lockfile 中\n\n可选 (quarn): pdf\n"},
+      {"remove: an own entry that does not decode",
+       [&] { home.write(".agents/.skill-lock.json", R"({"version":3,"skills":{"pdf":{"sourceType":"quarn"}}})"); },
+       {"skill", "remove", "pdf", "--dir", b},
+       "lockfile 'pdf' entry 反序列化失败："},
+      {"remove: a lock file of a later version",
+       [&] { home.write(".agents/.skill-lock.json", R"({"version":4,"skills":{}})"); },
+       {"skill", "remove", "pdf", "--scope", "user"},
+       "lockfile version=4 不支持"},
+      {"remove: a bad --scope",
+       [&] { home.write(".agents/.skill-lock.json", kOwnLock); },
+       {"skill", "remove", "pdf", "--scope", "x"},
+       "--scope 必须是 'project' 或 'user'"},
+      {"update: a name not in a lock file no run has locked",
+       [&] { home.write(".agents/.skill-lock.json", kOwnLock); },
+       {"skill", "update", "nope", "--dir", b, "--agent", "cursor"},
+       "skill 'nope' 不在 quarn lockfile 中"},
+      {"update: no lock file at all",
+       [] {},
+       {"skill", "update", "--all", "--scope", "user", "--agent", "cursor"},
+       "",
+       0},
+      {"list: no lock file at all", [] {}, {"skill", "list"}, "", 0},
+      {"init: SKILL.md there already",
+       [&] { project_b.write("SKILL.md", "mine"); },
+       {"skill", "init", "pdf", "--dir", b},
+       "SKILL.md 已存在："},
+      {"init: a name with a path separator",
+       [] {},
+       {"skill", "init", "a/b", "--dir", b + "/new"},
+       "skill 名 'a/b' 不合法"},
       {"remove: a lock file that is not JSON",
        [&] { home.write(".agents/.skill-lock.json", "[1,"); },
        {"skill", "remove", "pdf", "--dir", b},
@@ -395,12 +463,12 @@ TEST_F(RefusalProperty, ARefusedSkillOrExtensionCommandChangesNoFile) {
     clear_all();
     c.setup();
     if (::testing::Test::HasFatalFailure()) return;
-    const Tree before = snapshot();
+    const Tree before = everything();
     auto r = run(c.args, {.stdin_text = c.stdin_text});
     skills::set_install_renamer(nullptr);
     EXPECT_EQ(r.exit, c.exit) << r.err;
     EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
-    EXPECT_EQ(change_lines(tree_changes(before, snapshot())), "<none>");
+    EXPECT_EQ(change_lines(tree_changes(before, everything())), "<none>");
   }
   EXPECT_EQ(checks_started, 0);
 }
@@ -429,6 +497,8 @@ std::set<std::string> marked_done(const std::string& out) {
 bool done_may_change(const std::string& change, const std::set<std::string>& done, const Tree& after) {
   const std::string key = change.substr(2);
   if (key == "home/.agents/.skill-lock.json") return true;
+  // Made by the run that first writes the lock file, never removed.
+  if (key == "home/.agents/.skill-lock.json.lock") return change[0] == '+' && !done.empty();
   for (const auto& name : done)
     for (const std::string dir : {"b/.agents/skills/", "b/.claude/skills/"}) {
       const std::string place = dir + name;
@@ -502,12 +572,12 @@ TEST_F(RefusalProperty, ARunThatFailsPartWayLeavesOnlyWhatItReportedDone) {
     clear_all();
     c.setup();
     if (::testing::Test::HasFatalFailure()) return;
-    const Tree before = snapshot();
+    const Tree before = everything();
     const auto entries_before = own_entries();
     auto r = run(c.args);
     EXPECT_EQ(r.exit, 1) << r.err;
     EXPECT_EQ(marked_done(r.out), c.done) << r.out;
-    expect_only_done_changed(before, snapshot(), r, entries_before, own_entries(), c.removes);
+    expect_only_done_changed(before, everything(), r, entries_before, own_entries(), c.removes);
   }
 }
 
@@ -552,13 +622,13 @@ TEST_F(RefusalProperty, OverGeneratedProjectsAnInstallChangesOnlyWhatItReports) 
     place(canonical, c);
     if (a != 5 || c != 0) place(claude, a);
     if (!locks[lock].empty()) home.write(".agents/.skill-lock.json", locks[lock]);
-    const Tree before = snapshot();
+    const Tree before = everything();
     const auto entries_before = lock < 2 ? own_entries() : std::map<std::string, json::Value>{};
     std::vector<std::string> args{"skill", "install",       "o/g/r",   "pdf",
                                   "--dir", project_b.str(), "--agent", "claude-code,cursor"};
     if (force) args.push_back("--force");
     auto r = run(args);
-    const Tree after = snapshot();
+    const Tree after = everything();
     (r.exit != 0 ? refused : installed)++;
     if (c != 0 && c != 6 && !force)
       EXPECT_NE(r.exit, 0) << "a canonical folder not this program's is replaced only with --force\n" << r.out;

@@ -22,8 +22,8 @@
 #include "json/value.h"
 #include "json/writer.h"
 #include "support/hostile_text.h"
-#include "support/scoped_env.h"
 #include "support/own_styles.h"
+#include "support/scoped_env.h"
 #include "support/terminal_screen.h"
 #include "util/io.h"
 #include "util/log.h"
@@ -86,6 +86,27 @@ class TerminalRoads : public HandlerTest {
         if (spelled == 0) check(r.out);
       }
       EXPECT_EQ(outs[0], outs[1]) << "seed " << seed << ": an escape of the server's counted as more than its text";
+    }
+  }
+
+  // The same for a notice on standard error: `check` gets its lines.
+  void each_seed_notice(std::uint64_t seeds, const std::vector<std::string>& args,
+                        const std::function<void(Texts&)>& serve,
+                        const std::function<void(const std::vector<std::string>&)>& check) {
+    ScopedTerminalSize size(100, 40);
+    for (std::uint64_t seed = 1; seed <= seeds; ++seed) {
+      std::string errs[2];
+      for (int spelled = 0; spelled < 2; ++spelled) {
+        Texts t{HostileText(seed), spelled == 1};
+        serve(t);
+        auto r = run(args, {.terminal = true});
+        ASSERT_EQ(r.exit, 0) << "seed " << seed << ": " << r.err;
+        errs[spelled] = r.err;
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": " + util::debug_quote(r.err));
+        EXPECT_EQ(foreign_control(r.err, own_), "");
+        if (spelled == 0) check(lines_of(r.err));
+      }
+      EXPECT_EQ(errs[0], errs[1]) << "seed " << seed << ": an escape of the server's counted as more than its text";
     }
   }
 
@@ -294,32 +315,48 @@ TEST_F(TerminalRoads, RepoViewPage) {
       });
 }
 
-// `release view TAG`: its first lines keep their fixed form, with the fields
-// in their one-line form, and the body follows.
+// `release view TAG`: its first lines keep their fixed form, each field on
+// its line in one-line form (a mark ends each, so the test finds it), and
+// the body follows.
 TEST_F(TerminalRoads, ReleaseViewPage) {
   fake.on("GET", "/g/r/-/releases/tags/v1", [&](const RecordedRequest&) { return Reply{.body = reply}; });
-  std::string tag, name, author;
   each_seed(
       150, {"release", "view", "v1"},
       [&](Texts& t) {
-        tag = t.next(3);
-        name = t.next();
-        author = "a" + t.next(3);
-        reply = body(Value(Object{{"tag_name", Value(tag)},
-                                  {"name", Value(name)},
+        reply = body(Value(Object{{"tag_name", Value("t" + t.next(3) + "¦T")},
+                                  {"name", Value(t.next() + "¦N")},
                                   {"draft", Value(true)},
                                   {"is_latest", Value(t.pick(2) == 0)},
-                                  {"author", Value(Object{{"username", Value(author)}})},
+                                  {"author", Value(Object{{"username", Value("a" + t.next(3) + "¦A")}})},
                                   {"body", Value(t.next(12))}}));
       },
       [&](const std::string& out) {
         const auto lines = lines_of(out);
         ASSERT_GE(lines.size(), 4u);
-        EXPECT_EQ(lines[0], util::terminal_line(tag) + " — " + util::terminal_line(name));
+        EXPECT_NE(lines[0].find("¦T — "), std::string::npos) << lines[0];
+        EXPECT_TRUE(lines[0].starts_with("t") && lines[0].ends_with("¦N")) << lines[0];
         EXPECT_TRUE(lines[1].starts_with("状态: " + tui::paint_yellow("Draft"))) << lines[1];
-        EXPECT_EQ(lines[2], "作者: " + util::terminal_line(author));
+        EXPECT_TRUE(lines[2].starts_with("作者: a") && lines[2].ends_with("¦A")) << lines[2];
         EXPECT_TRUE(lines[3].starts_with("发布时间: ")) << lines[3];
+        for (const std::size_t i : {0, 2}) {
+          EXPECT_EQ(foreign_control(lines[i], {}, ""), "") << "no tab, no line break: " << lines[i];
+          EXPECT_TRUE(util::is_valid_utf8(lines[i])) << lines[i];
+        }
       });
+}
+
+// The one-line form of the fields of `release view`, stated: an escape
+// shown, a line break and a tab one space each.
+TEST_F(TerminalRoads, ReleaseViewFieldsStated) {
+  fake.on("GET", "/g/r/-/releases/tags/v1",
+          Reply{.body = R"({"tag_name": "v1\u001b[2J", "name": "first\nsecond\tthird", "draft": true,)"
+                        R"( "author": {"username": "me\u0007\u009b"}, "body": "b"})"});
+  auto r = run({"release", "view", "v1"}, {.terminal = true});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  const auto lines = lines_of(r.out);
+  ASSERT_GE(lines.size(), 3u) << r.out;
+  EXPECT_TEXT_EQ(lines[0], "v1^[[2J — first second third");
+  EXPECT_TEXT_EQ(lines[2], "作者: me^G<U+009B>");
 }
 
 // `issue status` and `pr status`: each issue or pull request is one row in
@@ -570,21 +607,18 @@ TEST_F(TerminalRoads, ChecksSummaryLine) {
 // `build start`: the notice on standard error keeps one line per field.
 TEST_F(TerminalRoads, BuildStartNoticeLines) {
   fake.on("POST", "/g/r/-/build/start", [&](const RecordedRequest&) { return Reply{.body = reply}; });
-  ScopedTerminalSize size(100, 40);
-  for (std::uint64_t seed = 1; seed <= 60; ++seed) {
-    Texts t{HostileText(seed), false};
-    reply = body(Value(
-        Object{{"success", Value(true)}, {"sn", Value("s" + t.next(3))}, {"buildLogUrl", Value("u" + t.next(3))}}));
-    auto r = run({"--repo", "g/r", "build", "start", "--branch", "main"}, {.terminal = true});
-    ASSERT_EQ(r.exit, 0) << r.err;
-    SCOPED_TRACE("seed " + std::to_string(seed) + ": " + util::debug_quote(r.err));
-    EXPECT_EQ(foreign_control(r.err, own_), "");
-    const auto lines = lines_of(r.err);
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "✓ 构建已触发");
-    EXPECT_TRUE(lines[1].starts_with("  构建号: s")) << lines[1];
-    EXPECT_TRUE(lines[2].starts_with("  日志: u")) << lines[2];
-  }
+  each_seed_notice(
+      60, {"--repo", "g/r", "build", "start", "--branch", "main"},
+      [&](Texts& t) {
+        reply = body(Value(
+            Object{{"success", Value(true)}, {"sn", Value("s" + t.next(3))}, {"buildLogUrl", Value("u" + t.next(3))}}));
+      },
+      [&](const std::vector<std::string>& lines) {
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[0], "✓ 构建已触发");
+        EXPECT_TRUE(lines[1].starts_with("  构建号: s")) << lines[1];
+        EXPECT_TRUE(lines[2].starts_with("  日志: u")) << lines[2];
+      });
 }
 
 // `label create` and `label edit`: the notice names the label the server
@@ -592,23 +626,18 @@ TEST_F(TerminalRoads, BuildStartNoticeLines) {
 TEST_F(TerminalRoads, LabelNoticeLines) {
   fake.on("POST", "/g/r/-/labels", [&](const RecordedRequest&) { return Reply{.body = reply}; });
   fake.on("PATCH", "/g/r/-/labels/bug", [&](const RecordedRequest&) { return Reply{.body = reply}; });
-  ScopedTerminalSize size(100, 40);
-  for (std::uint64_t seed = 1; seed <= 60; ++seed) {
-    Texts t{HostileText(seed), false};
-    reply = body(Value(Object{{"name", Value("n" + t.next(4))}, {"color", Value("ff0000")}}));
-    for (const auto& [args, start] :
-         {std::pair{std::vector<std::string>{"--repo", "g/r", "label", "create", "bug", "--color", "ff0000"},
-                    "✓ 标签 n"},
-          std::pair{std::vector<std::string>{"--repo", "g/r", "label", "edit", "bug", "--color", "00ff00"},
-                    "✓ 标签 n"}}) {
-      auto r = run(args, {.terminal = true});
-      ASSERT_EQ(r.exit, 0) << r.err;
-      SCOPED_TRACE("seed " + std::to_string(seed) + ": " + util::debug_quote(r.err));
-      EXPECT_EQ(foreign_control(r.err, own_), "");
-      const auto lines = lines_of(r.err);
-      ASSERT_EQ(lines.size(), 1u);
-      EXPECT_TRUE(lines[0].starts_with(start)) << lines[0];
-    }
+  for (const auto& args : {std::vector<std::string>{"--repo", "g/r", "label", "create", "bug", "--color", "ff0000"},
+                           std::vector<std::string>{"--repo", "g/r", "label", "edit", "bug", "--color", "00ff00"}}) {
+    SCOPED_TRACE(args[3]);
+    each_seed_notice(
+        60, args,
+        [&](Texts& t) {
+          reply = body(Value(Object{{"name", Value("n" + t.next(4))}, {"color", Value("ff0000")}}));
+        },
+        [&](const std::vector<std::string>& lines) {
+          ASSERT_EQ(lines.size(), 1u);
+          EXPECT_TRUE(lines[0].starts_with("✓ 标签 n")) << lines[0];
+        });
   }
 }
 
@@ -617,81 +646,152 @@ TEST_F(TerminalRoads, LabelNoticeLines) {
 TEST_F(TerminalRoads, BuildRerunNoticeLines) {
   fake.on("GET", "/g/r/-/build/logs", [&](const RecordedRequest&) { return Reply{.body = second_reply}; });
   fake.on("POST", "/g/r/-/build/start", [&](const RecordedRequest&) { return Reply{.body = reply}; });
-  ScopedTerminalSize size(100, 40);
-  for (std::uint64_t seed = 1; seed <= 60; ++seed) {
-    Texts t{HostileText(seed), false};
-    second_reply = body(Value(Object{{"data", Value(Array{Value(Object{{"sn", Value("sn1")},
-                                                                       {"status", Value("success")},
-                                                                       {"sourceRef", Value("b" + t.next(3))},
-                                                                       {"sha", Value("c" + t.next(3))},
-                                                                       {"event", Value("e" + t.next(3))}})})}}));
-    reply = body(Value(
-        Object{{"success", Value(true)}, {"sn", Value("s" + t.next(3))}, {"buildLogUrl", Value("u" + t.next(3))}}));
-    auto r = run({"--repo", "g/r", "build", "rerun", "sn1"}, {.terminal = true});
-    ASSERT_EQ(r.exit, 0) << r.err;
-    SCOPED_TRACE("seed " + std::to_string(seed) + ": " + util::debug_quote(r.err));
-    EXPECT_EQ(foreign_control(r.err, own_), "");
-    const auto lines = lines_of(r.err);
-    const char* starts[] = {"从构建 sn1 提取参数:", "  分支:   b", "  Commit: c", "  原事件: e", "  新事件: "};
-    ASSERT_GE(lines.size(), std::size(starts) + 4);
-    for (std::size_t i = 0; i < std::size(starts); ++i) EXPECT_TRUE(lines[i].starts_with(starts[i])) << lines[i];
-    const auto done = std::find(lines.begin(), lines.end(), "✓ 构建已重新触发");
-    ASSERT_TRUE(done != lines.end() && lines.end() - done >= 3);
-    EXPECT_TRUE(done[1].starts_with("  新构建号: s")) << done[1];
-    EXPECT_TRUE(done[2].starts_with("  日志:     u")) << done[2];
-  }
+  each_seed_notice(
+      60, {"--repo", "g/r", "build", "rerun", "sn1"},
+      [&](Texts& t) {
+        second_reply = body(Value(Object{{"data", Value(Array{Value(Object{{"sn", Value("sn1")},
+                                                                           {"status", Value("success")},
+                                                                           {"sourceRef", Value("b" + t.next(3))},
+                                                                           {"sha", Value("c" + t.next(3))},
+                                                                           {"event", Value("e" + t.next(3))}})})}}));
+        reply = body(Value(
+            Object{{"success", Value(true)}, {"sn", Value("s" + t.next(3))}, {"buildLogUrl", Value("u" + t.next(3))}}));
+      },
+      [&](const std::vector<std::string>& lines) {
+        const char* starts[] = {"从构建 sn1 提取参数:", "  分支:   b", "  Commit: c", "  原事件: e", "  新事件: "};
+        ASSERT_GE(lines.size(), std::size(starts) + 4);
+        for (std::size_t i = 0; i < std::size(starts); ++i) EXPECT_TRUE(lines[i].starts_with(starts[i])) << lines[i];
+        const auto done = std::find(lines.begin(), lines.end(), "✓ 构建已重新触发");
+        ASSERT_TRUE(done != lines.end() && lines.end() - done >= 3);
+        EXPECT_TRUE(done[1].starts_with("  新构建号: s")) << done[1];
+        EXPECT_TRUE(done[2].starts_with("  日志:     u")) << done[2];
+      });
+}
+
+// Code points, the unit the rows of `skill list` are padded in.
+std::size_t code_points(std::string_view s) {
+  return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
 // `skill list` over a lock file another tool may have written: each entry is
-// one row in the fixed format, its fields in their one-line form.
+// one row in the fixed format, its fields in their one-line form. A mark
+// ends each field, so the test finds each in the row and measures its padding.
 TEST_F(TerminalRoads, SkillListRows) {
   const auto lock = home.path() / ".agents" / ".skill-lock.json";
   std::filesystem::create_directories(lock.parent_path());
-  std::vector<std::string> rows;
-  auto pad = [](std::string s, std::size_t width) {
-    const std::size_t n = util::char_count(s);
-    if (n < width) s.append(width - n, ' ');
-    return s;
-  };
+  std::size_t count = 0;
   auto serve = [&](Texts& t) {
     Object skills;
-    rows.clear();
-    for (std::size_t i = 0, n = 1 + t.pick(5); i < n; ++i) {
+    count = 1 + t.pick(5);
+    for (std::size_t i = 0; i < count; ++i) {
       // A name must be usable as a folder name (others are skipped, as they should be).
-      std::string name = "sk" + std::to_string(i) + "-" + t.next(3);
+      std::string name = "sk" + std::to_string(i) + "-" + t.next(3) + "¦N";
       std::erase_if(name, [](char c) { return c == '/' || c == '\\' || c == '\0'; });
-      const std::string source = t.next(), ref = t.next(3);
       Array agents;
-      std::string agents_text;
-      for (std::size_t k = 0, m = t.pick(3); k < m; ++k) {
-        std::string a = t.next(2);
-        agents_text += (k ? "," : "") + a;
-        agents.push_back(Value(a));
-      }
+      for (std::size_t k = 0, m = t.pick(3); k < m; ++k) agents.push_back(Value(t.next(2)));
+      agents.push_back(Value("¦A"));
       skills.push_back(name, Value(Object{{"sourceType", Value("quarn")},
-                                          {"source", Value(source)},
-                                          {"ref", Value(ref)},
+                                          {"source", Value(t.next() + "¦S")},
+                                          {"ref", Value(t.next(3) + "¦R")},
                                           {"installedAgents", Value(std::move(agents))}}));
-      std::string shown_source = util::terminal_line(source);
-      if (shown_source.size() > 30) {
-        std::size_t start = shown_source.size() - 29;
-        while (start < shown_source.size() && (static_cast<unsigned char>(shown_source[start]) & 0xC0) == 0x80) ++start;
-        shown_source = "…" + shown_source.substr(start);
-      }
-      rows.push_back(pad(util::terminal_line(name), 24) + " " + pad("quarn:" + shown_source, 32) + " " +
-                     pad(util::terminal_line(ref), 10) + " " + util::terminal_line(agents_text));
     }
     std::ofstream(lock) << body(Value(Object{{"version", Value(3)}, {"skills", Value(std::move(skills))}}));
   };
+  // Takes the field that ends with `mark` off the front of `rest`, with its
+  // padding to `width` code points and the space after it.
+  auto field = [](std::string_view& rest, std::string_view mark, std::size_t width) {
+    const auto end = rest.find(mark);
+    if (end == std::string_view::npos) {
+      ADD_FAILURE() << "no " << mark << " in " << util::debug_quote(rest);
+      return std::string();
+    }
+    std::string f(rest.substr(0, end + mark.size()));
+    rest.remove_prefix(f.size());
+    const std::string gap(std::max(width, code_points(f)) - code_points(f) + 1, ' ');
+    EXPECT_TRUE(rest.starts_with(gap)) << util::debug_quote(f) << " padded to " << width << ": "
+                                       << util::debug_quote(rest);
+    rest.remove_prefix(std::min(gap.size(), rest.size()));
+    return f;
+  };
   each_seed(150, {"skill", "list"}, serve, [&](const std::string& out) {
     const auto lines = lines_of(out);
-    ASSERT_EQ(lines.size(), rows.size() + 6);
-    EXPECT_EQ(lines[0], std::to_string(rows.size()) + " quarn skill(s) installed:");
-    std::vector<std::string> got(lines.begin() + 4, lines.end() - 2), want = rows;
-    std::sort(got.begin(), got.end());
-    std::sort(want.begin(), want.end());
-    EXPECT_EQ(got, want);
+    ASSERT_EQ(lines.size(), count + 6);
+    EXPECT_EQ(lines[0], std::to_string(count) + " quarn skill(s) installed:");
+    EXPECT_EQ(lines[2], "SKILL" + std::string(19, ' ') + " SOURCE" + std::string(26, ' ') + " REF" +
+                            std::string(7, ' ') + " AGENTS");
+    // In name order: sk0-…, sk1-…
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::string& row = lines[4 + i];
+      SCOPED_TRACE(util::debug_quote(row));
+      EXPECT_TRUE(util::is_valid_utf8(row));
+      EXPECT_EQ(foreign_control(row, {}, ""), "") << "no tab, no line break";
+      std::string_view rest = row;
+      EXPECT_TRUE(field(rest, "¦N", 24).starts_with("sk" + std::to_string(i) + "-"));
+      const std::string source = field(rest, "¦S", 32);
+      ASSERT_TRUE(source.starts_with("quarn:")) << source;
+      // Longer than 30 bytes as shown: "…" and at most the last 29 bytes,
+      // cut no further on than the next character boundary.
+      const std::string_view shown = std::string_view(source).substr(6);
+      if (shown.size() > 30) {
+        EXPECT_TRUE(shown.starts_with("…")) << shown;
+        EXPECT_LE(shown.size(), 3u + 29) << shown;
+        EXPECT_GE(shown.size(), 3u + 29 - 3) << shown;
+      }
+      field(rest, "¦R", 10);
+      EXPECT_TRUE(rest.ends_with("¦A")) << rest;
+    }
   });
+}
+
+// The rows of `skill list`, stated: names padded to 24 code points, the
+// source column to 32, the ref to 10; a source longer than 30 bytes as shown
+// cut to "…" and its last 29 bytes, moved to the next character boundary.
+TEST_F(TerminalRoads, SkillListRowsStated) {
+  struct Case {
+    const char* what;
+    std::string entry;  // the lock file's value of "sk", without its sourceType
+    std::string row;
+  };
+  const std::string name = "sk" + std::string(22, ' ') + " ";
+  const std::vector<Case> cases = {
+      {"short fields", R"({"source": "o/g/r", "ref": "v1", "installedAgents": ["claude-code", "cursor"]})",
+       name + "quarn:o/g/r" + std::string(21, ' ') + " v1" + std::string(8, ' ') + " claude-code,cursor"},
+      {"a source of 30 bytes stays whole",
+       R"({"source": "abcdefghij/abcdefghij/abcdefgh", "ref": "main", "installedAgents": []})",
+       name + "quarn:abcdefghij/abcdefghij/abcdefgh main" + std::string(6, ' ') + " "},
+      {"a source of 31 bytes",
+       R"({"source": "abcdefghij/abcdefghij/abcdefghi", "ref": "main", "installedAgents": ["a"]})",
+       name + "quarn:…cdefghij/abcdefghij/abcdefghi main" + std::string(6, ' ') + " a"},
+      {"a source of 40 bytes",
+       R"({"source": "owner-abcd/group-abcd/repo-abcdefghijklm", "ref": "v1", "installedAgents": ["a"]})",
+       name + "quarn:…group-abcd/repo-abcdefghijklm v1" + std::string(8, ' ') + " a"},
+      {"a cut inside a character moves to the next one",
+       R"({"source": "o/名名名名名名名名名名", "ref": "v1", "installedAgents": ["a"]})",
+       name + "quarn:…名名名名名名名名名" + std::string(16, ' ') + " v1" + std::string(8, ' ') + " a"},
+      {"an escape counts as shown",
+       R"({"source": "\u001b\u001b\u001b\u001b\u001b\u001b\u001b\u001b\u001b\u001b\u001b\u001b\u001b\u001b\u001b)"
+       R"(\u001b", "ref": "v1", "installedAgents": ["a"]})",
+       name + "quarn:…[^[^[^[^[^[^[^[^[^[^[^[^[^[^[" + " v1" + std::string(8, ' ') + " a"},
+      {"line breaks and tabs are spaces", R"({"source": "o/g\nr", "ref": "ma\tin", "installedAgents": ["a\nb", "c"]})",
+       name + "quarn:o/g r" + std::string(21, ' ') + " ma in" + std::string(5, ' ') + " a b,c"},
+      {"fields that are not strings", R"({"source": 1, "installedAgents": [1, "a", null, "", "b"]})",
+       name + "quarn:?" + std::string(25, ' ') + " ?" + std::string(9, ' ') + " a,,b"},
+      {"agents that are no list", R"({"source": "s", "ref": "r", "installedAgents": "a"})",
+       name + "quarn:s" + std::string(25, ' ') + " r" + std::string(9, ' ') + " ?"},
+      {"wide characters count one each", R"({"source": "名字", "ref": "版本", "installedAgents": ["a"]})",
+       name + "quarn:名字" + std::string(24, ' ') + " 版本" + std::string(8, ' ') + " a"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string entry = c.entry;
+    entry.insert(1, R"("sourceType": "quarn", )");
+    home.write(".agents/.skill-lock.json", R"({"version": 3, "skills": {"sk": )" + entry + "}}");
+    auto r = run({"skill", "list"}, {.terminal = true});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    const auto lines = lines_of(r.out);
+    ASSERT_EQ(lines.size(), 7u) << r.out;
+    EXPECT_TEXT_EQ(lines[4], c.row);
+  }
 }
 
 // The lock file is shared with other tools: on a terminal an entry's source
