@@ -31,7 +31,6 @@ double run(const std::vector<std::string>& argv, const std::string& cwd, const s
   return r.ms;
 }
 
-
 // CPU seconds (user and system) of the children waited for so far.
 double children_cpu_s() {
   rusage ru{};
@@ -104,7 +103,6 @@ bool many_skills(const std::string& bin) {
   std::filesystem::remove_all(box.home);
   return linear;
 }
-
 
 // The 200-file skill against the slow server; false when the goal is missed.
 bool one_skill(const std::string& bin) {

@@ -22,7 +22,6 @@ using quarn::test::TransferConn;
 using quarn::test::TransferRequest;
 using quarn::test::TransferServer;
 
-
 // Standard Base64 of `n` bytes of "q" (n a multiple of 3).
 std::string b64_of_q(std::size_t n) {
   std::string s;

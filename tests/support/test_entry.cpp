@@ -38,8 +38,7 @@ void change_steps_from_env() {
   const char* log = std::getenv("QUARN_TEST_STEP_LOG");
   const char* stop = std::getenv("QUARN_TEST_STOP_AT");
   if (!(log && *log) && !(stop && *stop)) return;
-  quarn::cli::extension::set_change_step_hook([log = std::string(log ? log : ""),
-                                               stop = std::string(stop ? stop : ""),
+  quarn::cli::extension::set_change_step_hook([log = std::string(log ? log : ""), stop = std::string(stop ? stop : ""),
                                                seen = std::map<std::string, int>()](std::string_view step) mutable {
     std::string at = std::string(step) + "#" + std::to_string(++seen[std::string(step)]);
     if (!log.empty()) std::ofstream(log, std::ios::app) << at << "\n";

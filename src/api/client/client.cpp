@@ -4,8 +4,8 @@
 #include <mutex>
 #include <thread>
 
-#include "util/log.h"
 #include "json/record_codec.h"
+#include "util/log.h"
 
 namespace quarn::api {
 

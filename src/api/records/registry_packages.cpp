@@ -85,6 +85,13 @@ std::string fmt_last_pusher_debug(const LastPusher& p) {
 
 namespace quarn::api {
 
-QUARN_RECORD_CODEC(LastPusher, Package, ContainerImageLayer, ContainerImage, ContainerAnnotation, DockerModelConfig, DockerModelDescriptor, ContainerTag, DockerModelTag, Maintainer, ChartDependency, Metadata, ChartTag, CommonRegistryTag, ArtifactoryDtoTag, ContainerPackageDetail, DockerModelPackageDetail, ChartPackageDetail, CommonRegistryPackageDetail, PackageDetail, ContainerTagDetail, DockerModelTagDetail, ChartTagDetail, DtoDependency, File, ConanPackage, MetaData, PyPIMetaData, ConanMetaData, ConanRegistryTagDetail, PyPIRegistryTagDetail, CommonRegistryTagDetail, TagDetail, HelmProvenance, DockerModelProvenance, CommonRegistryProvenance, ContainerProvenance, ConanProvenanceSource, PypiProvenanceSource, ConanProvenance, PypiProvenance, Provenance)
+QUARN_RECORD_CODEC(LastPusher, Package, ContainerImageLayer, ContainerImage, ContainerAnnotation, DockerModelConfig,
+                   DockerModelDescriptor, ContainerTag, DockerModelTag, Maintainer, ChartDependency, Metadata, ChartTag,
+                   CommonRegistryTag, ArtifactoryDtoTag, ContainerPackageDetail, DockerModelPackageDetail,
+                   ChartPackageDetail, CommonRegistryPackageDetail, PackageDetail, ContainerTagDetail,
+                   DockerModelTagDetail, ChartTagDetail, DtoDependency, File, ConanPackage, MetaData, PyPIMetaData,
+                   ConanMetaData, ConanRegistryTagDetail, PyPIRegistryTagDetail, CommonRegistryTagDetail, TagDetail,
+                   HelmProvenance, DockerModelProvenance, CommonRegistryProvenance, ContainerProvenance,
+                   ConanProvenanceSource, PypiProvenanceSource, ConanProvenance, PypiProvenance, Provenance)
 
 }  // namespace quarn::api

@@ -62,7 +62,7 @@ struct Arg {
   std::string help;
   std::string long_help;
   bool required = false;
-  bool global = false;    // accepted at any depth below, shown in every help below
+  bool global = false;  // accepted at any depth below, shown in every help below
   // A local option that takes a global one's name or short form, and so hides
   // it in this command, on purpose (the tree check refuses it otherwise).
   bool shadows_global = false;

@@ -32,9 +32,11 @@ TEST(OperationBodies, CompactJsonInDeclarationOrder) {
   EXPECT_EQ(encode_body(UpdateCommentBody{.body = "c"}), R"({"body":"c"})");
   EXPECT_EQ(encode_body(UpdateReleaseBody{.draft = false}), R"({"draft":false})");
   EXPECT_EQ(encode_body(StartBuildBody{}), "{}");
-  EXPECT_EQ(encode_body(StartBuildBody{.event = "api_trigger", .sha = "abc"}), R"({"event":"api_trigger","sha":"abc"})");
-  EXPECT_EQ(encode_body(StartBuildBody{.env = std::map<std::string, std::string>{}, .npc = StartBuildNpc{.workMode = false}}),
-            R"({"env":{},"npc":{"workMode":false}})");
+  EXPECT_EQ(encode_body(StartBuildBody{.event = "api_trigger", .sha = "abc"}),
+            R"({"event":"api_trigger","sha":"abc"})");
+  EXPECT_EQ(
+      encode_body(StartBuildBody{.env = std::map<std::string, std::string>{}, .npc = StartBuildNpc{.workMode = false}}),
+      R"({"env":{},"npc":{"workMode":false}})");
   EXPECT_EQ(encode_body(StartBuildBody{.npc = StartBuildNpc{}}), R"({"npc":{}})");
   EXPECT_EQ(encode_body(DeleteWorkspaceBody{.pipelineId = "p", .sn = "s"}), R"({"pipelineId":"p","sn":"s"})");
   EXPECT_EQ(encode_body(TransferBody{.source = "a", .target = "b"}), R"({"source":"a","target":"b"})");

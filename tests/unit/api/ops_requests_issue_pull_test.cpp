@@ -17,10 +17,10 @@
 namespace quarn::api {
 namespace {
 
-using testing::client_for;
-using testing::expect_api_error;
 using test::FakePlatform;
 using test::Reply;
+using testing::client_for;
+using testing::expect_api_error;
 
 TEST(OperationRequests, LabelPullAndIssueRowsSentAsDeclared) {
   FakePlatform fake;

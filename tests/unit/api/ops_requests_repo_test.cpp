@@ -22,10 +22,10 @@
 namespace quarn::api {
 namespace {
 
-using testing::client_for;
-using testing::expect_api_error;
 using test::FakePlatform;
 using test::Reply;
+using testing::client_for;
+using testing::expect_api_error;
 
 // Sends through the fake platform: method, path, query and body as declared.
 TEST(OperationRequests, SentAsDeclared) {
@@ -55,7 +55,8 @@ TEST(OperationRequests, SentAsDeclared) {
   get_repo(c, "g/r");
   list_releases(c, "g/r", PageQuery{.page = 1, .page_size = 10});
   EXPECT_EQ(get_release_by_tag(c, "g/r", "v1/rc").tag_name, "v1/rc");
-  BuildResult br = start_build(c, "g/r", StartBuildBody{.branch = "main", .env = std::map<std::string, std::string>{{"A", "1"}}});
+  BuildResult br =
+      start_build(c, "g/r", StartBuildBody{.branch = "main", .env = std::map<std::string, std::string>{{"A", "1"}}});
   EXPECT_EQ(br.success, false);  // a refusal inside a success answer is a result
   list_build_logs(c, "g/r", ListBuildLogsQuery{.status = "success"});
   get_build_status(c, "g/r", "cnb-9");
@@ -95,10 +96,8 @@ TEST(OperationRequests, SentAsDeclared) {
     EXPECT_EQ(reqs[i].method, want[i].method) << i;
     EXPECT_EQ(reqs[i].target, want[i].target) << i;
     EXPECT_EQ(reqs[i].body, want[i].body) << i;
-    if (want[i].body.empty())
-      EXPECT_FALSE(reqs[i].header("Content-Type").has_value()) << i;
-    else
-      EXPECT_EQ(reqs[i].header("Content-Type"), "application/json") << i;
+    if (want[i].body.empty()) EXPECT_FALSE(reqs[i].header("Content-Type").has_value()) << i;
+    else EXPECT_EQ(reqs[i].header("Content-Type"), "application/json") << i;
   }
 }
 

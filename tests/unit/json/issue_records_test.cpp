@@ -22,8 +22,8 @@ TEST(AttachmentUploadRecords, RequestBodyAndGrant) {
   body.content_type = "image/png";
   EXPECT_EQ(encode_compact(body), R"({"content_type":"image/png","name":"a \"b\".png","size":0})");
 
-  IssueAssetUploadURL g = decode<IssueAssetUploadURL>(
-      R"({"upload_url":"https://u","asset_link":"/-/a/1","extra":[1],"path":null})");
+  IssueAssetUploadURL g =
+      decode<IssueAssetUploadURL>(R"({"upload_url":"https://u","asset_link":"/-/a/1","extra":[1],"path":null})");
   EXPECT_EQ(*g.upload_url, "https://u");
   EXPECT_EQ(*g.asset_link, "/-/a/1");
   EXPECT_FALSE(g.path.has_value());

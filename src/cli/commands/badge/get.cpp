@@ -12,8 +12,8 @@
 #include "cli/commands/record_fields.h"
 #include "cli/kit/def_helpers.h"
 #include "cli/kit/kit.h"
-#include "cli/kit/value_enums.h"
 #include "cli/kit/transfer.h"
+#include "cli/kit/value_enums.h"
 
 namespace quarn::cli::badge {
 namespace {

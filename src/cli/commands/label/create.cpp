@@ -56,7 +56,9 @@ void run(Context& ctx, const CreateArgs& a) {
     return;
   }
   if (ctx.json()) core::print_json(ctx, made);
-  else ctx.err().print(fmt::format("✓ 标签 {} 已创建（color: {}）\n", ctx.err().shown_line(made.name.value_or("")), color));
+  else
+    ctx.err().print(
+        fmt::format("✓ 标签 {} 已创建（color: {}）\n", ctx.err().shown_line(made.name.value_or("")), color));
 }
 
 }  // namespace

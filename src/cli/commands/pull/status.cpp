@@ -42,8 +42,7 @@ void run(Context& ctx, const NoArgs&) {
         std::string b = ctx.git().current_branch();
         if (!b.empty()) return b;
       }
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     return std::nullopt;
   }();
   const api::PullRequest* current = nullptr;

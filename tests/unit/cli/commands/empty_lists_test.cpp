@@ -16,8 +16,8 @@ struct Case {
   std::vector<std::string> args;
   std::string path;  // the GET that answers
   std::string body;
-  std::string note;  // standard error in table mode
-  std::string json;  // standard output with --json
+  std::string note;           // standard error in table mode
+  std::string json;           // standard output with --json
   bool note_in_json = false;  // the note comes before the JSON check
 };
 

@@ -223,8 +223,9 @@ TEST_F(ExtGroup, InstalledListKeepsEachManifestFieldOnItsLine) {
              "binary_path = \"quarn-a\"\n");
   auto tty = run({"ext", "list"}, {.terminal = true});
   ASSERT_EQ(tty.exit, 0) << tty.err;
-  EXPECT_NE(tty.out.find("  quarn-a\n    版本: v1^[[8m x\n    仓库: o/a     位置: forged\n    类型: binary\n    位置: "),
-            std::string::npos)
+  EXPECT_NE(
+      tty.out.find("  quarn-a\n    版本: v1^[[8m x\n    仓库: o/a     位置: forged\n    类型: binary\n    位置: "),
+      std::string::npos)
       << tty.out;
   auto pipe = run({"ext", "list"});
   EXPECT_NE(pipe.out.find("    版本: v1\x1b[8m\tx\n    仓库: o/a\n    位置: forged\n"), std::string::npos) << pipe.out;
@@ -234,7 +235,8 @@ TEST_F(ExtGroup, InstalledListKeepsEachManifestFieldOnItsLine) {
 // line, so a tag cannot add lines of its own below the notice.
 TEST_F(ExtGroup, QueuedNoticeStaysOneLine) {
   set("CI", "");
-  home.write("ext/state.toml", "[updates]\npending_notices = [\"💡 quarn-a 有新版本可用（v1 → v2\\nFAKE\\u001b[2J）\"]\n");
+  home.write("ext/state.toml",
+             "[updates]\npending_notices = [\"💡 quarn-a 有新版本可用（v1 → v2\\nFAKE\\u001b[2J）\"]\n");
   auto tty = run({"ext", "list"}, {.terminal = true});
   ASSERT_EQ(tty.exit, 0) << tty.err;
   EXPECT_EQ(tty.err, "💡 quarn-a 有新版本可用（v1 → v2 FAKE^[[2J）\n（设 QUARN_NO_EXTENSION_NOTICE=1 禁用此提示）\n");

@@ -251,9 +251,10 @@ TEST_F(Issue, ListClosedAfterEndsAtAPageSeenBefore) {
     return s + "]";
   };
   fake.on("GET", "/g/r/-/issues", FakePlatform::Handler([&](const RecordedRequest& q) {
-    const bool odd = q.query.find("page=1&") != std::string::npos || q.query.find("page=3&") != std::string::npos;
-    return Reply{.body = old_page(odd ? 1 : 101)};
-  }));
+            const bool odd =
+                q.query.find("page=1&") != std::string::npos || q.query.find("page=3&") != std::string::npos;
+            return Reply{.body = old_page(odd ? 1 : 101)};
+          }));
   auto r = in_repo({"issue", "list", "--closed-after", "2024-03-01", "-L", "5", "--json"});
   EXPECT_EQ(r.exit, 0) << r.err;
   EXPECT_EQ(fake.request_count(), 3u);
@@ -484,10 +485,9 @@ TEST_F(Issue, CommentEditLastPicksTheNewestOfTheUsersComments) {
 // Both comment views print the same lines; only the issue's puts an empty
 // line before the status checks.
 TEST_F(Issue, CommentViewOfAnIssueAndOfAPullRequest) {
-  const std::string comment =
-      R"({"author":{"username":"me","nickname":"Me"},"created_at":"c","body":"hi",)"
-      R"("statuses":{"ci":[{"key":{"k":"v"},"statuses":[{"state":"queued","context":"build",)"
-      R"("description":"slow","target_url":"http://ci","tasks":{"b":"2","a":"1"}}]}]}})";
+  const std::string comment = R"({"author":{"username":"me","nickname":"Me"},"created_at":"c","body":"hi",)"
+                              R"("statuses":{"ci":[{"key":{"k":"v"},"statuses":[{"state":"queued","context":"build",)"
+                              R"("description":"slow","target_url":"http://ci","tasks":{"b":"2","a":"1"}}]}]}})";
   fake.on("GET", "/g/r/-/issues/7/comments/9", Reply{.body = comment});
   fake.on("GET", "/g/r/-/pulls/5/comments/9", Reply{.body = comment});
   const std::string head = "作者: Me (me)\n创建时间: c\n更新时间: -\n\nhi\n";

@@ -31,12 +31,14 @@ class Release : public TransferTest {
   // The grant's answer serves every name, and each name's call sets it up
   // anew; each name's own routes hold the check that it was used.
   void grant(const std::string& name, std::vector<Reply> verify = {Reply{.body = "{}"}}) {
-    fake.on("POST", "/g/r/-/releases/9/asset-upload-url", [this](const RecordedRequest& r) {
-      auto n = r.body.substr(r.body.find("\"asset_name\":\"") + 14);
-      n = n.substr(0, n.find('"'));
-      return Reply{.body = R"({"upload_url":")" + other_origin() + "/up/" + n + R"(?sig=S3CRET","verify_url":")" +
-                           other_origin() + "/verify/" + n + R"("})"};
-    }).optional();
+    fake.on("POST", "/g/r/-/releases/9/asset-upload-url",
+            [this](const RecordedRequest& r) {
+              auto n = r.body.substr(r.body.find("\"asset_name\":\"") + 14);
+              n = n.substr(0, n.find('"'));
+              return Reply{.body = R"({"upload_url":")" + other_origin() + "/up/" + n +
+                                   R"(?sig=S3CRET","verify_url":")" + other_origin() + "/verify/" + n + R"("})"};
+            })
+        .optional();
     fake.on("PUT", "/up/" + name, Reply{.status = 200, .body = ""});
     fake.on("POST", "/verify/" + name, std::move(verify));
   }
@@ -343,7 +345,9 @@ TEST_F(Release, ClobberOnAPlatformThatRefusesTheNameSaysTheOldAssetIsGone) {
 
 TEST_F(Release, BarsOnATerminalShowServerTextSafely) {
   release_v1();
-  grant("a.bin", {Reply{.status = 500, .body = "\x1b]0;owned\x07" "bad"}});
+  grant("a.bin", {Reply{.status = 500,
+                        .body = "\x1b]0;owned\x07"
+                                "bad"}});
   file("a.bin", "data");
   auto r = run({"release", "upload", "-t", "v1", "a.bin"}, {.terminal = true});
   EXPECT_EQ(r.exit, 1);

@@ -22,8 +22,7 @@ TEST_F(RepoSettings, GetPrintsAMarkPerSetting) {
     const char* out;
   };
   const Case cases[] = {
-      {"pipeline",
-       R"({"auto_trigger_by_npc":true,"forked_repo_auto_trigger":false,"cron_auto_trigger":true})",
+      {"pipeline", R"({"auto_trigger_by_npc":true,"forked_repo_auto_trigger":false,"cron_auto_trigger":true})",
        "流水线构建设置:\n"
        "  自动触发构建:           ✗\n"
        "  NPC 自动触发构建:       ✓\n"

@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "../handler_harness.h"
-#include "json/value.h"
-#include "json/writer.h"
-#include "support/fake_opener.h"
-#include "support/scoped_env.h"
 #include "api/records/ai_requests.h"
 #include "api/records/builds.h"
 #include "cli/commands/workspace/common.h"
 #include "json/record.h"
+#include "json/value.h"
+#include "json/writer.h"
+#include "support/fake_opener.h"
+#include "support/scoped_env.h"
 #include "util/text.h"
 
 namespace quarn::test {

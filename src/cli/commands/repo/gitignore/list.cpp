@@ -26,7 +26,8 @@ Command list_command() {
   return Cmd<ListArgs>("list", run)
       .about_("列出所有可用的 gitignore 模板")
       .hidden_alias("ls")
-      .arg(&ListArgs::repo, opt("repo", "REPO", "覆盖默认的模板仓库（默认从 `templates.gitignore_repo` 读取）").shadows_global_())
+      .arg(&ListArgs::repo,
+           opt("repo", "REPO", "覆盖默认的模板仓库（默认从 `templates.gitignore_repo` 读取）").shadows_global_())
       .arg(&ListArgs::git_ref, template_ref_opt());
 }
 

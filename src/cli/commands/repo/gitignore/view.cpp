@@ -29,7 +29,8 @@ Command view_command() {
       .about_("查看指定 gitignore 模板的内容")
       .arg(&ViewArgs::name, pos("name", "NAME", "模板名（如 Node / Rust / Python；不带 .gitignore 后缀）").required_())
       .arg(&ViewArgs::web, flag("web", "在浏览器中打开 gitignore 模板文件页面").short_('w'))
-      .arg(&ViewArgs::repo, opt("repo", "REPO", "覆盖默认的模板仓库（默认从 `templates.gitignore_repo` 读取）").shadows_global_())
+      .arg(&ViewArgs::repo,
+           opt("repo", "REPO", "覆盖默认的模板仓库（默认从 `templates.gitignore_repo` 读取）").shadows_global_())
       .arg(&ViewArgs::git_ref, template_ref_opt());
 }
 

@@ -28,7 +28,8 @@ Command list_command() {
       .about_("列出所有可用的 license 模板")
       .hidden_alias("ls")
       .arg(&ListArgs::featured, flag("featured", "只列出 featured 的 license（如 MIT / Apache-2.0 / GPL-3.0）"))
-      .arg(&ListArgs::repo, opt("repo", "REPO", "覆盖默认的模板仓库（默认从 `templates.license_repo` 读取）").shadows_global_())
+      .arg(&ListArgs::repo,
+           opt("repo", "REPO", "覆盖默认的模板仓库（默认从 `templates.license_repo` 读取）").shadows_global_())
       .arg(&ListArgs::git_ref, template_ref_opt());
 }
 

@@ -30,7 +30,8 @@ Command view_command() {
       .arg(&ViewArgs::name,
            pos("name", "NAME", "模板名（SPDX ID，如 MIT / Apache-2.0 / GPL-3.0；不带 .txt 后缀）").required_())
       .arg(&ViewArgs::web, flag("web", "在浏览器中打开 license 模板文件页面").short_('w'))
-      .arg(&ViewArgs::repo, opt("repo", "REPO", "覆盖默认的模板仓库（默认从 `templates.license_repo` 读取）").shadows_global_())
+      .arg(&ViewArgs::repo,
+           opt("repo", "REPO", "覆盖默认的模板仓库（默认从 `templates.license_repo` 读取）").shadows_global_())
       .arg(&ViewArgs::git_ref, template_ref_opt());
 }
 
