@@ -5,19 +5,18 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <random>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "support/concurrency.h"
 #include "support/terminal_screen.h"
 #include "transfer_fixture.h"
 
@@ -306,25 +305,30 @@ TEST_F(Download, TheWalkHoldsBoundedContent) {
   EXPECT_EQ(count("/g/r/-/git/contents/r3"), 2u);
 }
 
+// Three requests at once, never more: the first three meet inside the server
+// (a serial walk never lets the second arrive, and the meeting's deadline
+// fails the test), and no fourth is in flight beside them.
 TEST_F(Download, TheWalkSendsAtMostConcurrencyRequestsAtOnce) {
   std::vector<std::string> entries;
-  std::atomic<int> now{0}, most{0};
+  InFlight in;
+  Meeting first_three(3);
+  std::atomic<int> arrivals{0};
+  std::atomic<bool> met{true};
   for (int i = 0; i < 12; ++i) {
     std::string p = "d/f" + std::to_string(i);
     entries.push_back(p);
     fake.on("GET", "/g/r/-/git/contents/" + p, [&, p](const RecordedRequest&) {
-      int v = ++now;
-      int m = most.load();
-      while (v > m && !most.compare_exchange_weak(m, v)) {}
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      --now;
+      in.enter();
+      if (++arrivals <= 3 && !first_three.arrive()) met = false;
+      in.leave();
       return Reply{.body = R"({"type":"blob","path":")" + p + R"(","content":""})"};
     });
   }
   tree("d", entries);
   auto r = run({"download", "--files", "d", "-c", "3"});
   EXPECT_EQ(r.exit, 0) << r.err;
-  EXPECT_LE(most.load(), 3);
+  EXPECT_TRUE(met) << "the first three requests never ran at once";
+  EXPECT_EQ(in.peak.load(), 3);
   EXPECT_EQ(names_in("d").size(), 12u);
 }
 
