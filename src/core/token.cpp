@@ -53,7 +53,11 @@ std::expected<T, KeyringError> with_timeout(Op op) {
       try {
         promise->set_value(op());
       } catch (...) {
-        // Leaving without an answer breaks the promise: reported below.
+        // The caller holds the promise too, so leaving without an answer
+        // would keep it waiting out the whole limit: the failure is the answer.
+        try {
+          promise->set_exception(std::current_exception());
+        } catch (const std::future_error&) {}
       }
     }).detach();
   } catch (const std::exception& e) {
@@ -66,7 +70,9 @@ std::expected<T, KeyringError> with_timeout(Op op) {
     if (!r) return std::unexpected(from_store(r.error()));
     if constexpr (std::is_void_v<T>) return {};
     else return std::move(*r);
-  } catch (const std::future_error&) {
+  } catch (const std::exception& e) {
+    return std::unexpected(KeyringError{KeyringError::Kind::Other, Error::wrap("", e).chain().substr(2)});
+  } catch (...) {
     return std::unexpected(KeyringError{KeyringError::Kind::Other, "keyring 调用异常中断"});
   }
 }

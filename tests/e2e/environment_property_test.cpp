@@ -33,6 +33,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <set>
@@ -46,6 +47,7 @@
 #include "cli/extension/source.h"
 #include "e2e/cmd_fixture.h"
 #include "support/concurrency.h"
+#include "support/transfer_server.h"
 #include "util/process.h"
 
 namespace quarn::test {
@@ -365,6 +367,59 @@ TEST_F(EnvExtensionKills, AKillAtASeededStepLeavesTheExtensionWholeAndTheNextRun
         EXPECT_EQ(strays("quarn-tool"), std::vector<std::string>{});
       }
     }
+  }
+}
+
+// ---- two changes of one extension at once ---------------------------------
+
+TEST_F(EnvExtensionKills, TwoChangesOfOneExtensionAtOnceEachEndClearlyAndLeaveItWhole) {
+  const std::string v1 = "#!/bin/sh\necho v1\n", v2 = "#!/bin/sh\necho v2\n";
+  const std::string asset = cli::extension::platform_asset_name("quarn-tool");
+  fake.on("GET", "/o/quarn-tool/-/releases/latest",
+          {.body = "{\"tag_name\":\"v2.0.0\",\"assets\":[{\"name\":\"" + asset + "\",\"browser_download_url\":\"" +
+                   fake.base_url() + "/dl/tool/v2\"}]}"})
+      .optional();
+  fake.on("GET", "/dl/tool/v2", {.body = v2, .content_type = "application/octet-stream"}).optional();
+  plant_hazards(root());
+  const std::vector<std::vector<std::string>> changes = {{"ext", "remove", "tool", "-y"}, {"ext", "upgrade", "tool"}};
+  const auto all = seeds();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    std::mt19937 rng(all[i]);
+    // Two removals, two upgrades, then one of each, then pairs the seed picks.
+    const std::size_t a = i < 3 ? (i == 1 ? 1 : 0) : rng() % 2, b = i < 3 ? (i == 0 ? 0 : 1) : rng() % 2;
+    SCOPED_TRACE(fmt::format("seed {:#x}: {} and {}", all[i], changes[a][1], changes[b][1]));
+    plant_full("tool", v1, rng);
+    Meeting start(2);
+    std::vector<CliResult> results(2);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t)
+      threads.emplace_back([&, t] {
+        start.arrive();
+        results[t] = run_at(changes[t ? b : a]);
+      });
+    for (auto& t : threads) t.join();
+    for (const auto& r : results) {
+      EXPECT_FALSE(r.signaled) << trace(r);
+      if (r.exit_code != 0) {
+        EXPECT_EQ(r.exit_code, 1) << trace(r);
+        EXPECT_NE(r.err.find("错误: "), std::string::npos) << trace(r);
+      }
+    }
+    EXPECT_TRUE(results[0].exit_code == 0 || results[1].exit_code == 0) << trace(results[0]) << trace(results[1]);
+    const bool present = fs::exists(fs::symlink_status(dir("tool")));
+    if (a == 0 && b == 0) EXPECT_FALSE(present) << "two removals left the extension";
+    if (a == 1 && b == 1) ASSERT_TRUE(present) << "an upgrade never takes the extension away";
+    if (present) {
+      EXPECT_EQ(slurp(dir("tool") / "quarn-tool"), v2);
+      EXPECT_EQ(slurp(dir("tool") / "data/db"), "rows");
+      expect_hazards_kept(dir("tool"));
+      expect_hazards_kept(dir("tool") / "data");
+    }
+    auto list = run_at({"ext", "list"});
+    EXPECT_EQ(list.exit_code, 0) << trace(list);
+    EXPECT_EQ(list.out.find("quarn-tool") != std::string::npos, present) << list.out;
+    EXPECT_EQ(strays("quarn-tool"), std::vector<std::string>{});
+    expect_hazards_kept(root());
   }
 }
 
@@ -841,6 +896,530 @@ TEST_F(EnvProperty, ASkillRunKilledWhileDownloadingLeavesNothingTakenAsWholeAndT
       EXPECT_EQ(again.exit_code, 0) << trace(again);
       expect_whole(files, sha);
     }
+  }
+}
+
+// ---- a download ended by SIGTERM to it, or Ctrl-C to its group ------------
+
+// Every name in `dir` and below that is neither a hazard nor one of `want`.
+std::vector<std::string> others_under(const fs::path& dir, const std::set<std::string>& want) {
+  std::vector<std::string> out;
+  for (const auto& n : names_under(dir))
+    if (!want.contains(n)) out.push_back(n);
+  return out;
+}
+
+class EnvDownloadSignals : public EnvProperty {
+ protected:
+  // Ends `args` by `sig` (to the program alone, or to its group) once `held`
+  // says the transfer is under way; returns how it ended.
+  int signalled_run(const std::vector<std::string>& args, int sig, bool group, std::future<void>& held) {
+    auto env = env_with_token();
+    if (const char* path = std::getenv("PATH")) env["PATH"] = path;
+    std::vector<std::string> argv = {quarn_test_bin()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    auto e = run_group(
+        argv, env, home.path(),
+        [&](pid_t pid) {
+          ASSERT_EQ(held.wait_for(60s), std::future_status::ready) << "the transfer never started";
+          ::kill(group ? -pid : pid, sig);
+        },
+        repo.path());
+    return e.status;
+  }
+
+  std::mutex mu_;
+  std::shared_ptr<std::promise<void>> halfway_;
+  TransferServer srv{[this](const TransferRequest&, TransferConn& conn) {
+    conn.send_head(200, 1 << 20);
+    conn.send_fill(1 << 19);
+    {
+      std::lock_guard lk(mu_);
+      if (halfway_) try {
+          halfway_->set_value();
+        } catch (const std::future_error&) {}
+    }
+    conn.wait_peer_gone();
+    conn.close();
+  }};
+};
+
+TEST_F(EnvDownloadSignals, ASignalMidDownloadEndsByItLeavesNoTemporaryAndKeepsEarlierFiles) {
+  // docs/: two small files, one in a sub-folder, and a large one held halfway.
+  fake.on("GET", "/g/r/-/git/contents/docs",
+          Reply{.body = R"({"type":"tree","path":"docs","entries":[{"path":"docs/a.txt","type":"blob"},)"
+                        R"({"path":"docs/sub/b.txt","type":"blob"},{"path":"docs/big.bin","type":"blob"}]})"})
+      .optional();
+  for (const std::string& p : {"docs/a.txt", "docs/sub/b.txt"})
+    fake.on("GET", "/g/r/-/git/contents/" + p,
+            Reply{.body = R"({"type":"blob","path":")" + p + R"(","content":"TkVX","size":3})"})
+        .optional();
+  fake.on("GET", "/g/r/-/git/contents/docs/big.bin",
+          Reply{.body = R"({"type":"lfs","path":"docs/big.bin","size":1048576,"lfs_download_url":")" + srv.url("/o") +
+                        R"("})"})
+      .optional();
+  // The release: two small assets and one whose answer waits for the signal.
+  // The held answer waits for the end of its own run (a shared future per run).
+  std::shared_ptr<std::promise<void>> asset_reached;
+  std::shared_future<void> asset_go;
+  fake.on("GET", "/g/r/-/releases/tags/v1",
+          Reply{.body = R"({"id":"9","tag_name":"v1","assets":[{"id":"1","name":"a.bin"},{"id":"2","name":"b.bin"},)"
+                        R"({"id":"3","name":"c.bin"}]})"})
+      .optional();
+  for (const std::string& n : {"a.bin", "b.bin"})
+    fake.on("GET", "/g/r/-/releases/download/v1/" + n, Reply{.body = "NEW", .content_type = "application/octet-stream"})
+        .optional();
+  fake.on("GET", "/g/r/-/releases/download/v1/c.bin",
+          [&](const RecordedRequest&) {
+            std::shared_future<void> go;
+            {
+              std::lock_guard lk(mu_);
+              go = asset_go;
+              if (asset_reached) try {
+                  asset_reached->set_value();
+                } catch (const std::future_error&) {}
+            }
+            if (go.valid()) go.wait_for(120s);
+            return Reply{.body = "NEW", .content_type = "application/octet-stream"};
+          })
+      .optional();
+  struct Download {
+    const char* name;
+    std::vector<std::string> args;
+    std::set<std::string> files;  // below out/
+    std::string held;             // the file whose transfer the signal meets
+    bool lfs;                     // held by the transfer server (else by the fake's answer)
+  };
+  const std::vector<Download> downloads = {
+      {"download --files",
+       {"download", "--files", "docs", "--local-dir", "out"},
+       {"docs/a.txt", "docs/sub/b.txt", "docs/big.bin"},
+       "docs/big.bin",
+       true},
+      {"release download -p",
+       {"release", "download", "v1", "-p", "*.bin", "-o", "out"},
+       {"a.bin", "b.bin", "c.bin"},
+       "c.bin",
+       false},
+  };
+  struct How {
+    const char* name;
+    int sig;
+    bool group;
+  };
+  const std::vector<How> hows = {{"SIGTERM to the program", SIGTERM, false}, {"SIGINT to the group", SIGINT, true}};
+  const auto all = seeds();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    std::mt19937 rng(all[i]);
+    for (const auto& d : downloads) {
+      // Both ways once over the seeds, then ways the seed picks.
+      const auto& how = hows[(i < hows.size() ? i : rng()) % hows.size()];
+      SCOPED_TRACE(fmt::format("seed {:#x}, {}, {}", all[i], d.name, how.name));
+      const fs::path out = repo.path() / "out";
+      fs::remove_all(out);
+      std::set<std::string> want;
+      for (const auto& f : d.files) {
+        repo.write("out/" + f, "previous");
+        for (fs::path p = f; p.has_parent_path(); p = p.parent_path()) want.insert(p.parent_path().string());
+        want.insert(f);
+      }
+      // The hazards in every folder the run walks and replaces in.
+      plant_hazards(out);
+      for (const auto& w : want)
+        if (fs::is_directory(out / w)) plant_hazards(out / w);
+      auto reached = std::make_shared<std::promise<void>>();
+      auto held = reached->get_future();
+      std::promise<void> release;
+      {
+        std::lock_guard lk(mu_);
+        if (d.lfs) halfway_ = reached;
+        else asset_reached = reached;
+        asset_go = release.get_future().share();
+      }
+      const int status = signalled_run(d.args, how.sig, how.group, held);
+      release.set_value();
+      {
+        std::lock_guard lk(mu_);
+        halfway_.reset();
+        asset_reached.reset();
+      }
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == how.sig) << "a calling shell sees no signal: " << status;
+      // Each file is the earlier one or the whole new one; no temporary beside any.
+      for (const auto& f : d.files) {
+        const std::string now = slurp(out / f);
+        EXPECT_TRUE(now == "previous" || now == "NEW") << f << ": " << now.substr(0, 40);
+      }
+      EXPECT_EQ(slurp(out / d.held), "previous") << "the held file was replaced by half of it";
+      EXPECT_EQ(others_under(out, want), std::vector<std::string>{});
+      expect_hazards_kept(out);
+      for (const auto& w : want)
+        if (fs::is_directory(out / w)) expect_hazards_kept(out / w);
+    }
+  }
+}
+
+// ---- two downloads into the same folder at once ---------------------------
+
+TEST_F(EnvProperty, TwoDownloadsIntoOneFolderAtOnceEachEndAndLeaveEveryFileWhole) {
+  const auto all = seeds();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    std::mt19937 rng(all[i]);
+    const int files = 4 + static_cast<int>(rng() % 12);
+    SCOPED_TRACE(fmt::format("seed {:#x}: two runs of {} files", all[i], files));
+    const std::string dir = fmt::format("docs{}", i);
+    std::string entries;
+    std::set<std::string> want = {dir, dir + "/sub"};
+    // Each answer is large enough that the two runs overlap, and all of one content.
+    std::string content_b64;
+    for (int k = 0; k < 20000; ++k) content_b64 += "cXFx";
+    for (int f = 0; f < files; ++f) {
+      const std::string p = fmt::format("{}/{}f{}", dir, f % 2 ? "sub/" : "", f);
+      entries += fmt::format(R"({}{{"path":"{}","type":"blob"}})", f ? "," : "", p);
+      want.insert(p);
+      fake.on("GET", "/g/r/-/git/contents/" + p,
+              Reply{.body = R"({"type":"blob","path":")" + p + R"(","content":")" + content_b64 + R"("})"});
+    }
+    fake.on("GET", "/g/r/-/git/contents/" + dir,
+            Reply{.body = R"({"type":"tree","path":")" + dir + R"(","entries":[)" + entries + "]}"});
+    const fs::path out = repo.path() / "out";
+    fs::remove_all(out);
+    plant_hazards(out / dir / "sub");
+    plant_hazards(out / dir);
+    for (int f = 0; f < files; f += 3) repo.write(fmt::format("out/{}/{}f{}", dir, f % 2 ? "sub/" : "", f), "previous");
+    Meeting start(2);
+    std::vector<CliResult> results(2);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t)
+      threads.emplace_back([&, t] {
+        start.arrive();
+        results[t] = cli({"download", "--files", dir, "--local-dir", "out"});
+      });
+    for (auto& t : threads) t.join();
+    for (const auto& r : results) {
+      // Each ends on its own terms: whole, or with a clear error of its own.
+      EXPECT_FALSE(r.signaled) << trace(r);
+      if (r.exit_code != 0)
+        EXPECT_TRUE(r.err.find("错误: ") != std::string::npos || r.err.find("✗") != std::string::npos) << trace(r);
+    }
+    EXPECT_TRUE(results[0].exit_code == 0 || results[1].exit_code == 0) << trace(results[0]) << trace(results[1]);
+    for (const auto& f : want)
+      if (!fs::is_directory(out / f)) EXPECT_EQ(fs::file_size(out / f), 60000u) << f;
+    EXPECT_EQ(others_under(out, want), std::vector<std::string>{});
+    expect_hazards_kept(out / dir);
+    expect_hazards_kept(out / dir / "sub");
+  }
+}
+
+// ---- the credential writers: under no room to write, and at once ----------
+
+TEST_F(EnvProperty, LoginAndLogoutUnderNoRoomChangeNothingAndAtOnceLoseNothing) {
+  const fs::path dot = home.path() / ".quarn";
+  const fs::path store = home.path() / "fake-store.txt";
+  // A token read from standard input is verified, and only over TLS.
+  TempDir cert_dir;
+  const auto certs = TestCertificates::generate(cert_dir.path());
+  FakePlatform tls(certs);
+  tls.on("GET", "/user", Reply{.body = R"({"id":"u1","username":"alice","nickname":"Alice","email":"a@example.com"})"})
+      .optional();
+  const std::string verified = "localhost:" + std::to_string(tls.port());
+  auto env = base_env();
+  env["SSL_CERT_FILE"] = certs.ca_cert.string();
+  if (const char* path = std::getenv("PATH")) env["PATH"] = path;
+  auto auth = [&](std::vector<std::string> args, const std::string& in = {}, const std::string& limits = {}) {
+    std::vector<std::string> argv = {quarn_test_bin()};
+    if (!limits.empty()) argv = {"/bin/sh", "-c", limits + " && exec \"$0\" \"$@\"", quarn_test_bin()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_program(argv, env, in, home.str());
+  };
+  auto leftovers = [&] {
+    std::vector<std::string> out;
+    for (const auto& n : names_under(dot))
+      if (n != "config.toml" && !n.ends_with(".lock")) out.push_back(n);
+    return out;
+  };
+  plant_hazards(dot);
+  int next = 0;
+  for (const auto seed : seeds()) {
+    std::mt19937 rng(seed);
+    const int runs = 2 + static_cast<int>(rng() % 4);
+    SCOPED_TRACE(fmt::format("seed {:#x}: {} logins at once", seed, runs));
+    std::vector<std::string> domains;
+    for (int i = 0; i < runs; ++i) domains.push_back(i == 0 ? verified : fmt::format("d{}.example", next++));
+    Meeting start(runs);
+    std::vector<CliResult> results(runs);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < runs; ++i)
+      threads.emplace_back([&, i] {
+        // The fake's own domain reads its token from standard input and has it verified.
+        std::vector<std::string> args = {"--domain", domains[i], "auth", "login"};
+        if (domains[i] == verified) args.push_back("--with-token");
+        else args.insert(args.end(), {"--token", "tok-" + domains[i], "--skip-verify"});
+        if (i % 2) args.push_back("--insecure-storage");
+        start.arrive();
+        results[i] = auth(args, "tok-" + domains[i] + "\n");
+      });
+    for (auto& t : threads) t.join();
+    for (const auto& r : results) EXPECT_EQ(r.exit_code, 0) << trace(r);
+    for (const auto& d : domains) {
+      auto t = auth({"--domain", d, "auth", "token"});
+      EXPECT_EQ(t.exit_code, 0) << d << " was lost: " << trace(t);
+      EXPECT_EQ(t.out, "tok-" + d + "\n");
+    }
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    expect_hazards_kept(dot);
+
+    // No room to write: the configuration and the store stay as they were.
+    const std::string config_before = slurp(dot / "config.toml"), store_before = slurp(store);
+    struct Write {
+      std::vector<std::string> args;
+      std::string in;
+    };
+    const std::vector<Write> writes = {
+        {{"--domain", verified, "auth", "login", "--with-token"}, "tok-z\n"},
+        {{"--domain", fmt::format("z{}.example", next++), "auth", "login", "--token", "tok-z", "--skip-verify"}, ""},
+        {{"--domain", fmt::format("z{}.example", next++), "auth", "login", "--token", "tok-z", "--skip-verify",
+          "--insecure-storage"},
+         ""},
+        {{"--domain", domains[rng() % domains.size()], "auth", "logout"}, ""},
+    };
+    const auto& w = writes[rng() % writes.size()];
+    SCOPED_TRACE(fmt::format("ulimit -f 0: {}", fmt::join(w.args, " ")));
+    auto r = auth(w.args, w.in, "ulimit -f 0");
+    EXPECT_FALSE(r.signaled) << trace(r);
+    EXPECT_EQ(r.exit_code, 1) << trace(r);
+    EXPECT_NE(r.err.find("错误: "), std::string::npos) << trace(r);
+    EXPECT_EQ(slurp(dot / "config.toml"), config_before);
+    EXPECT_EQ(slurp(store), store_before);
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    expect_hazards_kept(dot);
+  }
+}
+
+// ---- a read-only target folder ---------------------------------------------
+
+TEST_F(EnvProperty, AReadOnlyTargetFolderIsAClearErrorThatChangesNothing) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes through any mode";
+  fake.on("GET", "/g/r/-/git/contents/a.txt",
+          Reply{.body = R"({"type":"blob","path":"a.txt","content":"TkVX","size":3})"});
+  const fs::path out = repo.path() / "out";
+  repo.write("out/a.txt", "previous");
+  plant_hazards(out);
+  const auto before = names_under(out);
+  fs::permissions(out, fs::perms::owner_read | fs::perms::owner_exec);
+  auto r = cli({"download", "--files", "a.txt", "--local-dir", "out"});
+  fs::permissions(out, fs::perms::owner_all);
+  EXPECT_FALSE(r.signaled) << trace(r);
+  EXPECT_EQ(r.exit_code, 1) << trace(r);
+  EXPECT_NE(r.err.find("out/a.txt"), std::string::npos) << trace(r);
+  EXPECT_EQ(repo.read("out/a.txt").value_or("<none>"), "previous");
+  EXPECT_EQ(names_under(out), before);
+  expect_hazards_kept(out);
+}
+
+// ---- skill remove killed at a deleted file; skill init with no room -------
+
+TEST_F(EnvProperty, ASkillRemoveKilledAtADeletedFileLeavesOneWholeSkillOrNoneAndTheNextRunFinishes) {
+  const std::string proj = (repo.path() / "proj").string();
+  const fs::path agents = repo.path() / "proj/.agents";
+  const fs::path skill = agents / "skills/pdf";
+  auto lock = [&] { return home.read(".agents/.skill-lock.json").value_or("<none>"); };
+  auto in_proj = [&](std::vector<std::string> a) {
+    for (const std::string& x : {std::string("--dir"), proj, std::string("--agent"), std::string("claude-code")})
+      a.push_back(x);
+    return a;
+  };
+  auto serve = [&](int files) {
+    std::string entries = R"({"name":"SKILL.md","path":"skills/pdf/SKILL.md","type":"blob"})";
+    for (int i = 0; i < files; ++i)
+      entries += fmt::format(R"(,{{"name":"f{0}","path":"skills/pdf/f{0}","type":"blob"}})", i);
+    fake.on("GET", "/o/g/r/-/releases/latest", Reply{.body = R"({"tag_name":"v1"})"}).optional();
+    fake.on("GET", "/o/g/r/-/git/contents/skills",
+            Reply{.body = R"({"entries":[{"name":"pdf","path":"skills/pdf","type":"tree"}]})"})
+        .optional();
+    fake.on("GET", "/o/g/r/-/git/contents/skills/pdf", Reply{.body = R"({"entries":[)" + entries + "]}"}).optional();
+    fake.on("GET", "/o/g/r/-/git/raw/v1/skills/pdf/SKILL.md",
+            Reply{.body = "---\nname: pdf\ndescription: d\n---\n", .content_type = "text/plain"})
+        .optional();
+    for (int i = 0; i < files; ++i)
+      fake.on("GET", fmt::format("/o/g/r/-/git/raw/v1/skills/pdf/f{}", i),
+              Reply{.body = "x", .content_type = "text/plain"})
+          .optional();
+  };
+  // The test build killed once `k` files of the skill's folder are deleted.
+  auto killed_at_deletion = [&](int k) {
+    int in = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    EXPECT_GE(in, 0);
+    EXPECT_GE(::inotify_add_watch(in, skill.c_str(), IN_DELETE), 0);
+    auto env = env_with_token();
+    if (const char* path = std::getenv("PATH")) env["PATH"] = path;
+    std::vector<std::string> argv = {quarn_test_bin(), "skill", "remove", "pdf", "--dir", proj};
+    auto e = run_group(
+        argv, env, home.path(),
+        [&](pid_t pid) {
+          int seen = 0;
+          char buf[8192];
+          const auto end = std::chrono::steady_clock::now() + 60s;
+          auto alive = [pid] {
+            siginfo_t info{};
+            return ::waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+          };
+          while (seen < k && alive() && std::chrono::steady_clock::now() < end) {
+            pollfd p{in, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            for (ssize_t n; (n = ::read(in, buf, sizeof buf)) > 0;)
+              for (char* at = buf; at < buf + n;
+                   at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
+                ++seen;
+          }
+          if (seen >= k) ::kill(pid, SIGKILL);
+        },
+        repo.path());
+    ::close(in);
+    return e.status;
+  };
+  for (const auto seed : seeds()) {
+    std::mt19937 rng(seed);
+    // The installer takes at most 200 files a skill.
+    const int files = 60 + static_cast<int>(rng() % 130);
+    const int k = 1 + static_cast<int>(rng() % 50);
+    SCOPED_TRACE(fmt::format("seed {:#x}: {} files, killed at deletion #{}", seed, files + 1, k));
+    fs::remove_all(proj);
+    fs::remove_all(home.path() / ".agents");
+    serve(files);
+    auto first = cli(in_proj({"skill", "install", "o/g/r", "pdf"}));
+    ASSERT_EQ(first.exit_code, 0) << trace(first);
+    plant_hazards(agents / "skills");
+    plant_hazards(repo.path() / "proj/.claude/skills");
+    const auto whole = names_under(skill);
+    const std::string lock_before = lock();
+    const int status = killed_at_deletion(k);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the removal ended first: " << status;
+    // Where another tool looks, the skill is whole or gone: never half of it.
+    if (fs::exists(fs::symlink_status(skill))) EXPECT_EQ(names_under(skill), whole) << "half a skill left in place";
+    else EXPECT_EQ(lock(), lock_before) << "the entry went before the removal was done";
+    // The next run finishes and clears the dead run's work folder.
+    auto again = cli({"skill", "remove", "pdf", "--dir", proj});
+    EXPECT_EQ(again.exit_code, 0) << trace(again);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(skill)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(repo.path() / "proj/.claude/skills/pdf")));
+    EXPECT_EQ(lock().find("\"pdf\""), std::string::npos) << lock();
+    EXPECT_EQ(names_under(agents), std::vector<std::string>{"skills"});
+    expect_hazards_kept(agents / "skills");
+    expect_hazards_kept(repo.path() / "proj/.claude/skills");
+  }
+}
+
+TEST_F(EnvProperty, SkillInitWithNoRoomToWriteKeepsTheEarlierSkillMdAndLeavesNothing) {
+  const fs::path dir = repo.path() / "mine";
+  for (const auto seed : seeds()) {
+    std::mt19937 rng(seed);
+    const bool earlier = rng() % 2;
+    SCOPED_TRACE(fmt::format("seed {:#x}: {}", seed, earlier ? "over an earlier SKILL.md" : "a new one"));
+    fs::remove_all(dir);
+    plant_hazards(dir);
+    if (earlier) repo.write("mine/SKILL.md", "previous");
+    const auto before = names_under(dir);
+    std::vector<std::string> args = {"skill", "init", "pdf", "--dir", dir.string()};
+    if (earlier) args.push_back("--force");
+    auto r = limited("ulimit -f 0", args);
+    EXPECT_FALSE(r.signaled) << trace(r);
+    EXPECT_EQ(r.exit_code, 1) << trace(r);
+    EXPECT_NE(r.err.find("写 SKILL.md 失败"), std::string::npos) << trace(r);
+    EXPECT_NE(r.err.find(std::strerror(EFBIG)), std::string::npos) << trace(r);
+    EXPECT_EQ(names_under(dir), before);
+    if (earlier) EXPECT_EQ(slurp(dir / "SKILL.md"), "previous");
+    expect_hazards_kept(dir);
+  }
+}
+
+// ---- ext install killed at a step or under a file-size limit; ext create ---
+
+TEST_F(EnvExtensionKills, AnInstallKilledOrOutOfRoomLeavesItWholeOrAbsentAndTheNextRunInstalls) {
+  // A program of some 200 KiB, so that a limit can fall inside it.
+  const std::string body = "#!/bin/sh\necho new\nexit 0\n" + std::string(200000, '#') + "\n";
+  const std::string asset = cli::extension::platform_asset_name("quarn-new");
+  fake.on("GET", "/o/quarn-new/-/releases/latest",
+          {.body = "{\"tag_name\":\"v1.0.0\",\"assets\":[{\"name\":\"" + asset + "\",\"browser_download_url\":\"" +
+                   fake.base_url() + "/dl/new/v1\",\"size\":" + std::to_string(body.size()) + "}]}"});
+  fake.on("GET", "/dl/new/v1", {.body = body, .content_type = "application/octet-stream"});
+  plant_hazards(root());
+  const std::vector<std::string> install = {"ext", "install", "o/quarn-new"};
+  auto expect_whole_or_absent = [&] {
+    auto list = run_at({"ext", "list"});
+    EXPECT_EQ(list.exit_code, 0) << trace(list);
+    EXPECT_EQ(list.out.find("<not found>"), std::string::npos) << list.out;
+    const bool present = fs::exists(fs::symlink_status(dir("new")));
+    EXPECT_EQ(list.out.find("quarn-new") != std::string::npos, present) << list.out;
+    if (present) EXPECT_EQ(slurp(dir("new") / "quarn-new"), body) << "a partial program in place";
+    EXPECT_EQ(strays("quarn-new"), std::vector<std::string>{});
+    expect_hazards_kept(root());
+  };
+  for (const auto seed : seeds()) {
+    std::mt19937 rng(seed);
+    fs::remove_all(dir("new"));
+    auto clean = run_at(install);
+    ASSERT_EQ(clean.exit_code, 0) << trace(clean);
+    const auto all = steps();
+    ASSERT_FALSE(all.empty()) << "an install announces its steps";
+    const std::string stop = all[rng() % all.size()];
+    {
+      SCOPED_TRACE(fmt::format("seed {:#x}: killed at step {}", seed, stop));
+      fs::remove_all(dir("new"));
+      auto killed = run_at(install, stop);
+      ASSERT_TRUE(killed.signaled && killed.exit_code == 128 + SIGKILL) << trace(killed);
+      expect_whole_or_absent();
+      auto again = run_at(fs::exists(dir("new")) ? std::vector<std::string>{"ext", "list"} : install);
+      EXPECT_EQ(again.exit_code, 0) << trace(again);
+      EXPECT_EQ(slurp(dir("new") / "quarn-new"), body);
+      EXPECT_EQ(strays("quarn-new"), std::vector<std::string>{});
+    }
+    const unsigned kib = static_cast<unsigned>(rng() % (body.size() / 1024 - 4));
+    {
+      SCOPED_TRACE(fmt::format("seed {:#x}: ulimit -f {}", seed, kib));
+      fs::remove_all(dir("new"));
+      auto env = ext_env();
+      auto r = limited(fmt::format("ulimit -f {}", kib), install, "/dev/null", env);
+      EXPECT_FALSE(r.signaled) << trace(r);
+      EXPECT_EQ(r.exit_code, 1) << trace(r);
+      EXPECT_NE(r.err.find(std::strerror(EFBIG)), std::string::npos) << trace(r);
+      EXPECT_FALSE(fs::exists(fs::symlink_status(dir("new"))));
+      expect_whole_or_absent();
+      auto again = run_at(install);
+      EXPECT_EQ(again.exit_code, 0) << trace(again);
+      EXPECT_EQ(slurp(dir("new") / "quarn-new"), body);
+    }
+  }
+}
+
+TEST_F(EnvProperty, ExtCreateWithoutRoomLeavesNoHalfProjectAndTheNextRunCreatesIt) {
+  const fs::path parent = repo.path() / "work";
+  plant_hazards(parent);
+  for (const auto seed : seeds()) {
+    std::mt19937 rng(seed);
+    // The licence alone is some 11 KiB: a limit of 0 to 10 KiB falls inside the project.
+    const unsigned kib = static_cast<unsigned>(rng() % 11);
+    SCOPED_TRACE(fmt::format("seed {:#x}: ulimit -f {}", seed, kib));
+    const fs::path target = parent / "quarn-made";
+    fs::remove_all(target);
+    const std::vector<std::string> create = {"ext", "create", "quarn-made", "--path", target.string()};
+    auto r = limited(fmt::format("ulimit -f {}", kib), create);
+    EXPECT_FALSE(r.signaled) << trace(r);
+    EXPECT_EQ(r.exit_code, 1) << trace(r);
+    EXPECT_NE(r.err.find("写文件失败"), std::string::npos) << trace(r);
+    EXPECT_EQ(names_under(parent), std::vector<std::string>{}) << "half a project left";
+    expect_hazards_kept(parent);
+    // What a run killed half-way left (its work folder) the next run clears.
+    const pid_t dead = ::fork();
+    if (dead == 0) ::_exit(0);
+    ASSERT_GT(dead, 0);
+    ::waitpid(dead, nullptr, 0);
+    repo.write(fmt::format("work/.quarn-made.quarn-{}-0badc0de/Cargo.toml", dead), "half");
+    auto again = cli(create);
+    EXPECT_EQ(again.exit_code, 0) << trace(again);
+    EXPECT_EQ(names_under(target).size(), 7u) << fmt::format("{}", fmt::join(names_under(target), " "));
+    std::vector<std::string> left = names_under(parent);
+    std::erase_if(left, [](const std::string& n) { return n.starts_with("quarn-made"); });
+    EXPECT_EQ(left, std::vector<std::string>{}) << "a dead run's work folder was kept";
   }
 }
 

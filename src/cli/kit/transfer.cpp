@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -97,12 +98,20 @@ struct TempSlot {
   char path[kTempPathMax];
 };
 TempSlot g_temps[kTempSlots];
+// Threads between registering a temporary file and its open returning, and
+// whether a handler is clearing up: no file may appear after its sweep.
+std::atomic<int> g_creating{0};
+std::atomic<bool> g_dying{false};
 
 constexpr int kCleanSignals[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction g_prior[sizeof kCleanSignals / sizeof kCleanSignals[0]];
 
 void remove_temps_and_die(int sig) {
   const int saved = errno;
+  g_dying.store(true);
+  // A file another thread is creating is registered before it exists: its
+  // open ends before the sweep (bounded: it may be this very thread).
+  for (int i = 0; i < 200000 && g_creating.load() > 0; ++i) ::sched_yield();
   for (auto& slot : g_temps)
     if (slot.state.load(std::memory_order_acquire) == 2) ::unlink(slot.path);
   // Then as if this handler had never been there: the earlier action (the
@@ -176,13 +185,24 @@ StagedFile::StagedFile(fs::path target, LeftoverSweep* sweep) : target_(std::mov
   for (int attempt = 0; attempt < 16; ++attempt) {
     std::string name = fmt::format("{}{}-{:016x}{}", prefix, ::getpid(), random_word(), kTempEnd);
     fs::path temp = dir.empty() ? fs::path(name) : dir / name;
+    // Registered before it exists, so that a signal at any point finds it.
+    g_creating.fetch_add(1);
+    if (g_dying.load()) {
+      g_creating.fetch_sub(1);
+      throw Error(fmt::format("写文件 {} 失败", target_.string()), {sys_text(EINTR)});
+    }
+    const int slot = register_temp(temp);
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int err = errno;
+    if (fd < 0) unregister_temp(slot);
+    g_creating.fetch_sub(1);
     if (fd >= 0) {
       fd_ = fd;
       temp_ = std::move(temp);
-      slot_ = register_temp(temp_);
+      slot_ = slot;
       return;
     }
+    errno = err;
     if (errno != EEXIST) throw Error(fmt::format("写文件 {} 失败", target_.string()), {sys_text(errno)});
   }
   throw Error(fmt::format("写文件 {} 失败", target_.string()), {sys_text(EEXIST)});

@@ -1,7 +1,13 @@
 // quarnctl extension create
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
+
+#include <fcntl.h>
+#include <stdio.h>
 
 #include <fmt/format.h>
 
@@ -64,12 +70,15 @@ void run(Context& ctx, const CreateArgs& a) {
     if (ec) throw Error("无法获取当前工作目录", {ec.message()});
     target = cwd / ("quarn-" + rest);
   }
+  if (!target.has_filename()) target = target.parent_path();  // "--path dir/"
   std::error_code ec;
-  if (std::filesystem::exists(std::filesystem::symlink_status(target, ec)))
-    throw Error(
+  auto taken = [&] {
+    return Error(
         fmt::format("目标路径已存在：{}\n\n提示：先 rm 这个目录，或用 -p/--path 指定其他路径。\n本命令故意不提供 "
                     "--force（避免误覆盖已有工作）",
                     shown(target)));
+  };
+  if (std::filesystem::exists(std::filesystem::symlink_status(target, ec))) throw taken();
   ctx.out().print("→ 在 {} 创建 quarn-{} 项目...\n", shown(target), rest);
   struct File {
     const char* path;
@@ -82,18 +91,49 @@ void run(Context& ctx, const CreateArgs& a) {
                                       {"README.md", templates::kReadme, true},
                                       {"src/main.rs", templates::kMainRs, true},
                                       {"LICENSE", templates::kLicense, false}}};
-  for (const auto& f : files) {
-    auto path = target / f.path;
-    auto parent = path.parent_path();
-    std::filesystem::create_directories(parent, ec);
-    if (ec) throw Error("创建父目录失败：" + shown(parent), {ec.message()});
-    try {
-      // Never replaces anything: the target did not exist a moment ago.
-      util::replace_through_temp(path.string() + ".tmp", path, f.substitute ? fill(f.text, rest) : std::string(f.text),
-                                 "写文件失败：" + shown(path), "写文件失败：" + shown(path));
-    } catch (const Error& e) {
-      throw Error("写文件失败：" + shown(path), e.causes());
+  // Assembled in a hidden work folder of this run beside the target and
+  // moved into place in one rename: a run that fails or dies never leaves a
+  // half project there, which would refuse the next run.
+  const auto parent = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+  std::filesystem::create_directories(parent, ec);
+  if (ec) throw Error("创建父目录失败：" + shown(parent), {ec.message()});
+  const std::string work_prefix = "." + target.filename().string() + ".quarn-";
+  // What runs no longer alive left here.
+  for (std::filesystem::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string n = it->path().filename().string();
+    if (!n.starts_with(work_prefix)) continue;
+    const auto owner = util::run_folder_owner(std::string_view(n).substr(work_prefix.size()));
+    std::error_code gone;
+    if (owner && !util::process_alive(*owner)) std::filesystem::remove_all(it->path(), gone);
+  }
+  const auto work = parent / (work_prefix + util::run_folder_name());
+  if (!std::filesystem::create_directory(work, ec) || ec)
+    throw Error("创建父目录失败：" + shown(parent), {ec ? ec.message() : std::strerror(EEXIST)});
+  try {
+    for (const auto& f : files) {
+      auto shown_path = target / f.path;
+      auto path = work / f.path;
+      std::filesystem::create_directories(path.parent_path(), ec);
+      if (ec) throw Error("创建父目录失败：" + shown(shown_path.parent_path()), {ec.message()});
+      try {
+        // Never replaces anything: the work folder is this run's own.
+        util::replace_through_temp(path.string() + ".tmp", path,
+                                   f.substitute ? fill(f.text, rest) : std::string(f.text),
+                                   "写文件失败：" + shown(shown_path), "写文件失败：" + shown(shown_path));
+      } catch (const Error& e) {
+        throw Error("写文件失败：" + shown(shown_path), e.causes());
+      }
     }
+    // Never over something that took the target's place meanwhile.
+    if (::renameat2(AT_FDCWD, work.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+      const int err = errno;
+      if (err == EEXIST || err == ENOTEMPTY) throw taken();
+      throw Error("写文件失败：" + shown(target), {std::strerror(err)});
+    }
+  } catch (...) {
+    std::error_code gone;
+    std::filesystem::remove_all(work, gone);
+    throw;
   }
   ctx.out().print(
       "✓ 项目骨架已生成（6 个文件）:\n  - Cargo.toml\n  - .quarn.yml\n  - .gitignore\n  - README.md\n  - src/main.rs\n "
