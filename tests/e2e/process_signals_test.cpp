@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/process_group.h"
 #include "support/run_cli.h"
 #include "util/process.h"
 
@@ -82,41 +83,11 @@ class ProcessSignals : public ::testing::Test {
                                               {"MARK", marker().string()},
                                               {"WORK", work.str()}};
     if (const char* path = std::getenv("PATH")) env["PATH"] = path;
-    std::vector<std::string> envs;
-    for (auto& [k, v] : env) envs.push_back(k + "=" + v);
-    std::vector<char*> envp, args;
-    for (auto& e : envs) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> copy = argv;
-    for (auto& a : copy) args.push_back(a.data());
-    args.push_back(nullptr);
     const fs::path out = work.path() / ".out", err = work.path() / ".err";
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addchdir_np(&fa, work.str().c_str());
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t def, none;
-    sigemptyset(&def);
-    for (int s : {SIGINT, SIGQUIT, SIGXFSZ, SIGPIPE, SIGTERM}) sigaddset(&def, s);
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attr, &def);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    pid_t pid = -1;
-    int rc = ::posix_spawn(&pid, args[0], &fa, &attr, args.data(), envp.data());
-    posix_spawn_file_actions_destroy(&fa);
-    posix_spawnattr_destroy(&attr);
-    EXPECT_EQ(rc, 0) << argv[0];
     Ended e;
-    if (rc != 0) return e;
-    if (during) during(pid);
-    while (::waitpid(pid, &e.status, 0) < 0 && errno == EINTR) {}
-    ::kill(-pid, SIGKILL);  // whatever of the group is left
+    e.status = run_in_own_group(argv, env, out, err, during, work.path());
+    EXPECT_NE(e.status, -1) << argv[0];
+    if (e.status == -1) return e;
     e.out = slurp(out);
     e.err = slurp(err);
     fs::remove(out);
