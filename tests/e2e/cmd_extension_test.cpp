@@ -21,6 +21,7 @@
 
 #include "cli/extension/source.h"
 #include "cmd_fixture.h"
+#include "e2e/e2e_support.h"
 #include "util/process.h"
 #include "util/text.h"
 
@@ -29,24 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// Polls `ready` until it holds or a generous deadline passes.
-template <class Fn>
-bool eventually(Fn&& ready, std::chrono::seconds limit = 60s) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (ready()) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return ready();
-}
-
-std::string slurp(const fs::path& p) {
-  std::ifstream f(p);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 class ExtE2E : public CmdFixture {
  protected:

@@ -46,6 +46,7 @@
 
 #include "cli/extension/source.h"
 #include "e2e/cmd_fixture.h"
+#include "e2e/e2e_support.h"
 #include "support/concurrency.h"
 #include "support/process_group.h"
 #include "support/transfer_server.h"
@@ -63,23 +64,6 @@ std::vector<std::uint32_t> seeds() {
   std::vector<std::uint32_t> out;
   for (int i = 0; i < n; ++i) out.push_back(0x5eed0000u + static_cast<std::uint32_t>(i) * 7919u);
   return out;
-}
-
-std::string slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-template <class Fn>
-bool eventually(Fn&& ready, std::chrono::seconds limit = 60s) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (ready()) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return ready();
 }
 
 // The things no command of ours made and every command must walk past and
@@ -582,25 +566,12 @@ TEST_F(EnvProperty, DevZeroAsEveryInputEndsWithAClearErrorWithinTheAddressSpace)
 
 // ---- list commands against a server whose pages never repeat -------------
 
-std::string repo_page(long n) {
-  std::string body = "[";
-  for (int i = 0; i < 100; ++i) {
-    const long id = n * 100 + i;
-    body += fmt::format(
-        R"({}{{"id":"{}","path":"g/r{}","name":"r{}","description":"a repository among many, new on every page",)"
-        R"("star_count":{},"languages":{{"language":"C++"}},"last_updated_at":{{"time":"2025-01-02T03:04:05Z",)"
-        R"("valid":true}}}})",
-        i ? "," : "", id, id, id, id % 1000);
-  }
-  return body + "]";
-}
-
 TEST_F(EnvProperty, EndlessPagesEndAtTheWalksBoundWithinTheAddressSpace) {
   std::atomic<long> served{0};
   // Far past every bound the platform gives up, so a walk without one ends.
   fake.on("GET", "/user/stared-repos", [&served](const RecordedRequest&) {
     const long n = ++served;
-    return Reply{.body = n > 40000 ? "[]" : repo_page(n)};
+    return Reply{.body = n > 40000 ? "[]" : endless_repo_page(n)};
   });
   const std::vector<std::vector<std::string>> lists = {
       {"--json", "user", "starred-repos"},

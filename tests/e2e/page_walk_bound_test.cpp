@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "e2e/cmd_fixture.h"
+#include "e2e/e2e_support.h"
 
 namespace {
 
@@ -32,27 +33,13 @@ class PageWalkBound : public CmdFixture {
   }
 };
 
-// 100 repositories of some 300 bytes, all new on every request.
-std::string repo_page(long n) {
-  std::string body = "[";
-  for (int i = 0; i < 100; ++i) {
-    const long id = n * 100 + i;
-    body += fmt::format(
-        R"({}{{"id":"{}","path":"g/r{}","name":"r{}","description":"a repository among many, new on every page",)"
-        R"("star_count":{},"languages":{{"language":"C++"}},"last_updated_at":{{"time":"2025-01-02T03:04:05Z",)"
-        R"("valid":true}}}})",
-        i ? "," : "", id, id, id, id % 1000);
-  }
-  return body + "]";
-}
-
 TEST_F(PageWalkBound, EndlessPagesEndAtTheShippedBound) {
   std::atomic<long> served{0};
   // Far past the bound the platform answers an empty page, so that a walk
   // without one ends (and fails the test) instead of running on.
   fake.on("GET", "/user/stared-repos", [&served](const RecordedRequest&) {
     const long n = ++served;
-    return Reply{.body = n > 40000 ? "[]" : repo_page(n)};
+    return Reply{.body = n > 40000 ? "[]" : quarn::test::endless_repo_page(n)};
   });
   struct Case {
     std::vector<std::string> args;

@@ -1,0 +1,49 @@
+#pragma once
+// Small helpers the end-to-end tests share: a whole file's bytes, a wait for
+// an event under a generous deadline, and a page of repositories that are new
+// on every request (for walks against a server whose pages never repeat).
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <fmt/format.h>
+
+namespace quarn::test {
+
+// The file's bytes; empty when it cannot be read.
+inline std::string slurp(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// Polls `ready` until it holds or the deadline passes; whether it held.
+template <class Fn>
+bool eventually(Fn&& ready, std::chrono::seconds limit = std::chrono::seconds(60)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return ready();
+}
+
+// Page `n` of 100 repositories of some 300 bytes, all new on every request.
+inline std::string endless_repo_page(long n) {
+  std::string body = "[";
+  for (int i = 0; i < 100; ++i) {
+    const long id = n * 100 + i;
+    body += fmt::format(
+        R"({}{{"id":"{}","path":"g/r{}","name":"r{}","description":"a repository among many, new on every page",)"
+        R"("star_count":{},"languages":{{"language":"C++"}},"last_updated_at":{{"time":"2025-01-02T03:04:05Z",)"
+        R"("valid":true}}}})",
+        i ? "," : "", id, id, id, id % 1000);
+  }
+  return body + "]";
+}
+
+}  // namespace quarn::test
