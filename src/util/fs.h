@@ -12,7 +12,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
+#include <vector>
 
 namespace quarn::util {
 
@@ -113,6 +115,23 @@ std::string run_folder_name();
 std::optional<pid_t> run_folder_owner(std::string_view name);
 // Whether a process of that number lives (one we may not signal counts).
 bool process_alive(pid_t pid);
+
+// Whether anything (a link included, never followed) stands at `p`.
+bool lexists(const std::filesystem::path& p);
+// Whether `p` is a folder itself, not a link to one.
+bool is_real_dir(const std::filesystem::path& p);
+// The entries of a folder, in the order the system gives them; none when it
+// cannot be read.
+std::vector<std::filesystem::path> dir_entries(const std::filesystem::path& dir);
+// rename(2) that never replaces what stands at `to`; the error, or none.
+std::error_code rename_noreplace(const std::filesystem::path& from, const std::filesystem::path& to);
+// Writes all of `data` to `fd`, again after an interrupted or short write;
+// 0, or the errno of the write that failed.
+int write_all(int fd, std::string_view data);
+// A file made where nothing stands (never through a link), holding `data`:
+// for a work folder of this run's own, whose rename is the atomic step.
+// Throws quarn::Error "写临时文件失败：P" with the system's text.
+void write_new_file(const std::filesystem::path& path, std::string_view data, unsigned mode = 0666);
 
 // Runs `fn` while holding FileLock(target) and returns what it returns.
 template <class Fn>
