@@ -11,19 +11,14 @@
 #include "util/process.h"
 #include "util/text.h"
 
+extern char** environ;
+
 namespace quarn::core {
 namespace {
 
 // Runs git with stdout and stderr captured; throws (from run_process) only
 // when git cannot be started.
-util::ProcessResult run_git(std::vector<std::string> args) {
-  util::SpawnOptions o;
-  o.argv.reserve(args.size() + 1);
-  o.argv.push_back("git");
-  for (auto& a : args) o.argv.push_back(std::move(a));
-  o.stdin_null = true;
-  return util::run_process(o);
-}
+util::ProcessResult run_git(std::vector<std::string> args) { return util::run_process(git_query(std::move(args))); }
 
 // The operating-system text beneath a start failure.
 Error start_failure(std::string message, const Error& e) {
@@ -32,6 +27,16 @@ Error start_failure(std::string message, const Error& e) {
 
 std::string decoded_trimmed(const std::string& out) {
   return std::string(util::trim_unicode_space(util::repair_utf8(out)));
+}
+
+// A name as git printed it, its bytes kept (a branch name need not be
+// UTF-8, and a key built from it must name that branch), less the line end
+// and the blanks around it.
+std::string raw_trimmed(std::string_view out) {
+  constexpr std::string_view blanks = " \t\r\n\v\f";
+  const auto first = out.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  return std::string(out.substr(first, out.find_last_not_of(blanks) - first + 1));
 }
 
 // Strips one trailing ".git" from a non-empty path as the lazy pattern
@@ -194,7 +199,7 @@ class GitRoad {
         if (inside_) {
           std::lock_guard lk(mu_);
           // No second line (a HEAD git could not read): detection asks on its own.
-          if (lines.size() >= 2) probe_branch_ = decoded_trimmed(lines[1]);
+          if (lines.size() >= 2) probe_branch_ = raw_trimmed(lines[1]);
         }
       } catch (const std::exception&) {
         inside_ = false;
@@ -222,7 +227,7 @@ class GitRoad {
       branch = std::move(*b);
     } else {
       try {
-        branch = git_current_branch();
+        branch = raw_trimmed(run_git({"rev-parse", "--abbrev-ref", "HEAD"}).out);
       } catch (const std::exception&) {}
     }
     std::string branch_remote;
@@ -283,7 +288,7 @@ RemoteDetection detect_from_files(const GitFileFacts& f) {
   }
   auto fetches = fetch_remotes(listing);
   RemoteDetection found;
-  std::string branch = decoded_trimmed(f.head);
+  std::string branch = raw_trimmed(f.head);
   std::string branch_remote;
   if (!branch.empty() && branch != "HEAD") {
     found.default_repo = nonempty_trimmed(f.config_get("quarn.defaultrepo"));
@@ -295,6 +300,23 @@ RemoteDetection detect_from_files(const GitFileFacts& f) {
 }
 
 }  // namespace
+
+util::SpawnOptions git_query(std::vector<std::string> args) {
+  util::SpawnOptions o;
+  o.argv.reserve(args.size() + 1);
+  o.argv.push_back("git");
+  for (auto& a : args) o.argv.push_back(std::move(a));
+  o.stdin_null = true;
+  // The user's trace settings would print into the answer: GIT_TRACE and its
+  // kin may name standard output, and trace2 targets set in any
+  // configuration file yield only to these variables.
+  for (char** e = environ; e && *e; ++e) {
+    std::string_view kv(*e);
+    if (kv.starts_with("GIT_TRACE")) o.env_unset.emplace_back(kv.substr(0, kv.find('=')));
+  }
+  o.env_set = {{"GIT_TRACE2", "0"}, {"GIT_TRACE2_EVENT", "0"}, {"GIT_TRACE2_PERF", "0"}};
+  return o;
+}
 
 bool git_in_repo() { return GitRoad().in_repo(); }
 

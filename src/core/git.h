@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "util/process.h"
+
 namespace quarn::core {
 
 // The platform repository a remote URL points to.
@@ -25,6 +27,12 @@ struct CommitMessage {
   std::string body;  // lines after the title joined by "\n", untrimmed
   bool operator==(const CommitMessage&) const = default;
 };
+
+// A run of git whose standard output is read as an answer (not shown to the
+// user): git's trace output, which the user's environment or configuration
+// may send to standard output, is turned off for it. Standard input is
+// /dev/null.
+util::SpawnOptions git_query(std::vector<std::string> args);
 
 // Whether the current directory lies inside a repository.
 bool git_in_repo();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <list>
 
 #include "git_support.h"
 #include "util/error.h"
@@ -274,6 +275,15 @@ INSTANTIATE_TEST_SUITE_P(Rows, BothRoads,
                                        t.git({"config", "branch.main-worktree/HEAD.remote", "fork"});
                                      },
                                      false, "heads/main-worktree/HEAD", "https://u.example/g/u default=(none)"},
+                             // A branch name that is not UTF-8: its remote is read under the
+                             // name's own bytes, though the name is shown repaired.
+                             RoadRow{"BranchNameNotUtf8",
+                                     [](BothRoads& t) {
+                                       t.two_remotes();
+                                       t.git({"checkout", "-q", "-b", "br\xff\xfe"});
+                                       t.git({"config", "branch.br\xff\xfe.remote", "fork"});
+                                     },
+                                     true, "br\uFFFD\uFFFD", "https://f.example/g/f default=(none)"},
                              // The filter's line feed makes a fetch line of upstream that comes first.
                              RoadRow{"PartialCloneFilterWithLineFeed",
                                      [](BothRoads& t) {
@@ -283,6 +293,47 @@ INSTANTIATE_TEST_SUITE_P(Rows, BothRoads,
                                      },
                                      false, "main", "https://evil.example/g/e default=(none)"}),
                          [](const ::testing::TestParamInfo<RoadRow>& info) { return std::string(info.param.name); });
+
+// git's trace output, which the user's environment or configuration may send
+// to standard output, never becomes part of an answer taken from git.
+TEST_F(GitQueries, TraceSettingsNeverReachTheAnswers) {
+  git({"remote", "add", "origin", "https://o.example/g/r.git"});
+  git({"remote", "add", "fork", "https://f.example/g/f.git"});
+  git({"config", "branch.main.remote", "fork"});
+  git({"config", "quarn.defaultRepo", "g/d"});
+  commit("c");
+  struct Row {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> env;
+    const char* config;  // written to the global configuration file
+  } rows[] = {
+      {"trace to standard output", {{"GIT_TRACE", "/dev/stdout"}}, ""},
+      {"setup and performance traces",
+       {{"GIT_TRACE_SETUP", "/dev/stdout"}, {"GIT_TRACE_PERFORMANCE", "/dev/stdout"}},
+       ""},
+      {"trace2 in the environment", {{"GIT_TRACE2", "/dev/stdout"}, {"GIT_TRACE2_EVENT", "/dev/stdout"}}, ""},
+      {"trace2 targets in the configuration",
+       {{"GIT_TRACE", "0"}},
+       "[trace2]\n\tnormalTarget = /dev/stdout\n\teventTarget = /dev/stdout\n\tperfTarget = /dev/stdout\n"},
+  };
+  const auto config_file = home_.path() / "trace.gitconfig";
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::ofstream(config_file, std::ios::trunc) << row.config;
+    ScopedEnv global("GIT_CONFIG_GLOBAL", config_file.c_str());
+    std::list<ScopedEnv> env;
+    for (auto [k, v] : row.env) env.emplace_back(k, v);
+    EXPECT_EQ(git_current_branch(), "main");
+    EXPECT_EQ(git_config_get("quarn.defaultRepo"), std::optional<std::string>("g/d"));
+    EXPECT_EQ(git_last_commit_message().title, "c");
+    EXPECT_EQ(detection_text([] { return git_detect_remote_with_default_repo(); }),
+              "https://f.example/g/f default=g/d");
+    LocalGit local;
+    EXPECT_FALSE(local.answered_from_files());
+    EXPECT_EQ(local.current_branch(), "main");
+    EXPECT_EQ(detection_text([&] { return local.detect_remote(); }), "https://f.example/g/f default=g/d");
+  }
+}
 
 // Each LocalGit (one per Context) answers for where it was first asked and
 // keeps that; the free functions keep nothing from one call to the next.

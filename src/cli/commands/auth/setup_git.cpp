@@ -12,6 +12,7 @@
 
 #include "cli/commands/auth/common.h"
 #include "cli/kit/kit.h"
+#include "core/git.h"
 #include "util/process.h"
 #include "util/text.h"
 
@@ -80,9 +81,7 @@ bool git_available() {
 
 // The helper entries already configured for `key`, trimmed, blank ones left out.
 std::vector<std::string> helper_entries(const std::string& key) {
-  util::SpawnOptions get;
-  get.argv = {"git", "config", "--global", "--get-all", key};
-  get.stdin_null = true;
+  util::SpawnOptions get = core::git_query({"config", "--global", "--get-all", key});
   auto got = util::run_process(get);
   std::vector<std::string> entries;
   if (!got.ok()) return entries;

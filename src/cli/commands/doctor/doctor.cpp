@@ -154,10 +154,7 @@ struct Runner {
   }
 
   util::ProcessResult git(std::vector<std::string> args, bool& started) {
-    util::SpawnOptions o;
-    o.argv = {"git"};
-    o.argv.insert(o.argv.end(), args.begin(), args.end());
-    o.stdin_null = true;
+    util::SpawnOptions o = core::git_query(std::move(args));
     try {
       started = true;
       return util::run_process(o);

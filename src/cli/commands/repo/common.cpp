@@ -1,5 +1,6 @@
 // What the repo commands share: the local git runner and template files.
 #include "cli/commands/repo/common.h"
+#include "core/git.h"
 
 #include <fmt/format.h>
 
@@ -31,13 +32,9 @@ std::string start_cause(const Error& e) { return e.causes().empty() ? e.message(
 }  // namespace
 
 void run_git_command(const std::filesystem::path& dir, const std::vector<std::string>& args) {
-  util::SpawnOptions o;
-  o.argv.reserve(args.size() + 1);
-  o.argv.push_back("git");
-  o.argv.insert(o.argv.end(), args.begin(), args.end());
+  util::SpawnOptions o = core::git_query(args);
   o.cwd = dir.string();
-  o.stdin_null = true;
-  o.env_set = {{"GIT_TERMINAL_PROMPT", "0"}};
+  o.env_set.emplace_back("GIT_TERMINAL_PROMPT", "0");
   util::ProcessResult r;
   try {
     r = util::run_process(o);

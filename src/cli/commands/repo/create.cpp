@@ -14,6 +14,7 @@
 #include "cli/commands/repo/common.h"
 #include "cli/kit/def_helpers.h"
 #include "cli/kit/kit.h"
+#include "core/git.h"
 #include "util/error.h"
 #include "util/fs.h"
 #include "util/process.h"
@@ -54,11 +55,9 @@ void check_clone_target(const std::string& name) {
 
 // The branch git would make: init.defaultBranch when set, else "main".
 std::string initial_branch(const fs::path& dir) {
-  util::SpawnOptions o;
-  o.argv = {"git", "config", "--get", "init.defaultBranch"};
+  util::SpawnOptions o = core::git_query({"config", "--get", "init.defaultBranch"});
   o.cwd = dir.string();
-  o.stdin_null = true;
-  o.env_set = {{"GIT_TERMINAL_PROMPT", "0"}};
+  o.env_set.emplace_back("GIT_TERMINAL_PROMPT", "0");
   try {
     auto r = util::run_process(o);
     if (r.ok() && util::is_valid_utf8(r.out)) {

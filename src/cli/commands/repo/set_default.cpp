@@ -27,11 +27,9 @@ constexpr const char* kKey = "quarn.defaultRepo";
 
 // `git config …` in the current directory, output captured, never prompting.
 util::ProcessResult git_config(std::vector<std::string> args) {
-  util::SpawnOptions o;
-  o.argv = {"git", "config"};
-  o.argv.insert(o.argv.end(), args.begin(), args.end());
-  o.stdin_null = true;
-  o.env_set = {{"GIT_TERMINAL_PROMPT", "0"}};
+  args.insert(args.begin(), "config");
+  util::SpawnOptions o = core::git_query(std::move(args));
+  o.env_set.emplace_back("GIT_TERMINAL_PROMPT", "0");
   return util::run_process(o);
 }
 
