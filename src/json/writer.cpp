@@ -85,14 +85,23 @@ class Sink {
 void quoted(Sink& out, std::string_view s) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
   const std::size_t n = s.size();
-  // Worst case: every byte becomes \u00XX (or U+FFFD, 3 bytes).
-  out.reserve(n * 6 + 2);
+  // Room is made a block of input at a time, for the worst case of that
+  // block (every byte \u00XX): reserving it for the whole text at once would
+  // fill, and so make resident, six times the text.
+  constexpr std::size_t kBlock = 16384;
+  // A UTF-8 sequence begun in a block may end up to 3 bytes after it.
+  constexpr std::size_t kSlack = 8;
   char*& w = out.cursor();
-  *w++ = '"';
+  out.put('"');
   std::size_t i = 0;
+  std::size_t stop = 0;
   while (i < n) {
+    if (i >= stop) {
+      stop = std::min(n, i + kBlock);
+      out.reserve((stop - i) * 6 + kSlack + 1);
+    }
     // Plain ASCII without quote or backslash, eight bytes at a time.
-    while (i + 8 <= n) {
+    while (i + 8 <= stop) {
       if (detail::special_bytes(p + i)) break;
       std::memcpy(w, p + i, 8);
       w += 8;
@@ -136,7 +145,7 @@ void quoted(Sink& out, std::string_view s) {
     }
     ++i;
   }
-  *w++ = '"';
+  out.put('"');
 }
 
 void scalar(Sink& out, const Value& v) {

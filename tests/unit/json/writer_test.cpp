@@ -2,6 +2,10 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <string>
+
+#include <fmt/format.h>
 
 #include "json/reader.h"
 #include "json/writer.h"
@@ -86,6 +90,82 @@ TEST(JsonWriter, StringsAreEscapedAndInvalidUtf8IsReplaced) {
   EXPECT_EQ(parse(out).as_string(),
             "a\xEF\xBF\xBD"
             "b\xEF\xBF\xBD");
+}
+
+// Long strings of every kind of byte, the special ones placed around the
+// writer's internal block edges: the text written is byte for byte what a
+// plain escaper gives, and it reads back as the string (repaired).
+TEST(JsonWriter, LongStringsEscapeAsAPlainEscaperDoes) {
+  auto plain = [](std::string_view s) {
+    std::string out = "\"";
+    for (std::size_t i = 0; i < s.size();) {
+      const unsigned char c = static_cast<unsigned char>(s[i]);
+      if (c >= 0x80) {
+        std::size_t len = (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        std::string_view seq = s.substr(i, len);
+        bool ok = len > 0 && seq.size() == len;
+        for (std::size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(seq[k]) & 0xC0) == 0x80;
+        // Overlong, surrogate and out-of-range forms are not UTF-8 either.
+        if (ok && len == 2) ok = c >= 0xC2;
+        if (ok && len == 3) {
+          const unsigned char d = static_cast<unsigned char>(seq[1]);
+          ok = !(c == 0xE0 && d < 0xA0) && !(c == 0xED && d >= 0xA0);
+        }
+        if (ok && len == 4) {
+          const unsigned char d = static_cast<unsigned char>(seq[1]);
+          ok = c <= 0xF4 && !(c == 0xF0 && d < 0x90) && !(c == 0xF4 && d >= 0x90);
+        }
+        if (ok) {
+          out += seq;
+          i += len;
+        } else {
+          out += "\xEF\xBF\xBD";
+          ++i;
+        }
+        continue;
+      }
+      switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+          if (c < 0x20) out += fmt::format("\\u{:04x}", c);
+          else out += static_cast<char>(c);
+      }
+      ++i;
+    }
+    return out + "\"";
+  };
+  const std::string pieces[] = {"a",    "\"",   "\\",       "\n",           std::string(1, '\0'),
+                                "\x1f", "\x7f", "\xc3\xa9", "\xe4\xb8\xad", "\xf0\x9f\x98\x80",
+                                "\xff", "\xc3", "\xe4\xb8", "\xed\xa0\x80"};
+  std::mt19937 rng(20261228);
+  for (int round = 0; round < 60; ++round) {
+    // Around one block, several blocks, and a plain run before a special byte at an edge.
+    const std::size_t target = round < 20 ? 16384 - 10 + rng() % 20 : 1 + rng() % 70000;
+    std::string s(round % 3 == 0 ? target - std::min<std::size_t>(target, 4) : 0, 'x');
+    while (s.size() < target) s += pieces[rng() % std::size(pieces)];
+    std::string out;
+    append_quoted(out, s);
+    ASSERT_EQ(out, plain(s)) << "round " << round;
+    EXPECT_EQ(write_compact(parse(out)), out) << "round " << round;
+  }
+}
+
+// A long string is written into room of about its own size, not six times it
+// (what the worst case of escaping would be): a request body of many
+// megabytes is then held about twice, not eight times.
+TEST(JsonWriter, ALongStringTakesRoomOfAboutItsOwnSize) {
+  for (std::size_t mib : {1, 8}) {
+    const std::string body(mib << 20, 'b');
+    const std::string out = write_compact(Value(body));
+    EXPECT_EQ(out.size(), body.size() + 2);
+    EXPECT_LE(out.capacity(), 2 * out.size() + 65536) << mib << " MiB";
+  }
 }
 
 TEST(JsonWriter, RoundTripsParsedText) {
