@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "core/jq.h"
 #include "core/token.h"
 #include "util/error.h"
 #include "util/log.h"
@@ -17,6 +18,9 @@ namespace quarn::core {
 
 Context::Context(ContextOptions opts, util::Streams streams) : opts_(std::move(opts)), streams_(streams) {
   json_ = opts_.json || opts_.jq.has_value();
+  // Judged before the command sends anything: a bad filter found only after
+  // a POST would have the user send it twice.
+  if (opts_.jq) (void)parse_jq(*opts_.jq);
 }
 
 Context::Context(ContextOptions opts, util::Streams streams, api::ApiClient client)

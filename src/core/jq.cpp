@@ -308,6 +308,39 @@ Value apply_jq(const Value& value, std::string_view expression) {
   return eval_jq_paths(value, paths);
 }
 
+struct JqNode {
+  std::vector<JqSegments> spans;
+  std::unique_ptr<Node> root;
+};
+
+JqFilter::JqFilter(std::string_view expression) : paths_(parse_jq(expression)) {
+  if (paths_.size() < 2) return;
+  node_ = std::make_unique<JqNode>();
+  node_->spans.assign(paths_.begin(), paths_.end());
+  node_->root = compile(node_->spans);
+}
+
+JqFilter::~JqFilter() = default;
+JqFilter::JqFilter(JqFilter&&) noexcept = default;
+JqFilter& JqFilter::operator=(JqFilter&&) noexcept = default;
+
+Value JqFilter::apply(const Value& value) const {
+  if (!node_) return eval_jq_path(value, paths_[0]);
+  return eval_node(value, *node_->root);
+}
+
+Value JqFilter::apply_to_element(const Value& element) const {
+  if (!node_) {
+    const JqPath& p = paths_[0];
+    // A named first step maps over an array; a bare "[]" takes its elements.
+    if (p.empty() || p[0].name) return eval_jq_path(element, p);
+    return eval_jq_path(element, JqSegments(p).subspan(1));
+  }
+  const Node& n = *node_->root;
+  if (n.copy_whole) return element;
+  return eval_node(element, *n.element);
+}
+
 Value apply_jq_text(std::string_view json_text, std::string_view expression) {
   std::vector<JqPath> paths = parse_jq(expression);
   Reader r(json_text);

@@ -3,6 +3,7 @@
 // comma-separated paths merged into one object. Anything more is the external
 // `jq` program's job. Evaluation never fails and never changes its input: a
 // shape that does not match gives null or leaves a member out.
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -46,5 +47,28 @@ json::Value apply_jq_text(std::string_view json_text, std::string_view expressio
 
 // True when the expression keeps the whole value (empty, blank or ".").
 bool jq_is_identity(std::string_view expression);
+
+struct JqNode;
+
+// An expression parsed and compiled once, for filtering many values.
+class JqFilter {
+ public:
+  // Throws quarn::Error on a bad expression, as parse_jq does.
+  explicit JqFilter(std::string_view expression);
+  ~JqFilter();
+  JqFilter(JqFilter&&) noexcept;
+  JqFilter& operator=(JqFilter&&) noexcept;
+
+  bool identity() const { return paths_.size() == 1 && paths_[0].empty(); }
+  json::Value apply(const json::Value& value) const;
+  // What apply gives for each element of an array: every filter maps an array
+  // element by element, so the filter of an array is the array of these, and
+  // the pages of an answer can be filtered one element at a time.
+  json::Value apply_to_element(const json::Value& element) const;
+
+ private:
+  std::vector<JqPath> paths_;
+  std::unique_ptr<JqNode> node_;  // two or more paths
+};
 
 }  // namespace quarn::core

@@ -53,9 +53,28 @@ std::string render_json(const json::Value& value, const std::optional<std::strin
   return render_result(apply_jq(value, *jq), order);
 }
 
+void PrettyArray::add(const json::Value& element) {
+  out_ += first_ ? "[\n  " : ",\n  ";
+  first_ = false;
+  json::append_pretty(out_, element, order_ == JsonKeyOrder::Sorted, 1);
+}
+
+std::string PrettyArray::finish() && {
+  out_ += first_ ? "[]\n" : "\n]\n";
+  return std::move(out_);
+}
+
 std::string render_json_text(std::string_view json_text, const std::optional<std::string>& jq, JsonKeyOrder order) {
-  if (!jq || jq_is_identity(*jq)) return render_json(json::parse(json_text), jq, order);
-  return render_result(apply_jq_text(json_text, *jq), order);
+  if (jq && !jq_is_identity(*jq)) return render_result(apply_jq_text(json_text, *jq), order);
+  json::Reader r(json_text);
+  if (r.peek() != json::Peek::Array) return render_json(json::parse(json_text), jq, order);
+  // An array (most answers are lists) is read and written an element at a
+  // time: the parsed whole would take many times the text.
+  PrettyArray out(order);
+  r.begin_array();
+  while (r.array_next()) out.add(r.read_value());
+  r.finish();
+  return std::move(out).finish();
 }
 
 void print_json_text(const Context& ctx, std::string_view json_text, JsonKeyOrder order) {

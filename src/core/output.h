@@ -33,6 +33,21 @@ std::string render_json(const json::Value& value, const std::optional<std::strin
 std::string render_json_text(std::string_view json_text, const std::optional<std::string>& jq,
                              JsonKeyOrder order = JsonKeyOrder::Sorted);
 
+// An array written as render_json writes it, one element at a time: only
+// the text is held, never the parsed whole.
+class PrettyArray {
+ public:
+  explicit PrettyArray(JsonKeyOrder order = JsonKeyOrder::Sorted) : order_(order) {}
+  void add(const json::Value& element);
+  // The text, with its final newline.
+  std::string finish() &&;
+
+ private:
+  JsonKeyOrder order_;
+  std::string out_;
+  bool first_ = true;
+};
+
 // render_json and render_json_text written exactly to the context's standard
 // output with its --jq expression.
 void print_json(const Context& ctx, const json::Value& value, JsonKeyOrder order = JsonKeyOrder::Sorted);

@@ -68,6 +68,13 @@ struct NullableTime {
   bool operator==(const NullableTime&) const = default;
 };
 
+// The time to show: only one whose flag says valid (an absent or null flag
+// does not).
+inline std::optional<std::string> shown_time(const std::optional<NullableTime>& t) {
+  if (t && t->valid == true) return t->time;
+  return std::nullopt;
+}
+
 namespace detail {
 
 // Raised where the message gets its position from the enclosing container

@@ -172,6 +172,14 @@ TEST(Jq, EvaluatorsAgreeOnRandomInput) {
     std::string tree = C(apply_jq(J(doc), expr));
     std::string stream = C(apply_jq_text(doc, expr));
     ASSERT_EQ(tree, stream) << expr << " on " << doc;
+    // Compiled once, the same; and an array filtered element by element (as
+    // pages are) is the array filtered whole.
+    const JqFilter filter(expr);
+    ASSERT_EQ(C(filter.apply(J(doc))), tree) << expr << " on " << doc;
+    const json::Value array = J("[" + doc + "," + gen(0) + "," + gen(1) + "]");
+    json::Array each;
+    for (const auto& e : array.as_array()) each.push_back(filter.apply_to_element(e));
+    ASSERT_EQ(C(json::Value(std::move(each))), C(filter.apply(array))) << expr << " on " << C(array);
   }
 }
 

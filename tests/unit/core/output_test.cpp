@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include <functional>
+
 #include <cstdio>
 
 #include "core/context.h"
@@ -94,11 +98,50 @@ TEST(OutputJson, JsonIsWrittenExactlyEvenOnATerminal) {
             std::string::npos);
 }
 
-TEST(OutputJson, BadExpressionPrintsNothing) {
+// A bad expression is refused when the run's context is made, before any
+// command could send a request, and nothing is printed.
+TEST(OutputJson, BadExpressionIsRefusedBeforeTheCommandRuns) {
   Captured io;
-  Context ctx({.jq = std::string("name")}, io.streams());
-  EXPECT_THROW(print_json(ctx, J("{}")), Error);
+  EXPECT_THROW(Context({.jq = std::string("name")}, io.streams()), Error);
   EXPECT_EQ(io.out.text(), "");
+}
+
+// An array is written an element at a time, exactly as its parsed whole is:
+// generated texts of every shape, with and without a filter that keeps all.
+TEST(OutputJson, ArraysWrittenAnElementAtATimeMatchTheWholeValue) {
+  std::mt19937 rng(1228);
+  std::function<std::string(int)> gen = [&](int depth) -> std::string {
+    switch (depth > 3 ? rng() % 4 : rng() % 7) {
+      case 0: return "null";
+      case 1: return rng() % 2 ? "true" : "false";
+      case 2: return std::to_string(static_cast<int>(rng() % 2000) - 1000) + (rng() % 3 ? "" : ".5e1");
+      case 3: return "\"s\\u00e9\\n" + std::to_string(rng() % 100) + "\"";
+      case 4:
+      case 5: {
+        std::string out = "[";
+        for (int i = 0, n = static_cast<int>(rng() % 4); i < n; ++i) out += (i ? " , " : "") + gen(depth + 1);
+        return out + "]";
+      }
+      default: {
+        std::string out = "{";
+        // Keys out of order and repeated: sorted on output, the later kept.
+        for (int i = 0, n = static_cast<int>(rng() % 4); i < n; ++i)
+          out += (i ? "," : "") + std::string("\"k") + std::to_string(rng() % 3) + "\":" + gen(depth + 1);
+        return out + "}";
+      }
+    }
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::string text = "[";
+    for (int i = 0, n = static_cast<int>(rng() % 5); i < n; ++i) text += (i ? ",\n" : " ") + gen(1);
+    text += "]";
+    SCOPED_TRACE(text);
+    for (auto order : {JsonKeyOrder::Sorted, JsonKeyOrder::Declared}) {
+      const std::string whole = render_json(json::parse(text), std::nullopt, order);
+      EXPECT_EQ(render_json_text(text, std::nullopt, order), whole);
+      EXPECT_EQ(render_json_text(text, std::string("."), order), whole);
+    }
+  }
 }
 
 TEST(OutputFormat, Sizes) {

@@ -26,6 +26,7 @@
 #include "cli/kit/def_helpers.h"
 #include "cli/kit/kit.h"
 #include "core/jq.h"
+#include "core/output.h"
 #include "json/reader.h"
 #include "json/value.h"
 #include "json/writer.h"
@@ -193,8 +194,9 @@ std::optional<std::string> request_body(Context& ctx, const ApiArgs& a) {
 // API's own origin: a URL on another origin is sent through the plain client,
 // with the media type but without the Authorization header.
 api::Response send(const api::ApiClient& client, const std::string& method, const std::string& url,
-                   const api::Headers& headers, const std::optional<std::string>& body) {
-  if (api::same_origin(url, client.base_url)) return api::send_raw_request(client, method, url, headers, body);
+                   const api::Headers& headers, std::optional<std::string> body) {
+  if (api::same_origin(url, client.base_url))
+    return api::send_raw_request(client, method, url, headers, std::move(body));
   api::Request req;
   req.method = method;
   req.url = url;
@@ -202,19 +204,21 @@ api::Response send(const api::ApiClient& client, const std::string& method, cons
   if (!api::find_header(req.headers, "Accept")) req.headers.emplace_back("Accept", std::string(api::kMediaType));
   if (body) {
     req.headers.emplace_back("Content-Type", "application/json");
-    req.body = *body;
+    req.body = std::move(body);
   }
   return api::send_request(client.raw_client, req);
 }
 
-// Every page's elements as one compact JSON array. Each element is held as
-// its compact text and a page's values are dropped once written, so the walk
-// holds about the bytes it read (parsed values take some ten times as much).
-// The shared walk bounds what it holds, stops at a short page and at a page
-// that repeats any page before it, told by the digest of its body.
-std::string paginate(const api::ApiClient& client, const std::string& url, const api::Headers& headers,
-                     const std::optional<std::string>& body) {
-  std::vector<std::string> items = api::walk_pages(
+// Every page's elements, each held as its compact text (through `filter`
+// when there is one: every filter maps an array element by element, so
+// filtering each page as it comes is filtering the whole). A page is read an
+// element at a time, so neither it nor the walk ever holds parsed values,
+// which take some ten times the text. The shared walk bounds what it holds,
+// stops at a short page and at a page that repeats any page before it, told
+// by the digest of its body.
+std::vector<std::string> paginate(const api::ApiClient& client, const std::string& url, const api::Headers& headers,
+                                  const std::optional<std::string>& body, const core::JqFilter* filter) {
+  return api::walk_pages(
       {.over_bound = "--paginate 合并的响应超过上限 {}（page={}）；请缩小查询范围，或用 page 参数分段获取"},
       [&](std::int64_t page, std::int64_t size) {
         auto resp = send(client, "GET", api::page_url(url, page, size), headers, body);
@@ -223,25 +227,33 @@ std::string paginate(const api::ApiClient& client, const std::string& url, const
           throw Error(fmt::format("--paginate 在 page={} 收到 HTTP {}：{}{}", page, resp.status, resp.text(),
                                   trace ? "\ntrace_id: " + *trace : std::string()));
         const std::uint64_t digest = api::body_digest(resp.body);
-        json::Value v;
-        try {
-          v = json::parse(resp.body);
-        } catch (const std::exception& e) {
-          throw Error::wrap("--paginate 需要每页响应为 JSON array", e);
-        }
-        std::string().swap(resp.body);  // the page's values stand for it now
-        if (!v.is_array())
-          throw Error(fmt::format("--paginate 仅支持 JSON array 响应；page={} 收到非 array（{}）", page, kind_name(v)));
         std::vector<std::string> texts;
-        texts.reserve(v.as_array().size());
-        for (const auto& e : v.as_array()) {
-          texts.push_back(json::write_compact(e));
-          // The writer reserves for the worst escaping: without this an
-          // element would hold several times the bytes the walk counts.
-          texts.back().shrink_to_fit();
+        try {
+          json::Reader r(resp.body);
+          const json::Peek first = r.peek();
+          if (first != json::Peek::Array) {
+            // Not an array: what it is, as its parsed whole says (a syntax
+            // error is the reader's, as for any page).
+            const json::Value v = json::parse(resp.body);
+            throw Error(
+                fmt::format("--paginate 仅支持 JSON array 响应；page={} 收到非 array（{}）", page, kind_name(v)));
+          }
+          r.begin_array();
+          while (r.array_next()) {
+            const json::Value e = r.read_value();
+            texts.push_back(json::write_compact(filter ? filter->apply_to_element(e) : e));
+            texts.back().shrink_to_fit();
+          }
+          r.finish();
+        } catch (const json::JsonError& e) {
+          throw Error::wrap("--paginate 需要每页响应为 JSON array", e);
         }
         return api::DigestedPage<std::vector<std::string>>{std::move(texts), digest};
       });
+}
+
+// The elements as one compact JSON array, each piece let go once copied.
+std::string joined_array(std::vector<std::string>& items) {
   std::size_t bytes = 2;
   for (const auto& t : items) bytes += t.size() + 1;
   std::string out;
@@ -256,7 +268,21 @@ std::string paginate(const api::ApiClient& client, const std::string& url, const
   return out;
 }
 
+// The filtered elements as the filter's pretty array, each piece let go once written.
+std::string pretty_array(std::vector<std::string>& items) {
+  core::PrettyArray out;
+  for (auto& t : items) {
+    out.add(json::parse(t));
+    std::string().swap(t);
+  }
+  return std::move(out).finish();
+}
+
 void run(Context& ctx, const ApiArgs& a) {
+  const std::optional<std::string> jq = a.jq ? a.jq : ctx.jq();
+  // Judged before the request: a POST sent before the filter is refused would
+  // be sent again by a user who retries.
+  const std::optional<core::JqFilter> filter = jq ? std::optional<core::JqFilter>(*jq) : std::nullopt;
   const api::ApiClient& client = ctx.client();
 
   if (is_drive_path(a.path))
@@ -270,24 +296,23 @@ void run(Context& ctx, const ApiArgs& a) {
   std::string method = a.method ? parse_method(*a.method) : (body ? "POST" : "GET");
   api::Headers headers;
   for (auto& h : a.header) headers.push_back(parse_api_header(h));
-  std::optional<std::string> jq = a.jq ? a.jq : ctx.jq();
 
   std::string out_bytes;
   bool success = true;
-  std::optional<json::Value> value;
   if (a.paginate) {
     if (method != "GET") throw Error(fmt::format("--paginate 仅支持 GET 请求（当前 method: {}）", method));
-    out_bytes = paginate(client, url, headers, body);
-    if (jq) value = json::parse(out_bytes);
+    std::vector<std::string> items = paginate(client, url, headers, body, filter ? &*filter : nullptr);
+    out_bytes = filter ? pretty_array(items) : joined_array(items);
   } else {
-    auto resp = send(client, method, url, headers, body);
+    auto resp = send(client, method, url, headers, std::move(body));
     auto trace = api::extract_trace_id(resp);
     success = resp.status >= 200 && resp.status <= 299;
     if (!success && trace) ctx.err().print("trace_id: {}\n", *trace);
     if (jq) {
       try {
-        value = json::parse(resp.body);
-      } catch (const std::exception& e) {
+        // Read straight from the text: only what the filter keeps is built.
+        out_bytes = core::render_json_text(resp.body, jq);
+      } catch (const json::JsonError& e) {
         throw Error::wrap("--jq 需要响应是合法 JSON", e);
       }
     } else {
@@ -295,11 +320,6 @@ void run(Context& ctx, const ApiArgs& a) {
     }
   }
 
-  if (jq) {
-    json::Value result = core::apply_jq(*value, *jq);
-    // write_pretty ends with the newline itself.
-    out_bytes = result.is_string() ? result.as_string() + "\n" : json::write_pretty(result);
-  }
   ctx.out().raw(out_bytes);
   if (!success) throw ExitStatus{1};
 }

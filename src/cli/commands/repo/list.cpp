@@ -85,9 +85,7 @@ void run(Context& ctx, const ListArgs& a) {
   tui::Table table({tui::table_column_flex("REPO", 20), tui::table_column_flex("DESCRIPTION", 20),
                     tui::table_column("STAR", 6), tui::table_column("LANG", 10), tui::table_column("UPDATED", 14)});
   for (const auto& r : repos) {
-    std::optional<std::string> updated;
-    // Only a flag saying false hides the time; the object form may leave the flag out.
-    if (r.last_updated_at && r.last_updated_at->valid.value_or(true)) updated = r.last_updated_at->time;
+    const std::optional<std::string> updated = json::shown_time(r.last_updated_at);
     std::string lang = "-";
     if (r.languages && r.languages->language) lang = *r.languages->language;
     table.add_row({r.path.value_or(""), r.description.value_or(""), r.star_count ? std::to_string(*r.star_count) : "",

@@ -65,9 +65,7 @@ void run(Context& ctx, const ViewArgs& a) {
   table.add_row({"语言", r.languages && present(r.languages->language) ? *r.languages->language : "-"});
   if (present(r.web_url)) table.add_row({"URL", *r.web_url});
   if (present(r.created_at)) table.add_row({"创建时间", *r.created_at});
-  std::optional<std::string> updated;
-  // Only a flag saying false hides the time; the object form may leave the flag out.
-  if (r.last_updated_at && r.last_updated_at->valid.value_or(true)) updated = r.last_updated_at->time;
+  const std::optional<std::string> updated = json::shown_time(r.last_updated_at);
   table.add_row({"更新时间", core::format_relative_time(updated)});
   print_table(ctx, table);
 }

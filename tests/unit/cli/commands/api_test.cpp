@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <random>
@@ -85,6 +86,48 @@ std::string joined(std::initializer_list<int> pages) {
 int page_of(const RecordedRequest& r) {
   const auto at = r.query.find("page=");
   return std::stoi(r.query.substr(at + 5));
+}
+
+// --paginate with a filter filters each page as it comes (so the walk never
+// holds a page's parsed values): every filter maps the joined array element by
+// element, and the output is that array, pretty, as without pages.
+TEST_F(Api, PaginateFiltersEachPageAsTheWholeWouldBe) {
+  // 100 items on the first page, 2 on the second (a short page: the last).
+  fake.on("GET", "/items", [](const RecordedRequest& r) {
+    const int page = page_of(r);
+    std::string body = "[";
+    for (int i = 0, n = page == 1 ? 100 : 2; i < n; ++i)
+      body += fmt::format(R"({}{{"t":{{"a":{}}},"id":{}}})", i ? "," : "", page * 100 + i, page * 100 + i);
+    return Reply{.body = body + "]"};
+  });
+  std::vector<int> ids;
+  for (int i = 0; i < 100; ++i) ids.push_back(100 + i);
+  ids.insert(ids.end(), {200, 201});
+  auto array_of = [&](const std::function<std::string(int)>& element) {
+    std::string out = "[\n";
+    for (std::size_t i = 0; i < ids.size(); ++i) out += (i ? ",\n  " : "  ") + element(ids[i]);
+    return out + "\n]\n";
+  };
+  // Keys sorted, at the depth of an element of the printed array.
+  const std::string item = "{{\n    \"id\": {0},\n    \"t\": {{\n      \"a\": {0}\n    }}\n  }}";
+  struct Row {
+    const char* jq;
+    std::function<std::string(int)> element;
+  } rows[] = {
+      {".[].id", [](int n) { return std::to_string(n); }},
+      {".id", [](int n) { return std::to_string(n); }},
+      {".t.a", [](int n) { return std::to_string(n); }},
+      {".nothing", [](int) { return std::string("null"); }},
+      {".", [&](int n) { return fmt::format(fmt::runtime(item), n); }},
+      {".t.a,.id", [&](int n) { return fmt::format(fmt::runtime(item), n); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.jq);
+    auto r = run({"api", "/items", "--paginate", "--jq", row.jq});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.out, array_of(row.element));
+  }
+  EXPECT_EQ(fake.request_count(), std::size(rows) * 2);
 }
 
 // A platform that answers two full pages in turn (A on odd pages, B on even)

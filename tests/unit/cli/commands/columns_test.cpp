@@ -769,10 +769,9 @@ TEST_F(Columns, GroupSettingsShowEachSwitchOnItsOwnRow) {
   }
 }
 
-// The updated time of a repository: a time without its valid flag is a time
-// (as the platform's object form may leave the flag out); only a flag saying
-// false hides it.
-TEST_F(Columns, UpdatedShowsATimeUnlessItIsMarkedInvalid) {
+// The updated time of a repository: shown only when its valid flag says
+// true; an absent or null flag is no such word.
+TEST_F(Columns, UpdatedShowsATimeOnlyWhenItIsMarkedValid) {
   ScopedEnv wide("COLUMNS", "400");
   struct Form {
     std::string json;
@@ -780,7 +779,8 @@ TEST_F(Columns, UpdatedShowsATimeUnlessItIsMarkedInvalid) {
   };
   const std::string old = kOld;
   const std::vector<Form> forms = {
-      {R"({"time":")" + old + R"("})", ago()},
+      {R"({"time":")" + old + R"("})", "-"},
+      {R"({"time":")" + old + R"(","valid":null})", "-"},
       {R"({"time":")" + old + R"(","valid":true})", ago()},
       {R"({"time":")" + old + R"(","valid":false})", "-"},
       {R"({"valid":true})", "-"},
