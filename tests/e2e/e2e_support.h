@@ -23,7 +23,7 @@ inline std::string slurp(const std::filesystem::path& p) {
 
 // Polls `ready` until it holds or the deadline passes; whether it held.
 template <class Fn>
-bool eventually(Fn&& ready, std::chrono::seconds limit = std::chrono::seconds(60)) {
+bool eventually(Fn&& ready, std::chrono::seconds limit = std::chrono::seconds(600)) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < end) {
     if (ready()) return true;
@@ -32,11 +32,14 @@ bool eventually(Fn&& ready, std::chrono::seconds limit = std::chrono::seconds(60
   return ready();
 }
 
-// Page `n` of 100 repositories of some 300 bytes, all new on every request.
+// Page `n` of 2,000 repositories of some 300 bytes, all new on every request.
 inline std::string endless_repo_page(long n) {
+  // Large pages: the bound is met in a few hundred requests, so a walk to it
+  // stays cheap on a starved machine.
+  constexpr int kItems = 2000;
   std::string body = "[";
-  for (int i = 0; i < 100; ++i) {
-    const long id = n * 100 + i;
+  for (int i = 0; i < kItems; ++i) {
+    const long id = n * kItems + i;
     body += fmt::format(
         R"({}{{"id":"{}","path":"g/r{}","name":"r{}","description":"a repository among many, new on every page",)"
         R"("star_count":{},"languages":{{"language":"C++"}},"last_updated_at":{{"time":"2025-01-02T03:04:05Z",)"

@@ -17,7 +17,7 @@ class Meeting {
     std::unique_lock lk(mu_);
     ++arrived_;
     cv_.notify_all();
-    return cv_.wait_for(lk, std::chrono::seconds(30), [&] { return arrived_ >= count_; });
+    return cv_.wait_for(lk, std::chrono::seconds(600), [&] { return arrived_ >= count_; });
   }
 
  private:

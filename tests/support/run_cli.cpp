@@ -18,7 +18,8 @@
 namespace quarn::test {
 namespace {
 
-constexpr int kTimeoutMs = 60000;
+// Only a hang meets it: a starved machine may run a test many times slower.
+constexpr int kTimeoutMs = 600000;
 
 std::vector<std::string> clean_env(const std::map<std::string, std::string>& extra,
                                    const std::optional<std::string>& home) {

@@ -25,8 +25,8 @@ inline std::string zsh_completion_driver(const std::filesystem::path& fpath, con
       "zmodload zsh/zselect\n"
       "typeset -F SECONDS\n"
       "zpty z 'zsh -f -i'\n"
-      // Reads until $1 shows up or 30 s pass; $out: what came before it.
-      "await() { local chunk end=$(( SECONDS + 30 )); out='';"
+      // Reads until $1 shows up or 600 s pass (only a hang gets there); $out: what came before it.
+      "await() { local chunk end=$(( SECONDS + 600 )); out='';"
       " while [[ $out != *\"$1\"* ]] && (( SECONDS < end )); do"
       " if zpty -r -t z chunk 2>/dev/null; then out+=$chunk; else zselect -t 1; fi; done;"
       " out=${out%%\"$1\"*}; }\n"

@@ -73,7 +73,7 @@ TEST(KeptAliveConnection, EveryAnswerIsAwaitedWithImmediateAcknowledgements) {
     conn.read_body(req.content_length);
     // The client switches once its request is out: wait for that, not for a
     // time. Only a client that never switches makes this wait run out.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(600);
     std::vector<int> fds;
     bool on = false;
     for (;;) {

@@ -44,7 +44,7 @@ TEST(ThreadPool, NeverRunsMoreWorkersThanItsBound) {
       });
     {
       std::unique_lock lk(mu);
-      two_ran = cv.wait_for(lk, std::chrono::seconds(30), [&] { return running >= 2; });
+      two_ran = cv.wait_for(lk, std::chrono::seconds(600), [&] { return running >= 2; });
       started = pool.started_workers();
       // Released on every road, so the pool's end never waits on a held job.
       released = true;

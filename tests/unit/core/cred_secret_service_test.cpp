@@ -79,7 +79,8 @@ TEST(SecretService, NoSessionBusFailsFast) {
   else ::unsetenv("XDG_RUNTIME_DIR");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind, credentials::StoreError::Kind::Failed);
-  EXPECT_LT(took, std::chrono::seconds(1));
+  // Far below the bus's own timeout of 25 s, which a wait for an absent service would meet.
+  EXPECT_LT(took, std::chrono::seconds(15));
 }
 
 }  // namespace

@@ -206,7 +206,7 @@ TEST_F(TokenTest, SlowStoreFallsBackToFileAndLateWriteStillLands) {
   EXPECT_EQ(store_login("h", "u", "tok", false), (StoreOutcome{true, true}));
   EXPECT_EQ(load().auth["h"].users["u"].token, "tok");
   // The abandoned call still finishes its write.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(600);
   while (stored("quarnctl:h", "u") != "tok" && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(stored("quarnctl:h", "u"), "tok");

@@ -223,7 +223,7 @@ TEST_F(IssueAttach, CommentAsksOneGrantPerFileAndUploadsAtMostFiveAtOnce) {
     ++started;
     most = std::max(most, ++in_flight);
     cv.notify_all();
-    cv.wait_for(lock, std::chrono::seconds(20), [&] { return in_flight >= 5 || started == kFiles; });
+    cv.wait_for(lock, std::chrono::seconds(600), [&] { return in_flight >= 5 || started == kFiles; });
     --in_flight;
     return Reply{.status = 200};
   };

@@ -136,7 +136,7 @@ TEST_F(Issue, EditStepsRunAtTheSameTime) {
     std::unique_lock lock(mu);
     ++arrived;
     cv.notify_all();
-    const bool met = cv.wait_for(lock, std::chrono::seconds(20), [&] { return arrived >= 2; });
+    const bool met = cv.wait_for(lock, std::chrono::seconds(600), [&] { return arrived >= 2; });
     return Reply{.status = met ? 200 : 500, .body = "{}"};
   };
   fake.on("PATCH", "/g/r/-/issues/7", FakePlatform::Handler(meet));

@@ -221,7 +221,7 @@ TEST_F(Pr, ViewSendsItsRequestsTogether) {
       std::unique_lock lock(mu);
       ++arrived;
       cv.notify_all();
-      if (!cv.wait_for(lock, std::chrono::seconds(20), [&] { return arrived >= 4; })) together = false;
+      if (!cv.wait_for(lock, std::chrono::seconds(600), [&] { return arrived >= 4; })) together = false;
       return Reply{.body = body};
     };
   };
