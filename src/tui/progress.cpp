@@ -18,6 +18,8 @@ namespace {
 constexpr std::string_view kSpinnerFrames[] = {"⠁", "⠂", "⠄", "⡀", "⢀", "⠠", "⠐", "⠈"};
 constexpr std::size_t kBarWidth = 30;
 
+}  // namespace
+
 std::string format_eta(std::chrono::steady_clock::duration elapsed, std::uint64_t pos, std::uint64_t len) {
   if (pos == 0 || pos >= len) return "0s";
   double secs = std::chrono::duration<double>(elapsed).count();
@@ -27,6 +29,8 @@ std::string format_eta(std::chrono::steady_clock::duration elapsed, std::uint64_
   if (s < 3600) return fmt::format("{}m", s / 60);
   return fmt::format("{}h", s / 3600);
 }
+
+namespace {
 
 // The rows of the terminal: LINES when it is a number other than 0, else
 // the window's size, else 24.

@@ -26,6 +26,11 @@ std::string short_prefix(std::string_view name);
 // Bytes in binary units: "512 B", "1.50 KiB", "3.00 MiB", ...
 std::string format_binary_bytes(std::uint64_t bytes);
 
+// The time left when `pos` of `len` took `elapsed`, rounded to the second:
+// "Ns" below a minute, "Nm" below an hour, then "Nh"; "0s" when nothing
+// or everything is done.
+std::string format_eta(std::chrono::steady_clock::duration elapsed, std::uint64_t pos, std::uint64_t len);
+
 // One bar line "{prefix:.cyan} [{bar:30}] {bytes}/{total_bytes} ({eta}) {msg}"
 // at most `width` columns and one line; `prefix` and `message` are shown in
 // their one-line form (util::terminal_line) and measured as that.

@@ -84,6 +84,11 @@ TEST(Jq, MergedPaths) {
   EXPECT_EQ(run(R"({"a":{"b":1}})", ".a[].b,.x"), R"({"a":null})");
   EXPECT_EQ(run(R"([{"a":1},{"b":2}])", ".[].a,.[].b"), R"([{"a":1},{"b":2}])");
   EXPECT_EQ(run(R"({"a":1})", ".[],.a"), R"({"a":1})");  // a bare "[]" adds nothing to an object
+  // A path that keeps a member whole wins over one that iterates it, in
+  // either order: the member is not an array, yet is copied.
+  EXPECT_EQ(run(R"({"a":5})", ".a[],.a"), R"({"a":5})");
+  EXPECT_EQ(run(R"({"a":5})", ".a,.a[]"), R"({"a":5})");
+  EXPECT_EQ(run(R"({"a":{"b":1,"c":2}})", ".a.b,.a"), R"({"a":{"b":1,"c":2}})");
   EXPECT_EQ(run("[1,2]", ".a,.b"), "[1,2]");
   EXPECT_EQ(run(R"("s")", ".a,.b"), R"("s")");
 }

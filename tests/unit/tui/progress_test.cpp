@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <utility>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,11 +31,34 @@ TEST(Progress, ShortPrefix) {
   EXPECT_EQ(short_prefix(cjk), want + "..." + want);
 }
 
+// Every unit's edges: just below, exactly at and just past each switch.
 TEST(Progress, BinaryBytes) {
-  EXPECT_EQ(format_binary_bytes(0), "0 B");
-  EXPECT_EQ(format_binary_bytes(1023), "1023 B");
-  EXPECT_EQ(format_binary_bytes(1536), "1.50 KiB");
-  EXPECT_EQ(format_binary_bytes(3ull << 20), "3.00 MiB");
+  const std::pair<std::uint64_t, const char*> rows[] = {
+      {0, "0 B"},
+      {1023, "1023 B"},
+      {1024, "1.00 KiB"},
+      {1536, "1.50 KiB"},
+      {1ull << 20, "1.00 MiB"},
+      {3ull << 20, "3.00 MiB"},
+      {1ull << 30, "1.00 GiB"},
+      {1ull << 40, "1.00 TiB"},
+  };
+  for (auto [bytes, text] : rows) EXPECT_EQ(format_binary_bytes(bytes), text) << bytes;
+}
+
+// The time left at each unit's edges: half the work took the time shown, so
+// the other half takes as long.
+TEST(Progress, TimeLeftSwitchesUnitsAtAMinuteAndAnHour) {
+  using std::chrono::milliseconds;
+  const std::pair<milliseconds, const char*> rows[] = {
+      {milliseconds(0), "0s"},          {milliseconds(499), "0s"},       {milliseconds(500), "1s"},
+      {milliseconds(59'000), "59s"},    {milliseconds(59'499), "59s"},   {milliseconds(59'500), "1m"},
+      {milliseconds(60'000), "1m"},     {milliseconds(119'000), "1m"},   {milliseconds(120'000), "2m"},
+      {milliseconds(3'599'000), "59m"}, {milliseconds(3'600'000), "1h"}, {milliseconds(7'200'000), "2h"},
+  };
+  for (auto [took, text] : rows) EXPECT_EQ(format_eta(took, 50, 100), text) << took.count() << " ms";
+  EXPECT_EQ(format_eta(milliseconds(5000), 0, 100), "0s");    // nothing done yet
+  EXPECT_EQ(format_eta(milliseconds(5000), 100, 100), "0s");  // all done
 }
 
 TEST(Progress, BarLineFollowsTheTemplate) {
