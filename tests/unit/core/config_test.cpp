@@ -1,4 +1,5 @@
 #include "core/config.h"
+#include "core/toml_read.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -95,6 +96,49 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTrip{"empty_tables", "[auth]\n\n[templates]\n\n[aliases]\n"},
                       RoundTrip{"empty_host", "[auth.h]\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every value the writer quotes reads back as itself: generated texts of
+// every control character (DEL among them), quotes, backslashes and
+// multi-byte characters, as a quoted string and through the configuration's
+// own writer and reader (values, host and user names, alias names).
+TEST(ConfigWrite, EveryQuotedValueReadsBackAsItself) {
+  std::mt19937 rng(28122026);
+  const std::string pieces[] = {"\"", "\\", "'", "=", "[", "#", " ", "a", "é", "中", "😀", "\\u0041", "\"\"\""};
+  auto gen = [&] {
+    std::string s;
+    for (int i = 0, n = static_cast<int>(rng() % 12); i < n; ++i) {
+      if (rng() % 2) s += static_cast<char>(rng() % 0x20 == 0 ? 0x7F : rng() % 0x20);  // a control character
+      else s += pieces[rng() % std::size(pieces)];
+    }
+    return s;
+  };
+  for (unsigned c = 0; c < 0x80; ++c) {
+    const std::string s(1, static_cast<char>(c));
+    const std::string doc = "k = " + toml_quote(s) + "\n";
+    auto* v = parse_toml(doc)["k"].as_string();
+    ASSERT_NE(v, nullptr) << "char " << c;
+    EXPECT_EQ(v->get(), s) << "char " << c;
+  }
+  for (int round = 0; round < 300; ++round) {
+    Config cfg;
+    cfg.domain = gen();
+    cfg.git_protocol = gen();
+    const std::string host = gen(), user = gen();
+    cfg.auth[host].user = user;
+    cfg.auth[host].users[user].token = gen();
+    cfg.aliases[gen()] = gen();
+    cfg.templates = TemplatesConfig{gen(), gen()};
+    const std::string text = config_to_toml(cfg);
+    Config back;
+    ASSERT_NO_THROW(back = config_from_toml(text)) << text;
+    EXPECT_EQ(config_to_toml(back), text);
+    EXPECT_EQ(back.domain, cfg.domain);
+    EXPECT_EQ(back.aliases, cfg.aliases);
+    ASSERT_EQ(back.auth.count(host), 1u) << text;
+    EXPECT_EQ(back.auth[host].user, user);
+    EXPECT_EQ(back.auth[host].users[user].token, cfg.auth[host].users[user].token);
+  }
+}
 
 TEST(ConfigWrite, OrdersMembersAndHostsWhateverTheInputOrder) {
   auto cfg = config_from_toml(
