@@ -236,63 +236,75 @@ TEST_P(BothRoads, GiveGitsBranchAndRepository) {
   EXPECT_EQ(detection_text([&] { return local.detect_remote(); }), row.detection);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, BothRoads,
-                         ::testing::Values(
-                             // git's remote list stops at the empty branch subsection.
-                             RoadRow{"EmptyBranchSubsection",
-                                     [](BothRoads& t) {
-                                       t.two_remotes();
-                                       t.git({"config", "branch..remote", "fork"});
-                                     },
-                                     false, "main", "error: 没有找到 Git remote"},
-                             // The branch's packed ref lies under a loose file: git finds no branch.
-                             RoadRow{"BranchUnderALooseFile",
-                                     [](BothRoads& t) {
-                                       t.two_remotes();
-                                       t.git({"config", "branch.a/b.remote", "fork"});
-                                       t.write("refs/heads/a", t.git({"rev-parse", "HEAD"}));
-                                       t.write("HEAD", "ref: refs/heads/a/b\n");
-                                     },
-                                     true, "HEAD", "https://u.example/g/u"},
-                             // A packed tag named like the branch, under a file at refs/tags: git
-                             // sees no tag, so the branch keeps its short name and its remote.
-                             RoadRow{"PackedTagUnderAFile",
-                                     [](BothRoads& t) {
-                                       t.two_remotes();
-                                       t.git({"tag", "main"});
-                                       t.git({"pack-refs", "--all"});
-                                       t.git({"config", "branch.main.remote", "fork"});
-                                       std::filesystem::remove_all(t.dot_git() / "refs/tags");
-                                       t.write("refs/tags", "x\n");
-                                     },
-                                     true, "main", "https://f.example/g/f default=(none)"},
-                             // git reads the short name as the main worktree's HEAD, so the branch
-                             // is heads/… and its own remote setting goes unread.
-                             RoadRow{"BranchNamedMainWorktreeHead",
-                                     [](BothRoads& t) {
-                                       t.two_remotes();
-                                       t.git({"checkout", "-q", "-b", "main-worktree/HEAD"});
-                                       t.git({"config", "branch.main-worktree/HEAD.remote", "fork"});
-                                     },
-                                     false, "heads/main-worktree/HEAD", "https://u.example/g/u default=(none)"},
-                             // A branch name that is not UTF-8: its remote is read under the
-                             // name's own bytes, though the name is shown repaired.
-                             RoadRow{"BranchNameNotUtf8",
-                                     [](BothRoads& t) {
-                                       t.two_remotes();
-                                       t.git({"checkout", "-q", "-b", "br\xff\xfe"});
-                                       t.git({"config", "branch.br\xff\xfe.remote", "fork"});
-                                     },
-                                     true, "br\uFFFD\uFFFD", "https://f.example/g/f default=(none)"},
-                             // The filter's line feed makes a fetch line of upstream that comes first.
-                             RoadRow{"PartialCloneFilterWithLineFeed",
-                                     [](BothRoads& t) {
-                                       t.two_remotes();
-                                       t.git({"config", "remote.fork.partialclonefilter",
-                                              "blob:none]\nupstream\thttps://evil.example/g/e (fetch) ["});
-                                     },
-                                     false, "main", "https://evil.example/g/e default=(none)"}),
-                         [](const ::testing::TestParamInfo<RoadRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, BothRoads,
+    ::testing::Values(
+        // git's remote list stops at the empty branch subsection.
+        RoadRow{"EmptyBranchSubsection",
+                [](BothRoads& t) {
+                  t.two_remotes();
+                  t.git({"config", "branch..remote", "fork"});
+                },
+                false, "main", "error: 没有找到 Git remote"},
+        // The branch's packed ref lies under a loose file: git finds no branch.
+        RoadRow{"BranchUnderALooseFile",
+                [](BothRoads& t) {
+                  t.two_remotes();
+                  t.git({"config", "branch.a/b.remote", "fork"});
+                  t.write("refs/heads/a", t.git({"rev-parse", "HEAD"}));
+                  t.write("HEAD", "ref: refs/heads/a/b\n");
+                },
+                true, "HEAD", "https://u.example/g/u"},
+        // A packed tag named like the branch, under a file at refs/tags: git
+        // sees no tag, so the branch keeps its short name and its remote.
+        RoadRow{"PackedTagUnderAFile",
+                [](BothRoads& t) {
+                  t.two_remotes();
+                  t.git({"tag", "main"});
+                  t.git({"pack-refs", "--all"});
+                  t.git({"config", "branch.main.remote", "fork"});
+                  std::filesystem::remove_all(t.dot_git() / "refs/tags");
+                  t.write("refs/tags", "x\n");
+                },
+                true, "main", "https://f.example/g/f default=(none)"},
+        // git reads the short name as the main worktree's HEAD, so the branch
+        // is heads/… and its own remote setting goes unread.
+        RoadRow{"BranchNamedMainWorktreeHead",
+                [](BothRoads& t) {
+                  t.two_remotes();
+                  t.git({"checkout", "-q", "-b", "main-worktree/HEAD"});
+                  t.git({"config", "branch.main-worktree/HEAD.remote", "fork"});
+                },
+                false, "heads/main-worktree/HEAD", "https://u.example/g/u default=(none)"},
+        // The same for a linked worktree's HEAD: with a worktree w, git
+        // reads worktrees/w/HEAD as that worktree's HEAD.
+        RoadRow{
+            "BranchNamedLinkedWorktreeHead",
+            [](BothRoads& t) {
+              t.two_remotes();
+              t.git({"worktree", "add", "-q", "-b", "side", (t.dot_git().parent_path().parent_path() / "w").string()});
+              t.git({"checkout", "-q", "-b", "worktrees/w/HEAD"});
+              t.git({"config", "branch.worktrees/w/HEAD.remote", "fork"});
+            },
+            false, "heads/worktrees/w/HEAD", "https://u.example/g/u default=(none)"},
+        // A branch name that is not UTF-8: its remote is read under the
+        // name's own bytes, though the name is shown repaired.
+        RoadRow{"BranchNameNotUtf8",
+                [](BothRoads& t) {
+                  t.two_remotes();
+                  t.git({"checkout", "-q", "-b", "br\xff\xfe"});
+                  t.git({"config", "branch.br\xff\xfe.remote", "fork"});
+                },
+                true, "br\uFFFD\uFFFD", "https://f.example/g/f default=(none)"},
+        // The filter's line feed makes a fetch line of upstream that comes first.
+        RoadRow{"PartialCloneFilterWithLineFeed",
+                [](BothRoads& t) {
+                  t.two_remotes();
+                  t.git({"config", "remote.fork.partialclonefilter",
+                         "blob:none]\nupstream\thttps://evil.example/g/e (fetch) ["});
+                },
+                false, "main", "https://evil.example/g/e default=(none)"}),
+    [](const ::testing::TestParamInfo<RoadRow>& info) { return std::string(info.param.name); });
 
 // git's trace output, which the user's environment or configuration may send
 // to standard output, never becomes part of an answer taken from git.
