@@ -122,7 +122,9 @@ std::string format_rfc3339_utc(std::int64_t seconds) {
   return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}Z", t.year, t.month, t.day, t.hour, t.minute, t.second);
 }
 
-UnixTime unix_now() {
+// Weak: a test program may put a clock of its own in its place (the shipped
+// program has only this one).
+__attribute__((weak)) UnixTime unix_now() {
   auto ns =
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   std::int64_t secs = ns / 1'000'000'000;

@@ -16,6 +16,7 @@
 
 #include "../handler_harness.h"
 #include "core/output.h"
+#include "fixed_clock.h"
 #include "json/reader.h"
 #include "json/value.h"
 #include "support/scoped_env.h"
@@ -25,15 +26,19 @@
 namespace quarn::test {
 namespace {
 
-class Columns : public HandlerTest {};
+// The tables are read at a fixed time, 2026-06-01T00:00:00Z, so that ages
+// and day counts are stated as text.
+class Columns : public HandlerTest {
+  FixedClock clock_{1780272000};
+};
 
-// A time far enough back that its relative form does not change during a run.
 constexpr const char* kOld = "2001-02-03T04:05:06Z";
-std::string ago(const char* t = kOld) { return core::format_relative_time(std::optional<std::string>(t)); }
+constexpr const char* kAgo = "约 25 年前";  // kOld at the fixed time
 constexpr const char* kOlder = "1990-02-03T04:05:06Z";
-std::string days_ago(const char* t = kOld) {
-  return std::to_string(util::seconds_between(*util::parse_rfc3339(t), util::unix_now()) / 86400);
-}
+constexpr const char* kOlderAgo = "约 36 年前";
+constexpr const char* kDaysSinceOld = "9248";
+// The times shown in full, and sizes, as the tables print them.
+constexpr const char* kShownT = "2024-05-06 07:08:09";
 
 struct Span {
   std::string header;
@@ -198,28 +203,21 @@ const std::string kRank = R"({"rank_list":[{"path":"g/p1","star_count":2,"increa
 
 std::vector<ColumnCase> cases() {
   const std::string t = "2024-05-06T07:08:09Z";
+  // What every list of a user's repositories shows of kRepos4User.
+  const std::vector<std::pair<std::string, std::string>> kRepoCells = {
+      {"REPO", "g/p1"}, {"DESCRIPTION", "d2"}, {"STAR", "33"}, {"LANG", "L4"}, {"UPDATED", kAgo}};
   return {
       {{"repo", "search", "kw"},
        {{"/search/public-repos",
          R"([{"path":"g/p1","star_count":11,"fork_count":22,"languages":{"language":"L3"},"language":"L9",)"
          R"("description":"d4"}])"}},
        {{"PATH", "g/p1"}, {"STARS", "11"}, {"FORKS", "22"}, {"LANG", "L3"}, {"DESCRIPTION", "d4"}}},
-      {{"repo", "list"},
-       {{"/user/repos", kRepos4User}},
-       {{"REPO", "g/p1"}, {"DESCRIPTION", "d2"}, {"STAR", "33"}, {"LANG", "L4"}, {"UPDATED", ago()}}},
-      {{"repo", "list", "grp"},
-       {{"/grp/-/repos", kRepos4User}},
-       {{"REPO", "g/p1"}, {"DESCRIPTION", "d2"}, {"STAR", "33"}, {"LANG", "L4"}, {"UPDATED", ago()}}},
+      {{"repo", "list"}, {{"/user/repos", kRepos4User}}, kRepoCells},
+      {{"repo", "list", "grp"}, {{"/grp/-/repos", kRepos4User}}, kRepoCells},
       // An owner the platform knows no group by is a user.
-      {{"repo", "list", "o"},
-       {{"/users/o/repos", kRepos4User}},
-       {{"REPO", "g/p1"}, {"DESCRIPTION", "d2"}, {"STAR", "33"}, {"LANG", "L4"}, {"UPDATED", ago()}}},
-      {{"user", "starred-repos"},
-       {{"/user/stared-repos", kRepos4User}},
-       {{"REPO", "g/p1"}, {"DESCRIPTION", "d2"}, {"STAR", "33"}, {"LANG", "L4"}, {"UPDATED", ago()}}},
-      {{"user", "starred-repos", "u"},
-       {{"/users/u/stared-repos", kRepos4User}},
-       {{"REPO", "g/p1"}, {"DESCRIPTION", "d2"}, {"STAR", "33"}, {"LANG", "L4"}, {"UPDATED", ago()}}},
+      {{"repo", "list", "o"}, {{"/users/o/repos", kRepos4User}}, kRepoCells},
+      {{"user", "starred-repos"}, {{"/user/stared-repos", kRepos4User}}, kRepoCells},
+      {{"user", "starred-repos", "u"}, {{"/users/u/stared-repos", kRepos4User}}, kRepoCells},
       {{"user", "followers", "u"},
        {{"/users/u/followers", R"([{"username":"u1","nickname":"n2","is_following":true}])"}},
        {{"USERNAME", "u1"}, {"NICKNAME", "n2"}, {"FOLLOWING", "✓"}}},
@@ -229,15 +227,11 @@ std::vector<ColumnCase> cases() {
       {{"repo", "stars", "g/r"},
        {{"/g/r/-/stars",
          R"({"users":[{"username":"u1","nickname":"n2","stared_at":")" + std::string(kOld) + R"("}]})"}},
-       {{"USERNAME", "u1"}, {"NICKNAME", "n2"}, {"STARRED", ago()}}},
+       {{"USERNAME", "u1"}, {"NICKNAME", "n2"}, {"STARRED", kAgo}}},
       {{"workspace", "list"},
        {{"/workspace/list", R"({"list":[{"slug":"g/w1","branch":"b2","status":"s3","create_time":")" + t +
                                 R"(","duration":61000}],"total":1})"}},
-       {{"SLUG", "g/w1"},
-        {"BRANCH", "b2"},
-        {"STATUS", "s3"},
-        {"CREATED", core::format_timestamp(t)},
-        {"DURATION", "1m"}}},
+       {{"SLUG", "g/w1"}, {"BRANCH", "b2"}, {"STATUS", "s3"}, {"CREATED", kShownT}, {"DURATION", "1m"}}},
       {{"release", "list"},
        {{"/g/r/-/releases", R"([{"name":"n1","tag_name":"v2","prerelease":true,"assets":[{"size":1024},{"size":2048}],)"
                             R"("published_at":")" +
@@ -246,8 +240,8 @@ std::vector<ColumnCase> cases() {
         {"TAG", "v2"},
         {"TYPE", "Pre release"},
         {"ASSETS", "2"},
-        {"SIZE", core::format_size(3072)},
-        {"PUBLISHED", core::format_timestamp(t)}}},
+        {"SIZE", "3.0 KB"},
+        {"PUBLISHED", kShownT}}},
       {{"label", "list"},
        {{"/g/r/-/labels", R"([{"name":"l1","color":"c2","description":"d3"}])"}},
        {{"NAME", "l1"}, {"COLOR", "c2"}, {"DESCRIPTION", "d3"}}},
@@ -264,16 +258,16 @@ std::vector<ColumnCase> cases() {
        {{"NAME", "n1"},
         {"TYPE", "k2"},
         {"PACKAGES", "3"},
-        {"SIZE", core::format_size(4096)},
+        {"SIZE", "4.0 KB"},
         // VisibilityPublic, cut to the column's ten.
-        {"VISIBILITY", util::truncate_to_width("VisibilityPublic", 10)},
+        {"VISIBILITY", "Visibil..."},
         {"LAST PUSH", "2024-05-06"}}},
       {{"mission", "list", "-g", "grp"},
        {{"/grp/-/missions",
          R"([{"name":"n1","path":"grp/m2","visibility_level":"Secret","pinned":true,"created_at":")" + t + R"("}])"}},
        {{"NAME", "n1"},
         {"PATH", "grp/m2"},
-        {"VISIBILITY", util::truncate_to_width("VisibilitySecret", 10)},
+        {"VISIBILITY", "Visibil..."},
         {"PINNED", "✓"},
         {"CREATED", "2024-05-06"}}},
       {{"group", "list"},
@@ -284,7 +278,7 @@ std::vector<ColumnCase> cases() {
        {{"/g/r/-/git/commits", R"([{"sha":"0123456789","author":{"nickname":"a2","username":"wrong"},)"
                                R"("commit":{"committer":{"date":")" +
                                    t + R"("},"message":"m3\nbody"}}])"}},
-       {{"SHA", "0123456"}, {"AUTHOR", "a2"}, {"DATE", core::format_timestamp(t)}, {"MESSAGE", "m3"}}},
+       {{"SHA", "0123456"}, {"AUTHOR", "a2"}, {"DATE", kShownT}, {"MESSAGE", "m3"}}},
       {{"--repo", "g/r", "repo", "member", "list"},
        {{"/g/r/-/members",
          R"([{"username":"u1","nickname":"n2","access_level":"Master","email":"e3@x","join_time":")" + t + R"("}])"}},
@@ -298,7 +292,7 @@ std::vector<ColumnCase> cases() {
        {{"ID", "i1"}, {"RISK", "r2"}, {"RULE", "u3"}, {"FILE:LINE", "f4:5"}, {"AUTHOR", "a6"}}},
       {{"--repo", "g/r", "issue", "list"},
        {{"/g/r/-/issues", kIssue}},
-       {{"ID", "#7"}, {"TITLE", "t1"}, {"LABELS", "l2, l3"}, {"UPDATED", ago()}}},
+       {{"ID", "#7"}, {"TITLE", "t1"}, {"LABELS", "l2, l3"}, {"UPDATED", kAgo}}},
       {{"--repo", "g/r", "issue", "list", "-s", "closed", "-w"},
        {{"/g/r/-/issues", kIssue}},
        {{"ID", "#7"},
@@ -306,9 +300,9 @@ std::vector<ColumnCase> cases() {
         {"LABELS", "l2, l3"},
         {"PRIORITY", "p4"},
         {"AUTHOR", "a5"},
-        {"UPDATED", ago()},
-        {"CLOSED", ago(kOlder)},
-        {"STALE", days_ago()}}},
+        {"UPDATED", kAgo},
+        {"CLOSED", kOlderAgo},
+        {"STALE", kDaysSinceOld}}},
       {{"--repo", "g/r", "issue", "assignees", "list", "5"},
        {{"/g/r/-/issues/5/assignees", R"([{"username":"u1","nickname":"n2","email":"e3"}])"}},
        {{"USERNAME", "u1"}, {"NICKNAME", "n2"}, {"EMAIL", "e3"}}},
@@ -321,7 +315,7 @@ std::vector<ColumnCase> cases() {
       {{"--repo", "g/r", "pr", "list", "--author", "bob"},
        {{"/g/r/-/pulls", R"([{"number":"7","title":"t1","state":"s2","labels":[{"name":"l3"}],"last_acted_at":")" +
                              std::string(kOld) + R"("}])"}},
-       {{"NUMBER", "#7"}, {"TITLE", "t1"}, {"STATE", "s2"}, {"LABELS", "l3"}, {"UPDATED", ago()}}},
+       {{"NUMBER", "#7"}, {"TITLE", "t1"}, {"STATE", "s2"}, {"LABELS", "l3"}, {"UPDATED", kAgo}}},
       {{"gpg-key", "list"},
        {{"/user/gpg-keys", R"([{"id":"i1","key_id":"k2","name":"n3","emails":[{"email":"e4","verified":true}],)"
                            R"("expired_at":"9999-12-31T00:00:00Z","subkeys":[{},{},{},{},{}]}])"}},
@@ -336,7 +330,7 @@ std::vector<ColumnCase> cases() {
       // Headers two columns wide per character.
       {{"--repo", "g/r", "repo", "asset", "list"},
        {{"/g/r/-/list-assets", R"([{"id":"i1","record_type":"slug_file","size_in_byte":5120,"path":"p3"}])"}},
-       {{"ID", "i1"}, {"类型", "AssetSlugFile"}, {"大小", core::format_size(5120)}, {"路径", "p3"}}},
+       {{"ID", "i1"}, {"类型", "AssetSlugFile"}, {"大小", "5.0 KB"}, {"路径", "p3"}}},
       {{"repo", "pin", "list", "org"},
        {{"/org/-/pinned-repos",
          R"([{"path":"org/p1","description":"d2","star_count":3,"languages":{"language":"L4"}}])"}},
@@ -377,7 +371,16 @@ std::vector<ColumnCase> cases() {
        {{"/g/r/-/git/commit-statuses/main",
          R"([{"state":"s1","context":"c2","created_at":"2000-01-01T00:00:00Z","updated_at":")" + t +
              R"(","description":"d4","target_url":"wrong"}])"}},
-       {{"STATE", "s1"}, {"CONTEXT", "c2"}, {"UPDATED", core::format_timestamp(t)}, {"DESCRIPTION", "d4"}}},
+       {{"STATE", "s1"}, {"CONTEXT", "c2"}, {"UPDATED", kShownT}, {"DESCRIPTION", "d4"}}},
+      {{"--repo", "g/r", "pr", "checks", "5"},
+       {{"/g/r/-/pulls/5/commit-statuses",
+         R"({"sha":"abc","state":"s0","statuses":[{"state":"s1","context":"c2","description":"d3",)"
+         R"("target_url":"u4"}]})"}},
+       {{"STATE", "s1"}, {"CONTEXT", "c2"}, {"DESC", "d3"}, {"URL", "u4"}}},
+      {{"--repo", "g/r", "issue", "activity", "7"},
+       {{"/g/r/-/issues/7/activities", R"([{"type":"t2","submitted_at":")" + std::string(kOld) +
+                                           R"(","actor":{"username":"a1"},"payload":{"body":"b3"}}])"}},
+       {{"TIME", kAgo}, {"ACTOR", "a1"}, {"TYPE", "t2"}, {"DETAIL", R"({"body":"b3"})"}}},
       {{"--repo", "g/r", "commit", "annotation", "list", kSha},
        {{"/g/r/-/git/commit-annotations/" + std::string(kSha), R"([{"key":"k1","value":"v2","meta":{"m":"wrong"}}])"}},
        {{"KEY", "k1"}, {"VALUE", "v2"}}},
@@ -385,19 +388,13 @@ std::vector<ColumnCase> cases() {
        {{"/g/r/-/git/commits", R"([{"sha":")" + std::string(kSha) + R"("}])"},
         {"/g/r/-/git/commit-assets/" + std::string(kSha),
          R"([{"name":"n1","size_in_byte":2048,"created_at":")" + t + R"(","updated_at":"2000-01-01T00:00:00Z"}])"}},
-       {{"SHA", std::string(kSha).substr(0, 12)},
-        {"ASSET NAME", "n1"},
-        {"SIZE", core::format_size(2048)},
-        {"CREATED", core::format_timestamp(t)}}},
+       {{"SHA", std::string(kSha).substr(0, 12)}, {"ASSET NAME", "n1"}, {"SIZE", "2.0 KB"}, {"CREATED", kShownT}}},
       // A release without assets is left out.
       {{"--repo", "g/r", "release", "asset-stats"},
        {{"/g/r/-/releases", R"([{"name":"none","tag_name":"v0","assets":[]},)"
                             R"({"name":"n1","tag_name":"v2","assets":[{"size":1024},{"size":2048}],"published_at":")" +
                                 t + R"(","created_at":"2000-01-01T00:00:00Z"}])"}},
-       {{"Name", "n1"},
-        {"TAG NAME", "v2"},
-        {"ASSET SIZE", core::format_size(3072)},
-        {"PUBLISHED", core::format_timestamp(t)}}},
+       {{"Name", "n1"}, {"TAG NAME", "v2"}, {"ASSET SIZE", "3.0 KB"}, {"PUBLISHED", kShownT}}},
       {{"repo", "fork", "g/r"},
        {{"/g/r/-/forks", R"({"fork_tree_count":1,"forks":[{"path":"u/p1","username":"u2","nickname":"wrong",)"
                          R"("fork_count":3,"created_at":")" +
@@ -428,7 +425,7 @@ std::vector<ColumnCase> cases() {
        {{"/user/issues", R"([{"repo":{"path":"g/p1"},"number":"2","title":"t3","labels":[{"name":"l4"}],)"
                          R"("created_at":"2000-01-01T00:00:00Z","last_acted_at":")" +
                              std::string(kOld) + R"("}])"}},
-       {{"REPO", "g/p1"}, {"ID", "#2"}, {"TITLE", "t3"}, {"LABELS", "l4"}, {"UPDATED", ago()}}},
+       {{"REPO", "g/p1"}, {"ID", "#2"}, {"TITLE", "t3"}, {"LABELS", "l4"}, {"UPDATED", kAgo}}},
       // The rankings: the position, then the entry's own fields.
       {{"repo", "rank", "daily"},
        {{"/ranks/repo/daily", kRank}},
@@ -447,33 +444,18 @@ std::vector<ColumnCase> cases() {
        {{"/g/r/-/npc-observability/prs", R"({"items":[{"create_time":")" + t +
                                              R"(","npc_name":"n1","npc_slug":"wrong","iid":2,"state":"s3",)"
                                              R"("sha":"0123456789","pipeline_id":"wrong","sn":"b4"}]})"}},
-       {{"TIME", core::format_timestamp(t)},
-        {"NPC", "n1"},
-        {"PR", "#2"},
-        {"STATE", "s3"},
-        {"SHA", "0123456"},
-        {"PIPELINE", "b4"}}},
+       {{"TIME", kShownT}, {"NPC", "n1"}, {"PR", "#2"}, {"STATE", "s3"}, {"SHA", "0123456"}, {"PIPELINE", "b4"}}},
       {{"--repo", "g/r", "npc", "actions"},
        {{"/g/r/-/npc-observability/actions", R"({"items":[{"create_time":")" + t +
                                                  R"(","npc_slug":"s1","event":"e2","trigger_username":"u3",)"
                                                  R"("status":2,"iid":4,"sn":"wrong"}]})"}},
-       {{"TIME", core::format_timestamp(t)},
-        {"NPC", "s1"},
-        {"EVENT", "e2"},
-        {"TRIGGER", "u3"},
-        {"STATUS", "failed"},
-        {"IID", "#4"}}},
+       {{"TIME", kShownT}, {"NPC", "s1"}, {"EVENT", "e2"}, {"TRIGGER", "u3"}, {"STATUS", "failed"}, {"IID", "#4"}}},
       {{"--repo", "g/r", "npc", "commits"},
        {{"/g/r/-/npc-observability/commits",
          R"({"items":[{"create_time":")" + t +
              R"(","npc_name":"n1","ref":"r2","sha":"0123456789",)"
              R"("before_sha":"wrong","commits_count":3,"pipeline_id":"wrong","sn":"b4"}]})"}},
-       {{"TIME", core::format_timestamp(t)},
-        {"NPC", "n1"},
-        {"REF", "r2"},
-        {"SHA", "0123456"},
-        {"COMMITS", "3"},
-        {"PIPELINE", "b4"}}},
+       {{"TIME", kShownT}, {"NPC", "n1"}, {"REF", "r2"}, {"SHA", "0123456"}, {"COMMITS", "3"}, {"PIPELINE", "b4"}}},
       {{"npc", "search", "kw"},
        {{"/search/npc", R"([{"slug":"g/p1","name":"n2","slogan":"s3","built_count":4,)"
                         R"("pull_request_created_count":5,"pull_request_merged_count":6,"score":0.5}])"}},
@@ -530,9 +512,9 @@ TEST_F(Columns, PersonalPullListShowsEachRowsRelation) {
   const auto lines = lines_of(r.out);
   EXPECT_EQ(lines.size(), 4u) << r.out;
   expect_block(lines, 0, {"NUMBER", "TITLE", "STATE", "LABELS", "UPDATED", "RELATION"},
-               {{"#1", "t1", "s1", "l1", ago(), "ME->"},
-                {"#2", "t2", "s2", "l2", ago(), "ME->ME"},
-                {"#3", "t3", "s3", "l3", ago(), "->ME"}},
+               {{"#1", "t1", "s1", "l1", kAgo, "ME->"},
+                {"#2", "t2", "s2", "l2", kAgo, "ME->ME"},
+                {"#3", "t3", "s3", "l3", kAgo, "->ME"}},
                r.out);
 }
 
@@ -655,8 +637,8 @@ std::vector<TableCase> table_cases() {
          R"("dev_in_sec":{"total":18000,"free":21600},"dev_gpu_in_sec":{"total":25200,"free":28800},)"
          R"("credit_in_milli":{"total":1000,"free":2000}})"}},
        {"资源类型", "总额度", "免费额度"},
-       {{"Git 存储", core::format_size(1024), core::format_size(2048)},
-        {"对象存储", core::format_size(3072), core::format_size(4096)},
+       {{"Git 存储", "1.0 KB", "2.0 KB"},
+        {"对象存储", "3.0 KB", "4.0 KB"},
         {"构建算力", "1.00 核时", "2.00 核时"},
         {"构建 GPU 算力", "3.00 核时", "4.00 核时"},
         {"开发算力", "5.00 核时", "6.00 核时"},
@@ -668,8 +650,8 @@ std::vector<TableCase> table_cases() {
          R"("ci_gpu_in_sec":10800,"freeze_ci_gpu_in_sec":14400,"dev_in_sec":18000,"freeze_dev_in_sec":21600,)"
          R"("dev_gpu_in_sec":25200,"freeze_dev_gpu_in_sec":28800,"credit_in_milli":1000,"freeze_credit_in_milli":2000})"}},
        {"资源类型", "已使用", "冻结"},
-       {{"Git 存储", core::format_size(1024), "-"},
-        {"对象存储", core::format_size(2048), "-"},
+       {{"Git 存储", "1.0 KB", "-"},
+        {"对象存储", "2.0 KB", "-"},
         {"构建算力", "1.00 核时", "2.00 核时"},
         {"构建 GPU 算力", "3.00 核时", "4.00 核时"},
         {"开发算力", "5.00 核时", "6.00 核时"},
@@ -708,7 +690,7 @@ std::vector<TableCase> table_cases() {
        {{"/grp/-/charge/repos-volume", R"([{"slug":"grp/small","volume":"1024","is_deleted":true},)"
                                        R"({"slug":"grp/big","volume":"4096","is_deleted":false}])"}},
        {"仓库", "Git 用量", "状态"},
-       {{"grp/big", core::format_size(4096), "正常"}, {"grp/small", core::format_size(1024), "已删除"}}},
+       {{"grp/big", "4.0 KB", "正常"}, {"grp/small", "1.0 KB", "已删除"}}},
   };
 }
 
@@ -781,11 +763,11 @@ TEST_F(Columns, UpdatedShowsATimeOnlyWhenItIsMarkedValid) {
   const std::vector<Form> forms = {
       {R"({"time":")" + old + R"("})", "-"},
       {R"({"time":")" + old + R"(","valid":null})", "-"},
-      {R"({"time":")" + old + R"(","valid":true})", ago()},
+      {R"({"time":")" + old + R"(","valid":true})", kAgo},
       {R"({"time":")" + old + R"(","valid":false})", "-"},
       {R"({"valid":true})", "-"},
       {R"("0001-01-01T00:00:00Z")", "-"},
-      {R"(")" + old + R"(")", ago()},
+      {R"(")" + old + R"(")", kAgo},
   };
   const std::vector<std::pair<std::vector<std::string>, std::string>> commands = {
       {{"repo", "list"}, "/user/repos"},
@@ -825,7 +807,7 @@ TEST_F(Columns, RepoViewShowsEachFieldOnItsOwnRow) {
   const std::vector<std::pair<std::string, std::string>> want = {
       {"名称", "g/p"}, {"描述", "d1"},        {"Star", "2"},        {"Fork", "3"},
       {"Issue", "4"},  {"PR", "5"},           {"可见性", "Secret"}, {"许可证", "l6"},
-      {"语言", "L7"},  {"URL", "https://w8"}, {"创建时间", "c9"},   {"更新时间", ago()},
+      {"语言", "L7"},  {"URL", "https://w8"}, {"创建时间", "c9"},   {"更新时间", kAgo},
   };
   EXPECT_EQ(view_rows(r.out), want) << r.out;
 }
