@@ -6,7 +6,6 @@
 
 #include <fmt/format.h>
 
-#include "api/ops/git.h"
 
 namespace quarn::cli::build {
 
@@ -47,22 +46,6 @@ std::string format_build_duration(std::int64_t ms) {
 
 bool is_final_build_state(std::string_view status) {
   return any_of(status, {"success", "error", "failed", "cancel", "cancelled", "canceled"});
-}
-
-std::string resolve_commit_sha(const api::ApiClient& client, const std::string& ref) {
-  auto is_hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
-  if (ref.size() == 40 && std::all_of(ref.begin(), ref.end(), is_hex)) return ref;
-  const auto fail = [&](const std::string& why) {
-    return Error(fmt::format("无法解析 commit 引用 `{}`：{}；请传完整 SHA、分支名或 tag", ref, why));
-  };
-  api::Commit c;
-  try {
-    c = api::get_commit(client, client.repo, ref);
-  } catch (const api::ApiError& e) {
-    throw fail(e.what());
-  }
-  if (!c.sha || c.sha->empty()) throw fail("响应中缺少 commit SHA");
-  return *c.sha;
 }
 
 namespace {

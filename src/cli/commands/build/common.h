@@ -30,10 +30,6 @@ std::string format_build_duration(std::int64_t ms);
 // success, error, failed, cancel, cancelled, canceled (any ASCII case).
 bool is_final_build_state(std::string_view status);
 
-// The full SHA of a commit reference: 40 hexadecimal characters unchanged,
-// anything else looked up in the client's default repository.
-std::string resolve_commit_sha(const api::ApiClient& client, const std::string& ref);
-
 // The pauses of the build commands: between two polls of `watch` and between
 // two checks of the build that `rerun` started.
 enum class Pause { WatchPoll, RerunCheck };

@@ -6,6 +6,7 @@
 
 #include "api/ops/build.h"
 #include "cli/commands/build/common.h"
+#include "cli/commands/commit/common.h"
 #include "cli/commands/record_fields.h"
 #include "cli/kit/def_helpers.h"
 #include "cli/kit/kit.h"
@@ -52,7 +53,7 @@ void run(Context& ctx, const StartArgs& a) {
     if (a.work_mode) npc.workMode = true;
     body.npc = std::move(npc);
   }
-  if (a.sha) body.sha = resolve_commit_sha(client, *a.sha);
+  if (a.sha) body.sha = commit::resolve_commit_sha(client, client.repo, *a.sha);
   auto res = api::start_build(client, client.repo, body);
   const bool ok = res.success.value_or(false);
   if (ctx.json()) {

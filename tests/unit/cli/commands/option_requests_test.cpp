@@ -337,6 +337,24 @@ TEST_F(OptionRequests, RepoEditAndBuildList) {
       {{"GET", "/g/p", R"({"path":"g/p","topics":"b, a"})"}});
 }
 
+// Each option of build start under its own key, every value a text of its
+// own so that two options swapped fail.
+TEST_F(OptionRequests, BuildStart) {
+  const std::string start = "/g/r/-/build/start";
+  const std::string sha = "0123456789abcdef0123456789abcdef01234567";
+  const std::string ok = R"({"success":true})";
+  check_rows({
+      {{"--repo", "g/r", "build", "start"}, {"POST", start, "", "{}"}, ok},
+      {{"--repo", "g/r", "build", "start", "--tag", "t1"}, {"POST", start, "", R"({"tag":"t1"})"}, ok},
+      {{"--repo", "g/r", "build", "start", "--config", "c2"}, {"POST", start, "", R"({"config":"c2"})"}, ok},
+      {{"--repo", "g/r", "build", "start", "--event", "e3"}, {"POST", start, "", R"({"event":"e3"})"}, ok},
+      {{"--repo", "g/r", "build", "start", "--sha", sha}, {"POST", start, "", R"({"sha":")" + sha + R"("})"}, ok},
+      {{"--repo", "g/r", "build", "start", "--tag", "t1", "--config", "c2", "--event", "e3", "--sha", sha},
+       {"POST", start, "", R"({"config":"c2","event":"e3","sha":")" + sha + R"(","tag":"t1"})"},
+       ok},
+  });
+}
+
 // Every option given, so that neither git nor the repository's head is asked;
 // each row then changes one option.
 TEST_F(OptionRequests, PullCreate) {
