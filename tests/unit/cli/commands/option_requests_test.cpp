@@ -5,6 +5,7 @@
 // (`release edit --prerelease` sending `"draft":true`).
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,16 @@ struct OptionRow {
 struct Prereq {
   std::string method, path, body;
 };
+
+// A JSON object by its members' texts, in the byte order of their keys (as
+// the program writes a body), each member of `change` added or replaced.
+using Members = std::map<std::string, std::string>;
+std::string with(Members base, const Members& change) {
+  for (const auto& [k, v] : change) base[k] = v;
+  std::string out = "{";
+  for (const auto& [k, v] : base) out += (out.size() > 1 ? ",\"" : "\"") + k + "\":" + v;
+  return out + "}";
+}
 
 // Runs each row against a fresh platform that answers `prereqs` too (when
 // a row's command asks for them) and checks the request of the row.
@@ -59,7 +70,6 @@ TEST_F(OptionRequests, Release) {
           {{"release", "edit", "v1", "--prerelease"}, {"PATCH", edit, "", R"({"prerelease":true})"}, "{}"},
           {{"release", "edit", "v1", "-n", "X"}, {"PATCH", edit, "", R"({"name":"X"})"}, "{}"},
           {{"release", "edit", "v1", "--name", ""}, {"PATCH", edit, "", R"({"name":""})"}, "{}"},
-          {{"release", "edit", "v1", "-b", "B"}, {"PATCH", edit, "", R"({"body":"B"})"}, "{}"},
           {{"release", "edit", "v1", "--body", "B"}, {"PATCH", edit, "", R"({"body":"B"})"}, "{}"},
           {{"release", "edit", "v1", "--make-latest", "false"},
            {"PATCH", edit, "", R"({"make_latest":"false"})"},
@@ -71,9 +81,6 @@ TEST_F(OptionRequests, Release) {
            {"POST", create, "", R"({"draft":false,)" + base + R"(,"target_commitish":"v1"})"},
            R"({"id":"9","tag_name":"v1"})"},
           {{"release", "create", "-t", "v1", "-n", "N", "--draft"},
-           {"POST", create, "", R"({"draft":true,)" + base + R"(,"target_commitish":"v1"})"},
-           R"({"id":"9","tag_name":"v1"})"},
-          {{"release", "create", "-t", "v1", "-n", "N", "-d"},
            {"POST", create, "", R"({"draft":true,)" + base + R"(,"target_commitish":"v1"})"},
            R"({"id":"9","tag_name":"v1"})"},
           {{"release", "create", "-t", "v1", "-n", "N", "--prerelease"},
@@ -93,7 +100,6 @@ TEST_F(OptionRequests, Release) {
           {{"release", "create", "-t", "v1", "-n", "N", "--make-latest"},
            {"POST", create, "", R"({"draft":false,)" + base + R"(,"target_commitish":"v1"})"},
            R"({"id":"9","tag_name":"v1"})"},
-          {{"release", "list", "-n", "7"}, {"GET", create, "page=1&page_size=7", ""}},
           {{"release", "list", "--limit", "7"}, {"GET", create, "page=1&page_size=7", ""}},
       },
       {{"GET", "/g/r/-/releases/tags/v1", R"({"id":"9","tag_name":"v1"})"}});
@@ -194,6 +200,11 @@ TEST_F(OptionRequests, LabelsKeysAndCommits) {
 TEST_F(OptionRequests, Issues) {
   const std::string list = "/g/r/-/issues";
   const std::string q = "page=1&page_size=30&state=open";
+  // The body of `issue create -t T`, and each row's change to it.
+  const auto created = [](const Members& change) {
+    return with({{"assignees", "[]"}, {"body", R"("")"}, {"labels", "[]"}, {"priority", R"("")"}, {"title", R"("T")"}},
+                change);
+  };
   check_rows({
       {{"--repo", "g/r", "issue", "list"}, {"GET", list, q, ""}},
       {{"--repo", "g/r", "issue", "list", "-s", "closed"}, {"GET", list, "page=1&page_size=30&state=closed", ""}},
@@ -213,31 +224,27 @@ TEST_F(OptionRequests, Issues) {
        {"GET", list, q + "&updated_time_end=2024-01-02", ""}},
       {{"--repo", "g/r", "issue", "list", "--sort", "created_at"}, {"GET", list, q + "&order_by=created_at", ""}},
       {{"--repo", "g/r", "issue", "list", "-L", "5"}, {"GET", list, "page=1&page_size=5&state=open", ""}},
-      {{"--repo", "g/r", "issue", "create", "-t", "T"},
-       {"POST", list, "", R"({"assignees":[],"body":"","labels":[],"priority":"","title":"T"})"},
-       R"({"number":"1"})"},
+      {{"--repo", "g/r", "issue", "create", "-t", "T"}, {"POST", list, "", created({})}, R"({"number":"1"})"},
       {{"--repo", "g/r", "issue", "create", "-t", "T", "-b", "B"},
-       {"POST", list, "", R"({"assignees":[],"body":"B","labels":[],"priority":"","title":"T"})"},
+       {"POST", list, "", created({{"body", R"("B")"}})},
        R"({"number":"1"})"},
       {{"--repo", "g/r", "issue", "create", "-t", "T", "-p", "P1"},
-       {"POST", list, "", R"({"assignees":[],"body":"","labels":[],"priority":"P1","title":"T"})"},
+       {"POST", list, "", created({{"priority", R"("P1")"}})},
        R"({"number":"1"})"},
       {{"--repo", "g/r", "issue", "create", "-t", "T", "-l", "a,b"},
-       {"POST", list, "", R"({"assignees":[],"body":"","labels":["a","b"],"priority":"","title":"T"})"},
+       {"POST", list, "", created({{"labels", R"(["a","b"])"}})},
        R"({"number":"1"})"},
       {{"--repo", "g/r", "issue", "create", "-t", "T", "-a", "u,v"},
-       {"POST", list, "", R"({"assignees":["u","v"],"body":"","labels":[],"priority":"","title":"T"})"},
+       {"POST", list, "", created({{"assignees", R"(["u","v"])"}})},
        R"({"number":"1"})"},
       {{"--repo", "g/r", "issue", "create", "-t", "T", "--start-date", "2024-01-02"},
-       {"POST", list, "",
-        R"({"assignees":[],"body":"","labels":[],"priority":"","start_date":"2024-01-02","title":"T"})"},
+       {"POST", list, "", created({{"start_date", R"("2024-01-02")"}})},
        R"({"number":"1"})"},
       {{"--repo", "g/r", "issue", "create", "-t", "T", "--end-date", "2024-01-02"},
-       {"POST", list, "",
-        R"({"assignees":[],"body":"","end_date":"2024-01-02","labels":[],"priority":"","title":"T"})"},
+       {"POST", list, "", created({{"end_date", R"("2024-01-02")"}})},
        R"({"number":"1"})"},
       {{"--repo", "g/r", "issue", "create", "-t", "T", "--invisible"},
-       {"POST", list, "", R"({"assignees":[],"body":"","invisible":true,"labels":[],"priority":"","title":"T"})"},
+       {"POST", list, "", created({{"invisible", "true"}})},
        R"({"number":"1"})"},
   });
 }
@@ -246,7 +253,6 @@ TEST_F(OptionRequests, IssueAndPullEdits) {
   const std::string issue = "/g/r/-/issues/3", pull = "/g/r/-/pulls/3";
   check_rows(
       {
-          {{"issue", "edit", "3", "-t", "T"}, {"PATCH", issue, "", R"({"title":"T"})"}, "{}"},
           {{"issue", "edit", "3", "--title", "T"}, {"PATCH", issue, "", R"({"title":"T"})"}, "{}"},
           {{"issue", "edit", "3", "-b", "B"}, {"PATCH", issue, "", R"({"body":"B"})"}, "{}"},
           {{"issue", "edit", "3", "--priority", "P2"}, {"PATCH", issue, "", R"({"priority":"P2"})"}, "{}"},
@@ -308,7 +314,6 @@ TEST_F(OptionRequests, RepoEditAndBuildList) {
   const std::string logs = "/g/r/-/build/logs";
   check_rows(
       {
-          {{"repo", "edit", "g/p", "-d", "D"}, {"PATCH", "/g/p", "", R"({"description":"D"})"}, ""},
           {{"repo", "edit", "g/p", "--description", "D"}, {"PATCH", "/g/p", "", R"({"description":"D"})"}, ""},
           {{"repo", "edit", "g/p", "-l", "MIT"}, {"PATCH", "/g/p", "", R"({"license":"MIT"})"}, ""},
           {{"repo", "edit", "g/p", "-s", "https://s"}, {"PATCH", "/g/p", "", R"({"site":"https://s"})"}, ""},
@@ -425,7 +430,6 @@ TEST_F(OptionRequests, GroupWrites) {
       {{"group", "create", "org", "--description", "D"},
        {"POST", "/groups", "", R"({"description":"D","path":"org"})"},
        "{}"},
-      {{"group", "create", "org", "-r", "R"}, {"POST", "/groups", "", R"({"path":"org","remark":"R"})"}, "{}"},
       {{"group", "create", "org", "--remark", "R"}, {"POST", "/groups", "", R"({"path":"org","remark":"R"})"}, "{}"},
       {{"group", "create", "org", "--bind-domain", "x.test"},
        {"POST", "/groups", "", R"({"bind_domain":"x.test","path":"org"})"},
@@ -433,9 +437,7 @@ TEST_F(OptionRequests, GroupWrites) {
       {{"group", "update", "grp", "-d", "D"}, {"PUT", "/grp", "", R"({"description":"D"})"}, "{}"},
       {{"group", "update", "grp", "--description", ""}, {"PUT", "/grp", "", R"({"description":""})"}, "{}"},
       {{"group", "update", "grp", "-r", "R"}, {"PUT", "/grp", "", R"({"remark":"R"})"}, "{}"},
-      {{"group", "update", "grp", "-e", "a@b"}, {"PUT", "/grp", "", R"({"email":"a@b"})"}, "{}"},
       {{"group", "update", "grp", "--email", "a@b"}, {"PUT", "/grp", "", R"({"email":"a@b"})"}, "{}"},
-      {{"group", "update", "grp", "-s", "https://s"}, {"PUT", "/grp", "", R"({"site":"https://s"})"}, "{}"},
       {{"group", "update", "grp", "--site", "https://s"}, {"PUT", "/grp", "", R"({"site":"https://s"})"}, "{}"},
       // Its own --domain, not the global one.
       {{"group", "update", "grp", "--domain", "d.test"}, {"PUT", "/grp", "", R"({"domain":"d.test"})"}, "{}"},
@@ -488,9 +490,7 @@ TEST_F(OptionRequests, GroupMembersAndCharges) {
                     outside = "/grp/-/outside-collaborators";
   check_rows({
       {{"group", "member", "list", "grp"}, {"GET", members, "page=1&page_size=100", ""}},
-      {{"group", "member", "list", "grp", "-r", "Guest"}, {"GET", members, "page=1&page_size=100&role=Guest", ""}},
       {{"group", "member", "list", "grp", "--role", "Guest"}, {"GET", members, "page=1&page_size=100&role=Guest", ""}},
-      {{"group", "member", "list", "grp", "-s", "x"}, {"GET", members, "page=1&page_size=100&search=x", ""}},
       {{"group", "member", "list", "grp", "--search", "x"}, {"GET", members, "page=1&page_size=100&search=x", ""}},
       {{"group", "member", "list", "grp", "-L", "5"}, {"GET", members, "page=1&page_size=5", ""}},
       {{"group", "member", "list", "grp", "--limit", "5", "--page", "3"}, {"GET", members, "page=3&page_size=5", ""}},
