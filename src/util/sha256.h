@@ -1,9 +1,9 @@
 #pragma once
-// SHA-256 of downloaded extension programs, computed by OpenSSL's libcrypto.
+// SHA-256, computed by OpenSSL's libcrypto.
 #include <string>
 #include <string_view>
 
-namespace quarn::cli::extension {
+namespace quarn::util {
 
 // 64 lower-case hex digits. Throws quarn::Error when libcrypto cannot be loaded.
 std::string sha256_hex(std::string_view data);
@@ -19,4 +19,4 @@ Sha256Fn load_sha256(const char* library);
 std::string sha256_hex_with(const Sha256Fn& fn, std::string_view data);
 }  // namespace detail
 
-}  // namespace quarn::cli::extension
+}  // namespace quarn::util

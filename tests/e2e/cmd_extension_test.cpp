@@ -273,6 +273,23 @@ TEST_F(ExtKills, UpgradeKilledAtAnyStepKeepsWhatTheExtensionKept) {
   }
 }
 
+// What a run killed between its carry and its swap left is put back by the
+// next run, whatever process number the work folder is named for (1 lives
+// for ever in a container; the folder's lock tells, and nobody holds it).
+TEST_F(ExtKills, AnEndedRunsCarriedSettingsGoBackWhateverItsPid) {
+  plant("tool", "#!/bin/sh\ncat \"$(dirname \"$0\")/settings.json\"\n", "v1.0.0");
+  const std::string run = "ext/.quarnctl-staging/1-0badf00d";
+  home.write(run + "/target", "quarn-tool");
+  home.write(run + "/carry", std::string("settings.json\0", 14));
+  home.write(run + "/new/quarn-tool", "#!/bin/sh\necho v2\n");
+  home.write(run + "/new/settings.json", "{\"theme\":\"dark\"}\n");
+  auto r = cli_at({"tool"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "{\"theme\":\"dark\"}\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_FALSE(fs::exists(root() / ".quarnctl-staging"));
+}
+
 // ---- the browse screen under tmux -----------------------------------------
 
 class BrowseTmux : public ExtE2E {

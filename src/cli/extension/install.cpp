@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <set>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -19,7 +18,6 @@
 #include "cli/extension/common.h"
 #include "cli/extension/manifest.h"
 #include "cli/extension/paths.h"
-#include "cli/extension/sha256.h"
 #include "cli/extension/source.h"
 #include "cli/extension/staging.h"
 #include "core/context.h"
@@ -28,6 +26,7 @@
 #include "util/fs.h"
 #include "util/io.h"
 #include "util/process.h"
+#include "util/sha256.h"
 #include "util/text.h"
 
 namespace quarn::cli::extension {
@@ -84,6 +83,7 @@ void check_still_current(const fs::path& root, const std::string& full, bool for
                          const std::optional<ExtensionManifest>& replacing, ExtensionKind kind) {
   const std::string n = full.substr(6);
   if (replacing) {
+    refuse_linked_folder(root, full);
     std::optional<ExtensionManifest> now;
     try {
       now = read_extension_manifest(n);
@@ -95,12 +95,16 @@ void check_still_current(const fs::path& root, const std::string& full, bool for
   if (!force && is_dir(root / full)) throw_installed(kind, full, n);
 }
 
-// The top-level entries of a script extension's folder that its clone does
-// not track (nor are this program's own): what the extension keeps there.
-// Nothing when the folder is no clone any more: nothing can be told apart.
-std::vector<std::string> kept_beside_clone(const fs::path& dir, const std::string& full) {
-  struct stat st;
-  if (::lstat((dir / ".git").c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+// The paths of a script extension's installation in its folder: its clone
+// (`.git`, every tracked path) and this program's own files. Everything else
+// there is what the extension kept. A folder that is no readable clone any
+// more cannot be told apart: the upgrade fails before anything changes.
+std::vector<std::string> paths_of_clone(const fs::path& dir, const std::string& full) {
+  auto cannot = [&](std::string why) {
+    return Error("保留 extension 目录中的文件失败：" + shown(dir),
+                 {"无法分辨哪些文件属于旧版本的 clone：" + std::move(why)});
+  };
+  if (!util::is_real_dir(dir / ".git")) throw cannot("缺 .git 目录");
   util::SpawnOptions g;
   g.argv = {"git", "ls-files", "-z"};
   g.cwd = dir.string();
@@ -109,27 +113,19 @@ std::vector<std::string> kept_beside_clone(const fs::path& dir, const std::strin
   util::ProcessResult r;
   try {
     r = util::run_process(g);
-  } catch (const Error&) {
-    return {};
+  } catch (const Error& e) {
+    throw cannot(os_cause(e));
   }
-  if (!r.ok()) return {};
-  std::set<std::string> tracked;
+  if (!r.ok()) throw cannot(std::string(util::trim_unicode_space(util::repair_utf8(r.err))));
+  std::vector<std::string> own = own_files(full);
+  own.emplace_back(".git");
   for (std::size_t at = 0; at < r.out.size();) {
     auto end = r.out.find('\0', at);
     if (end == std::string::npos) end = r.out.size();
-    std::string_view path(r.out.data() + at, end - at);
-    tracked.emplace(path.substr(0, path.find('/')));
+    if (end > at) own.emplace_back(r.out, at, end - at);
     at = end + 1;
   }
-  const auto own = own_files(full);
-  std::vector<std::string> kept;
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string f = it->path().filename().string();
-    if (f == ".git" || tracked.count(f) || std::find(own.begin(), own.end(), f) != own.end()) continue;
-    kept.push_back(std::move(f));
-  }
-  return kept;
+  return own;
 }
 
 // The extension lock: two installs of one extension never interleave.
@@ -231,7 +227,7 @@ void install_binary(const Prepared& p, const InstallRequest& req, core::Context&
     throw Error(
         fmt::format("下载 asset 失败：HTTP {}{} from {}", resp.status, phrase.empty() ? "" : " " + phrase, url));
   }
-  std::string digest = sha256_hex(resp.body);
+  std::string digest = util::sha256_hex(resp.body);
   bool verified = false;
   if (asset->hash_algo && *asset->hash_algo == "sha256") {
     if (!asset->hash_value || asset->hash_value->empty()) throw Error("asset hash_algo=sha256 但 hash_value 为空");
@@ -254,9 +250,12 @@ void install_binary(const Prepared& p, const InstallRequest& req, core::Context&
   std::string file = p.source.name + (os_word() == "windows" ? ".exe" : "");
   auto staged_prog = st.dir() / file;
   auto prog = st.final_dir() / file;
-  auto tmp = st.dir() / (file + ".tmp");
-  util::replace_through_temp(tmp, staged_prog, resp.body, "写入临时 binary 失败：" + shown(tmp),
-                             "原子重命名 binary 失败：" + shown(prog), 0700);
+  try {
+    // The work folder is this run's own: the folder's rename is the atomic step.
+    util::write_new_file(staged_prog, resp.body, 0700);
+  } catch (const Error& e) {
+    throw Error("写入临时 binary 失败：" + shown(staged_prog), e.causes());
+  }
   if (::chmod(staged_prog.c_str(), 0755) != 0) throw Error(std::strerror(errno));
 
   auto m = base_manifest(p.source.name, ExtensionKind::Binary);
@@ -270,7 +269,7 @@ void install_binary(const Prepared& p, const InstallRequest& req, core::Context&
   write_manifest_in(m, st.dir(), nullptr);
   // What the extension keeps beside its program (its settings, its data) is
   // the user's: an upgrade carries it into the new folder.
-  if (req.replacing && is_dir(st.final_dir())) st.carry_over();
+  if (req.replacing && is_dir(st.final_dir())) st.carry_over(own_files(p.source.name));
   st.commit();
 
   if (verified) {
@@ -344,7 +343,7 @@ void install_script(const std::string& host, const std::string& slug, const std:
   m.install.binary_path = script.string();
   write_manifest_in(m, st.dir(), "写 manifest 失败：");
   // An upgrade keeps what the extension kept beside its clone.
-  if (replacing && is_dir(st.final_dir())) st.carry_over(kept_beside_clone(st.final_dir(), full));
+  if (replacing && is_dir(st.final_dir())) st.carry_over(paths_of_clone(st.final_dir(), full));
   st.commit();
   ctx.out().print("✓ Script extension '{}' 安装成功\n  Clone from: {}\n  Tag: {}\n  Script: {}\n", full, url, tag,
                   script.string());

@@ -1,16 +1,19 @@
 #include "cli/extension/staging.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <chrono>
 #include <cstring>
-#include <optional>
+#include <map>
+#include <set>
 #include <system_error>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -19,16 +22,21 @@
 #include "util/error.h"
 #include "util/fs.h"
 #include "util/log.h"
+#include "util/text.h"
 
 namespace quarn::cli::extension {
 namespace {
 
 namespace fs = std::filesystem;
+using util::is_real_dir;
+using util::lexists;
+using util::rename_noreplace;
 
 constexpr std::string_view kLog = "quarn_extension::staging";
 constexpr std::size_t kTargetMax = 4096;
-// The journal of carried names: far above any folder an extension keeps.
+// The journal: far above any folder an extension keeps.
 constexpr std::size_t kJournalMax = std::size_t{64} << 20;
+constexpr std::size_t kPathMax = 4096;
 
 std::function<void(std::string_view)>& step_hook() {
   static std::function<void(std::string_view)> hook;
@@ -39,73 +47,27 @@ void step(std::string_view name) {
   if (auto& h = step_hook()) h(name);
 }
 
-fs::path staging_root(const fs::path& root) { return root / ".quarnctl-staging"; }
-
-bool lexists(const fs::path& p) {
-  struct stat st;
-  return ::lstat(p.c_str(), &st) == 0;
-}
-
-bool is_real_dir(const fs::path& p) {
-  struct stat st;
-  return ::lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+util::WorkArea staging_area(const fs::path& root) { return {root / ".quarnctl-staging", "", true}; }
 
 std::error_code errno_code(int e = errno) { return {e, std::generic_category()}; }
 
-std::error_code rename_noreplace(const fs::path& from, const fs::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
-  return errno_code();
-}
-
-std::vector<fs::path> entries_of(const fs::path& dir) {
-  std::vector<fs::path> out;
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) out.push_back(it->path());
-  return out;
-}
-
 bool valid_full_name(std::string_view full) { return full.starts_with("quarn-") && is_extension_name(full.substr(6)); }
-
-void drop_empty_staging(const fs::path& root) { ::rmdir(staging_root(root).c_str()); }
-
-// The staging folder is this program's own: a link there could lead what is
-// moved in (and what a later run clears) anywhere.
-void refuse_foreign_staging(const fs::path& root) {
-  const fs::path s = staging_root(root);
-  struct stat st;
-  if (::lstat(s.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
-    throw Error(fmt::format("拒绝使用暂存目录 {}：它不是普通目录（符号链接或文件）", shown(s)));
-}
-
-void write_new_file(const fs::path& path, std::string_view data) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) throw Error("写临时文件失败：" + shown(path), {std::strerror(errno)});
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int e = errno;
-      ::close(fd);
-      throw Error("写临时文件失败：" + shown(path), {std::strerror(e)});
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  if (::close(fd) != 0) throw Error("写临时文件失败：" + shown(path), {std::strerror(errno)});
-}
 
 // The extension a work folder belongs to, or none (killed before it was
 // written: nothing was moved yet).
 std::optional<std::string> read_target(const fs::path& run) {
   int fd = ::open((run / "target").c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
+  struct stat st {};
   std::string text(kTargetMax + 1, '\0');
   std::size_t got = 0;
-  while (got < text.size()) {
-    ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    while (got < text.size()) {
+      ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
   }
   ::close(fd);
   text.resize(got);
@@ -113,67 +75,272 @@ std::optional<std::string> read_target(const fs::path& run) {
   return text;
 }
 
-// This run's work folder, its `target` written.
-fs::path make_run_folder(const fs::path& root, const std::string& full) {
-  refuse_foreign_staging(root);
-  const fs::path s = staging_root(root);
-  if (::mkdir(s.c_str(), 0777) != 0 && errno != EEXIST)
-    throw Error("创建暂存目录失败：" + shown(s), {std::strerror(errno)});
-  refuse_foreign_staging(root);
-  for (int attempt = 0;; ++attempt) {
-    fs::path run = s / util::run_folder_name();
-    if (::mkdir(run.c_str(), 0700) == 0) {
-      try {
-        write_new_file(run / "target", full);
-      } catch (...) {
-        std::error_code ec;
-        fs::remove_all(run, ec);
-        drop_empty_staging(root);
-        throw;
-      }
-      return run;
+// An entry's identity on its file system: what a rename keeps.
+struct Ident {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  auto operator<=>(const Ident&) const = default;
+};
+
+std::optional<Ident> ident_of(const fs::path& p) {
+  struct stat st {};
+  if (::lstat(p.c_str(), &st) != 0) return std::nullopt;
+  return Ident{st.st_dev, st.st_ino};
+}
+
+// A path below a folder as the journal keeps it: plain names joined by '/',
+// never leading out of the folder (the journal is ours, but a name read from
+// a file never leaves its folder).
+bool plain_rel(std::string_view rel) {
+  if (rel.empty() || rel.size() > kPathMax || rel.find('\0') != std::string_view::npos) return false;
+  for (std::size_t at = 0; at <= rel.size();) {
+    auto end = rel.find('/', at);
+    if (end == std::string_view::npos) end = rel.size();
+    const auto part = rel.substr(at, end - at);
+    if (part.empty() || part == "." || part == "..") return false;
+    at = end + 1;
+  }
+  return true;
+}
+
+std::string join(const std::string& dir, const std::string& name) { return dir.empty() ? name : dir + "/" + name; }
+
+// Whether `base` and every folder on the way to `rel` below it are folders
+// themselves, not links: a move at `rel` then stays below `base`.
+bool real_dirs_to(const fs::path& base, const std::string& rel) {
+  if (!is_real_dir(base)) return false;
+  for (auto s = rel.find('/'); s != std::string::npos; s = rel.find('/', s + 1))
+    if (!is_real_dir(base / rel.substr(0, s))) return false;
+  return true;
+}
+
+// Makes the folders missing on the way to `rel` below `base`; false when
+// something that is no folder stands in the way.
+bool make_parents(const fs::path& base, const std::string& rel) {
+  if (!is_real_dir(base)) return false;
+  for (auto s = rel.find('/'); s != std::string::npos; s = rel.find('/', s + 1)) {
+    const fs::path dir = base / rel.substr(0, s);
+    if (::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    if (!is_real_dir(dir)) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> names_in(const fs::path& dir) {
+  std::vector<std::string> out;
+  for (const fs::path& e : util::dir_entries(dir)) out.push_back(e.filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The paths of an installation in its folder, and the folders above them.
+struct Owned {
+  std::set<std::string> paths, above;
+  explicit Owned(const std::vector<std::string>& own) {
+    for (const auto& p : own) {
+      if (!plain_rel(p)) continue;
+      paths.insert(p);
+      for (auto s = p.find('/'); s != std::string::npos; s = p.find('/', s + 1)) above.insert(p.substr(0, s));
     }
-    if (errno != EEXIST || attempt >= 16) throw Error("创建暂存目录失败：" + shown(run), {std::strerror(errno)});
+  }
+};
+
+// Calls `kept` with each entry below `dir` that is not the installation's:
+// a folder above its paths is entered (what the extension added inside it is
+// kept), anything else is kept whole.
+void each_kept(const fs::path& dir, const Owned& own, const std::string& rel_dir,
+               const std::function<void(const std::string&, const struct stat&)>& kept) {
+  for (const std::string& name : names_in(rel_dir.empty() ? dir : dir / rel_dir)) {
+    const std::string rel = join(rel_dir, name);
+    if (own.paths.count(rel)) continue;
+    struct stat st {};
+    if (::lstat((dir / rel).c_str(), &st) != 0) continue;  // gone meanwhile
+    if (S_ISDIR(st.st_mode) && own.above.count(rel)) each_kept(dir, own, rel, kept);
+    else kept(rel, st);
   }
 }
 
-bool is_own_file(const std::string& full, const std::string& name) {
-  auto own = own_files(full);
-  return std::find(own.begin(), own.end(), name) != own.end();
+// Where each kept entry of `from` goes at the same place below `to`: moved
+// whole where nothing stands, entered where both hold a folder, and else a
+// clash (or, given `replaceable`, a replacement of what was carried before).
+struct Plan {
+  std::vector<std::pair<std::string, mode_t>> dirs;  // made first, their modes set last
+  std::vector<std::string> moves, replaces, clashes;
+};
+
+class Planner {
+ public:
+  Planner(fs::path from, fs::path to, const std::set<Ident>* replaceable)
+      : from_(std::move(from)), to_(std::move(to)), replaceable_(replaceable) {}
+
+  void place(const std::string& rel, const struct stat& st) {
+    struct stat dst {};
+    if (::lstat((to_ / rel).c_str(), &dst) != 0) {
+      if (parents_ready(rel)) plan.moves.push_back(rel);
+      return;
+    }
+    if (S_ISDIR(st.st_mode) && S_ISDIR(dst.st_mode)) {
+      for (const std::string& name : names_in(from_ / rel)) {
+        struct stat child {};
+        if (::lstat((from_ / rel / name).c_str(), &child) == 0) place(join(rel, name), child);
+      }
+      return;
+    }
+    if (replaceable_ && !S_ISDIR(st.st_mode) && !S_ISDIR(dst.st_mode) &&
+        replaceable_->count(Ident{dst.st_dev, dst.st_ino})) {
+      plan.replaces.push_back(rel);
+      return;
+    }
+    plan.clashes.push_back(rel);
+  }
+
+  Plan plan;
+
+ private:
+  bool parents_ready(const std::string& rel) {
+    for (auto s = rel.find('/'); s != std::string::npos; s = rel.find('/', s + 1)) {
+      std::string dir = rel.substr(0, s);
+      if (made_.count(dir)) continue;
+      struct stat st {};
+      if (::lstat((to_ / dir).c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) continue;
+        plan.clashes.push_back(dir);
+        return false;
+      }
+      struct stat src {};
+      const mode_t mode = ::lstat((from_ / dir).c_str(), &src) == 0 ? (src.st_mode & 07777) : 0755;
+      plan.dirs.emplace_back(dir, mode);
+      made_.insert(std::move(dir));
+    }
+    return true;
+  }
+
+  fs::path from_, to_;
+  const std::set<Ident>* replaceable_;
+  std::set<std::string> made_;
+};
+
+// The plan's folders, made readable and writable for what goes in; their
+// own modes follow once everything is in (one without write permission
+// would refuse it).
+bool make_dirs(const fs::path& to, const Plan& plan, std::error_code& ec) {
+  for (const auto& [dir, mode] : plan.dirs)
+    if (::mkdir((to / dir).c_str(), 0700) != 0) {
+      ec = errno_code();
+      return false;
+    }
+  return true;
 }
 
-// The names in the journal `run/carry`, each written before its move; none
-// when it cannot be read whole.
-std::optional<std::vector<std::string>> read_journal(const fs::path& run) {
+void set_dir_modes(const fs::path& to, const Plan& plan) {
+  for (auto it = plan.dirs.rbegin(); it != plan.dirs.rend(); ++it) ::chmod((to / it->first).c_str(), it->second);
+}
+
+// What the journal of a work folder says; none when it is there but cannot
+// be read whole (or is no file of ours).
+struct Journal {
+  bool present = false;
+  std::optional<Ident> new_id;
+  std::vector<std::string> own;
+  std::vector<std::pair<std::string, Ident>> moved;
+
+  std::set<Ident> carried() const {
+    std::set<Ident> out;
+    for (const auto& m : moved) out.insert(m.second);
+    return out;
+  }
+};
+
+bool take_number(std::string_view& s, unsigned long long& v) {
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || end == s.data()) return false;
+  s.remove_prefix(static_cast<std::size_t>(end - s.data()));
+  return true;
+}
+
+std::optional<Ident> take_ident(std::string_view& s) {
+  unsigned long long dev = 0, ino = 0;
+  if (!take_number(s, dev) || !s.starts_with(' ')) return std::nullopt;
+  s.remove_prefix(1);
+  if (!take_number(s, ino)) return std::nullopt;
+  return Ident{static_cast<dev_t>(dev), static_cast<ino_t>(ino)};
+}
+
+std::optional<Journal> read_journal(const fs::path& run) {
+  Journal j;
+  const fs::path path = run / "journal";
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return j;
+  if (!S_ISREG(st.st_mode)) return std::nullopt;
+  std::optional<std::string> text;
+  try {
+    text = util::read_regular_file(path, kJournalMax);
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+  if (!text) return j;
+  j.present = true;
+  for (std::size_t at = 0; at < text->size();) {
+    const auto end = text->find('\0', at);
+    if (end == std::string::npos) break;  // cut short: what it announced never began
+    std::string_view rec(text->data() + at, end - at);
+    at = end + 1;
+    if (rec.starts_with("new ")) {
+      rec.remove_prefix(4);
+      auto id = take_ident(rec);
+      if (id && rec.empty()) j.new_id = id;
+    } else if (rec.starts_with("own ")) {
+      rec.remove_prefix(4);
+      if (plain_rel(rec)) j.own.emplace_back(rec);
+    } else if (rec.starts_with("moved ")) {
+      rec.remove_prefix(6);
+      auto id = take_ident(rec);
+      if (id && rec.starts_with(' ') && plain_rel(rec.substr(1))) j.moved.emplace_back(std::string(rec.substr(1)), *id);
+    }
+  }
+  return j;
+}
+
+// Moves what the journal says was carried into `run/new` back into the live
+// folder, each entry only while it is the one that moved; false when
+// something could not go back (it then stays where it is).
+bool put_back(const fs::path& run, const fs::path& live, const Journal& j) {
+  const fs::path from = run / "new";
+  std::map<std::string, std::set<Ident>> moved;
+  for (const auto& [rel, id] : j.moved) moved[rel].insert(id);
+  bool all = true;
+  for (const auto& [rel, ids] : moved) {
+    const fs::path e = from / rel;
+    if (!real_dirs_to(from, rel)) continue;
+    const auto now = ident_of(e);
+    if (!now || !ids.count(*now)) continue;  // never moved, in place since the swap, or the new version's own
+    std::error_code rc = make_parents(live, rel) ? rename_noreplace(e, live / rel) : errno_code(ENOTDIR);
+    if (rc) {
+      log::warn(kLog, "无法把 {} 放回 {}：{}", shown(e), shown(live), rc.message());
+      all = false;
+    }
+  }
+  return all;
+}
+
+// The same for the bare top-level names earlier versions journalled in `carry`.
+bool put_back_earlier(const fs::path& run, const fs::path& live) {
+  if (!lexists(run / "carry") || !is_real_dir(run / "new")) return true;
   std::optional<std::string> text;
   try {
     text = util::read_regular_file(run / "carry", kJournalMax);
   } catch (const Error&) {
-    return std::nullopt;
+    return false;
   }
-  std::vector<std::string> names;
-  if (!text) return names;
-  for (std::size_t at = 0; at < text->size();) {
-    auto end = text->find('\0', at);
-    if (end == std::string::npos) break;  // cut short: its move never began
-    names.push_back(text->substr(at, end - at));
-    at = end + 1;
-  }
-  return names;
-}
-
-// Moves what was carried into `run/new` back into the live folder; false
-// when something could not go back (it then stays where it is).
-bool put_back_carried(const fs::path& run, const fs::path& live) {
-  if (!lexists(run / "carry") || !is_real_dir(run / "new")) return true;
-  auto names = read_journal(run);
-  if (!names) return false;
+  if (!text) return true;
   bool all = true;
   std::error_code ec;
   const bool live_dir = fs::is_directory(live, ec);
-  for (const std::string& name : *names) {
-    // A plain name of the folder: the journal is ours, but a name from a
-    // file never leads out of its folder.
+  for (std::size_t at = 0; at < text->size();) {
+    auto end = text->find('\0', at);
+    if (end == std::string::npos) break;  // cut short: its move never began
+    const std::string name = text->substr(at, end - at);
+    at = end + 1;
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) continue;
     const fs::path e = run / "new" / name;
     if (!lexists(e)) continue;  // not moved yet, or in place since the swap
@@ -186,20 +353,64 @@ bool put_back_carried(const fs::path& run, const fs::path& live) {
   return all;
 }
 
-// One work folder of a dead run, its extension's lock held.
-bool recover_run(const fs::path& root, const fs::path& run, const std::string& full) {
-  const fs::path live = root / full;
-  bool kept = false;
-  if (lexists(run / "old") && !lexists(live)) {
-    if (auto ec = rename_noreplace(run / "old", live)) {
-      log::warn(kLog, "无法把中断的操作留下的旧 extension 目录放回 {}：{}", shown(live), ec.message());
-      kept = true;
-    } else {
-      log::info(kLog, "已把中断的操作留下的旧 extension 目录放回 {}", shown(live));
-    }
+// After the swap: what the old folder holds beyond its installation's own
+// (written into the live folder while the upgrade carried) goes into the new
+// live folder. The paths that could not are in `missed`; they stay.
+void follow_into(const fs::path& old, const fs::path& live, const Journal& j, std::vector<std::string>& missed) {
+  if (!is_real_dir(old)) return;
+  const Owned own(j.own);
+  const std::set<Ident> carried = j.carried();
+  Planner planner(old, live, &carried);
+  each_kept(old, own, "", [&](const std::string& rel, const struct stat& st) { planner.place(rel, st); });
+  const Plan& plan = planner.plan;
+  if (plan.moves.empty() && plan.replaces.empty() && plan.clashes.empty()) return;
+  missed = plan.clashes;
+  std::error_code ec;
+  if (!is_real_dir(live) || !make_dirs(live, plan, ec)) {
+    missed.insert(missed.end(), plan.moves.begin(), plan.moves.end());
+    missed.insert(missed.end(), plan.replaces.begin(), plan.replaces.end());
+    return;
   }
-  if (!kept && !put_back_carried(run, live)) kept = true;
-  return !kept;
+  for (const std::string& rel : plan.moves)
+    if (rename_noreplace(old / rel, live / rel)) missed.push_back(rel);
+  // Carried before and written again since: the later one is the extension's.
+  for (const std::string& rel : plan.replaces)
+    if (::rename((old / rel).c_str(), (live / rel).c_str()) != 0) missed.push_back(rel);
+  set_dir_modes(live, plan);
+}
+
+// One work folder of an ended run, its extension's lock held.
+util::Settled settle_run(const fs::path& root, const fs::path& run, const std::string& full) {
+  const fs::path live = root / full;
+  const auto journal = read_journal(run);
+  if (!journal) {
+    log::warn(kLog, "无法读取中断的操作留下的 {}，已保留", shown(run / "journal"));
+    return util::Settled::Keep;
+  }
+  // Where the old installation is once the new one took its place.
+  std::optional<fs::path> swapped_out;
+  if (lexists(run / "old")) {
+    if (!lexists(live)) {
+      if (auto ec = rename_noreplace(run / "old", live)) {
+        log::warn(kLog, "无法把中断的操作留下的旧 extension 目录放回 {}：{}", shown(live), ec.message());
+        return util::Settled::Keep;
+      }
+      log::info(kLog, "已把中断的操作留下的旧 extension 目录放回 {}", shown(live));
+    } else {
+      swapped_out = run / "old";
+    }
+  } else if (journal->new_id && is_real_dir(live) && ident_of(live) == journal->new_id) {
+    swapped_out = run / "new";
+  }
+  if (!swapped_out)
+    return put_back(run, live, *journal) && put_back_earlier(run, live) ? util::Settled::Clear : util::Settled::Keep;
+  // An earlier version's swap: its old folder holds nothing it knew to carry.
+  if (!journal->present) return util::Settled::Clear;
+  std::vector<std::string> missed;
+  follow_into(*swapped_out, live, *journal, missed);
+  for (const auto& rel : missed)
+    log::warn(kLog, "无法把 {} 放进 {}：新的 extension 目录在同一位置已有文件", shown(*swapped_out / rel), shown(live));
+  return missed.empty() ? util::Settled::Clear : util::Settled::Keep;
 }
 
 // `.<full>.new-<pid>` or `.<full>.old-<pid>`, as earlier versions named their
@@ -243,7 +454,7 @@ bool with_extension_lock(const fs::path& root, const std::string& full, std::str
 }
 
 void recover_legacy(const fs::path& root, std::string_view held) {
-  for (const fs::path& p : entries_of(root)) {
+  for (const fs::path& p : util::dir_entries(root)) {
     auto legacy = parse_legacy(p.filename().string());
     if (!legacy || legacy->pid == ::getpid() || util::process_alive(legacy->pid)) continue;
     with_extension_lock(root, legacy->full, held, [&] {
@@ -253,6 +464,36 @@ void recover_legacy(const fs::path& root, std::string_view held) {
       return true;
     });
   }
+}
+
+// This run's work folder in the staging folder, its `target` written.
+util::RunFolder make_run_folder(const fs::path& root, const std::string& full) {
+  util::RunFolder run(staging_area(root));
+  util::write_new_file(run.path() / "target", full, 0600);
+  return run;
+}
+
+// Appends NUL-ended records to a journal, each written whole before what it
+// announces happens.
+class JournalWriter {
+ public:
+  explicit JournalWriter(const fs::path& path)
+      : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600)) {}
+  ~JournalWriter() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  JournalWriter(const JournalWriter&) = delete;
+  JournalWriter& operator=(const JournalWriter&) = delete;
+  explicit operator bool() const { return fd_ >= 0; }
+  // 0, or the errno of the write that failed.
+  int add(const std::string& record) { return util::write_all(fd_, record + '\0'); }
+
+ private:
+  int fd_;
+};
+
+std::string ident_text(const Ident& id) {
+  return fmt::format("{} {}", static_cast<unsigned long long>(id.dev), static_cast<unsigned long long>(id.ino));
 }
 
 }  // namespace
@@ -265,20 +506,16 @@ std::vector<std::string> own_files(const std::string& full) {
 
 void recover_dead_runs(const fs::path& root, std::string_view held, bool legacy) {
   if (legacy) recover_legacy(root, held);
-  const fs::path s = staging_root(root);
-  if (!is_real_dir(s)) return;
-  for (const fs::path& run : entries_of(s)) {
-    auto pid = util::run_folder_owner(run.filename().string());
-    if (!pid || *pid == ::getpid() || util::process_alive(*pid) || !is_real_dir(run)) continue;
-    auto full = read_target(run);
-    bool clear = true;
-    if (full) clear = with_extension_lock(root, *full, held, [&] { return recover_run(root, run, *full); });
-    if (!clear) continue;
-    std::error_code ec;
-    fs::remove_all(run, ec);
-    if (ec) log::warn(kLog, "清理中断的操作留下的 {} 失败：{}", shown(run), ec.message());
-  }
-  drop_empty_staging(root);
+  util::settle_ended_runs(staging_area(root), [&](const fs::path& run) {
+    const auto full = read_target(run);
+    if (!full) return util::Settled::Clear;
+    util::Settled out = util::Settled::Keep;  // its extension is busy: for a later run
+    with_extension_lock(root, *full, held, [&] {
+      out = settle_run(root, run, *full);
+      return true;
+    });
+    return out;
+  });
 }
 
 void recover_interrupted_changes(bool legacy) noexcept {
@@ -289,6 +526,18 @@ void recover_interrupted_changes(bool legacy) noexcept {
   }
 }
 
+void refuse_linked_folder(const fs::path& root, const std::string& full) {
+  const fs::path dir = root / full;
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return;
+  std::error_code ec;
+  const fs::path to = fs::read_symlink(dir, ec);
+  throw Error(fmt::format(
+      "extension '{}' 的目录 {} 是符号链接（指向 {}）：升级会把其中保留的文件移出链接的目标，已中止，未做任何改动\n\n"
+      "提示：把它换成普通目录后再升级，或加 --force 重装（只替换链接本身，不动它指向的目录）",
+      full, shown(dir), shown(to)));
+}
+
 Staging::Staging(const fs::path& root, const std::string& full) : root_(root), final_(root / full), full_(full) {
   recover_dead_runs(root, full, true);
   try {
@@ -296,17 +545,17 @@ Staging::Staging(const fs::path& root, const std::string& full) : root_(root), f
   } catch (const Error& e) {
     throw Error::wrap("创建 extension 目录失败：" + shown(final_), e);
   }
-  new_ = run_ / "new";
+  new_ = run_.path() / "new";
   step("staged");
 }
 
 Staging::~Staging() {
-  bool clear = committed_ || !carried_ || put_back_carried(run_, final_);
-  if (clear) {
-    std::error_code ec;
-    fs::remove_all(run_, ec);
+  if (!keep_ && !committed_ && carried_) {
+    const auto journal = read_journal(run_.path());
+    keep_ = !journal || !put_back(run_.path(), final_, *journal);
   }
-  drop_empty_staging(root_);
+  if (keep_) run_.keep();
+  else run_.remove();
 }
 
 void Staging::create() {
@@ -315,84 +564,98 @@ void Staging::create() {
   if (ec) throw Error("创建 extension 目录失败：" + shown(final_), {ec.message()});
 }
 
-void Staging::carry_over() {
-  std::vector<std::string> names;
-  for (const fs::path& e : entries_of(final_)) {
-    std::string name = e.filename().string();
-    if (!is_own_file(full_, name)) names.push_back(std::move(name));
+void Staging::carry_over(const std::vector<std::string>& old_own) {
+  refuse_linked_folder(root_, full_);
+  if (!is_real_dir(final_)) return;
+  // The whole carry is planned before anything moves: a path the new version
+  // has itself fails the upgrade while nothing has changed.
+  const Owned own(old_own);
+  Planner planner(final_, new_, nullptr);
+  each_kept(final_, own, "", [&](const std::string& rel, const struct stat& st) { planner.place(rel, st); });
+  const Plan& plan = planner.plan;
+  if (!plan.clashes.empty()) {
+    const std::string& at = plan.clashes.front();
+    throw Error("保留 extension 目录中的文件失败：" + shown(final_ / at),
+                {fmt::format("新版本在同一位置有它自己的 {}", util::repair_utf8(at))});
   }
-  carry_over(names);
-}
-
-void Staging::carry_over(const std::vector<std::string>& names) {
-  // Each name goes into the journal before it moves: a later run then knows
-  // what in `new/` came from the live folder.
-  int fd = ::open((run_ / "carry").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) throw Error("保留 extension 目录中的文件失败：" + shown(final_), {std::strerror(errno)});
+  const auto new_id = ident_of(new_);
+  if (!new_id) throw Error("保留 extension 目录中的文件失败：" + shown(final_), {std::strerror(ENOENT)});
+  JournalWriter journal(run_.path() / "journal");
+  if (!journal) throw Error("保留 extension 目录中的文件失败：" + shown(final_), {std::strerror(errno)});
   carried_ = true;
+  own_ = old_own;
   auto fail = [&](const fs::path& what, const std::string& why) {
-    ::close(fd);
     Error err("保留 extension 目录中的文件失败：" + shown(what), {why});
-    if (put_back_carried(run_, final_)) carried_ = false;
+    const auto j = read_journal(run_.path());
+    if (j && put_back(run_.path(), final_, *j)) carried_ = false;
     throw err;
   };
-  for (const std::string& name : names) {
-    const std::string entry = name + '\0';
-    ssize_t n;
-    do n = ::write(fd, entry.data(), entry.size());
-    while (n < 0 && errno == EINTR);
-    if (n != static_cast<ssize_t>(entry.size())) fail(run_ / "carry", n < 0 ? std::strerror(errno) : "short write");
-    if (auto rc = rename_noreplace(final_ / name, new_ / name)) fail(final_ / name, rc.message());
+  auto record = [&](const std::string& rec) {
+    if (int e = journal.add(rec)) fail(run_.path() / "journal", std::strerror(e));
+  };
+  record("new " + ident_text(*new_id));
+  for (const std::string& p : old_own)
+    if (plain_rel(p)) record("own " + p);
+  std::error_code ec;
+  if (!make_dirs(new_, plan, ec)) fail(new_, ec.message());
+  for (const std::string& rel : plan.moves) {
+    const auto id = ident_of(final_ / rel);
+    if (!id) continue;  // removed by the extension meanwhile
+    record("moved " + ident_text(*id) + " " + rel);
+    if (auto rc = rename_noreplace(final_ / rel, new_ / rel)) fail(final_ / rel, rc.message());
+    // Replaced between the look and the move: what moved is what counts.
+    if (const auto now = ident_of(new_ / rel); now && *now != *id) record("moved " + ident_text(*now) + " " + rel);
     step("carried");
   }
-  ::close(fd);
+  set_dir_modes(new_, plan);
 }
 
 void Staging::commit() {
   const bool had_old = lexists(final_);
-  if (had_old && ::renameat2(AT_FDCWD, new_.c_str(), AT_FDCWD, final_.c_str(), RENAME_EXCHANGE) == 0) {
-    // `new/` holds the old installation now, without what was carried.
-    committed_ = true;
-    step("swapped");
-    return;
-  }
-  // A file system that cannot swap: the old folder moves aside first, and a
-  // later run puts it back should we die before the new one is in.
-  const fs::path old = run_ / "old";
-  if (had_old) {
-    if (auto ec = rename_noreplace(final_, old))
-      throw Error("删除旧 extension 目录失败：" + shown(final_), {ec.message()});
-    step("moved-aside");
-  }
-  if (auto ec = rename_noreplace(new_, final_)) {
-    if (had_old) (void)rename_noreplace(old, final_);
-    throw Error("创建 extension 目录失败：" + shown(final_), {ec.message()});
+  fs::path old = new_;
+  if (!had_old || ::renameat2(AT_FDCWD, new_.c_str(), AT_FDCWD, final_.c_str(), RENAME_EXCHANGE) != 0) {
+    // A file system that cannot swap: the old folder moves aside first, and a
+    // later run puts it back should we die before the new one is in.
+    old = run_.path() / "old";
+    if (had_old) {
+      if (auto ec = rename_noreplace(final_, old))
+        throw Error("删除旧 extension 目录失败：" + shown(final_), {ec.message()});
+      step("moved-aside");
+    }
+    if (auto ec = rename_noreplace(new_, final_)) {
+      if (had_old) (void)rename_noreplace(old, final_);
+      throw Error("创建 extension 目录失败：" + shown(final_), {ec.message()});
+    }
   }
   committed_ = true;
   step("swapped");
+  if (!carried_) return;
+  // What the extension wrote into its folder while the carry went on is in
+  // the old folder now: it follows the rest.
+  const auto journal = read_journal(run_.path());
+  std::vector<std::string> missed;
+  if (journal) follow_into(old, final_, *journal, missed);
+  if (journal && missed.empty()) return;
+  keep_ = true;
+  const std::string first = missed.empty() ? std::string("journal") : missed.front();
+  throw Error("保留 extension 目录中的文件失败：" + shown(final_ / first),
+              {fmt::format("新的 extension 目录在同一位置已有文件；它留在 {}", shown(old / first))});
 }
 
 void remove_extension_folder(const fs::path& root, const std::string& full) {
   const fs::path dir = root / full;
   recover_dead_runs(root, full, true);
-  fs::path run;
+  util::RunFolder run;
   try {
     run = make_run_folder(root, full);
   } catch (const Error& e) {
     throw Error::wrap("删除 extension 目录失败：" + shown(dir), e);
   }
   step("staged");
-  if (auto ec = rename_noreplace(dir, run / "drop")) {
-    std::error_code rm;
-    fs::remove_all(run, rm);
-    drop_empty_staging(root);
+  if (auto ec = rename_noreplace(dir, run.path() / "drop"))
     throw Error("删除 extension 目录失败：" + shown(dir), {ec.message()});
-  }
   step("moved");
-  std::error_code ec;
-  fs::remove_all(run, ec);
-  if (ec) log::warn(kLog, "清理 {} 失败：{}", shown(run), ec.message());
-  drop_empty_staging(root);
+  run.remove();
 }
 
 }  // namespace quarn::cli::extension

@@ -1,20 +1,30 @@
 #pragma once
 // Every change to an extension's folder goes through a work folder of its
-// run, `<root>/.quarnctl-staging/<pid>-<8 hex digits>/`, on the root's file
+// run (util::RunFolder in `<root>/.quarnctl-staging/`), on the root's file
 // system and read by no listing: a folder leaves or takes its place in one
-// rename, and what a killed run left there a later run puts back or removes.
+// rename, and what a killed run left there a later run puts back or removes,
+// once that run has ended (its folder's lock free).
 //
 // A work folder holds `target` (the extension's full name, written first),
-// and then `new/` (a new folder being assembled), `carry` (the journal of the
-// names carried from the live folder into `new/`, each ended by NUL and
-// written before its move), `old/` (the live folder
-// moved aside where the file system cannot swap) or `drop/` (a folder being
-// deleted).
+// and then `new/` (a new folder being assembled), `journal` (see below),
+// `old/` (the live folder moved aside where the file system cannot swap) or
+// `drop/` (a folder being deleted). `carry`, a journal of bare top-level
+// names, is what earlier versions wrote; it is still put back.
+//
+// The journal is a run of records each ended by NUL, appended in order:
+// "new <dev> <ino>" (the new folder, to tell whether the swap happened),
+// "own <path>" for each path of the installation being replaced (what is not
+// the extension's to keep), then "moved <dev> <ino> <path>" before each move
+// of a kept entry into `new/`. Only an entry of that identity goes back: a
+// move that failed never makes a later run take the new version's own file.
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "util/run_folder.h"
 
 namespace quarn::cli::extension {
 
@@ -26,12 +36,13 @@ void set_change_step_hook(std::function<void(std::string_view)> hook);
 // the installation's own, and never carried from the old one.
 std::vector<std::string> own_files(const std::string& full);
 
-// Clears what runs no longer alive left below the staging folder: an
+// Settles what runs that have ended left below the staging folder: an
 // extension folder moved aside with nothing in its place goes back, files
-// carried out of a live folder go back into it, the rest is removed. A work
-// folder whose extension is locked by a live run is left for later, and one
-// whose files cannot be put back is kept (and a warning logged). `held`: the
-// full name whose lock the caller holds. `legacy`: also the
+// carried out of a live folder go back into it, what an upgrade that swapped
+// left in the old folder goes on into the new one, the rest is removed. A
+// work folder whose extension is locked by a live run is left for later, and
+// one whose files cannot be put back is kept (and a warning logged). `held`:
+// the full name whose lock the caller holds. `legacy`: also the
 // `.<full>.new-<pid>` / `.<full>.old-<pid>` folders earlier versions left
 // in the root itself.
 void recover_dead_runs(const std::filesystem::path& root, std::string_view held = {}, bool legacy = false);
@@ -40,6 +51,11 @@ void recover_dead_runs(const std::filesystem::path& root, std::string_view held 
 // (listing, running, upgrading, removing): never fails, a root that cannot be
 // found has nothing to clear.
 void recover_interrupted_changes(bool legacy = false) noexcept;
+
+// Throws quarn::Error, before anything changes, when the folder of `full` is
+// a symbolic link: what an upgrade carries would leave the link's target,
+// which is no folder of this program's.
+void refuse_linked_folder(const std::filesystem::path& root, const std::string& full);
 
 // A new installation of `full`, assembled in this run's work folder and
 // swapped onto the extension's folder only when complete; the caller holds
@@ -57,21 +73,29 @@ class Staging {
   const std::filesystem::path& final_dir() const { return final_; }
 
   void create();
-  // Moves everything the live folder holds but the new installation's own
-  // files into the new folder: what the extension keeps there (settings,
-  // data, links, FIFOs, sockets) keeps its kind and mode. Something that
-  // cannot move fails the upgrade, with what moved already put back.
-  void carry_over();
-  // The same for the named entries of the live folder only.
-  void carry_over(const std::vector<std::string>& names);
-  // The new folder takes the live one's place in one step.
+  // Moves everything the live folder holds but the paths of the installation
+  // being replaced (`old_own`, relative, '/'-separated; a folder among them
+  // is its whole, a folder above them is entered) into the new folder, at
+  // its place: what the extension keeps there (settings, data, links, FIFOs,
+  // sockets) keeps its kind and mode. Planned whole before the first move: a
+  // kept path the new version has itself, or a live folder that is a link,
+  // fails the upgrade with nothing changed; a move that fails puts back what
+  // moved. After commit(), what reached the old folder meanwhile follows.
+  void carry_over(const std::vector<std::string>& old_own);
+  // The new folder takes the live one's place in one step. When files were
+  // carried, what the old folder holds beyond its installation's own then
+  // goes into the new one too; what cannot stays in the work folder, kept,
+  // and fails the change (after its swap) with the paths named.
   void commit();
 
  private:
-  std::filesystem::path root_, final_, run_, new_;
+  std::filesystem::path root_, final_, new_;
   std::string full_;
+  util::RunFolder run_;
+  std::vector<std::string> own_;
   bool carried_ = false;
   bool committed_ = false;
+  bool keep_ = false;
 };
 
 // Deletes the folder of `full`, whose lock the caller holds: it leaves its

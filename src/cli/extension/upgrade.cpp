@@ -64,6 +64,7 @@ UpgradeOutcome upgrade_script(std::string_view name, const ExtensionManifest& m,
   if (!head.newer) return AlreadyLatest{e.tag};
   if (dry_run) return DryRunAvailable{e.tag, head.tag};
   try {
+    refuse_linked_folder(extensions_dir(), "quarn-" + std::string(name));
     install_script_from(e.host, e.owner + "/" + e.repo, e.name, m, ctx);
   } catch (const InstallationChanged& err) {
     if (now_at(name, m, head.tag)) return AlreadyLatest{head.tag};
@@ -113,6 +114,8 @@ UpgradeOutcome upgrade_extension(std::string_view name, const std::vector<std::s
   req.builtin_names = builtin_names;
   req.replacing = *m;
   try {
+    // Before the download; the install looks again under the extension's lock.
+    refuse_linked_folder(extensions_dir(), "quarn-" + std::string(name));
     install_extension(req, ctx);
   } catch (const InstallationChanged& e) {
     if (now_at(name, *m, latest)) return AlreadyLatest{latest};

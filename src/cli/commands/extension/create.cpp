@@ -1,27 +1,22 @@
 // quarnctl extension create
 #include <array>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
-
-#include <fcntl.h>
-#include <stdio.h>
+#include <vector>
 
 #include <fmt/format.h>
 
-#include <optional>
-#include <string>
 #include "build_info.h"
 #include "cli/commands/extension/templates.h"
 #include "cli/extension/common.h"
+#include "cli/extension/new_folder.h"
+#include "cli/kit/def_helpers.h"
 #include "cli/kit/kit.h"
 #include "util/error.h"
-#include "util/fs.h"
 #include "util/text.h"
-
-#include "cli/kit/def_helpers.h"
 
 namespace quarn::cli::extension {
 namespace {
@@ -85,55 +80,18 @@ void run(Context& ctx, const CreateArgs& a) {
     std::string_view text;
     bool substitute;
   };
-  const std::array<File, 6> files = {{{"Cargo.toml", templates::kCargoToml, true},
-                                      {".quarn.yml", templates::kQuarnYml, true},
-                                      {".gitignore", templates::kGitignore, true},
-                                      {"README.md", templates::kReadme, true},
-                                      {"src/main.rs", templates::kMainRs, true},
-                                      {"LICENSE", templates::kLicense, false}}};
-  // Assembled in a hidden work folder of this run beside the target and
-  // moved into place in one rename: a run that fails or dies never leaves a
-  // half project there, which would refuse the next run.
-  const auto parent = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
-  std::filesystem::create_directories(parent, ec);
-  if (ec) throw Error("创建父目录失败：" + shown(parent), {ec.message()});
-  const std::string work_prefix = "." + target.filename().string() + ".quarn-";
-  // What runs no longer alive left here.
-  for (std::filesystem::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string n = it->path().filename().string();
-    if (!n.starts_with(work_prefix)) continue;
-    const auto owner = util::run_folder_owner(std::string_view(n).substr(work_prefix.size()));
-    std::error_code gone;
-    if (owner && !util::process_alive(*owner)) std::filesystem::remove_all(it->path(), gone);
-  }
-  const auto work = parent / (work_prefix + util::run_folder_name());
-  if (!std::filesystem::create_directory(work, ec) || ec)
-    throw Error("创建父目录失败：" + shown(parent), {ec ? ec.message() : std::strerror(EEXIST)});
+  const std::array<File, 6> skeleton = {{{"Cargo.toml", templates::kCargoToml, true},
+                                         {".quarn.yml", templates::kQuarnYml, true},
+                                         {".gitignore", templates::kGitignore, true},
+                                         {"README.md", templates::kReadme, true},
+                                         {"src/main.rs", templates::kMainRs, true},
+                                         {"LICENSE", templates::kLicense, false}}};
+  std::vector<NewFile> files;
+  for (const auto& f : skeleton) files.push_back({f.path, f.substitute ? fill(f.text, rest) : std::string(f.text)});
   try {
-    for (const auto& f : files) {
-      auto shown_path = target / f.path;
-      auto path = work / f.path;
-      std::filesystem::create_directories(path.parent_path(), ec);
-      if (ec) throw Error("创建父目录失败：" + shown(shown_path.parent_path()), {ec.message()});
-      try {
-        // Never replaces anything: the work folder is this run's own.
-        util::replace_through_temp(path.string() + ".tmp", path,
-                                   f.substitute ? fill(f.text, rest) : std::string(f.text),
-                                   "写文件失败：" + shown(shown_path), "写文件失败：" + shown(shown_path));
-      } catch (const Error& e) {
-        throw Error("写文件失败：" + shown(shown_path), e.causes());
-      }
-    }
-    // Never over something that took the target's place meanwhile.
-    if (::renameat2(AT_FDCWD, work.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
-      const int err = errno;
-      if (err == EEXIST || err == ENOTEMPTY) throw taken();
-      throw Error("写文件失败：" + shown(target), {std::strerror(err)});
-    }
-  } catch (...) {
-    std::error_code gone;
-    std::filesystem::remove_all(work, gone);
-    throw;
+    place_new_folder(target, files);
+  } catch (const TargetTaken&) {
+    throw taken();
   }
   ctx.out().print(
       "✓ 项目骨架已生成（6 个文件）:\n  - Cargo.toml\n  - .quarn.yml\n  - .gitignore\n  - README.md\n  - src/main.rs\n "

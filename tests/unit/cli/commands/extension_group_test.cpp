@@ -3,15 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include "../handler_harness.h"
 #include "cli/extension/state.h"
+#include "support/scoped_umask.h"
+#include "util/run_folder.h"
 
 namespace quarn::test {
 namespace {
@@ -78,6 +87,69 @@ TEST_F(ExtGroup, CreateChecksTheNameAndWritesSixFiles) {
   // -p is the folder itself.
   ASSERT_EQ(run({"ext", "create", "quarn-ok", "-p", (home.path() / "elsewhere").string()}).exit, 0);
   EXPECT_NE(home.read("elsewhere/Cargo.toml")->find("name = \"quarn-ok\""), std::string::npos);
+}
+
+// What create runs left beside the target is cleared once the run that made
+// it has ended, whatever process number its name holds; a live run's work
+// folder (its lock held), a link and a name of another form are left alone.
+TEST_F(ExtGroup, CreateClearsWorkFoldersOfEndedRunsOnly) {
+  fs::current_path(home.path());
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ASSERT_GT(dead, 0);
+  ::waitpid(dead, nullptr, 0);
+  const fs::path parent = home.path() / "work", target = parent / "quarn-made";
+  struct Case {
+    std::string what;
+    std::function<fs::path()> leave;  // returns what it left
+    bool cleared;
+  };
+  std::optional<util::RunFolder> live;
+  const std::vector<Case> cases = {
+      {"an ended run, its pid gone",
+       [&] { return home.write(fmt::format("work/.quarn-made.quarn-{}-0badc0de/Cargo.toml", dead), "half"); }, true},
+      {"an ended run named for pid 1",
+       [&] { return home.write("work/.quarn-made.quarn-1-0badc0de/Cargo.toml", "half"); }, true},
+      {"an ended run named for this process",
+       [&] { return home.write(fmt::format("work/.quarn-made.quarn-{}-0badc0de/src/main.rs", ::getpid()), "half"); },
+       true},
+      {"a live run",
+       [&] {
+         live.emplace(util::WorkArea{parent, ".quarn-made.quarn-", false});
+         std::ofstream(live->path() / "Cargo.toml") << "half";
+         return live->path() / "Cargo.toml";
+       },
+       false},
+      {"a link named like a work folder",
+       [&] {
+         home.write("elsewhere/keep", "theirs");
+         fs::create_directory_symlink(home.path() / "elsewhere", parent / ".quarn-made.quarn-1-0badc0df");
+         return home.path() / "elsewhere/keep";
+       },
+       false},
+      {"a name of another form", [&] { return home.write("work/.quarn-made.quarn-1-0bad/keep", "mine"); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    live.reset();
+    fs::remove_all(parent);
+    fs::remove_all(home.path() / "elsewhere");
+    fs::create_directories(parent);
+    const fs::path left = c.leave();
+    ScopedUmask mask(002);
+    auto r = run({"ext", "create", "quarn-made", "--path", target.string()});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(home.read("work/quarn-made/LICENSE")->find("Apache License") != std::string::npos, true);
+    EXPECT_EQ(fs::exists(left), !c.cleared) << left;
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(parent)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names.size(), c.cleared ? 1u : 2u) << fmt::format("{}", fmt::join(names, " "));
+    // The project has a new folder's bits, not the work folder's.
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0775u);
+  }
+  live.reset();
 }
 
 constexpr const char* kIndex =

@@ -3,35 +3,43 @@
 // repositories for script extensions.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "../handler_harness.h"
 #include "cli/extension/manifest.h"
-#include "cli/extension/sha256.h"
 #include "cli/extension/staging.h"
 #include "cli/extension/state.h"
 #include "cli/extension/upgrade.h"
 #include "util/error.h"
 #include "util/process.h"
+#include "util/run_folder.h"
+#include "util/sha256.h"
 
 namespace quarn::test {
 namespace {
 
 namespace fs = std::filesystem;
-using cli::extension::sha256_hex;
+using util::sha256_hex;
 
 class ExtInstall : public HandlerTest {
  protected:
@@ -543,7 +551,7 @@ TEST_F(ExtInstall, ScriptRepositoryCannotWriteThroughALinkedTemporaryFile) {
   auto m = cli::extension::read_extension_manifest("evil");
   ASSERT_TRUE(m);
   EXPECT_EQ(m->extension.kind, cli::extension::ExtensionKind::Script);
-  EXPECT_FALSE(fs::exists(fs::symlink_status(home.path() / "ext/quarn-evil/manifest.toml.tmp")));
+  EXPECT_TRUE(fs::is_symlink(home.path() / "ext/quarn-evil/manifest.toml.tmp"));  // the repository's own file
 }
 
 // A deep enough TOML document would run the reader off the stack: every
@@ -710,10 +718,71 @@ pid_t dead_pid() {
   return pid;
 }
 
-// What dead runs left in their work folders is settled by the next run:
-// folders and carried files go back, the rest goes; a live run's is left.
-TEST_F(ExtInstall, LeftoversOfDeadRunsAreSettledAndLiveOnesLeftAlone) {
-  const fs::path root = home.path() / "ext", staging = root / ".quarnctl-staging";
+// Every entry below `dir` that is not the installation's (`own`, and `.git`
+// whole), with its kind, mode and bytes (a folder only when empty: a folder
+// both versions have takes the new one's mode).
+std::map<std::string, std::string> kept_in(const fs::path& dir, const std::set<std::string>& own) {
+  std::map<std::string, std::string> out;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    const std::string rel = it->path().lexically_relative(dir).string();
+    if (rel == ".git") {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (own.count(rel)) continue;
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) != 0) continue;
+    const std::string mode = fmt::format("{:04o}", st.st_mode & 07777);
+    if (S_ISDIR(st.st_mode)) {
+      if (fs::is_empty(it->path())) out[rel] = "empty folder " + mode;
+    } else if (S_ISREG(st.st_mode)) {
+      std::ifstream in(it->path(), std::ios::binary);
+      out[rel] = "file " + mode + " " + std::string(std::istreambuf_iterator<char>(in), {});
+    } else if (S_ISLNK(st.st_mode)) {
+      out[rel] = "link " + fs::read_symlink(it->path()).string();
+    } else if (S_ISFIFO(st.st_mode)) {
+      out[rel] = "fifo " + mode;
+    } else if (S_ISSOCK(st.st_mode)) {
+      out[rel] = "socket " + mode;
+    }
+  }
+  return out;
+}
+
+void make_socket(const fs::path& at) {
+  int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  ASSERT_LT(at.string().size(), sizeof addr.sun_path);
+  std::strcpy(addr.sun_path, at.c_str());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ::close(fd);
+}
+
+// The identity of an entry as a work folder's journal records it.
+std::string ident(const fs::path& p) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
+  return fmt::format("{} {}", static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino));
+}
+
+// Records of a journal, each ended by NUL.
+std::string records(std::initializer_list<std::string> recs) {
+  std::string out;
+  for (const auto& r : recs) out += r + '\0';
+  return out;
+}
+
+// What ended runs left in their work folders is settled by the next run,
+// whatever process number the folder's name holds (one no process has, 1,
+// this very process's own): folders and carried files go back, what followed
+// a swap goes on into the new folder, the rest goes. A live run's folder
+// (its lock held) is left, and nothing outside the folders involved moves.
+TEST_F(ExtInstall, LeftoversOfEndedRunsAreSettledAndLiveOnesLeftAlone) {
+  const fs::path root = home.path() / "ext", staging = root / ".quarnctl-staging", live = root / "quarn-foo";
   const std::string v1 = program("v1"), v2 = program("v2");
   auto manifest = [](const std::string& tag) {
     return "[extension]\nname=\"quarn-foo\"\nkind=\"binary\"\nhost=\"h\"\nowner=\"o\"\nrepo=\"quarn-foo\"\ntag=\"" +
@@ -723,54 +792,142 @@ TEST_F(ExtInstall, LeftoversOfDeadRunsAreSettledAndLiveOnesLeftAlone) {
     home.write(at + "/quarn-foo", prog);
     home.write(at + "/manifest.toml", manifest(tag));
   };
-  auto run_folder = [&](pid_t pid, const std::string& target) {
-    std::string rel = fmt::format("ext/.quarnctl-staging/{}-0000abcd", pid);
-    home.write(rel + "/target", target);
-    return rel;
-  };
-  const std::string dead = run_folder(dead_pid(), "quarn-foo");
+  std::string run_dir;  // the ended run's work folder, below the home
+  std::optional<util::RunFolder> live_run;
+  const fs::path victim = home.path() / "victim";
   struct Case {
     std::string what;
     std::function<void()> leave;
-    std::optional<std::string> prog;  // the program in place afterwards, or no folder
-    bool data = false;                // the extension's own file in place
+    std::optional<std::string> prog;                // the program in place afterwards, or no folder
+    std::map<std::string, std::string> files = {};  // the extension's own files in place afterwards
     bool staging_left = false;
   };
+  auto at = [&](const std::string& rel) { return home.path() / run_dir / rel; };
   const std::vector<Case> cases = {
-      {"a removal killed after the move", [&] { install_in(dead + "/drop", v1, "v1"); }, std::nullopt},
+      {"a removal killed after the move", [&] { install_in(run_dir + "/drop", v1, "v1"); }, std::nullopt},
       {"killed before its target was written",
-       [&] { fs::create_directories(root / ".quarnctl-staging" / fmt::format("{}-0000abce", dead_pid())); },
+       [&] {
+         fs::remove(at("target"));
+         install_in(run_dir + "/new", v2, "v2");
+       },
        std::nullopt},
-      {"an upgrade killed while carrying",
+      {"an upgrade killed while carrying, by an earlier version",
        [&] {
          install_in("ext/quarn-foo", v1, "v1");
-         install_in(dead + "/new", v2, "v2");
-         home.write(dead + "/new/data/db", "rows");
-         home.write(dead + "/carry", std::string("data\0", 5));
+         install_in(run_dir + "/new", v2, "v2");
+         home.write(run_dir + "/new/data/db", "rows");
+         home.write(run_dir + "/carry", std::string("data\0", 5));
        },
-       v1, true},
-      {"an upgrade killed after the swap",
+       v1,
+       {{"data/db", "rows"}}},
+      {"an upgrade killed after the swap, by an earlier version",
        [&] {
          install_in("ext/quarn-foo", v2, "v2");
          home.write("ext/quarn-foo/data/db", "rows");
-         install_in(dead + "/new", v1, "v1");
-         home.write(dead + "/carry", std::string("data\0", 5));
+         install_in(run_dir + "/new", v1, "v1");
+         home.write(run_dir + "/carry", std::string("data\0", 5));
        },
-       v2, true},
+       v2,
+       {{"data/db", "rows"}}},
+      {"settings carried by an earlier version, killed before the swap",
+       [&] {
+         install_in("ext/quarn-foo", v1, "v1");
+         install_in(run_dir + "/new", v2, "v2");
+         home.write(run_dir + "/new/settings.json", "{}");
+         home.write(run_dir + "/carry", std::string("settings.json\0", 14));
+       },
+       v1,
+       {{"settings.json", "{}"}}},
       {"an upgrade killed with the old folder moved aside",
        [&] {
-         install_in(dead + "/old", v1, "v1");
-         install_in(dead + "/new", v2, "v2");
-         home.write(dead + "/new/data/db", "rows");
-         home.write(dead + "/carry", std::string("data\0", 5));
+         install_in(run_dir + "/old", v1, "v1");
+         install_in(run_dir + "/new", v2, "v2");
+         home.write(run_dir + "/new/data/db", "rows");
+         home.write(run_dir + "/carry", std::string("data\0", 5));
        },
-       v1, true},
+       v1,
+       {{"data/db", "rows"}}},
+      // Only what moved goes back: a name whose move failed is the new version's.
+      {"an upgrade killed while carrying",
+       [&] {
+         install_in("ext/quarn-foo", v1, "v1");
+         home.write("ext/quarn-foo/cfg/.keep", "v1's");
+         install_in(run_dir + "/new", v2, "v2");
+         home.write(run_dir + "/new/cfg/user.toml", "mine");
+         home.write(run_dir + "/new/cfg/.keep", "v2's");
+         home.write(run_dir + "/journal",
+                    records({"new " + ident(at("new")), "own quarn-foo", "own manifest.toml", "own cfg/.keep",
+                             "moved " + ident(at("new/cfg/user.toml")) + " cfg/user.toml", "moved 1 2 cfg/.keep",
+                             "moved 3 4 cut"}) +
+                        "moved 5 6 trunc");
+       },
+       v1,
+       {{"cfg/user.toml", "mine"}, {"cfg/.keep", "v1's"}}},
+      {"an upgrade killed after the swap, a file written during its carry in the old folder",
+       [&] {
+         install_in("ext/quarn-foo", v2, "v2");
+         home.write("ext/quarn-foo/data/db", "rows");
+         home.write("ext/quarn-foo/settings.json", "carried");
+         install_in(run_dir + "/new", v1, "v1");
+         home.write(run_dir + "/new/late.txt", "late");
+         home.write(run_dir + "/new/settings.json", "written again");
+         home.write(run_dir + "/journal", records({"new " + ident(live), "own quarn-foo", "own manifest.toml",
+                                                   "moved " + ident(live / "data") + " data",
+                                                   "moved " + ident(live / "settings.json") + " settings.json"}));
+       },
+       v2,
+       {{"data/db", "rows"}, {"late.txt", "late"}, {"settings.json", "written again"}}},
       {"a live run's folder",
        [&] {
          install_in("ext/quarn-foo", v1, "v1");
-         install_in(run_folder(1, "quarn-foo") + "/drop", v1, "v1");
+         live_run.emplace(util::WorkArea{staging, ""});
+         std::ofstream(live_run->path() / "target") << "quarn-foo";
+         install_in(live_run->path().lexically_relative(home.path()).string() + "/new", v2, "v2");
+         std::ofstream(live_run->path() / "carry") << std::string("manifest.toml\0", 14);
        },
-       v1, false, true},
+       v1,
+       {},
+       true},
+      {"a target leading out of the root",
+       [&] {
+         home.write(run_dir + "/target", "quarn-../../victim");
+         home.write(run_dir + "/old/f", "theirs");
+       },
+       std::nullopt},
+      {"a target that is a link",
+       [&] {
+         install_in("ext/quarn-foo", v1, "v1");
+         fs::remove(at("target"));
+         fs::create_symlink(live / "manifest.toml", at("target"));
+         install_in(run_dir + "/old", v2, "v2");
+       },
+       v1},
+      {"journal paths leading out of the folders",
+       [&] {
+         install_in("ext/quarn-foo", v1, "v1");
+         install_in(run_dir + "/new", v2, "v2");
+         home.write(run_dir + "/journal", records({"moved " + ident(victim / "f") + " ../../../victim/f",
+                                                   "moved " + ident(victim / "f") + " " + (victim / "f").string(),
+                                                   "moved " + ident(victim / "f") + " a/../../../../victim/f"}));
+       },
+       v1},
+      {"a new folder that is a link out of the root",
+       [&] {
+         install_in("ext/quarn-foo", v1, "v1");
+         fs::create_directory_symlink(victim, at("new"));
+         home.write(run_dir + "/journal", records({"moved " + ident(victim / "f") + " f"}));
+         home.write(run_dir + "/carry", std::string("f\0", 2));
+       },
+       v1},
+      {"a journal that is no file",
+       [&] {
+         install_in("ext/quarn-foo", v1, "v1");
+         install_in(run_dir + "/new", v2, "v2");
+         fs::create_directories(at("journal"));
+       },
+       v1,
+       {},
+       true},
       // An older version's names: the old folder of a dead run comes back...
       {"an older version's old folder", [&] { install_in(fmt::format("ext/.quarn-foo.old-{}", dead_pid()), v1, "v1"); },
        v1},
@@ -783,20 +940,36 @@ TEST_F(ExtInstall, LeftoversOfDeadRunsAreSettledAndLiveOnesLeftAlone) {
        },
        v1},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    fs::remove_all(root);
-    home.write(dead + "/target", "quarn-foo");
-    c.leave();
-    auto r = run({"ext", "list"});
-    EXPECT_EQ(r.exit, 0) << r.err;
-    EXPECT_EQ(file("quarn-foo/quarn-foo"), c.prog);
-    EXPECT_EQ(file("quarn-foo/data/db"), c.data ? std::optional<std::string>("rows") : std::nullopt);
-    EXPECT_EQ(fs::exists(staging), c.staging_left);
-    if (c.prog) {
-      EXPECT_EQ(file("quarn-foo/manifest.toml"), manifest(*c.prog == v1 ? "v1" : "v2"));
+  for (const pid_t owner : {dead_pid(), pid_t{1}, ::getpid()}) {
+    run_dir = fmt::format("ext/.quarnctl-staging/{}-0badf00d", owner);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(fmt::format("{}, named for pid {}", c.what, owner));
+      live_run.reset();
+      fs::remove_all(root);
+      fs::remove_all(victim);
+      home.write("victim/f", "victim's");
+      home.write(run_dir + "/target", "quarn-foo");
+      c.leave();
+      auto r = run({"ext", "list"});
+      EXPECT_EQ(r.exit, 0) << r.err;
+      EXPECT_EQ(file("quarn-foo/quarn-foo"), c.prog);
+      if (c.prog) EXPECT_EQ(file("quarn-foo/manifest.toml"), manifest(*c.prog == v1 ? "v1" : "v2"));
+      std::map<std::string, std::string> found;
+      std::error_code ec;
+      for (auto it = fs::recursive_directory_iterator(live, ec); !ec && it != fs::recursive_directory_iterator();
+           it.increment(ec)) {
+        const std::string rel = it->path().lexically_relative(live).string();
+        if (it->is_regular_file() && rel != "quarn-foo" && rel != "manifest.toml")
+          found[rel] = *home.read("ext/quarn-foo/" + rel);
+      }
+      EXPECT_EQ(found, c.files);
+      EXPECT_EQ(fs::exists(staging), c.staging_left);
+      EXPECT_EQ(home.read("victim/f"), "victim's");
+      EXPECT_EQ(kept_in(victim, {}).size(), 1u);
+      if (live_run) EXPECT_TRUE(fs::exists(live_run->path() / "new/quarn-foo"));
     }
   }
+  live_run.reset();
   // The live one of the other extension was kept.
   EXPECT_EQ(file(".quarn-foo.new-1.old-1/quarn-foo.new-1"), "theirs");
   // An install of it then does not take it for its own either.
@@ -832,8 +1005,8 @@ TEST_F(ExtInstall, AFailedCarryPutsBackWhatHadMoved) {
   for (const auto& k : kept) EXPECT_EQ(file("quarn-foo/" + k), k);
 }
 
-// What cannot move into the new folder (here: kept on another file system
-// behind a linked folder) fails the upgrade; the installation stays as it was.
+// A linked folder whose files are on another file system: nothing of it
+// could move, and nothing is tried, the upgrade refuses it first.
 TEST_F(ExtInstall, WhatCannotBeCarriedFailsTheUpgradeAndChangesNothing) {
   struct stat shm {
   }, tmp{};
@@ -853,17 +1026,273 @@ TEST_F(ExtInstall, WhatCannotBeCarriedFailsTheUpgradeAndChangesNothing) {
   }
   fs::create_directories(home.path() / "ext");
   fs::create_symlink(elsewhere, home.path() / "ext/quarn-foo");
-  release("foo", "v2.0.0", v2, sha256_hex(v2));
+  latest_release("foo", "v2.0.0", v2, sha256_hex(v2));
   auto r = run({"ext", "upgrade", "foo"});
   EXPECT_EQ(r.exit, 1);
   EXPECT_TRUE(r.err.starts_with("错误: 升级 quarn-foo 失败")) << r.err;
-  EXPECT_NE(r.err.find("保留 extension 目录中的文件失败："), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("extension 'quarn-foo' 的目录 " + (home.path() / "ext/quarn-foo").string() +
+                       " 是符号链接（指向 " + elsewhere.string() + "）"),
+            std::string::npos)
+      << r.err;
   EXPECT_TRUE(fs::is_symlink(home.path() / "ext/quarn-foo"));
   EXPECT_EQ(file("quarn-foo/quarn-foo"), v1);
   EXPECT_EQ(file("quarn-foo/a.db"), "a");
   EXPECT_EQ(file("quarn-foo/b.db"), "b");
   EXPECT_FALSE(fs::exists(home.path() / "ext/.quarnctl-staging"));
   fs::remove_all(elsewhere);
+}
+
+// The files an extension kept reach the new version byte for byte, at any
+// depth and of any kind, or the upgrade fails before it changes anything and
+// leaves no work folder; either way later commands stay quiet.
+TEST_F(ExtInstall, AnUpgradeCarriesEverythingTheExtensionKeptOrChangesNothing) {
+  const fs::path root = home.path() / "ext", staging = root / ".quarnctl-staging";
+  using Files = std::map<std::string, std::string>;
+  struct Case {
+    std::string what;
+    bool script = false;
+    Files v1, v2;                                  // tracked beside the script (a script extension's)
+    std::function<void(const fs::path&)> keep;     // what the extension keeps in its folder
+    std::function<void(std::string_view)> during;  // at each step of the upgrade
+    int exit = 0;
+    std::string err_part = {};
+    Files written = {};   // what the extension wrote during the upgrade, as kept_in shows it
+    bool linked = false;  // the folder is a link to one outside the root
+  };
+  auto write = [&](const fs::path& p, const std::string& text, fs::perms mode = fs::perms(0644)) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+    fs::permissions(p, mode);
+  };
+  const fs::path foo = root / "quarn-foo", sc = root / "quarn-sc";
+  int carried = 0;
+  auto at_carried = [&](int n, std::function<void()> fn) {
+    return [&, n, fn](std::string_view step) {
+      if (step == "carried" && ++carried == n) fn();
+    };
+  };
+  // As an extension rewrites its settings: a new file renamed over the name.
+  auto rewrite = [&](const fs::path& p, const std::string& text) {
+    write(p.string() + ".tmp", text, fs::perms(0600));
+    fs::rename(p.string() + ".tmp", p);
+  };
+  std::vector<Case> cases;
+  cases.push_back({"entries of every kind, at the top and below", false, {}, {}, [&](const fs::path& d) {
+                     write(d / "settings.json", "{\"k\":1}", fs::perms(0600));
+                     write(d / "cache/a/b.bin", std::string("\0\xff", 2), fs::perms(0640));
+                     fs::permissions(d / "cache", fs::perms(0750));
+                     fs::create_directories(d / "empty");
+                     fs::permissions(d / "empty", fs::perms(0700));
+                     fs::create_symlink("settings.json", d / "link");
+                     fs::create_symlink("/nowhere", d / "cache/dangling");
+                     ASSERT_EQ(::mkfifo((d / "ctl.fifo").c_str(), 0600), 0);
+                     make_socket(d / "cache/daemon.sock");
+                   }});
+  cases.push_back({"a file kept inside a folder both versions track",
+                   true,
+                   {{"data/.keep", ""}},
+                   {{"data/.keep", ""}, {"NEWS", "two"}},
+                   [&](const fs::path& d) {
+                     write(d / "data/user.db", "rows", fs::perms(0600));
+                     write(d / "data/deep/er.txt", "deeper");
+                     ASSERT_EQ(::mkfifo((d / "data/ctl.fifo").c_str(), 0600), 0);
+                   }});
+  cases.push_back({"a folder kept where the new version starts tracking one",
+                   true,
+                   {},
+                   {{"data/.keep", ""}},
+                   [&](const fs::path& d) { write(d / "data/user.db", "rows", fs::perms(0600)); }});
+  cases.push_back({"a folder kept below one the new version no longer tracks",
+                   true,
+                   {{"data/.keep", ""}},
+                   {{"NEWS", "two"}},
+                   [&](const fs::path& d) { write(d / "data/user.db", "rows"); }});
+  cases.push_back({"a kept file where the new version has one of its own",
+                   true,
+                   {},
+                   {{"data/.keep", "theirs"}},
+                   [&](const fs::path& d) {
+                     write(d / "data/aaa.db", "first");
+                     write(d / "data/.keep", "mine");
+                     write(d / "zzz.db", "last");
+                   },
+                   nullptr,
+                   1,
+                   "保留 extension 目录中的文件失败：" + (sc / "data/.keep").string()});
+  cases.push_back({"a file written while the carry goes on",
+                   false,
+                   {},
+                   {},
+                   [&](const fs::path& d) {
+                     for (int i = 0; i < 50; ++i) write(d / fmt::format("k{:02}", i), std::to_string(i));
+                   },
+                   at_carried(1, [&] { rewrite(foo / "settings.json", "new"); }),
+                   0,
+                   "",
+                   Files{{"settings.json", "file 0600 new"}}});
+  cases.push_back({"a kept file written again after it was carried",
+                   false,
+                   {},
+                   {},
+                   [&](const fs::path& d) {
+                     write(d / "a.db", "a");
+                     write(d / "settings.json", "old", fs::perms(0600));
+                   },
+                   at_carried(2, [&] { rewrite(foo / "settings.json", "new"); }),
+                   0,
+                   "",
+                   Files{{"settings.json", "file 0600 new"}}});
+  cases.push_back({"a move that fails after others have",
+                   false,
+                   {},
+                   {},
+                   [&](const fs::path& d) {
+                     for (const char* k : {"a.db", "b.db", "c.db"}) write(d / k, k);
+                   },
+                   // Each name still to come is taken in the new folder, so its move fails.
+                   at_carried(1,
+                              [&] {
+                                const fs::path run = *fs::directory_iterator(staging);
+                                for (const char* k : {"b.db", "c.db"}) fs::create_directories(run / "new" / k / "x");
+                              }),
+                   1,
+                   "保留 extension 目录中的文件失败：" + (foo / "b.db").string()});
+  cases.push_back({"a failure after the carry, before the swap",
+                   false,
+                   {},
+                   {},
+                   [&](const fs::path& d) {
+                     write(d / "a.db", "a");
+                     write(d / "data/b.db", "b");
+                   },
+                   at_carried(2, [] { throw Error("disk gone"); }),
+                   1,
+                   "disk gone"});
+  cases.push_back({"a folder that is a link to one outside the root",
+                   false,
+                   {},
+                   {},
+                   [&](const fs::path& d) {
+                     write(d / "src/main.rs", "fn main() {}");
+                     write(d / "notes.txt", "mine");
+                   },
+                   nullptr,
+                   1,
+                   "是符号链接",
+                   {},
+                   true});
+
+  const std::string v1 = program("v1"), v2 = program("v2");
+  std::string work;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root);
+    fs::remove_all(home.path() / "dev");
+    const std::string n = c.script ? "sc" : "foo";
+    const fs::path dir = c.script ? sc : foo;
+    std::set<std::string> own1 = {"quarn-" + n, "manifest.toml"}, own2 = own1;
+    if (c.script) {
+      fs::remove_all(home.path() / ("work-" + n));
+      for (const auto& [f, text] : c.v1) home.write("work-sc/" + f, text);
+      work = bare_repo("sc", "#!/bin/sh\necho one\n");
+      ASSERT_EQ(
+          run({"--domain", "gitlocal.test", "ext", "install", "https://gitlocal.test/o/quarn-sc", "--script"}).exit, 0);
+      for (const auto& [f, text] : c.v1) fs::remove(fs::path(work) / f);
+      for (const auto& [f, text] : c.v2) home.write("work-sc/" + f, text);
+      home.write("work-sc/quarn-sc", "#!/bin/sh\necho two\n");
+      git({"-C", work, "add", "-A"});
+      git({"-C", work, "-c", "user.name=t", "-c", "user.email=t@e", "commit", "-qm", "two"});
+      git({"-C", work, "push", "-q", (home.path() / "git/o/quarn-sc.git").string(), "main"});
+      for (const auto& [f, text] : c.v1) own1.insert(f);
+      for (const auto& [f, text] : c.v2) own2.insert(f);
+    } else {
+      release("foo", "v1.0.0", v1, sha256_hex(v1));
+      ASSERT_EQ(run({"ext", "install", "o/quarn-foo"}).exit, 0);
+      // A linked folder is refused before the download.
+      if (c.linked) latest_release("foo", "v2.0.0", v2, sha256_hex(v2));
+      else release("foo", "v2.0.0", v2, sha256_hex(v2));
+    }
+    if (c.linked) {
+      fs::rename(dir, home.path() / "dev");
+      fs::create_directory_symlink(home.path() / "dev", dir);
+    }
+    c.keep(dir);
+    const auto kept = kept_in(dir, own1);
+    const auto outside = c.linked ? kept_in(home.path() / "dev", {}) : Files{};
+    carried = 0;
+    cli::extension::set_change_step_hook(c.during);
+    auto r = c.script ? run({"--domain", "gitlocal.test", "ext", "upgrade", "sc"}) : run({"ext", "upgrade", "foo"});
+    cli::extension::set_change_step_hook(nullptr);
+    EXPECT_EQ(r.exit, c.exit) << r.out << r.err;
+    EXPECT_NE(r.err.find(c.err_part), std::string::npos) << r.err;
+    const bool upgraded = c.exit == 0;
+    EXPECT_EQ(home.read("ext/quarn-" + n + "/quarn-" + n),
+              c.script ? (upgraded ? "#!/bin/sh\necho two\n" : "#!/bin/sh\necho one\n") : (upgraded ? v2 : v1));
+    for (const auto& [f, text] : upgraded ? c.v2 : c.v1) EXPECT_EQ(home.read("ext/quarn-" + n + "/" + f), text) << f;
+    auto want = kept;
+    for (const auto& [f, what] : c.written) want[f] = what;
+    EXPECT_EQ(kept_in(dir, upgraded ? own2 : own1), want);
+    if (c.linked) {
+      EXPECT_TRUE(fs::is_symlink(dir));
+      EXPECT_EQ(kept_in(home.path() / "dev", {}), outside);
+    }
+    EXPECT_FALSE(fs::exists(staging));
+    auto list = run({"ext", "list"});
+    EXPECT_EQ(list.exit, 0);
+    EXPECT_EQ(list.err, "");
+    EXPECT_EQ(kept_in(dir, upgraded ? own2 : own1), want);
+  }
+}
+
+// A reinstall asked for with --force over a linked folder replaces the link
+// itself; the folder it leads to keeps every file.
+TEST_F(ExtInstall, AForcedReinstallOverALinkedFolderLeavesItsTargetAlone) {
+  const std::string v1 = program("v1"), v2 = program("v2");
+  release("foo", "v1.0.0", v1, sha256_hex(v1));
+  ASSERT_EQ(run({"ext", "install", "o/quarn-foo"}).exit, 0);
+  const fs::path dir = home.path() / "ext/quarn-foo", dev = home.path() / "dev";
+  fs::rename(dir, dev);
+  fs::create_directory_symlink(dev, dir);
+  home.write("dev/notes.txt", "mine");
+  const auto before = kept_in(dev, {});
+  release("foo", "v2.0.0", v2, sha256_hex(v2));
+  auto r = run({"ext", "install", "o/quarn-foo", "--force"});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_FALSE(fs::is_symlink(dir));
+  EXPECT_EQ(file("quarn-foo/quarn-foo"), v2);
+  EXPECT_FALSE(fs::exists(dir / "notes.txt"));
+  EXPECT_EQ(kept_in(dev, {}), before);
+  EXPECT_FALSE(fs::exists(home.path() / "ext/.quarnctl-staging"));
+}
+
+// Other runs remove the staging folder whenever they leave it empty: an
+// install making its work folder meanwhile still succeeds.
+TEST_F(ExtInstall, InstallsSucceedWhileOtherRunsRemoveTheEmptyStagingFolder) {
+  const std::string v1 = program("v1");
+  const util::WorkArea area{home.path() / "ext/.quarnctl-staging", ""};
+  fs::create_directories(area.dir.parent_path());
+  std::atomic<bool> stop = false;
+  std::vector<std::thread> others;
+  for (int t = 0; t < 3; ++t)
+    others.emplace_back([&] {
+      while (!stop) {
+        try {
+          util::RunFolder mine(area);  // made, then removed with the area once empty
+        } catch (const Error&) {}
+        util::drop_empty_area(area);
+      }
+    });
+  for (int i = 0; i < 60; ++i) {
+    const std::string n = fmt::format("r{}", i);
+    release(n, "v1", v1, sha256_hex(v1));
+    auto r = run({"ext", "install", "o/quarn-" + n});
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(file("quarn-" + n + "/quarn-" + n), v1);
+    if (r.exit != 0) break;
+  }
+  stop = true;
+  for (auto& t : others) t.join();
+  EXPECT_FALSE(fs::exists(area.dir));
 }
 
 TEST_F(ExtInstall, ListJsonAndRemove) {

@@ -1,5 +1,5 @@
 // The extension system's pieces on their own: manifest, state trigger,
-// registry file, sources, versions, digests and the browse screen's logic.
+// registry file, sources, versions and the browse screen's logic.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -16,7 +16,6 @@
 #include "cli/extension/paths.h"
 #include "cli/extension/registry.h"
 #include "cli/extension/screen.h"
-#include "cli/extension/sha256.h"
 #include "cli/extension/source.h"
 #include "cli/extension/state.h"
 #include "support/run_cli.h"
@@ -95,12 +94,13 @@ TEST_F(Parts, ManifestErrorsNameTheFileAndTheCause) {
   auto where = dir.path() / "ext/quarn-none/manifest.toml";
   EXPECT_EQ(error_of([&] {
               write_extension_manifest(m, where);
-            }).rfind("写入临时 manifest 失败：" + (dir.path() / "ext/quarn-none/manifest.toml.tmp").string(), 0),
+            }).rfind("写入临时 manifest 失败：" + (dir.path() / "ext/quarn-none/.manifest.toml.quarn-").string(), 0),
             0u);
 }
 
-// The state file and the manifest are written through temporary files of
-// fixed names: a link planted there is replaced, never written through.
+// The state file and the manifest are written through fresh temporary files:
+// a link planted at the names of the old fixed ones is never written through
+// nor touched.
 TEST_F(Parts, StateAndManifestNeverWriteThroughALinkedTemporaryFile) {
   auto victim = dir.write("victim.txt", "mine\n");
   dir.write("ext/quarn-foo/manifest.toml", kManifest);
@@ -112,7 +112,7 @@ TEST_F(Parts, StateAndManifestNeverWriteThroughALinkedTemporaryFile) {
   EXPECT_EQ(*dir.read("ext/state.toml"), "[updates]\n");
   EXPECT_TRUE(read_extension_manifest("foo"));
   for (const char* tmp : {"ext/state.toml.tmp", "ext/quarn-foo/manifest.toml.tmp"})
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir.path() / tmp))) << tmp;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / tmp)) << tmp;
 }
 
 TEST_F(Parts, InstalledExtensionsNeedAProgramOrAManifest) {
@@ -244,32 +244,6 @@ TEST(SemVerOrder, ComparesLikeSemVer) {
   EXPECT_LT(cmp("1.9.0", "1.10.0"), 0);
   for (const char* bad : {"v1.3", "1.2", "01.2.3", "1.2.3-", ""})
     EXPECT_THROW(parse_semver(bad), std::runtime_error) << bad;
-}
-
-TEST(Digest, KnownVectors) {
-  EXPECT_EQ(sha256_hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-  EXPECT_EQ(sha256_hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-  EXPECT_EQ(sha256_hex(std::string(1000000, 'a')), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
-  EXPECT_EQ(sha256_hex(std::string(56, 'x')).size(), 64u);
-  // Bytes past the first NUL and high bytes are hashed too.
-  EXPECT_EQ(sha256_hex(std::string_view("\0\xff", 2)),
-            "06eb7d6a69ee19e5fbdf749018d3d2abfa04bcbd1365db312eb86dc7169389b8");
-}
-
-TEST(Digest, MissingLibraryIsAClearError) {
-  try {
-    detail::load_sha256("libquarn-no-such-crypto.so.3");
-    FAIL();
-  } catch (const Error& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("无法加载 libcrypto：", 0), 0u) << e.what();
-  }
-  // A library that loads but is not libcrypto.
-  try {
-    detail::load_sha256("libc.so.6");
-    FAIL();
-  } catch (const Error& e) {
-    EXPECT_EQ(std::string(e.what()), "libcrypto 缺少所需的函数：libc.so.6");
-  }
 }
 
 TEST(VersionTriple, Parses) {

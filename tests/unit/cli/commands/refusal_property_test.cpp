@@ -21,7 +21,6 @@
 #include <utility>
 #include <vector>
 
-#include "cli/extension/sha256.h"
 #include "cli/extension/state.h"
 #include "skill_fixture.h"
 #include "skills/lockfile.h"

@@ -1,14 +1,14 @@
-#include "cli/extension/sha256.h"
+#include "util/sha256.h"
 
 #include <dlfcn.h>
 #include <openssl/evp.h>
 
 #include "util/error.h"
 
-namespace quarn::cli::extension {
+namespace quarn::util {
 namespace {
 
-// libcrypto is opened at the first digest, not linked: only extension
+// libcrypto is opened at the first digest, not linked: only verified
 // downloads need it, and a static copy would add megabytes to every start.
 // libcurl loads the same shared object for TLS, so it is usually there already.
 constexpr const char* kLibcrypto = "libcrypto.so.3";
@@ -56,4 +56,4 @@ std::string sha256_hex(std::string_view data) {
   return detail::sha256_hex_with(fn, data);
 }
 
-}  // namespace quarn::cli::extension
+}  // namespace quarn::util
