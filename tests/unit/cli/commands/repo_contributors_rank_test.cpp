@@ -145,10 +145,12 @@ TEST_F(RepoRank, LanguagesListOrNote) {
 }
 
 TEST_F(RepoRank, BadFilterAndPlatformErrors) {
-  fake.on("GET", "/ranks/repo/daily", std::vector<Reply>{{.body = kBoard}, {.status = 400, .body = "bad date"}});
+  fake.on("GET", "/ranks/repo/daily", Reply{.status = 400, .body = "bad date"});
+  // A bad filter is refused before the board is asked for.
   auto jq = run({"--jq", ".[", "repo", "rank", "daily"});
   EXPECT_EQ(jq.exit, 1);
   EXPECT_EQ(jq.out, "");
+  EXPECT_EQ(fake.request_count(), 0u);
   auto bad = run({"repo", "rank", "daily", "-d", "x"});
   EXPECT_EQ(bad.exit, 1);
   EXPECT_NE(bad.err.find("bad date"), std::string::npos) << bad.err;
