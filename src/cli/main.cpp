@@ -23,6 +23,7 @@
 #include "util/io.h"
 #include "util/pool.h"
 #include "util/process.h"
+#include "util/signals.h"
 
 namespace quarn::cli {
 namespace {
@@ -139,8 +140,10 @@ void exit_process(int code) {
 int process_main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   // Past a file-size limit every write, standard output included, fails
-  // with the command's own error instead of the signal ending us half-way.
-  util::ignore_file_size_signal();
+  // with the command's own error instead of the signal ending us half-way;
+  // SIGINT, SIGTERM and SIGHUP remove our temporary files and reach our
+  // children before they end us, whatever the command does first.
+  util::start_signal_handling();
 
   // The arguments after the program path.
   std::vector<std::string> args;

@@ -1,8 +1,6 @@
 #include "util/fs.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <pthread.h>
 #include <pwd.h>
 #include <signal.h>
 #include <stdio.h>
@@ -15,7 +13,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -24,6 +21,7 @@
 #include <fmt/format.h>
 
 #include "util/error.h"
+#include "util/staged_file.h"
 #include "util/text.h"
 
 namespace quarn::util {
@@ -32,79 +30,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A temporary file older than this is stale even when its writer's process
-// id is in use again.
-constexpr std::time_t kStaleTempSecs = 300;
-
 [[noreturn]] void write_failed(const fs::path& path, int err) {
   throw Error("无法写入文件 " + path.string(), {std::strerror(err)});
 }
-
-// "<name>.tmp-<pid>-<hex>": the names write_atomic gives its temporary files.
-std::optional<pid_t> temp_writer(std::string_view entry, std::string_view prefix) {
-  if (!entry.starts_with(prefix)) return std::nullopt;
-  std::string_view rest = entry.substr(prefix.size());
-  std::size_t dash = rest.find('-');
-  if (dash == 0 || dash == std::string_view::npos || dash + 1 == rest.size()) return std::nullopt;
-  std::string_view pid = rest.substr(0, dash), tag = rest.substr(dash + 1);
-  if (pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
-  if (tag.size() > 16 || tag.find_first_not_of("0123456789abcdef") != std::string_view::npos) return std::nullopt;
-  return static_cast<pid_t>(std::stol(std::string(pid)));
-}
-
-// Removes what killed runs left of their writes to `name` in `dir`: only
-// regular files of this user named as write_atomic names them, whose writer
-// is gone or which are older than a few minutes.
-void remove_stale_temps(const fs::path& dir, const std::string& name) {
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return;
-  std::string prefix = name + ".tmp-";
-  std::vector<std::string> stale;
-  std::time_t now = std::time(nullptr);
-  while (dirent* e = ::readdir(d)) {
-    auto pid = temp_writer(e->d_name, prefix);
-    if (!pid || *pid == ::getpid()) continue;
-    struct stat st {};
-    if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
-    bool gone = *pid <= 0 || (::kill(*pid, 0) != 0 && errno == ESRCH);
-    if (gone || now - st.st_mtime > kStaleTempSecs) stale.emplace_back(e->d_name);
-  }
-  for (const auto& s : stale) ::unlinkat(::dirfd(d), s.c_str(), 0);
-  ::closedir(d);
-}
-
-// Holds SIGXFSZ back from the calling thread while it writes: a file-size
-// limit (ulimit -f) would otherwise end the program in the middle of a
-// write. Held back, the limit comes as EFBIG, an error like a full disk,
-// and the signal it raised is taken off again.
-class FileSizeSignalHeld {
- public:
-  FileSizeSignalHeld() {
-    sigemptyset(&set_);
-    sigaddset(&set_, SIGXFSZ);
-    sigset_t pending;
-    sigemptyset(&pending);
-    ::sigpending(&pending);
-    was_pending_ = sigismember(&pending, SIGXFSZ) == 1;
-    ::pthread_sigmask(SIG_BLOCK, &set_, &old_);
-  }
-  ~FileSizeSignalHeld() {
-    // Only a signal the write raised is taken; one pending before is left alone.
-    if (!was_pending_) {
-      timespec zero{};
-      while (::sigtimedwait(&set_, nullptr, &zero) == SIGXFSZ) {}
-    }
-    ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-  }
-  FileSizeSignalHeld(const FileSizeSignalHeld&) = delete;
-  FileSizeSignalHeld& operator=(const FileSizeSignalHeld&) = delete;
-
- private:
-  sigset_t set_{};
-  sigset_t old_{};
-  bool was_pending_ = false;
-};
 
 }  // namespace
 
@@ -222,49 +150,6 @@ fs::path resolve_write_target(const fs::path& path) {
   write_failed(path, ELOOP);
 }
 
-void replace_through_temp(const fs::path& tmp, const fs::path& target, std::string_view data,
-                          const std::string& write_msg, const std::string& rename_msg, unsigned mode,
-                          ModeOnReplace on_replace, bool durable) {
-  auto fail = [](const std::string& msg, int err) { throw Error(msg, {std::strerror(err)}); };
-  if (on_replace == ModeOnReplace::Keep) mode = mode_for_write(target, mode);
-  // Created afresh: what stands at the temporary name (a leftover, or a link
-  // someone planted there) is never opened, truncated or followed.
-  if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) fail(write_msg, errno);
-  // Owner-only from creation: the content may hold tokens, and the final
-  // mode applies only once it is complete.
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) fail(write_msg, errno);
-  auto fail_open = [&](int e) {
-    ::close(fd);
-    fail(write_msg, e);
-  };
-  const char* p = data.data();
-  size_t left = data.size();
-  FileSizeSignalHeld held;
-  while (left > 0) {
-    ssize_t k = ::write(fd, p, left);
-    if (k < 0) {
-      if (errno == EINTR) continue;
-      fail_open(errno);
-    }
-    p += k;
-    left -= static_cast<size_t>(k);
-  }
-  // The bits are settled above; fchmod applies them as they are.
-  if (::fchmod(fd, mode) != 0) fail_open(errno);
-  if (durable && ::fsync(fd) != 0) fail_open(errno);
-  if (::close(fd) != 0) fail(write_msg, errno);
-  if (::rename(tmp.c_str(), target.c_str()) != 0) fail(rename_msg, errno);
-  if (!durable) return;
-  // The rename itself reaches the disk with the folder.
-  auto dir = target.parent_path();
-  int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-}
-
 void write_atomic(const fs::path& path, std::string_view data, unsigned mode, bool create_dirs,
                   ModeOnReplace on_replace) {
   // The file a link leads to is replaced, not the link.
@@ -282,17 +167,10 @@ void write_atomic(const fs::path& path, std::string_view data, unsigned mode, bo
     // could otherwise rename over it).
     if (::access(target.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0) write_failed(path, EACCES);
   }
-  remove_stale_temps(dir, target.filename().string());
-
-  std::random_device rd;
-  std::string tmp =
-      target.string() + ".tmp-" + std::to_string(::getpid()) + "-" + fmt::format("{:06x}", rd() & 0xffffff);
-  const std::string msg = "无法写入文件 " + path.string();
   try {
-    replace_through_temp(tmp, target, data, msg, msg, mode, on_replace);
-  } catch (const Error&) {
-    ::unlink(tmp.c_str());
-    throw;
+    write_file_staged(target, data, {.mode = mode, .on_replace = on_replace, .durable = true});
+  } catch (const StagedFileError& e) {
+    write_failed(path, e.code());
   }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// File helpers. Every file the program rewrites goes through write_atomic
-// (or replace_through_temp, beneath it): a temporary file beside the target,
-// created afresh, flushed, then renamed over it, so a crash never leaves a
-// truncated file. Where two runs may change the same file, the read, the
+// File helpers. Every file the program rewrites goes through a StagedFile
+// (util/staged_file.h; write_atomic is the short form): a temporary file
+// beside the target, created afresh, then renamed over it, so a crash never
+// leaves a truncated file. Where two runs may change the same file, the read, the
 // change and the write happen under FileLock.
 #include <sys/types.h>
 
@@ -41,24 +41,10 @@ unsigned mode_for_write(const std::filesystem::path& target, unsigned requested 
 // A symbolic link at `path` is kept: the file it leads to is replaced, through
 // a temporary file beside that file. An existing target that is not writable
 // (no write permission, or no write bit at all) is refused and left as it is.
-// Temporary files of earlier writes to the same target that were left behind
-// by a killed run (their writer gone, or older than a few minutes) are removed.
+// Through a StagedFile, flushed to disk (the file and its folder); the
+// leftovers of ended writers in the target's folder are cleared.
 void write_atomic(const std::filesystem::path& path, std::string_view data, unsigned mode = 0666,
                   bool create_dirs = true, ModeOnReplace on_replace = ModeOnReplace::Keep);
-
-// The writer beneath write_atomic, for files whose temporary file has a fixed
-// name: `data` goes into `tmp`, always created afresh (whatever is there, a
-// link included, is removed first and never followed), flushed to disk when
-// `durable`, and renamed onto `target` itself (a link at `target` is
-// replaced, not followed). The mode as for write_atomic. Creates no folder.
-// A file-size limit (ulimit -f) fails the write like a full disk, rather
-// than ending the program by its signal.
-// Throws quarn::Error: `write_msg` for a failure before the rename,
-// `rename_msg` for the rename, the operating system's text as the cause; the
-// temporary file of a failed write is left where it is.
-void replace_through_temp(const std::filesystem::path& tmp, const std::filesystem::path& target, std::string_view data,
-                          const std::string& write_msg, const std::string& rename_msg, unsigned mode = 0666,
-                          ModeOnReplace on_replace = ModeOnReplace::Keep, bool durable = true);
 
 // The whole file, or none when it does not exist. Throws quarn::Error on other failures.
 std::optional<std::string> read_file(const std::filesystem::path& path);

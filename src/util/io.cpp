@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "util/error.h"
+#include "util/fs.h"
 #include "util/text.h"
 #include "util/utf8_seq.h"
 
@@ -122,19 +123,6 @@ void Output::flush() {
 }
 
 namespace {
-
-// Writes everything; 0 or the errno of the failure.
-int write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t k = ::write(fd, text.data(), text.size());
-    if (k < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    text.remove_prefix(static_cast<std::size_t>(k));
-  }
-  return 0;
-}
 
 // True when the write end of fd has no reader any more.
 bool pipe_closed(int fd) {

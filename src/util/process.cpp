@@ -11,16 +11,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <thread>
 
 #include "util/error.h"
+#include "util/signals.h"
 
 extern char** environ;
 
@@ -64,93 +63,21 @@ struct Spawned {
   pid_t pid;
 };
 
-// Children we wait for. A SIGTERM or SIGHUP sent to this process alone (a
-// supervisor, `timeout`, `kill PID`) would otherwise end us and leave the
-// child running on its own; the handler passes the signal on to each child
-// first and then ends us exactly as the default action would have.
-constexpr int kTermSignals[] = {SIGTERM, SIGHUP};
-constexpr std::size_t kChildSlots = 64;
-std::atomic<pid_t> g_children[kChildSlots];
-
-void forward_and_die(int sig) {
-  for (auto& slot : g_children) {
-    pid_t pid = slot.load(std::memory_order_relaxed);
-    if (pid > 0) ::kill(pid, sig);
-  }
-  ::signal(sig, SIG_DFL);
-  ::raise(sig);  // delivered as soon as this handler returns
-}
-
-// Installed once, and only over the default action: a handler of the
-// program's own (or an ignored signal) is left alone.
-void install_forwarding() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    for (int sig : kTermSignals) {
-      struct sigaction old {};
-      if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL || (old.sa_flags & SA_SIGINFO)) continue;
-      struct sigaction sa {};
-      sa.sa_handler = forward_and_die;
-      sigemptyset(&sa.sa_mask);
-      sa.sa_flags = SA_RESTART;
-      ::sigaction(sig, &sa, nullptr);
-    }
-  });
-}
-
-// Holds the signals back in this thread from before the spawn until the
-// child is on the list, so none can slip between the two.
-class TermSignalsHeld {
- public:
-  TermSignalsHeld() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig : kTermSignals) sigaddset(&set, sig);
-    pthread_sigmask(SIG_BLOCK, &set, &old_);
-  }
-  ~TermSignalsHeld() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
-  TermSignalsHeld(const TermSignalsHeld&) = delete;
-  TermSignalsHeld& operator=(const TermSignalsHeld&) = delete;
-
- private:
-  sigset_t old_;
-};
-
-// A waited-for child on the list for as long as it lives.
+// A waited-for child on the fatal-signal registry for as long as it lives.
 class ChildListed {
  public:
-  explicit ChildListed(pid_t pid) {
-    for (auto& s : g_children) {
-      pid_t none = 0;
-      if (s.compare_exchange_strong(none, pid)) {
-        slot_ = &s;
-        return;
-      }
-    }
-  }
+  explicit ChildListed(pid_t pid) : slot_(register_child(pid)) {}
   ~ChildListed() { clear(); }
   void clear() {
-    if (slot_) slot_->store(0);
-    slot_ = nullptr;
+    unregister_child(slot_);
+    slot_ = -1;
   }
   ChildListed(const ChildListed&) = delete;
   ChildListed& operator=(const ChildListed&) = delete;
 
  private:
-  std::atomic<pid_t>* slot_ = nullptr;
+  int slot_ = -1;
 };
-
-// SIGXFSZ as this program found it at its start: 0 not known (main did not
-// say; the current disposition then stands for it), 1 default or a handler,
-// 2 ignored.
-std::atomic<int> g_file_size_signal_at_start{0};
-
-bool file_size_signal_ignored_at_start() {
-  int known = g_file_size_signal_at_start.load(std::memory_order_relaxed);
-  if (known != 0) return known == 2;
-  struct sigaction now {};
-  return ::sigaction(SIGXFSZ, nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_IGN;
-}
 
 Spawned do_spawn(const SpawnOptions& o, int in_fd, int out_fd, int err_fd, bool new_session,
                  const std::vector<int>& reset_in_child = {}) {
@@ -237,16 +164,6 @@ int wait_pid(pid_t pid, bool* signaled, std::optional<ChildListed>* listed = nul
 
 }  // namespace
 
-void ignore_file_size_signal() {
-  struct sigaction ign {
-  }, old{};
-  ign.sa_handler = SIG_IGN;
-  sigemptyset(&ign.sa_mask);
-  if (::sigaction(SIGXFSZ, &ign, &old) != 0) return;
-  bool ignored = !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN;
-  g_file_size_signal_at_start.store(ignored ? 2 : 1, std::memory_order_relaxed);
-}
-
 void end_like_interrupted_child(int sig) {
   if (sig == SIGQUIT) {
     // The core would be of this program, which did nothing wrong.
@@ -301,9 +218,8 @@ ProcessResult run_process(const SpawnOptions& o) {
   Spawned sp{};
   std::optional<ChildListed> listed;
   std::optional<InterruptsIgnored> ignored;
-  install_forwarding();
   try {
-    TermSignalsHeld held;
+    FatalSignalsHeld held;
     if (o.wait_through_interrupts) ignored.emplace();
     sp = do_spawn(o, o.stdin_data ? in_pipe[0] : null_fd, out_fd, err_fd, false,
                   ignored ? ignored->reset_in_child() : std::vector<int>{});
@@ -368,11 +284,10 @@ int run_inherited(const std::vector<std::string>& argv,
   SpawnOptions o;
   o.argv = argv;
   o.env_set = env_set;
-  install_forwarding();
   std::optional<ChildListed> listed;
   Spawned sp{};
   {
-    TermSignalsHeld held;
+    FatalSignalsHeld held;
     sp = do_spawn(o, -1, -1, -1, false);
     listed.emplace(sp.pid);
   }

@@ -48,13 +48,6 @@ int run_inherited(const std::vector<std::string>& argv,
 void spawn_detached(const std::vector<std::string>& argv,
                     const std::vector<std::pair<std::string, std::string>>& env_set = {});
 
-// Called first in main: a write past the file-size limit (ulimit -f) then
-// fails with EFBIG, like a full disk, in every writer and every thread,
-// instead of ending the program half-way through. The disposition found is
-// remembered: children start with SIGXFSZ at it (the default unless it was
-// ignored), unblocked.
-void ignore_file_size_signal();
-
 // For a child run with wait_through_interrupts that SIGINT or SIGQUIT ended:
 // the user meant to stop us too, and a calling shell stops its script only
 // when we end by the same signal. Raises `sig` under the disposition we had

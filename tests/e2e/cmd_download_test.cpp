@@ -227,6 +227,17 @@ TEST_F(CmdDownload, AFileSizeLimitIsAWriteErrorOfEveryWriter) {
           Reply{.body = R"({"id":"9","tag_name":"v1","assets":[{"id":"1","name":"asset.bin"}]})"});
   fake.on("GET", "/g/r/-/releases/download/v1/asset.bin",
           Reply{.body = std::string(204800, 'a'), .content_type = "application/octet-stream"});
+  // The other commands that replace a file of the user's.
+  const std::string a(40, 'a');
+  fake.on("GET", "/g/r/-/issues/7",
+          Reply{.body = R"({"number":"7","title":"T","body":")" + std::string(204800, 'i') + R"("})"});
+  fake.on("GET", "/g/r/-/issues/7/comments", Reply{.body = "[]"});
+  fake.on("GET", "/g/r/-/git/commits/main", Reply{.body = R"({"sha":")" + a + R"("})"});
+  fake.on("GET", "/g/r/-/git/archive-commit-changed-files/" + a, Reply{.body = gz});
+  fake.on("GET", "/g/r/-/badge/git/latest/ci/build",
+          Reply{.body = "<svg>" + std::string(204800, 's') + "</svg>", .content_type = "image/svg+xml"});
+  fake.on("GET", "/g/r/-/build/runner/download/log/p1",
+          Reply{.body = std::string(204800, 'l'), .content_type = "text/plain"});
   struct Case {
     std::vector<std::string> args;
     std::string target;  // relative to the working copy
@@ -240,6 +251,10 @@ TEST_F(CmdDownload, AFileSizeLimitIsAWriteErrorOfEveryWriter) {
       {{"download", "archive", "-o", "out/a.tar.gz"}, "out/a.tar.gz", "错误: 写文件 out/a.tar.gz 失败"},
       {{"release", "download", "v1", "asset.bin", "-o", "out"}, "out/asset.bin", "错误: 写文件 out/asset.bin 失败"},
       {{"release", "download", "v1", "-p", "*.bin", "-o", "out"}, "out/asset.bin", "错误: 写文件 out/asset.bin 失败"},
+      {{"issue", "download", "7"}, ".issues/7.md", "错误: 写文件 .issues/7.md 失败"},
+      {{"commit", "changed-files", "main", "-o", "out/cf.tar.gz"}, "out/cf.tar.gz", "错误: 写文件 out/cf.tar.gz 失败"},
+      {{"badge", "get", "latest", "ci/build", "-o", "out/b.svg"}, "out/b.svg", "错误: 写响应到 out/b.svg 失败"},
+      {{"build", "download-log", "p1", "-o", "out/log.txt"}, "out/log.txt", "错误: 写入日志文件 out/log.txt 失败"},
   };
   auto env = base_env();
   env["QUARN_TOKEN"] = token;
@@ -255,10 +270,11 @@ TEST_F(CmdDownload, AFileSizeLimitIsAWriteErrorOfEveryWriter) {
     if (c.error.starts_with("错误: "))
       EXPECT_NE(r.err.find(c.error + ": " + std::strerror(EFBIG)), std::string::npos) << r.err;
     EXPECT_EQ(repo.read(c.target).value_or("<none>"), "previous");
+    const fs::path folder = (repo.path() / c.target).parent_path();
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(repo.path() / "out")) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
     EXPECT_EQ(names, (std::vector<std::string>{fs::path(c.target).filename().string()}));
-    fs::remove_all(repo.path() / "out");
+    fs::remove_all(folder);
   }
 }
 

@@ -6,12 +6,17 @@
 // QUARN_TEST_WATCH_POLL_MS and QUARN_TEST_RERUN_CHECK_MS give. A change to an
 // extension's folder appends each step it reaches to QUARN_TEST_STEP_LOG and
 // is killed at QUARN_TEST_STOP_AT ("<step>#<n>": the n-th time it reaches it).
+// A staged file whose target is named QUARN_TEST_STAGED_HOLD waits, complete
+// but not yet renamed, for a signal to end the run, once the process id is
+// written to QUARN_TEST_STAGED_MARK.
 #include <signal.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -21,6 +26,7 @@
 #include "cli/commands/build/common.h"
 #include "cli/extension/staging.h"
 #include "support/fake_credentials.h"
+#include "util/staged_file.h"
 
 namespace {
 
@@ -46,6 +52,16 @@ void change_steps_from_env() {
   });
 }
 
+void hold_staged_from_env() {
+  const char* hold = std::getenv("QUARN_TEST_STAGED_HOLD");
+  if (!hold || !*hold) return;
+  quarn::util::set_staged_step_hook([](quarn::util::StagedStep step, const std::filesystem::path& target) {
+    if (step != quarn::util::StagedStep::Complete || target.filename() != std::getenv("QUARN_TEST_STAGED_HOLD")) return;
+    if (const char* mark = std::getenv("QUARN_TEST_STAGED_MARK")) std::ofstream(mark) << ::getpid() << "\n";
+    for (;;) ::pause();
+  });
+}
+
 }  // namespace
 
 namespace quarn::cli {
@@ -58,5 +74,6 @@ int main(int argc, char** argv) {
   pause_from_env("QUARN_TEST_WATCH_POLL_MS", quarn::cli::build::Pause::WatchPoll);
   pause_from_env("QUARN_TEST_RERUN_CHECK_MS", quarn::cli::build::Pause::RerunCheck);
   change_steps_from_env();
+  hold_staged_from_env();
   return quarn::cli::process_main(argc, argv);
 }

@@ -13,6 +13,7 @@
 #include "core/toml_read.h"
 #include "util/error.h"
 #include "util/fs.h"
+#include "util/staged_file.h"
 #include "util/text.h"
 
 namespace quarn::cli::extension {
@@ -118,10 +119,13 @@ std::optional<ExtensionManifest> read_extension_manifest(std::string_view name) 
 
 void write_extension_manifest(const ExtensionManifest& m, const std::filesystem::path& path) {
   std::string text = serialize_extension_manifest(m);
-  auto tmp = path;
-  tmp.replace_extension("toml.tmp");
-  util::replace_through_temp(tmp, path, text, "写入临时 manifest 失败：" + shown(tmp),
-                             "原子重命名 manifest 失败：" + shown(path));
+  try {
+    util::write_file_staged(path, text, {.durable = true});
+  } catch (const util::StagedFileError& e) {
+    throw Error(
+        e.at_rename() ? "原子重命名 manifest 失败：" + shown(path) : "写入临时 manifest 失败：" + shown(e.temp()),
+        e.causes());
+  }
 }
 
 std::vector<std::string> list_installed_extensions() {

@@ -17,6 +17,7 @@
 #include "util/fs.h"
 #include "util/io.h"
 #include "util/log.h"
+#include "util/staged_file.h"
 #include "util/text.h"
 #include "util/time.h"
 
@@ -144,11 +145,12 @@ void write_cache(const ExtensionRegistry& r) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) throw Error("创建 cache 父目录失败：" + shown(dir), {ec.message()});
-    // Two runs refreshing at once would share the temporary file.
-    util::FileLock lock(path, std::chrono::seconds(5));
-    util::replace_through_temp(dir / "registry.toml.tmp", path, text,
-                               "写 cache 临时文件失败：" + shown(dir / "registry.toml.tmp"),
-                               "原子重命名 cache 失败：" + shown(path));
+    try {
+      util::write_file_staged(path, text, {.durable = true});
+    } catch (const util::StagedFileError& e) {
+      throw Error(e.at_rename() ? "原子重命名 cache 失败：" + shown(path) : "写 cache 临时文件失败：" + shown(e.temp()),
+                  e.causes());
+    }
   } catch (const Error& e) {
     log::debug("quarnctl::extension::registry", "写 registry cache 失败（忽略）：{}", e.message());
   }

@@ -17,6 +17,7 @@
 #include "build_info.h"
 #include "cli/extension/listing.h"
 #include "util/error.h"
+#include "util/fs.h"
 #include "util/io.h"
 #include "util/text.h"
 
@@ -250,6 +251,7 @@ namespace {
 struct termios g_saved;
 std::atomic<bool> g_active{false};
 std::atomic<bool> g_resized{false};
+constexpr int kEnding[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr char kLeave[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
 
 void restore_terminal() {
@@ -259,24 +261,20 @@ void restore_terminal() {
   ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved);
 }
 
+// What each ending signal did before the screen came up (the program's own
+// clean-up of temporary files and children, util/signals.h): it runs next.
+struct sigaction g_found[NSIG] {};
+
 void on_fatal_signal(int sig) {
   restore_terminal();
-  ::signal(sig, SIG_DFL);
-  ::raise(sig);
+  ::sigaction(sig, &g_found[sig], nullptr);
+  ::raise(sig);  // delivered under the disposition found once this returns
 }
 
 void on_winch(int) { g_resized = true; }
 
 void write_all(const std::string& s) {
-  std::size_t done = 0;
-  while (done < s.size()) {
-    ssize_t k = ::write(STDOUT_FILENO, s.data() + done, s.size() - done);
-    if (k < 0) {
-      if (errno == EINTR) continue;
-      throw Error("render flush 失败", {std::strerror(errno)});
-    }
-    done += static_cast<std::size_t>(k);
-  }
+  if (int err = util::write_all(STDOUT_FILENO, s)) throw Error("render flush 失败", {std::strerror(err)});
 }
 
 bool terminal_size(std::uint16_t& w, std::uint16_t& h) {
@@ -300,7 +298,12 @@ class Session {
     struct sigaction sa {};
     sa.sa_handler = on_fatal_signal;
     sigemptyset(&sa.sa_mask);
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::sigaction(s, &sa, &old_[s]);
+    for (int s : kEnding) {
+      ::sigaction(s, nullptr, &g_found[s]);
+      // An ignored one (nohup) stays ignored.
+      if (!(g_found[s].sa_flags & SA_SIGINFO) && g_found[s].sa_handler == SIG_IGN) continue;
+      ::sigaction(s, &sa, nullptr);
+    }
     struct sigaction wa {};
     wa.sa_handler = on_winch;
     sigemptyset(&wa.sa_mask);
@@ -315,12 +318,11 @@ class Session {
   ~Session() { restore(); }
   void restore() {
     restore_terminal();
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::sigaction(s, &old_[s], nullptr);
+    for (int s : kEnding) ::sigaction(s, &g_found[s], nullptr);
     ::sigaction(SIGWINCH, &old_winch_, nullptr);
   }
 
  private:
-  struct sigaction old_[32]{};
   struct sigaction old_winch_ {};
 };
 

@@ -18,6 +18,7 @@
 #include "util/fs.h"
 #include "util/io.h"
 #include "util/process.h"
+#include "util/staged_file.h"
 #include "util/text.h"
 #include "util/time.h"
 
@@ -115,11 +116,13 @@ void write_extension_state(const ExtensionStateFile& state) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) throw Error("创建 state 父目录失败：" + shown(dir), {ec.message()});
-  auto tmp = path;
-  tmp.replace_extension("toml.tmp");
   // Not flushed to disk: the file only remembers what the next check finds again.
-  util::replace_through_temp(tmp, path, text, "写入临时 state 失败：" + shown(tmp),
-                             "原子重命名 state 失败：" + shown(path), 0666, util::ModeOnReplace::Keep, false);
+  try {
+    util::write_file_staged(path, text);
+  } catch (const util::StagedFileError& e) {
+    throw Error(e.at_rename() ? "原子重命名 state 失败：" + shown(path) : "写入临时 state 失败：" + shown(e.temp()),
+                e.causes());
+  }
 }
 
 bool extension_notice_disabled() {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cli/commands/repo/common.h"
-#include "cli/kit/transfer.h"
+#include "cli/kit/file_content.h"
 #include "util/error.h"
 
 namespace quarn::cli {

@@ -1,5 +1,5 @@
-// Atomic replacement through links, read-only targets, leftovers of killed
-// runs, reads that refuse anything but a regular file, and the file lock.
+// Atomic replacement through links, read-only targets, reads that refuse
+// anything but a regular file, and the file lock.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -28,6 +28,7 @@
 #include "support/scoped_umask.h"
 #include "util/error.h"
 #include "util/fs.h"
+#include "util/staged_file.h"
 
 namespace quarn::util {
 namespace {
@@ -166,53 +167,43 @@ TEST(NewFileMode, IsTheAskedBitsLessTheUmask) {
     EXPECT_EQ(octal(mode_for_write(t.path() / "missing")), fresh);
     { FileLock lock(t.path() / "list"); }
     EXPECT_EQ(octal(mode_of(t.path() / "list.lock")), fresh);
-    replace_through_temp(t.path() / "f.tmp", t.path() / "f", "x", "w", "r");
+    write_file_staged(t.path() / "f", "x");
     EXPECT_EQ(octal(mode_of(t.path() / "f")), fresh);
+    write_file_staged(t.path() / "kept", "y");
+    EXPECT_EQ(octal(mode_of(t.path() / "kept")), "0604") << "a replaced file keeps its bits";
+    write_file_staged(t.path() / "kept", "z", {.mode = 0640, .on_replace = ModeOnReplace::Reset});
+    EXPECT_EQ(octal(mode_of(t.path() / "kept")), "0640") << "or gets exactly the mode asked for";
   }
 }
 
-// A temporary file with a fixed name is created afresh: whatever stands at
-// that name (a link or a hard link to someone's file, a leftover) is never
-// written through, and a link at the target is replaced, not followed.
-TEST(ReplaceThroughTemp, NeverWritesThroughWhatStandsAtTheTemporaryNameOrTheTarget) {
+// Whatever stands at the target (a link to someone's file, a dangling link,
+// a hard link) is replaced, never written through, and lends the new file
+// no bits of its own.
+TEST(StagedFile, ReplacesWhatStandsAtTheTargetWithoutWritingThroughIt) {
   struct Case {
     const char* name;
     std::function<void(const TempDir&, const fs::path& victim)> plant;
   };
   const Case cases[] = {
-      {"link at the temporary name",
-       [](const TempDir& t, const fs::path& v) { fs::create_symlink(v, t.path() / "f.tmp"); }},
-      {"hard link at the temporary name",
-       [](const TempDir& t, const fs::path& v) { fs::create_hard_link(v, t.path() / "f.tmp"); }},
-      {"dangling link at the temporary name",
-       [](const TempDir& t, const fs::path&) { fs::create_symlink(t.path() / "made-here", t.path() / "f.tmp"); }},
-      {"leftover temporary file", [](const TempDir& t, const fs::path&) { t.write("f.tmp", "half a write"); }},
-      {"link at the target", [](const TempDir& t, const fs::path& v) { fs::create_symlink(v, t.path() / "f"); }},
+      {"link", [](const TempDir& t, const fs::path& v) { fs::create_symlink(v, t.path() / "f"); }},
+      {"hard link", [](const TempDir& t, const fs::path& v) { fs::create_hard_link(v, t.path() / "f"); }},
+      {"dangling link",
+       [](const TempDir& t, const fs::path&) { fs::create_symlink(t.path() / "made-here", t.path() / "f"); }},
   };
-  ScopedUmask scoped(022);  // the new file's bits below are 0644
+  ScopedUmask scoped(022);  // a new file's bits below are 0644
   for (const auto& c : cases) {
     TempDir t;
     auto victim = t.write("victim.txt", "mine\n");
     ASSERT_EQ(::chmod(victim.c_str(), 0600), 0);
     c.plant(t, victim);
-    replace_through_temp(t.path() / "f.tmp", t.path() / "f", "new\n", "write", "rename");
+    write_file_staged(t.path() / "f", "new\n");
     EXPECT_EQ(slurp(victim), "mine\n") << c.name;
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(t.path() / "f"))) << c.name;
     EXPECT_EQ(slurp(t.path() / "f"), "new\n") << c.name;
-    EXPECT_EQ(mode_of(t.path() / "f"), 0644u) << c.name;  // a link's target lends it no mode
+    // A hard link is the file itself, whose bits a replaced file keeps.
+    EXPECT_EQ(mode_of(t.path() / "f"), std::string(c.name) == "hard link" ? 0600u : 0644u) << c.name;
     EXPECT_EQ(names_in(t.path()), (std::set<std::string>{"f", "victim.txt"})) << c.name;
   }
-}
-
-TEST(ReplaceThroughTemp, FailuresNameTheirStep) {
-  TempDir t;
-  EXPECT_EQ(error_text([&] { replace_through_temp(t.path() / "no/f.tmp", t.path() / "no/f", "x", "w", "r"); }),
-            "w: No such file or directory");
-  fs::create_directory(t.path() / "d");
-  t.write("d/inside", "kept");
-  EXPECT_EQ(error_text([&] { replace_through_temp(t.path() / "f.tmp", t.path() / "d", "x", "w", "r"); }),
-            "r: Is a directory");
-  EXPECT_EQ(slurp(t.path() / "d/inside"), "kept");
 }
 
 // A target the user made read-only, or one in a folder that cannot take a
@@ -256,36 +247,6 @@ TEST(WriteAtomic, FileSizeLimitIsAnErrorAndKeepsTheFile) {
   sigemptyset(&pending);
   ::sigpending(&pending);
   EXPECT_EQ(sigismember(&pending, SIGXFSZ), 0);
-}
-
-// Leftovers of killed runs go on the next write of the same file; anything
-// this program did not name, or whose writer may still be at work, stays.
-TEST(WriteAtomic, RemovesStaleTemporariesOfThisProgramOnly) {
-  TempDir t;
-  auto old_time = [&](const std::string& name) {
-    struct timespec times[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
-    ::utimensat(AT_FDCWD, (t.path() / name).c_str(), times, AT_SYMLINK_NOFOLLOW);
-  };
-  const std::string gone = "999999999";                              // above any process id the kernel hands out
-  t.write("config.toml.tmp-" + gone + "-a1b2c3", "token = \"half");  // writer gone
-  t.write("config.toml.tmp-1-00ff00", "old, writer id reused");      // pid 1 lives, but old
-  old_time("config.toml.tmp-1-00ff00");
-  t.write("config.toml.tmp-1-123abc", "fresh, writer alive");  // may still be written
-  t.write("config.toml.tmp-notes", "not ours");
-  t.write("config.toml.tmp-" + gone + "-XYZ", "not our pattern");
-  t.write("other.toml.tmp-" + gone + "-a1b2c3", "another file's");
-  fs::create_symlink("elsewhere", t.path() / ("config.toml.tmp-" + gone + "-dddddd"));
-
-  write_atomic(t.path() / "config.toml", "ok\n", 0600);
-  EXPECT_EQ(names_in(t.path()), (std::set<std::string>{
-                                    "config.toml",
-                                    "config.toml.tmp-1-123abc",
-                                    "config.toml.tmp-notes",
-                                    "config.toml.tmp-" + gone + "-XYZ",
-                                    "other.toml.tmp-" + gone + "-a1b2c3",
-                                    "config.toml.tmp-" + gone + "-dddddd",
-                                }));
-  EXPECT_EQ(slurp(t.path() / "config.toml"), "ok\n");
 }
 
 TEST(ReadRegularFile, OnlyARegularFileWithinTheLimitIsRead) {

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "util/error.h"
+#include "util/signals.h"
 
 namespace quarn::util {
 namespace {

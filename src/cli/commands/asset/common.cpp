@@ -7,7 +7,9 @@
 #include "api/ops/git.h"
 #include "api/ops/transfer_downloads.h"
 #include "cli/commands/commit/common.h"
-#include "cli/kit/transfer.h"
+#include "cli/kit/download_file.h"
+#include "cli/kit/http_send.h"
+#include "cli/kit/local_folder.h"
 #include "core/output.h"
 #include "util/error.h"
 

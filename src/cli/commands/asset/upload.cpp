@@ -8,7 +8,8 @@
 #include "api/ops/transfer_downloads.h"
 #include "cli/commands/asset/common.h"
 #include "cli/kit/def_helpers.h"
-#include "cli/kit/transfer.h"
+#include "cli/kit/http_send.h"
+#include "cli/kit/upload_body.h"
 #include "util/error.h"
 #include "util/text.h"
 

@@ -12,8 +12,8 @@
 #include "cli/commands/record_fields.h"
 #include "cli/kit/def_helpers.h"
 #include "cli/kit/kit.h"
-#include "cli/kit/transfer.h"
 #include "cli/kit/value_enums.h"
+#include "util/staged_file.h"
 
 namespace quarn::cli::badge {
 namespace {
@@ -60,7 +60,7 @@ void check_body(const GetArgs& a, std::string_view body, bool json_mode) {
 void write_output(Context& ctx, const std::string& path, std::string_view text) {
   try {
     // Replaced as every download is: a link at the name is not written through.
-    transfer::write_file_staged(std::filesystem::path(path), text);
+    util::write_file_staged(std::filesystem::path(path), text);
   } catch (const Error& e) {
     throw with_io_cause(fmt::format("写响应到 {} 失败", path), e);
   }

@@ -2,13 +2,6 @@
 #include <optional>
 #include <string>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include "cli/kit/def_helpers.h"
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <string_view>
 
@@ -18,10 +11,11 @@
 #include "api/client/special.h"
 #include "api/ops/commits.h"
 #include "cli/commands/commit/common.h"
+#include "cli/kit/def_helpers.h"
 #include "cli/kit/kit.h"
 #include "core/output.h"
 #include "util/error.h"
-#include "util/fs.h"
+#include "util/staged_file.h"
 #include "util/text.h"
 
 namespace quarn::cli::commit {
@@ -56,43 +50,6 @@ void warn_archive_suffix_mismatch(const Context& ctx, const std::optional<std::s
   if (expected == ArchiveKind::None || expected == kind) return;
   ctx.err().print(fmt::format("⚠ 输出文件后缀表示 {}，但下载内容为 {}：{}（文件仍已保存）\n", extension(expected),
                               extension(kind), p));
-}
-
-// Writes `data` to a fresh temporary file beside `dest` and renames it over
-// `dest`: a symbolic link standing at `dest` is replaced, never written
-// through, and a failed write leaves no partial file under the name.
-void write_replacing(const std::filesystem::path& dest, std::string_view data) {
-  const std::filesystem::path dir = dest.has_parent_path() ? dest.parent_path() : std::filesystem::path(".");
-  std::string tmpl = (dir / ("." + dest.filename().string() + ".tmp-XXXXXX")).string();
-  auto fail = [&](int err) { return Error(fmt::format("写文件 {} 失败", dest.string()), {std::strerror(err)}); };
-  int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) throw fail(errno);
-  auto cleanup = [&](int err) {
-    ::close(fd);
-    ::unlink(tmpl.c_str());
-    return fail(err);
-  };
-  std::size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw cleanup(errno);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  // A replaced file keeps its bits, a new one gets 0666 less the umask.
-  if (::fchmod(fd, util::mode_for_write(dest)) != 0 || ::fsync(fd) != 0) throw cleanup(errno);
-  if (::close(fd) != 0) {
-    const int err = errno;
-    ::unlink(tmpl.c_str());
-    throw fail(err);
-  }
-  if (::rename(tmpl.c_str(), dest.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(tmpl.c_str());
-    throw fail(err);
-  }
 }
 
 void run(Context& ctx, const ChangedFilesArgs& a) {
@@ -151,7 +108,7 @@ void run(Context& ctx, const ChangedFilesArgs& a) {
     std::filesystem::create_directories(dest.parent_path(), ec);
     if (ec) throw Error(fmt::format("创建输出目录 {} 失败", dest.parent_path().string()), {ec.message()});
   }
-  write_replacing(dest, resp.body);
+  util::write_file_staged(dest, resp.body, {.durable = true});
   warn_archive_suffix_mismatch(ctx, a.output, dest, kind);
   if (ctx.json()) {
     json::Object o;

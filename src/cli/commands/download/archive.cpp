@@ -8,9 +8,10 @@
 
 #include "api/ops/transfer_downloads.h"
 #include "cli/kit/def_helpers.h"
+#include "cli/kit/http_send.h"
 #include "cli/kit/kit.h"
-#include "cli/kit/transfer.h"
 #include "util/error.h"
+#include "util/staged_file.h"
 #include "util/text.h"
 
 namespace quarn::cli::download {
@@ -96,7 +97,7 @@ void run(Context& ctx, const ArchiveArgs& a) {
   // file appears only when complete.
   std::string pending;  // the first bytes, until they tell the kind
   std::optional<Kind> kind;
-  std::optional<transfer::StagedFile> staged;
+  std::optional<util::StagedFile> staged;
   api::BodySink sink;
   sink.accept = [](const api::Response& h) { return h.is_success(); };
   sink.write = [&](std::string_view chunk) {

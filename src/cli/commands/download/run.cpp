@@ -16,10 +16,16 @@
 
 #include "api/client/special.h"
 #include "cli/commands/download/common.h"
-#include "cli/kit/transfer.h"
+#include "cli/kit/concurrency.h"
+#include "cli/kit/download_file.h"
+#include "cli/kit/file_content.h"
+#include "cli/kit/http_send.h"
+#include "cli/kit/local_folder.h"
 #include "cli/kit/transfer_bars.h"
 #include "tui/concurrent.h"
 #include "util/error.h"
+#include "util/glob.h"
+#include "util/staged_file.h"
 #include "util/text.h"
 
 namespace quarn::cli::download {
@@ -68,8 +74,8 @@ bool at_or_below(std::string_view path, std::string_view asked) {
   return a.size() <= p.size() && std::equal(a.begin(), a.end(), p.begin());
 }
 
-std::vector<transfer::Glob> usable(const std::vector<std::string>& patterns) {
-  std::vector<transfer::Glob> out;
+std::vector<util::Glob> usable(const std::vector<std::string>& patterns) {
+  std::vector<util::Glob> out;
   for (const auto& p : patterns) {
     try {
       out.emplace_back(p);
@@ -171,7 +177,7 @@ std::optional<Error> refusal(const DownloadItem& item, transfer::LocalFolder& fo
 // One file: written through a staged file inside the local folder, its
 // content asked for now when the walk did not keep it.
 void download_file_task(const api::ApiClient& c, DownloadItem& item, const std::string& ref,
-                        transfer::LocalFolder& folder, transfer::LeftoverSweep& sweep, transfer::Bar& bar) {
+                        transfer::LocalFolder& folder, util::LeftoverSweep& sweep, transfer::Bar& bar) {
   if (!item.fetched) {
     api::Content ct = api::get_file_content(c, item.path, ref);
     const std::string type = ct.type.value_or("");
@@ -187,7 +193,7 @@ void download_file_task(const api::ApiClient& c, DownloadItem& item, const std::
   const fs::path local = folder.place(item.path);
   if (!item.lfs) {
     std::string bytes = transfer::base64_decode(std::exchange(item.content, {}));
-    transfer::write_file_staged(local, bytes, &sweep);
+    util::write_file_staged(local, bytes, {.sweep = &sweep});
     bar.set_length(bytes.size());
     bar.set_position(bytes.size());
     return;
@@ -243,7 +249,7 @@ void run_files(Context& ctx, const DownloadArgs& a) {
     if (auto no = refusal(it, folder)) throw *no;
   ctx.err().print("共 {} 个文件待下载\n\n", items.size());
 
-  transfer::LeftoverSweep sweep;
+  util::LeftoverSweep sweep;
   std::vector<std::size_t> idx(items.size());
   std::iota(idx.begin(), idx.end(), std::size_t{0});
   std::vector<std::string> failures;

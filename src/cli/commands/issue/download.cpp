@@ -2,15 +2,9 @@
 #include <optional>
 #include <string>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <fmt/format.h>
 
@@ -19,7 +13,8 @@
 #include "cli/kit/def_helpers.h"
 #include "cli/kit/kit.h"
 #include "tui/concurrent.h"
-#include "util/fs.h"
+#include "util/staged_file.h"
+#include "util/text.h"
 
 namespace quarn::cli::issue {
 namespace {
@@ -30,44 +25,6 @@ struct DownloadArgs {
   bool all = false;
   std::optional<std::string> number;
 };
-
-std::string os_text(int err) { return std::system_category().message(err); }
-
-// Replaces `dir/name` by a new file holding `data`: written to a fresh
-// temporary file beside it (created exclusively, so no existing link is
-// followed) and renamed over the name. A symbolic link at the name is replaced
-// itself, never written through; on failure the old file stays as it was.
-void replace_file(const std::filesystem::path& dir, const std::string& name, std::string_view data) {
-  const std::filesystem::path target = dir / name;
-  std::string tmpl = (dir / ("." + name + ".tmp-XXXXXX")).string();
-  int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) throw Error(fmt::format("无法创建文件: {}", target.string()), {os_text(errno)});
-  auto fail = [&](int err) {
-    ::close(fd);
-    ::unlink(tmpl.c_str());
-    throw Error(fmt::format("写入 {} 失败", target.string()), {os_text(err)});
-  };
-  for (std::size_t off = 0; off < data.size();) {
-    ssize_t w = ::write(fd, data.data() + off, data.size() - off);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      fail(errno);
-    }
-    off += static_cast<std::size_t>(w);
-  }
-  // A replaced file keeps its bits, a new one gets 0666 less the umask.
-  if (::fchmod(fd, util::mode_for_write(target)) != 0 || ::fsync(fd) != 0) fail(errno);
-  if (::close(fd) != 0) {
-    const int err = errno;
-    ::unlink(tmpl.c_str());
-    throw Error(fmt::format("写入 {} 失败", target.string()), {os_text(err)});
-  }
-  if (::rename(tmpl.c_str(), target.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(tmpl.c_str());
-    throw Error(fmt::format("写入 {} 失败", target.string()), {os_text(err)});
-  }
-}
 
 std::int64_t number_or_zero(const std::optional<std::string>& text) {
   if (!text) return 0;
@@ -128,6 +85,7 @@ void run(Context& ctx, const DownloadArgs& a) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) throw Error(fmt::format("无法创建目录 {}", dir.string()), {ec.message()});
+  util::LeftoverSweep sweep;  // the folder is read once, not once per issue
   for (const auto& s : selected) {
     const std::int64_t n = number_or_zero(s.number);
     std::optional<api::IssueDetail> detail;
@@ -140,7 +98,8 @@ void run(Context& ctx, const DownloadArgs& a) {
       if (!g) std::rethrow_exception(g.error());
     // Both answers are in before the file is touched: a failed request leaves
     // the previous download as it was.
-    replace_file(dir, fmt::format("{}.md", n), markdown(s.title.value_or("Untitled"), *detail, *comments));
+    util::write_file_staged(dir / fmt::format("{}.md", n), markdown(s.title.value_or("Untitled"), *detail, *comments),
+                            {.durable = true, .sweep = &sweep});
     const std::string title = s.title.value_or("");
     ctx.err().print(fmt::format("已下载 Issue #{}: {}\n", s.number.value_or(""), util::trim_unicode_space(title)));
   }

@@ -11,8 +11,8 @@
 #include "api/ops/releases.h"
 #include "cli/commands/release/common.h"
 #include "cli/commands/release/upload.h"
+#include "cli/kit/concurrency.h"
 #include "cli/kit/def_helpers.h"
-#include "cli/kit/transfer.h"
 #include "util/error.h"
 
 namespace quarn::cli::release {

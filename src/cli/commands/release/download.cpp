@@ -9,9 +9,13 @@
 #include "api/ops/releases.h"
 #include "cli/commands/release/common.h"
 #include "cli/kit/def_helpers.h"
+#include "cli/kit/download_file.h"
+#include "cli/kit/http_send.h"
 #include "cli/kit/kit.h"
-#include "cli/kit/transfer.h"
+#include "cli/kit/local_folder.h"
 #include "util/error.h"
+#include "util/glob.h"
+#include "util/staged_file.h"
 
 namespace quarn::cli::release {
 namespace {
@@ -30,7 +34,7 @@ namespace fs = std::filesystem;
 
 // One asset streamed to disk through a temporary file beside `dest`.
 void download_release_asset(Context& ctx, const api::ApiClient& c, const std::string& url, const fs::path& dest,
-                            transfer::LeftoverSweep* sweep = nullptr) {
+                            util::LeftoverSweep* sweep = nullptr) {
   api::Request req;
   req.url = url;
   transfer::add_auth(req.headers, c, url, false);
@@ -80,7 +84,7 @@ void run(Context& ctx, const DownloadArgs& a) {
   }
 
   auto release = api::get_release_by_tag(c, repo, a.tag);
-  std::optional<transfer::Glob> glob;
+  std::optional<util::Glob> glob;
   try {
     glob.emplace(*a.pattern);
   } catch (const Error& e) {
@@ -102,7 +106,7 @@ void run(Context& ctx, const DownloadArgs& a) {
   }
   ctx.err().print("匹配 {} 个附件，开始下载到 {}\n", picked.size(), dir.string());
   transfer::LocalFolder folder(dir);
-  transfer::LeftoverSweep sweep;  // the folder is read once, not once per asset
+  util::LeftoverSweep sweep;  // the folder is read once, not once per asset
   for (const auto* x : picked) {
     if (a.share) {
       ctx.out().print("{}\n", download_link(*x).value_or(api::release_download.url(c, repo, a.tag, *x->name)));

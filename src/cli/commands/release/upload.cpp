@@ -10,10 +10,12 @@
 #include <fmt/format.h>
 
 #include "api/ops/releases.h"
-#include "cli/kit/transfer.h"
+#include "cli/kit/http_send.h"
 #include "cli/kit/transfer_bars.h"
+#include "cli/kit/upload_body.h"
 #include "tui/concurrent.h"
 #include "util/error.h"
+#include "util/glob.h"
 #include "util/text.h"
 
 namespace quarn::cli::release {
@@ -55,7 +57,7 @@ std::vector<UploadFile> expand_upload_files(const Context& ctx, const std::vecto
     } else if (has_glob_chars(in)) {
       std::vector<std::string> matches;
       try {
-        matches = transfer::glob_files(in);
+        matches = util::glob_files(in);
       } catch (const Error& e) {
         throw Error::wrap(fmt::format("无效 glob pattern：{}", in), e);
       }

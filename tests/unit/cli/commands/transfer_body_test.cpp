@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "cli/kit/transfer.h"
+#include "cli/kit/download_file.h"
 #include "support/run_cli.h"
 #include "support/transfer_server.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../handler_harness.h"
-#include "cli/kit/transfer.h"
+#include "cli/kit/upload_body.h"
 #include "support/run_cli.h"
 
 namespace quarn::test {

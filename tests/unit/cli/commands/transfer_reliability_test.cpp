@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "api/client/client.h"
+#include "cli/kit/download_file.h"
 #include "support/transfer_server.h"
 #include "transfer_fixture.h"
 

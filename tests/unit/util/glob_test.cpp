@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "cli/kit/transfer.h"
 #include "util/error.h"
+#include "util/glob.h"
 
-namespace quarn::cli::transfer {
+namespace quarn::util {
 namespace {
 
-TEST(TransferGlob, MatchesNamesAndPaths) {
+TEST(Glob, MatchesNamesAndPaths) {
   struct Case {
     const char* pattern;
     const char* text;
@@ -45,7 +45,7 @@ TEST(TransferGlob, MatchesNamesAndPaths) {
   }
 }
 
-TEST(TransferGlob, TellsWildcardsAndRefusesAnOpenSet) {
+TEST(Glob, TellsWildcardsAndRefusesAnOpenSet) {
   EXPECT_FALSE(Glob("plain.txt").has_wildcards());
   EXPECT_TRUE(Glob("a*").has_wildcards());
   EXPECT_TRUE(Glob("[ab]").has_wildcards());
@@ -54,4 +54,4 @@ TEST(TransferGlob, TellsWildcardsAndRefusesAnOpenSet) {
 }
 
 }  // namespace
-}  // namespace quarn::cli::transfer
+}  // namespace quarn::util

@@ -1,0 +1,57 @@
+#pragma once
+// Where relative paths from outside (names from the server, a pattern's
+// match, repository paths) land: inside one local folder, never through a
+// link out of it.
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+namespace quarn::cli::transfer {
+
+namespace fs = std::filesystem;
+
+// A local folder that relative paths from outside are placed in. Refused with
+// quarn::Error: an empty or absolute path, a ".." component, and a path whose
+// existing folders lead outside the folder through links. An empty `base` is
+// the current folder (a path is then `rel` cleaned, without "./").
+//
+// Each folder on the way is looked at once per object, whatever number of
+// files go below it, so placing many files costs what their paths are long,
+// not that times their depth. Thread-safe.
+class LocalFolder {
+ public:
+  explicit LocalFolder(fs::path base);
+  LocalFolder(const LocalFolder&) = delete;
+  LocalFolder& operator=(const LocalFolder&) = delete;
+
+  // The path `rel` would be written at; nothing is made.
+  fs::path check(std::string_view rel);
+  // The same, with the folder itself and every missing parent made (each
+  // one checked before anything is made in it).
+  fs::path place(std::string_view rel);
+
+ private:
+  fs::path resolve(std::string_view rel, bool make);
+  void refuse(std::string_view rel) const;
+  bool leads_inside(const fs::path& link);
+
+  fs::path base_;
+  fs::path root_;  // base_, or "." for the current folder
+  std::mutex mu_;
+  std::optional<fs::path> canonical_root_;  // once the root exists
+  bool root_made_ = false;
+  std::unordered_set<std::string> folders_;  // relative folders known to be real and inside
+  std::unordered_set<std::string> missing_;  // relative folders known not to exist (check only)
+};
+
+// One path through a LocalFolder of its own: `place` when `make_parents`,
+// else `check`.
+fs::path contained_path(const fs::path& base, std::string_view rel, bool make_parents);
+
+// A file name that is one plain path component ("a.zip", not "x/a.zip", "..").
+bool is_plain_name(std::string_view name);
+
+}  // namespace quarn::cli::transfer

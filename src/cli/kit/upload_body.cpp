@@ -1,0 +1,80 @@
+#include "cli/kit/upload_body.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "util/error.h"
+
+namespace quarn::cli::transfer {
+
+InputFile::InputFile(const std::filesystem::path& path) {
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) throw Error(std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) {
+    int err = errno;
+    ::close(fd_);
+    fd_ = -1;
+    throw Error(std::strerror(err));
+  }
+  length_ = static_cast<std::uint64_t>(st.st_size);
+}
+
+InputFile::~InputFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void stream_body_from(api::Request& req, int fd, std::uint64_t length, std::function<void(std::uint64_t)> advance) {
+  req.body_length = length;
+  auto left = std::make_shared<std::uint64_t>(length);
+  req.body_reader = [fd, left, advance = std::move(advance)](char* buf, std::size_t max) -> std::size_t {
+    // Reads of at most 64 KiB: constant memory, and few enough system calls
+    // that a loopback upload keeps pace with curl (4 KiB reads cost a third).
+    constexpr std::size_t kRead = 65536;
+    std::size_t filled = 0;
+    while (filled<max&& * left> 0) {
+      std::size_t want = std::min<std::uint64_t>({kRead, max - filled, *left});
+      ssize_t n = ::read(fd, buf + filled, want);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        throw Error(std::strerror(errno));
+      }
+      if (n == 0) break;  // the file shrank: the transport reports the short body
+      filled += static_cast<std::size_t>(n);
+      *left -= static_cast<std::uint64_t>(n);
+      if (advance) advance(static_cast<std::uint64_t>(n));
+    }
+    return filled;
+  };
+}
+
+namespace {
+std::mutex g_wait_mu;
+std::function<void(std::chrono::milliseconds)> g_wait;
+}  // namespace
+
+void retry_wait(std::chrono::milliseconds d) {
+  std::function<void(std::chrono::milliseconds)> w;
+  {
+    std::lock_guard lk(g_wait_mu);
+    w = g_wait;
+  }
+  if (w) w(d);
+  else std::this_thread::sleep_for(d);
+}
+
+void set_retry_wait(std::function<void(std::chrono::milliseconds)> wait) {
+  std::lock_guard lk(g_wait_mu);
+  g_wait = std::move(wait);
+}
+
+}  // namespace quarn::cli::transfer

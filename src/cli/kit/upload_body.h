@@ -1,0 +1,35 @@
+#pragma once
+// Upload bodies read from disk piece by piece, and the wait between attempts.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+
+#include "api/client/transport.h"
+
+namespace quarn::cli::transfer {
+
+// A request body streamed from the open file `fd` in reads of at most 64 KiB,
+// `length` bytes announced; each read is reported through `advance`.
+void stream_body_from(api::Request& req, int fd, std::uint64_t length, std::function<void(std::uint64_t)> advance);
+
+// An open file for reading (closed on destruction) and its current length.
+class InputFile {
+ public:
+  explicit InputFile(const std::filesystem::path& path);  // throws quarn::Error with the system's text
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  int fd() const { return fd_; }
+  std::uint64_t length() const { return length_; }
+
+ private:
+  int fd_ = -1;
+  std::uint64_t length_ = 0;
+};
+
+// The wait before a repeated upload attempt; tests make it free.
+void retry_wait(std::chrono::milliseconds d);
+void set_retry_wait(std::function<void(std::chrono::milliseconds)> wait);
+
+}  // namespace quarn::cli::transfer

@@ -1,0 +1,65 @@
+#pragma once
+// What this process does when SIGINT, SIGTERM or SIGHUP would end it: one
+// handler removes the temporary files still being written, passes the
+// signal on to the children it waits for, and then ends the process by the
+// same signal under the disposition it found (a caller's own earlier handler
+// still runs). Installed once, by main at its start or by the first
+// registration when main did not (tests); a signal ignored at the start
+// (nohup) stays ignored. The registries are fixed slots, since a handler may
+// neither allocate nor lock.
+#include <signal.h>
+#include <sys/types.h>
+
+namespace quarn::util {
+
+// Called first in main: SIGXFSZ as ignore_file_size_signal sets it, and the
+// handler above installed.
+void start_signal_handling();
+
+// Installs the handler above; only the first call does anything.
+void install_fatal_signal_handler();
+
+// A write past the file-size limit (ulimit -f) then fails with EFBIG, like a
+// full disk, in every writer and every thread, instead of the signal ending
+// the program half-way through. The disposition found is remembered:
+// children start with SIGXFSZ at it.
+void ignore_file_size_signal();
+// Whether SIGXFSZ was ignored when ignore_file_size_signal ran (before it
+// ran: whether it is ignored now).
+bool file_size_signal_ignored_at_start();
+
+// A temporary file's path on the list, from before it exists until it is
+// renamed or removed. The path is copied; -1 when no slot is free or the
+// path is too long (the file is then left to a later run's sweep, as after
+// SIGKILL). begin_temp_creation() must be held around the open that makes it.
+int register_temp(const char* path);
+void unregister_temp(int slot) noexcept;
+
+// Held by a thread from registering a temporary file until its open(2)
+// returned: the handler waits for such opens before it removes anything, so
+// no file appears after its sweep. Returns false (and holds nothing) when the
+// handler already runs; the caller then makes no file.
+bool begin_temp_creation() noexcept;
+void end_temp_creation() noexcept;
+
+// A child on the list the signal is passed on to; -1 when no slot is free.
+// Taken off before it is reaped, so a number free for reuse is never
+// signalled. The signals are held back between its spawn and its listing
+// (FatalSignalsHeld).
+int register_child(pid_t pid);
+void unregister_child(int slot) noexcept;
+
+// SIGINT, SIGTERM and SIGHUP held back in the calling thread for as long as
+// this lives.
+class FatalSignalsHeld {
+ public:
+  FatalSignalsHeld();
+  ~FatalSignalsHeld();
+  FatalSignalsHeld(const FatalSignalsHeld&) = delete;
+  FatalSignalsHeld& operator=(const FatalSignalsHeld&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+}  // namespace quarn::util

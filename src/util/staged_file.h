@@ -1,0 +1,119 @@
+#pragma once
+// The one way a file is replaced: a temporary file created afresh beside the
+// target, renamed over it once complete. A crash never leaves a truncated
+// file under the target's name, and a link standing at the target is
+// replaced, never written through.
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "util/error.h"
+#include "util/fs.h"
+
+namespace quarn::util {
+
+// Leftovers of killed runs, cleared once per folder: a run writing N files
+// into one folder reads it once, not N times. One object per run.
+class LeftoverSweep {
+ public:
+  void clear(const std::filesystem::path& dir);  // the first time this folder is named
+
+ private:
+  std::mutex mu_;
+  std::set<std::pair<std::uint64_t, std::uint64_t>> done_;  // device, inode
+};
+
+// Clears the leftovers of ended writers in `dir` now: the temporary files
+// StagedFile names whose writer no longer holds them, and, by the rule of
+// the versions that wrote them without a lock (their writer's process gone,
+// or older than five minutes; for mkstemp's names, which name no writer,
+// only owner-only files older than that), the temporary files of those
+// versions. Only regular files of this user; a link or a FIFO of such a
+// name is never opened or removed.
+void clear_leftovers(const std::filesystem::path& dir);
+
+struct StagedOptions {
+  unsigned mode = 0666;                            // see ModeOnReplace
+  ModeOnReplace on_replace = ModeOnReplace::Keep;  // the bits the file ends with
+  // The file and then its folder flushed to disk at commit: for files whose
+  // loss costs (configuration, manifests); not for downloads, where syncing
+  // would cost more than the transfer itself on a fast link.
+  bool durable = false;
+  // Small pieces gathered and written in runs of up to 256 KiB: libcurl
+  // hands a body over 16 KiB at a time, and one system call per piece adds
+  // about a third to the time of a large download.
+  bool gather = false;
+  // Without one, the folder's leftovers are cleared at each file.
+  LeftoverSweep* sweep = nullptr;
+};
+
+// A failure of StagedFile: "写文件 {target} 失败" with the system's text as
+// its cause; the parts kept for a caller whose own wording is fixed.
+class StagedFileError : public Error {
+ public:
+  StagedFileError(const std::filesystem::path& target, std::filesystem::path temp, int code, bool at_rename);
+  int code() const noexcept { return code_; }
+  // The temporary file's path (the one tried, when creating it failed).
+  const std::filesystem::path& temp() const noexcept { return temp_; }
+  bool at_rename() const noexcept { return at_rename_; }
+
+ private:
+  std::filesystem::path temp_;
+  int code_;
+  bool at_rename_;
+};
+
+// A file being written. The temporary file ".{name}.quarn-{pid}-{16 hex}.tmp" is
+// created beside `target` without following links, readable by its owner
+// alone until commit, and locked by its writer for its life: a later write
+// into the folder clears it only once nobody holds it. It is on the
+// fatal-signal registry (util/signals.h) before it exists, so SIGINT, SIGTERM
+// or SIGHUP at any moment removes it; after SIGKILL the next write into the
+// folder does. Dropped without commit, it is removed. A write past a
+// file-size limit (ulimit -f) fails like a full disk. Throws StagedFileError.
+class StagedFile {
+ public:
+  explicit StagedFile(std::filesystem::path target, StagedOptions opts = {});
+  ~StagedFile();
+  StagedFile(const StagedFile&) = delete;
+  StagedFile& operator=(const StagedFile&) = delete;
+
+  void write(std::string_view bytes);
+  std::uint64_t size() const { return size_; }  // every byte given to write()
+  // Writes what is gathered, sets the bits, flushes when durable, and renames
+  // over the target.
+  void commit();
+
+  const std::filesystem::path& target() const { return target_; }
+  const std::filesystem::path& temp() const { return temp_; }
+
+ private:
+  void write_out(std::string_view bytes);
+  void flush();
+  [[noreturn]] void fail(int err, bool at_rename = false) const;
+
+  std::filesystem::path target_;
+  StagedOptions opts_;
+  std::filesystem::path temp_;
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+  std::string gathered_;
+  bool committed_ = false;
+  int slot_ = -1;  // where an interrupting signal finds temp_
+};
+
+// Writes `data` to `target` through a StagedFile.
+void write_file_staged(const std::filesystem::path& target, std::string_view data, const StagedOptions& opts = {});
+
+// For tests: called at each step of a StagedFile, with its target.
+enum class StagedStep {
+  Created,   // the temporary file made, not yet locked
+  Complete,  // all its bytes written, just before the rename
+};
+void set_staged_step_hook(void (*hook)(StagedStep step, const std::filesystem::path& target));
+
+}  // namespace quarn::util
