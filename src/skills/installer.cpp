@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -19,6 +22,7 @@
 #include "util/error.h"
 #include "util/fs.h"
 #include "util/log.h"
+#include "util/run_folder.h"
 
 namespace quarn::skills {
 namespace {
@@ -27,6 +31,9 @@ namespace fs = std::filesystem;
 constexpr std::string_view kLog = "quarn_skills::installer";
 constexpr std::array<int, 5> kRetryWaitsMs = {50, 100, 250, 500, 1000};
 constexpr int kAttempts = 6;
+
+using util::is_real_dir;
+using util::lexists;
 
 std::function<void(std::chrono::milliseconds)>& sleeper() {
   static std::function<void(std::chrono::milliseconds)> s = [](std::chrono::milliseconds d) {
@@ -73,11 +80,6 @@ Error move_in_failed(const fs::path& from, const fs::path& to, const std::error_
                   kAttempts, from.string(), to.string(), error_with_kind(ec)));
 }
 
-bool lexists(const fs::path& p) {
-  struct stat st;
-  return ::lstat(p.c_str(), &st) == 0;
-}
-
 // `p` with links resolved as far as it exists, the rest appended.
 fs::path resolved(const fs::path& p) {
   std::error_code ec;
@@ -118,25 +120,6 @@ void clean_dir(const fs::path& dir) {
       fmt::format("清理旧 skill 目录失败（已重试 {} 次）：{}\n  最后错误：{}\n  提示：可能是 AV 扫描器 / 编辑器 / "
                   "文件浏览器持有 handle，关闭后重试",
                   kAttempts, dir.string(), last ? error_with_kind(last) : "unknown"));
-}
-
-// A file of this run's fresh staging folder: made here and nowhere else, so
-// it is written in place; the folder's rename is the atomic step.
-void write_new_file(const fs::path& path, std::string_view data) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd < 0) throw Error(fmt::format("写临时文件失败：{}", path.string()), {std::strerror(errno)});
-  std::size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      throw Error(fmt::format("写临时文件失败：{}", path.string()), {std::strerror(err)});
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0) throw Error(fmt::format("写临时文件失败：{}", path.string()), {std::strerror(errno)});
 }
 
 bool same_path(const fs::path& a, const fs::path& b) {
@@ -194,22 +177,6 @@ void ensure_creatable(const fs::path& dir, std::string_view message, const fs::p
     if (p == p.parent_path()) return;
   }
 }
-
-bool is_real_dir(const fs::path& p) {
-  struct stat st;
-  return ::lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::vector<fs::path> entries_of(const fs::path& dir) {
-  std::vector<fs::path> out;
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) out.push_back(it->path());
-  return out;
-}
-
-// The staging folder goes with its last run folder; one a run of another
-// lock file is about to use is simply made again by it.
-void drop_empty_staging(const fs::path& root) { ::rmdir(root.c_str()); }
 
 // Renames under the retry schedule; the last error, or none on success.
 std::error_code rename_with_retries(const fs::path& from, const fs::path& to) {
@@ -276,28 +243,67 @@ std::vector<AgentPlace> check_install(const fs::path& base, const fs::path& cano
   return out;
 }
 
-// Makes this run's folder below the staging folder. The staging folder may
-// vanish meanwhile (another run dropping it as empty): then it is made again.
-fs::path make_run_folder(const fs::path& root, const fs::path& canonical) {
-  std::error_code ec;
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    fs::create_directories(root, ec);
-    if (ec) break;
-    fs::path run = root / util::run_folder_name();
-    if (fs::create_directory(run, ec)) return run;
-    if (ec && ec != std::errc::no_such_file_or_directory) break;
+}  // namespace
+
+// This process's work folder below one base's staging folder, shared by all
+// that is staged or moved aside there at once: a run folder holds an open
+// descriptor for its lock, and a run may stage hundreds of skills. Each
+// skill, agent copy and removal has a numbered step folder of its own in it.
+// The folder goes with its last step; it stays, for a later run to put back,
+// when it holds an old copy that could not go back.
+struct StagingRun {
+  util::RunFolder folder;
+  std::atomic<unsigned> steps{0};
+  std::atomic<bool> holds_old_copy{false};
+  ~StagingRun() {
+    if (!holds_old_copy) return;  // the folder's own destructor removes it
+    log::warn(kLog, "保留 {}：其中有未能放回的旧 skill 目录，由下次运行放回", folder.path().string());
+    folder.keep();
   }
-  throw Error(fmt::format("创建 skill 目录失败：{}", canonical.string()), {ec.message()});
+};
+
+namespace {
+
+util::WorkArea staging_area(const fs::path& base) { return {staging_root(base), "", true}; }
+
+std::shared_ptr<StagingRun> staging_run(const fs::path& base) {
+  static std::mutex mu;
+  static std::map<fs::path, std::weak_ptr<StagingRun>> runs;
+  std::error_code ec;
+  const fs::path root = fs::absolute(staging_root(base), ec).lexically_normal();
+  const std::lock_guard lock(mu);
+  std::erase_if(runs, [](const auto& r) { return r.second.expired(); });
+  if (auto live = runs[root].lock()) return live;
+  // The staging folder's own parent is the base's `.agents`, which a first
+  // install makes (the run folder makes only the staging folder itself).
+  fs::create_directories(staging_root(base).parent_path(), ec);
+  auto run = std::make_shared<StagingRun>();
+  run->folder = util::RunFolder(staging_area(base));
+  runs[root] = run;
+  return run;
 }
 
-// The files, written in full into a run folder below the staging folder
+// A fresh step folder in the run's work folder.
+fs::path new_step(StagingRun& run) {
+  fs::path dir = run.folder.path() / std::to_string(run.steps++);
+  if (::mkdir(dir.c_str(), 0700) != 0)
+    throw Error(fmt::format("创建暂存目录失败：{}", dir.string()), {std::strerror(errno)});
+  return dir;
+}
+
+void drop_step(const fs::path& step) noexcept {
+  std::error_code ignored;
+  fs::remove_all(step, ignored);
+}
+
+// The files, written in full into a step folder of this run's work folder
 // (outside every skills folder, so no tool reads a half-written copy; on the
-// base's file system, so the moves stay renames). Returns the run folder; on
-// a failure (a full disk, a file-size limit) nothing of it stays.
+// base's file system, so the moves stay renames). On a failure (a full disk,
+// a file-size limit) nothing of it stays.
 fs::path stage_files(const std::vector<FetchedSkillFile>& files, const std::vector<fs::path>& places,
-                     const fs::path& canonical, const fs::path& root) {
-  const fs::path run = make_run_folder(root, canonical);
-  const fs::path fresh = run / "new" / canonical.filename();
+                     const fs::path& canonical, StagingRun& run) {
+  const fs::path step = new_step(run);
+  const fs::path fresh = step / "new" / canonical.filename();
   try {
     std::error_code ec;
     fs::create_directories(fresh, ec);
@@ -307,48 +313,39 @@ fs::path stage_files(const std::vector<FetchedSkillFile>& files, const std::vect
       fs::create_directories(target.parent_path(), ec);
       if (ec)
         throw Error(fmt::format("创建子目录失败：{}", (canonical / places[i]).parent_path().string()), {ec.message()});
-      write_new_file(target, files[i].content);
+      util::write_new_file(target, files[i].content);
     }
   } catch (...) {
-    std::error_code ignored;
-    fs::remove_all(run, ignored);
-    drop_empty_staging(root);
+    drop_step(step);
     throw;
   }
-  return run;
+  return step;
 }
 
 // The staged files take the canonical folder's place. The old folder waits
-// in the run's folder until then: a failure on the way puts it back, and a
-// run killed on the way leaves it for the next run to put back.
-void move_staged_in(const fs::path& run, const fs::path& canonical, const fs::path& root) {
+// in the step's folder until then: a failure on the way puts it back, and a
+// run killed on the way leaves it for the next run to put back. The step is
+// used up either way.
+void move_staged_in(const fs::path& step, const fs::path& canonical, StagingRun& run) {
   const std::string name = canonical.filename().string();
-  auto drop = [&](const fs::path& p) {
-    std::error_code ignored;
-    fs::remove_all(p, ignored);
-  };
-  auto drop_run = [&] {
-    drop(run);
-    drop_empty_staging(root);
-  };
-  const fs::path fresh = run / "new" / name;
+  const fs::path fresh = step / "new" / name;
   {
     std::error_code ec;
     fs::create_directories(canonical.parent_path(), ec);
     if (ec) {
-      drop_run();
+      drop_step(step);
       throw Error(fmt::format("创建 skill 目录失败：{}", canonical.string()), {ec.message()});
     }
   }
 
   fs::path old;
   if (lexists(canonical)) {
-    old = run / "old" / name;
+    old = step / "old" / name;
     std::error_code ec;
     fs::create_directory(old.parent_path(), ec);
     if (!ec) ec = rename_with_retries(canonical, old);
     if (ec) {
-      drop_run();
+      drop_step(step);
       throw Error(
           fmt::format("清理旧 skill 目录失败（已重试 {} 次）：{}\n  最后错误：{}\n  提示：可能是 AV 扫描器 / 编辑器 / "
                       "文件浏览器持有 handle，关闭后重试",
@@ -357,22 +354,23 @@ void move_staged_in(const fs::path& run, const fs::path& canonical, const fs::pa
   }
   if (auto ec = rename_with_retries(fresh, canonical)) {
     if (old.empty() || !rename_with_retries(old, canonical)) {
-      drop_run();
+      drop_step(step);
     } else {
-      // The old copy is not lost: it stays for the next run to put back.
-      drop(fresh);
+      // The old copy is not lost: it stays, and the run's folder with it,
+      // for the next run to put back.
+      drop_step(step / "new");
+      run.holds_old_copy = true;
       log::warn(kLog, "旧 skill 目录未能放回 {}，保留在 {}", canonical.string(), old.string());
     }
     throw move_in_failed(fresh, canonical, ec);
   }
   try {
-    clean_dir(run);
+    clean_dir(step);
   } catch (const Error& e) {
     // The new files are in place; only the old copy stays, out of every
     // skills folder, for a later run to remove.
     log::warn(kLog, "{}", e.message());
   }
-  drop_empty_staging(root);
 }
 
 // An agent's folder: a link to the canonical folder, or a copy of it made in
@@ -381,18 +379,14 @@ void move_staged_in(const fs::path& run, const fs::path& canonical, const fs::pa
 // one move first (its removal in place could be cut half-way) and comes back
 // when the new one cannot take its place.
 void place_agent_folder(const fs::path& canonical, const fs::path& link_target, const fs::path& dir, bool copy,
-                        const fs::path& root) {
+                        const fs::path& base) {
   std::error_code ec;
   fs::create_directories(dir.parent_path(), ec);
   if (ec) throw Error(fmt::format("创建父目录失败：{}", dir.parent_path().string()), {ec.message()});
-  const fs::path run = make_run_folder(root, canonical);
-  auto drop_run = [&] {
-    std::error_code ignored;
-    fs::remove_all(run, ignored);
-    drop_empty_staging(root);
-  };
-  const fs::path fresh = run / "copy" / dir.filename();
-  const fs::path aside = run / "drop" / dir.filename();
+  const std::shared_ptr<StagingRun> run = staging_run(base);
+  const fs::path step = new_step(*run);
+  const fs::path fresh = step / "copy" / dir.filename();
+  const fs::path aside = step / "drop" / dir.filename();
   auto stage_copy = [&](std::string_view what) {
     try {
       copy_dir_recursive(canonical, fresh);
@@ -425,7 +419,7 @@ void place_agent_folder(const fs::path& canonical, const fs::path& link_target, 
                                 canonical.string()));
       }
       if (!ec) {
-        drop_run();
+        drop_step(step);
         return;
       }
       log::warn(kLog, "symlink {} → {} 失败 ({})，fallback copy", dir.string(), canonical.string(), ec.message());
@@ -434,10 +428,10 @@ void place_agent_folder(const fs::path& canonical, const fs::path& link_target, 
     if (auto moved = rename_with_retries(fresh, dir)) throw move_in_failed(fresh, dir, moved);
   } catch (...) {
     put_back();
-    drop_run();
+    drop_step(step);
     throw;
   }
-  drop_run();
+  drop_step(step);
 }
 
 }  // namespace
@@ -488,37 +482,48 @@ bool parent_leaves_base(const fs::path& base, const fs::path& dir) {
 
 fs::path staging_root(const fs::path& base) { return base / ".agents" / ".quarnctl-staging"; }
 
-void recover_staging(const fs::path& base) {
-  const fs::path root = staging_root(base);
-  if (!is_real_dir(root)) return;
-  for (const fs::path& run : entries_of(root)) {
-    auto pid = util::run_folder_owner(run.filename().string());
-    if (!pid || util::process_alive(*pid) || !is_real_dir(run)) continue;
-    // Killed between its two moves, the run left the skill only in its old
-    // copy: that goes back first. An old copy whose skill is in place is stale.
-    bool kept = false;
-    for (const fs::path& old : entries_of(run / "old")) {
+namespace {
+
+// Whether a name in a run's folder is one of its step folders.
+bool is_step_name(std::string_view name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// What an ended run left. Killed between its two moves, it left a skill only
+// in its old copy: that goes back; an old copy whose skill is in place is
+// stale. The rest goes with the folder, unless an old copy could not go back.
+util::Settled settle_run(const fs::path& base, const fs::path& run) {
+  // Earlier versions kept one skill's steps in the run's folder itself.
+  std::vector<fs::path> olds{run / "old"};
+  for (const fs::path& step : util::dir_entries(run))
+    if (is_step_name(step.filename().native())) olds.push_back(step / "old");
+  bool kept = false;
+  for (const fs::path& dir : olds) {
+    if (!is_real_dir(dir.parent_path()) || !is_real_dir(dir)) continue;  // a link leads nowhere of ours
+    for (const fs::path& old : util::dir_entries(dir)) {
       const std::string name = old.filename().string();
       const fs::path canonical = canonical_skill_dir(base, name);
-      if (!is_plain_skill_name(name) || lexists(canonical)) continue;
+      if (!is_plain_skill_name(name) || !is_real_dir(old) || lexists(canonical)) continue;
       std::error_code ec;
-      fs::create_directories(canonical.parent_path(), ec);
-      if (!ec && is_within(resolved(canonical), resolved(base))) ec = rename_with_retries(old, canonical);
-      else if (!ec) ec = std::make_error_code(std::errc::operation_not_permitted);
+      if (parent_leaves_base(base, canonical)) ec = std::make_error_code(std::errc::operation_not_permitted);
+      if (!ec) fs::create_directories(canonical.parent_path(), ec);
+      if (!ec) ec = rename_with_retries(old, canonical);
       if (ec) {
-        log::warn(kLog, "无法把中断的安装留下的旧 skill 目录 {} 放回 {}：{}", old.string(), canonical.string(),
-                  ec.message());
+        log::warn(kLog, "无法把中断的安装留下的旧 skill 目录 {} 放回 {}：{}；保留，由下次运行放回", old.string(),
+                  canonical.string(), ec.message());
         kept = true;
       } else {
         log::info(kLog, "已把中断的安装留下的旧 skill 目录放回 {}", canonical.string());
       }
     }
-    if (kept) continue;
-    std::error_code ec;
-    fs::remove_all(run, ec);
-    if (ec) log::warn(kLog, "清理中断的安装留下的 {} 失败：{}", run.string(), ec.message());
   }
-  drop_empty_staging(root);
+  return kept ? util::Settled::Keep : util::Settled::Clear;
+}
+
+}  // namespace
+
+void recover_staging(const fs::path& base) {
+  util::settle_ended_runs(staging_area(base), [&](const fs::path& run) { return settle_run(base, run); });
 }
 
 bool is_plain_skill_name(std::string_view name) {
@@ -551,9 +556,7 @@ InstallPlan plan_install(const std::vector<FetchedSkillFile>& files, const fs::p
   plan.agents = check_install(base, plan.canonical, agents, policy);
   // The staging folder is this program's own: a link there could carry the
   // new copy (and what a later run clears) anywhere.
-  const fs::path root = staging_root(base);
-  if (struct stat st; ::lstat(root.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
-    throw Error(fmt::format("拒绝使用暂存目录 {}：它不是普通目录（符号链接或文件）", root.string()));
+  util::refuse_foreign_area(staging_area(base));
   return plan;
 }
 
@@ -565,13 +568,17 @@ void check_install_files(const std::vector<FetchedSkillFile>& files, const fs::p
 }
 
 StagedSkill::StagedSkill(StagedSkill&& o) noexcept
-    : base_(std::move(o.base_)), run_(std::exchange(o.run_, {})), name_(std::move(o.name_)) {}
+    : base_(std::move(o.base_)),
+      run_(std::move(o.run_)),
+      step_(std::exchange(o.step_, {})),
+      name_(std::move(o.name_)) {}
 
 StagedSkill& StagedSkill::operator=(StagedSkill&& o) noexcept {
   if (this != &o) {
     drop();
     base_ = std::move(o.base_);
-    run_ = std::exchange(o.run_, {});
+    run_ = std::move(o.run_);
+    step_ = std::exchange(o.step_, {});
     name_ = std::move(o.name_);
   }
   return *this;
@@ -580,11 +587,8 @@ StagedSkill& StagedSkill::operator=(StagedSkill&& o) noexcept {
 StagedSkill::~StagedSkill() { drop(); }
 
 void StagedSkill::drop() noexcept {
-  if (run_.empty()) return;
-  std::error_code ignored;
-  fs::remove_all(run_, ignored);
-  drop_empty_staging(staging_root(base_));
-  run_.clear();
+  if (!step_.empty()) drop_step(std::exchange(step_, {}));
+  run_.reset();  // the last step of the run takes its folder along
 }
 
 StagedSkill stage_install_files(const std::vector<FetchedSkillFile>& files, const fs::path& base, std::string_view name,
@@ -593,7 +597,8 @@ StagedSkill stage_install_files(const std::vector<FetchedSkillFile>& files, cons
   StagedSkill out;
   out.base_ = base;
   out.name_ = std::string(name);
-  out.run_ = stage_files(files, places, canonical, staging_root(base));
+  out.run_ = staging_run(base);
+  out.step_ = stage_files(files, places, canonical, *out.run_);
   return out;
 }
 
@@ -605,9 +610,8 @@ std::vector<InstallTarget> install_staged(StagedSkill& staged, const std::vector
   // The folders may have changed since the files were staged: every refusal
   // is made again, before anything moves.
   const auto agent_places = check_install(base, canonical, agents, policy);
-  const fs::path root = staging_root(base);
-  const fs::path run = std::exchange(staged.run_, {});
-  move_staged_in(run, canonical, root);
+  const std::shared_ptr<StagingRun> run = std::move(staged.run_);
+  move_staged_in(std::exchange(staged.step_, {}), canonical, *run);
 
   // A relative base would make relative link texts, read from the link's own
   // folder: the links lead to the absolute path instead.
@@ -618,7 +622,7 @@ std::vector<InstallTarget> install_staged(StagedSkill& staged, const std::vector
       out.push_back({dir, a, true});
       continue;
     }
-    place_agent_folder(canonical, link_target, dir, copy, root);
+    place_agent_folder(canonical, link_target, dir, copy, base);
     out.push_back({dir, a, false});
   }
   return out;
@@ -731,25 +735,28 @@ FolderOwner agent_folder_owner(const fs::path& dir, const fs::path& canonical, F
 
 namespace {
 
-// The folder, moved in one step into a run folder below the staging folder,
-// or none when it cannot be (no base, a staging folder that is not this
-// program's, another file system): it is then deleted where it stands.
-std::optional<fs::path> move_aside_for_removal(const fs::path& dir, const fs::path& base) {
+struct MovedAside {
+  std::shared_ptr<StagingRun> run;
+  fs::path step;
+};
+
+// The folder, moved in one step into a step folder of this run's work
+// folder, or none when it cannot be (no base, a staging folder that is not
+// this program's, another file system): it is then deleted where it stands.
+std::optional<MovedAside> move_aside_for_removal(const fs::path& dir, const fs::path& base) {
   if (base.empty()) return std::nullopt;
-  const fs::path root = staging_root(base);
-  if (struct stat st; ::lstat(root.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return std::nullopt;
-  fs::path run;
+  MovedAside out;
   try {
-    run = make_run_folder(root, dir);
+    out.run = staging_run(base);  // refuses a staging folder that is a link or a file
+    out.step = new_step(*out.run);
   } catch (const Error&) {
     return std::nullopt;
   }
   std::error_code ec;
-  fs::create_directory(run / "drop", ec);
-  if (!ec) ec = renamer()(dir, run / "drop" / dir.filename());
-  if (!ec) return run;
-  fs::remove_all(run, ec);
-  drop_empty_staging(root);
+  fs::create_directory(out.step / "drop", ec);
+  if (!ec) ec = renamer()(dir, out.step / "drop" / dir.filename());
+  if (!ec) return out;
+  drop_step(out.step);
   return std::nullopt;
 }
 
@@ -767,10 +774,9 @@ RemoveOutcome remove_installed_path(const fs::path& path, const fs::path& base) 
   // moved aside, it leaves at once, and what a killed run leaves there the
   // next run clears.
   if (S_ISDIR(st.st_mode)) {
-    if (auto run = move_aside_for_removal(path, base)) {
-      fs::remove_all(*run, ec);
-      if (ec) log::warn(kLog, "清理 {} 失败：{}", run->string(), ec.message());
-      drop_empty_staging(staging_root(base));
+    if (auto aside = move_aside_for_removal(path, base)) {
+      fs::remove_all(aside->step, ec);
+      if (ec) log::warn(kLog, "清理 {} 失败：{}", aside->step.string(), ec.message());
       return {RemoveOutcome::Deleted, ""};
     }
     fs::remove_all(path, ec);

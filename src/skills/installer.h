@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -88,11 +89,15 @@ std::vector<InstallTarget> install_files(const std::vector<FetchedSkillFile>& fi
                                          std::string_view name, const std::vector<const AgentSpec*>& agents, bool copy,
                                          const AgentFolderPolicy& policy = {});
 
-// A skill's files written in full into a run folder of this process below
-// the base's staging folder, not yet in place: the slow part of an install,
-// done without holding the lock file's lock. Its folder is removed when it is
-// dropped or destroyed unless install_staged moved it in; one a killed run
-// leaves, the next run's recover_staging removes.
+// This process's work folder below a base's staging folder (installer.cpp's own).
+struct StagingRun;
+
+// A skill's files written in full below the base's staging folder, in the
+// work folder this process's run shares for all it stages there at once, not
+// yet in place: the slow part of an install, done without holding the lock
+// file's lock. They wait on disk, not in memory, and are removed when the
+// staged skill is dropped or destroyed unless install_staged moved them in;
+// what a killed run leaves, the next run's recover_staging removes.
 class StagedSkill {
  public:
   StagedSkill() = default;
@@ -102,7 +107,7 @@ class StagedSkill {
   StagedSkill& operator=(const StagedSkill&) = delete;
   ~StagedSkill();
 
-  explicit operator bool() const { return !run_.empty(); }
+  explicit operator bool() const { return !step_.empty(); }
   const std::string& name() const { return name_; }
   void drop() noexcept;
 
@@ -113,7 +118,8 @@ class StagedSkill {
   friend std::vector<InstallTarget> install_staged(StagedSkill&, const std::vector<const AgentSpec*>&, bool,
                                                    const AgentFolderPolicy&);
   std::filesystem::path base_;
-  std::filesystem::path run_;
+  std::shared_ptr<StagingRun> run_;
+  std::filesystem::path step_;
   std::string name_;
 };
 
@@ -131,10 +137,13 @@ std::vector<InstallTarget> install_staged(StagedSkill& staged, const std::vector
 // outside every skills folder and on the base's file system.
 std::filesystem::path staging_root(const std::filesystem::path& base);
 
-// What runs that are no longer alive left in the base's staging folder: an
-// old copy whose canonical folder is missing is put back, then their folders
-// are removed. Folders of live runs, and names this program does not make,
-// stay. Run under the lock file's lock; install_files runs it itself.
+// What runs that have ended (told by their folder's lock, whatever the
+// process number in its name) left in the base's staging folder: an old copy
+// whose canonical folder is missing is put back, then their folders are
+// removed; one holding an old copy that could not go back stays, with a
+// warning, for a later run. Folders of live runs (this process's own
+// included), and names this program does not make, stay. Run under the lock
+// file's lock; install_files runs it itself.
 void recover_staging(const std::filesystem::path& base);
 
 void copy_dir_recursive(const std::filesystem::path& from, const std::filesystem::path& to);

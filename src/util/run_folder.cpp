@@ -30,11 +30,11 @@ constexpr int kAttempts = 64;
 
 std::string text_of(const fs::path& p) { return repair_utf8(p.string()); }
 
-// The folder at `path`, opened without following a link, and locked when
-// free; -1 when it is held (a live run's) or cannot be opened.
-int lock_folder(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return -1;
+// The folder at `path`, opened without following a link; -1 when it cannot be.
+int open_folder(const fs::path& path) { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); }
+
+// The open folder `fd`, locked when free; closed and -1 when it is held.
+int lock_open(int fd) {
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     ::close(fd);
@@ -43,16 +43,70 @@ int lock_folder(const fs::path& path) {
   return fd;
 }
 
+// The folder at `path`, opened and locked; -1 when it is held (a live run's)
+// or cannot be opened.
+int lock_folder(const fs::path& path) {
+  const int fd = open_folder(path);
+  return fd < 0 ? -1 : lock_open(fd);
+}
+
 // Whether the open folder `fd` is still the one at `path`: a run that
 // settled it as an ended run's may have removed it before the lock was ours.
 bool still_there(int fd, const fs::path& path) {
-  struct stat held {}, now {};
+  struct stat held {
+  }, now{};
   if (::fstat(fd, &held) != 0 || held.st_nlink == 0) return false;
   return ::lstat(path.c_str(), &now) == 0 && now.st_dev == held.st_dev && now.st_ino == held.st_ino;
 }
 
+std::function<void(const fs::path&)>& made_hook() {
+  static std::function<void(const fs::path&)> hook;
+  return hook;
+}
+
 bool is_run_name(std::string_view name, std::string_view prefix) {
   return name.starts_with(prefix) && run_folder_owner(name.substr(prefix.size()));
+}
+
+// Where the area's folder is made, beside it, before it is moved into place
+// holding the folder `name`: "<area's name>.<name>".
+fs::path beside_area(const WorkArea& area, std::string_view name) {
+  return area.dir.parent_path() / (area.dir.filename().string() + "." + std::string(name));
+}
+
+// The area's folder made, with the empty folder `name` in it, in one rename
+// of a folder made beside it: a folder made in an empty area may go with it
+// when another run removes the area as empty between the two steps, again
+// and again. The rename lands where nothing is, or replaces an empty area;
+// another run's area with a folder in it stays. 0 when made; EAGAIN when
+// another run came between (the area made meanwhile, or what was made beside
+// it taken for a killed run's, or made into something else: the caller looks
+// again); else the errno.
+int make_area_with(const WorkArea& area, std::string_view name) {
+  const fs::path beside = beside_area(area, name);
+  if (::mkdir(beside.c_str(), 0777) != 0) return errno;
+  const fs::path inner = beside / std::string(name);
+  int err = 0;
+  if (::mkdir(inner.c_str(), 0700) != 0) err = errno;
+  else if (::rename(beside.c_str(), area.dir.c_str()) == 0) return 0;
+  else err = errno;
+  ::rmdir(inner.c_str());
+  ::rmdir(beside.c_str());
+  return err == ENOTEMPTY || err == EEXIST || err == ENOENT || err == ENOTDIR ? EAGAIN : err;
+}
+
+// What a run killed while making the area's folder left beside it: a folder
+// holding at most an empty one, removed only when so (rmdir never takes more).
+void drop_left_beside(const WorkArea& area) {
+  const std::string head = area.dir.filename().string() + ".";
+  for (const fs::path& beside : dir_entries(area.dir.parent_path())) {
+    const std::string name = beside.filename().string();
+    if (!name.starts_with(head) || !is_run_name(std::string_view(name).substr(head.size()), area.prefix) ||
+        !is_real_dir(beside))
+      continue;
+    ::rmdir((beside / name.substr(head.size())).c_str());
+    ::rmdir(beside.c_str());
+  }
 }
 
 }  // namespace
@@ -73,23 +127,27 @@ RunFolder::RunFolder(WorkArea area) : area_(std::move(area)) {
   int err = 0;
   fs::path tried;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    if (area_.own_dir && ::mkdir(area_.dir.c_str(), 0777) != 0 && errno != EEXIST) {
-      err = errno;
-      tried = area_.dir;
-      if (err == ENOENT) break;  // its parent is missing: no run makes that
-      continue;
-    }
     // Made by another run meanwhile, but perhaps as something else.
     refuse_foreign_area(area_);
-    fs::path run = area_.dir / (area_.prefix + run_folder_name());
+    const std::string name = area_.prefix + run_folder_name();
+    fs::path run = area_.dir / name;
     if (::mkdir(run.c_str(), 0700) != 0) {
       err = errno;
       tried = run;
-      // The area's folder removed as empty by another run, or a name taken.
-      if (err == ENOENT || err == EEXIST) continue;
-      break;
+      if (err == EEXIST) continue;  // a name taken
+      if (err != ENOENT || !area_.own_dir) break;
+      // The area's folder is missing (never made, or removed as empty by
+      // another run): made with this run's folder already in it.
+      err = make_area_with(area_, name);
+      if (err == EAGAIN) continue;
+      if (err != 0) {
+        tried = area_.dir;
+        break;
+      }
     }
-    int fd = lock_folder(run);
+    int fd = open_folder(run);
+    if (fd >= 0 && made_hook()) made_hook()(run);
+    if (fd >= 0) fd = lock_open(fd);
     if (fd >= 0 && still_there(fd, run)) {
       path_ = std::move(run);
       fd_ = fd;
@@ -137,6 +195,7 @@ void RunFolder::keep() noexcept {
 }
 
 void settle_ended_runs(const WorkArea& area, const std::function<Settled(const fs::path& run)>& settle) {
+  if (area.own_dir) drop_left_beside(area);
   if (area.own_dir && !is_real_dir(area.dir)) return;
   for (const fs::path& run : dir_entries(area.dir)) {
     if (!is_run_name(run.filename().native(), area.prefix)) continue;
@@ -159,5 +218,7 @@ void settle_ended_runs(const WorkArea& area, const std::function<Settled(const f
   }
   drop_empty_area(area);
 }
+
+void set_run_folder_made_hook(std::function<void(const fs::path&)> hook) { made_hook() = std::move(hook); }
 
 }  // namespace quarn::util

@@ -37,8 +37,11 @@ void drop_empty_area(const WorkArea& area) noexcept;
 // This run's work folder, made afresh in `area` and locked until it is
 // removed or the object dies. Whatever other runs clear meanwhile (the
 // area's folder removed as empty, a folder not yet locked taken for an ended
-// run's) it is made again. Throws quarn::Error "创建暂存目录失败：P" with the
-// system's text.
+// run's) it is made again; a missing area's folder is made with the run's
+// folder already in it (one rename of a folder made beside it, named
+// "<area's name>.<run's name>"), so that removals of the empty area cannot
+// take it away time after time. Throws quarn::Error "创建暂存目录失败：P" with
+// the system's text.
 class RunFolder {
  public:
   RunFolder() = default;
@@ -76,9 +79,15 @@ enum class Settled {
 // Gives each folder of `area` whose run has ended (its lock free) to
 // `settle`, holding that folder's lock meanwhile, so no other run settles it
 // at once; a live run's folder (this process's own included) is never given,
-// nor a link, nor a name this program does not make. Then the area's own
+// nor a link, nor a name this program does not make. What a run killed while
+// making the area's folder left beside it goes too. Then the area's own
 // folder is removed when empty. Never fails: an area that cannot be read has
 // nothing to settle.
 void settle_ended_runs(const WorkArea& area, const std::function<Settled(const std::filesystem::path& run)>& settle);
+
+// Called by RunFolder between a folder's making (and opening) and its lock,
+// where another run may take it for an ended run's. Only tests set it (to
+// settle the area there); an empty function restores the plain step.
+void set_run_folder_made_hook(std::function<void(const std::filesystem::path& run)> hook);
 
 }  // namespace quarn::util

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,10 +20,13 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "skills/agents.h"
 #include "skills/installer.h"
 #include "support/run_cli.h"
 #include "util/error.h"
+#include "util/run_folder.h"
 
 namespace quarn::skills {
 namespace {
@@ -264,43 +269,224 @@ TEST_F(Installer, WhenTheNewFolderCannotTakeItsPlaceTheOldOneIsPutBack) {
       EXPECT_EQ(files_below(old), installed);
     }
   }
+  // Its run over, the next run puts the old copy back.
+  recover_staging(base.path());
+  EXPECT_EQ(files_below(canonical), installed);
+  EXPECT_FALSE(fs::exists(base.path() / ".agents/.quarnctl-staging"));
 }
 
-// The folder of a run of this program that is no longer alive (no pid is this
-// large), or of this very process.
-fs::path run_folder(const fs::path& base, bool alive, std::string_view hex) {
-  return base / ".agents/.quarnctl-staging" / (alive ? std::to_string(::getpid()) : std::string("99999999")) +=
-         std::string("-") + std::string(hex);
+// What is written to standard error (fd 2) while it lives.
+class CapturedStderr {
+ public:
+  CapturedStderr() : saved_(::dup(2)) {
+    std::FILE* f = std::tmpfile();
+    fd_ = ::dup(::fileno(f));
+    std::fclose(f);
+    ::dup2(fd_, 2);
+  }
+  ~CapturedStderr() {
+    ::dup2(saved_, 2);
+    ::close(saved_);
+    ::close(fd_);
+  }
+  std::string text() const {
+    std::string out;
+    char buf[4096];
+    for (off_t at = 0;;) {
+      const ssize_t n = ::pread(fd_, buf, sizeof buf, at);
+      if (n <= 0) return out;
+      out.append(buf, static_cast<std::size_t>(n));
+      at += n;
+    }
+  }
+
+ private:
+  int saved_ = -1;
+  int fd_ = -1;
+};
+
+// A run folder below the staging folder named for `pid`, made as a run that
+// has ended leaves it (no lock held on it).
+fs::path ended_run(const fs::path& base, pid_t pid, std::string_view hex = "0000abcd") {
+  const fs::path run = staging_root(base) / fmt::format("{}-{}", pid, hex);
+  fs::create_directories(run);
+  return run;
 }
 
-TEST_F(Installer, ALaterRunPutsBackWhatAKilledRunMovedAsideAndClearsItsLeftovers) {
-  const fs::path staging = base.path() / ".agents/.quarnctl-staging";
-  // Killed between its two moves: s is only in its old copy; its new copy is partial.
-  const fs::path killed = run_folder(base.path(), false, "0000abcd");
-  base.write(fs::relative(killed / "old/s/SKILL.md", base.path()), "old s");
-  base.write(fs::relative(killed / "new/s/part.txt", base.path()), "partial");
-  // Killed after both: t is in place, its old copy was not yet removed.
-  base.write(".agents/skills/t/SKILL.md", "new t");
-  const fs::path late = run_folder(base.path(), false, "0000beef");
-  base.write(fs::relative(late / "old/t/SKILL.md", base.path()), "old t");
-  // A run still alive, and something this program did not make.
-  const fs::path alive = run_folder(base.path(), true, "0000cafe");
-  base.write(fs::relative(alive / "new/u/SKILL.md", base.path()), "u");
+// The number of a process that has ended.
+pid_t ended_pid() {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  ::waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+// What a run killed between its two moves leaves: the skill only in its old
+// copy, the new copy partial. Earlier versions kept a skill's steps in the
+// run folder itself, this one in a numbered step folder.
+TEST_F(Installer, AnEndedRunsOldCopyGoesBackWhateverThePidInItsName) {
+  struct Case {
+    const char* what;
+    pid_t pid;
+    const char* step;
+  };
+  const std::vector<Case> cases = {
+      {"an ended process's number", ended_pid(), "0"},
+      {"pid 1", 1, "0"},
+      {"this process's number", ::getpid(), "3"},
+      {"a live process's number", ::getppid(), "0"},
+      {"an earlier version's folder, pid 1", 1, ""},
+      {"an earlier version's folder, this process's number", ::getpid(), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(base.path() / ".agents");
+    const fs::path step = ended_run(base.path(), c.pid) / c.step;
+    base.write(fs::relative(step / "old/s/SKILL.md", base.path()), "old s");
+    base.write(fs::relative(step / "new/s/part.txt", base.path()), "partial");
+    // Killed after both moves: t is in place, its old copy not yet removed.
+    base.write(".agents/skills/t/SKILL.md", "new t");
+    base.write(fs::relative(step / "old/t/SKILL.md", base.path()), "old t");
+    recover_staging(base.path());
+    EXPECT_EQ(files_below(base.path() / ".agents/skills"),
+              (std::map<std::string, std::string>{{"s/SKILL.md", "old s"}, {"t/SKILL.md", "new t"}}));
+    EXPECT_FALSE(fs::exists(staging_root(base.path())));
+  }
+}
+
+// A live run's folder (this process's own, staged skills included) is left
+// as it is, whatever it holds; only ended runs' folders are settled.
+TEST_F(Installer, ALiveRunsFolderIsLeftAlone) {
+  fs::create_directories(base.path() / ".agents");
+  util::RunFolder live({staging_root(base.path()), "", true});
+  base.write(fs::relative(live.path() / "0/old/u/SKILL.md", base.path()), "u");
+  StagedSkill staged = stage_install_files({{"SKILL.md", md_of("pdf", "new"), ""}}, base.path(), "pdf",
+                                           agents({"claude-code"}), of_skill("pdf"));
   base.write(".agents/.quarnctl-staging/notes.txt", "mine");
+  const auto before = files_below(staging_root(base.path()));
 
   install_files({{"SKILL.md", "other", ""}}, base.path(), "other", agents({"cursor"}), false);
-  EXPECT_EQ(base.read(".agents/skills/s/SKILL.md").value_or("<missing>"), "old s");
-  EXPECT_EQ(base.read(".agents/skills/t/SKILL.md").value_or("<missing>"), "new t");
-  EXPECT_FALSE(fs::exists(killed));
-  EXPECT_FALSE(fs::exists(late));
-  EXPECT_EQ(files_below(alive), (std::map<std::string, std::string>{{"new/u/SKILL.md", "u"}}));
-  EXPECT_EQ(base.read(".agents/.quarnctl-staging/notes.txt"), "mine");
-  EXPECT_EQ(files_below(base.path() / ".agents/skills/other"),
-            (std::map<std::string, std::string>{{"SKILL.md", "other"}}));
-  std::vector<std::string> skills;
-  for (const auto& e : fs::directory_iterator(base.path() / ".agents/skills")) skills.push_back(e.path().filename());
-  std::sort(skills.begin(), skills.end());
-  EXPECT_EQ(skills, (std::vector<std::string>{"other", "s", "t"})) << "no partial copy among the skills";
+  EXPECT_EQ(files_below(staging_root(base.path())), before);
+  EXPECT_FALSE(fs::exists(base.path() / ".agents/skills/u"));
+  install_staged(staged, agents({"claude-code"}), false, of_skill("pdf"));
+  EXPECT_EQ(base.read(".agents/skills/pdf/SKILL.md"), md_of("pdf", "new"));
+}
+
+// An old copy that cannot go back now is not deleted with its run's folder:
+// it stays, with a warning, and a later run puts it back.
+TEST_F(Installer, AnOldCopyThatCannotGoBackStaysForALaterRun) {
+  const fs::path run = ended_run(base.path(), 1);
+  base.write(fs::relative(run / "0/old/s/SKILL.md", base.path()), "old s");
+  const fs::path canonical = base.path() / ".agents/skills/s";
+  std::string warned;
+  {
+    MoveSpy spy([&](const fs::path&, const fs::path& to) { return to == canonical; });
+    CapturedStderr err;
+    recover_staging(base.path());
+    warned = err.text();
+  }
+  EXPECT_FALSE(fs::exists(canonical));
+  EXPECT_EQ(files_below(run), (std::map<std::string, std::string>{{"0/old/s/SKILL.md", "old s"}}));
+  EXPECT_NE(warned.find("WARN quarn_skills::installer: 无法把中断的安装留下的旧 skill 目录 " +
+                        (run / "0/old/s").string() + " 放回 " + canonical.string()),
+            std::string::npos)
+      << warned;
+  recover_staging(base.path());
+  EXPECT_EQ(base.read(".agents/skills/s/SKILL.md"), "old s");
+  EXPECT_FALSE(fs::exists(staging_root(base.path())));
+}
+
+// Names in an ended run's folder are the file system's, not this program's:
+// only a real folder of a plain name below a real `old` goes back, and never
+// out of the base.
+TEST_F(Installer, HostileEntriesOfAnEndedRunNeverLeadAnythingIntoPlace) {
+  test::TempDir elsewhere;
+  elsewhere.write("zed/SKILL.md", "elsewhere");
+  elsewhere.write("old/yak/SKILL.md", "elsewhere");
+  const fs::path skills = base.path() / ".agents/skills";
+  auto names_in = [](const fs::path& dir) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+      out.push_back(it->path().filename());
+    return out;
+  };
+  struct Case {
+    const char* what;
+    // Left in the folder of a run (`old`: its old copies, an earlier
+    // version's or a step's).
+    std::function<void(const fs::path& run, const fs::path& old)> leave;
+    bool kept;  // the run's folder stays (what is in it could not go back)
+  };
+  const std::vector<Case> cases = {
+      {"a name with a backslash",
+       [&](const fs::path&, const fs::path& old) { base.write(fs::relative(old / "a\\b/SKILL.md", base.path()), "x"); },
+       false},
+      {"a link in old/",
+       [&](const fs::path&, const fs::path& old) {
+         fs::create_directories(old);
+         fs::create_directory_symlink(elsewhere.path() / "zed", old / "zed");
+       },
+       false},
+      {"a file in old/",
+       [&](const fs::path&, const fs::path& old) { base.write(fs::relative(old / "zed", base.path()), "x"); }, false},
+      {"old/ a link",
+       [&](const fs::path&, const fs::path& old) {
+         fs::create_directories(old.parent_path());
+         fs::create_directory_symlink(elsewhere.path() / "old", old);
+       },
+       false},
+      {"a step a link",
+       [&](const fs::path& run, const fs::path&) { fs::create_directory_symlink(elsewhere.path(), run / "0"); }, false},
+      {"the skills folder a link out of the base",
+       [&](const fs::path&, const fs::path& old) {
+         base.write(fs::relative(old / "zed/SKILL.md", base.path()), "ours");
+         fs::create_directory_symlink(elsewhere.path() / "old", skills);
+       },
+       true},
+  };
+  const auto outside = files_below(elsewhere.path());
+  for (const auto& c : cases)
+    for (const char* layout : {"old", "0/old"}) {
+      SCOPED_TRACE(std::string(c.what) + ", in " + layout);
+      fs::remove_all(base.path() / ".agents");
+      const fs::path run = ended_run(base.path(), ended_pid());
+      c.leave(run, run / layout);
+      recover_staging(base.path());
+      EXPECT_EQ(files_below(elsewhere.path()), outside);
+      if (!fs::is_symlink(skills)) EXPECT_EQ(names_in(skills), std::vector<std::string>{});
+      EXPECT_EQ(fs::exists(fs::symlink_status(run)), c.kept);
+    }
+}
+
+// One work folder for all a run stages at once: a run staging many skills
+// holds no more descriptors (each run folder holds one for its lock) nor
+// folders than a run staging two.
+TEST_F(Installer, ARunStagingManySkillsHoldsOneWorkFolder) {
+  auto open_fds = [] {
+    std::size_t n = 0;
+    for (const auto& e : fs::directory_iterator("/proc/self/fd")) n += !e.path().empty();
+    return n;
+  };
+  std::vector<std::pair<std::size_t, std::size_t>> held;  // (descriptors, run folders)
+  for (int count : {2, 40}) {
+    SCOPED_TRACE(count);
+    const std::size_t before = open_fds();
+    std::vector<StagedSkill> staged;
+    for (int i = 0; i < count; ++i) {
+      const std::string name = "s" + std::to_string(i);
+      staged.push_back(stage_install_files({{"SKILL.md", md_of(name, "x"), ""}}, base.path(), name, agents({"cursor"}),
+                                           of_skill(name)));
+    }
+    std::size_t runs = 0;
+    for (const auto& e : fs::directory_iterator(staging_root(base.path())))
+      runs += fs::is_directory(e.symlink_status());
+    held.emplace_back(open_fds() - before, runs);
+    for (auto& s : staged) install_staged(s, agents({"cursor"}), false, of_skill(s.name()));
+    EXPECT_FALSE(fs::exists(staging_root(base.path())));
+  }
+  EXPECT_EQ(held[0], (std::pair<std::size_t, std::size_t>{1, 1}));
+  EXPECT_EQ(held[1], held[0]);
 }
 
 // Deleted in place, a folder cut short halfway (its SKILL.md gone first) would
@@ -322,7 +508,7 @@ TEST_F(Installer, ARemovedFolderLeavesItsPlaceInOneMoveBeforeItIsDeleted) {
   EXPECT_FALSE(fs::exists(staging)) << "nothing is left behind";
 
   // What a remove killed after its move left is cleared, never put back.
-  base.write(fs::relative(run_folder(base.path(), false, "0000d00d") / "drop/s/d/e.txt", base.path()), "e");
+  base.write(fs::relative(ended_run(base.path(), ended_pid(), "0000d00d") / "0/drop/s/d/e.txt", base.path()), "e");
   recover_staging(base.path());
   EXPECT_FALSE(fs::exists(staging));
   EXPECT_FALSE(fs::exists(base.path() / ".agents/skills/s"));

@@ -89,11 +89,11 @@ void run(Context& ctx, const InstallArgs& a) {
         throw Error(
             fmt::format("skill '{}' 已安装（lockfile 已有记录）\n\n提示：用 --force 覆盖（删旧 + 装新）", name));
 
-  check_lock_writable(lock_path);
-  const MadeFolderGuard agents_folder(base / ".agents");
+  skills::check_lockfile_writable(lock_path);
+  const skills::MadeFolderGuard agents_folder(base / ".agents");
   // Fetched and staged without the lock (a download may take long); the
   // files of each wait on disk, not in memory.
-  std::vector<PendingSkill> pending;
+  std::vector<skills::PendingSkill> pending;
   pending.reserve(selected.size());
   std::string last_header;
   // A skill that fails ends the command, but those staged before it are
@@ -118,7 +118,7 @@ void run(Context& ctx, const InstallArgs& a) {
       for (auto& f : files)
         if (f.path == "SKILL.md") stamp_skill_md(f, host, repo_path, ref, dir, a.pin);
 
-      PendingSkill p;
+      skills::PendingSkill p;
       p.name = name;
       if (auto it = lock.skills.find(name); it != lock.skills.end()) p.read = it->second;
       // A canonical folder here is this program's when it holds this very skill.
@@ -147,8 +147,8 @@ void run(Context& ctx, const InstallArgs& a) {
     failure = std::current_exception();
   }
 
-  const PlacedCount placed =
-      place_pending(ctx, lock_path, base, pending, agents, a.copy, last_header, [&](const PendingSkill& p) {
+  const skills::PlacedCount placed =
+      place_and_report(ctx, lock_path, base, pending, agents, a.copy, last_header, [&](const skills::PendingSkill& p) {
         ctx.out().print("  [install]  {} → {} agent dirs\n",
                         ctx.out().shown_line(skills::canonical_skill_dir(base, p.name).string()), agents.size());
         ctx.out().print("  ✓ installed\n");

@@ -1,11 +1,7 @@
 #include "cli/commands/skill/steps.h"
 
 #include <fmt/format.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <exception>
 #include <utility>
 
 #include "cli/kit/kit.h"
@@ -50,102 +46,42 @@ std::optional<std::string> skill_md_sha(const std::vector<skills::FetchedSkillFi
   return std::nullopt;
 }
 
-void check_lock_writable(const std::filesystem::path& lock_path) { skills::check_lockfile_writable(lock_path); }
-
-MadeFolderGuard::MadeFolderGuard(std::filesystem::path dir) : dir_(std::move(dir)) {
-  struct stat st {};
-  made_ = ::lstat(dir_.c_str(), &st) != 0 && errno == ENOENT;
-}
-
-MadeFolderGuard::~MadeFolderGuard() {
-  if (made_) ::rmdir(dir_.c_str());  // fails, and so keeps it, when anything is in it
-}
-
 namespace {
 
-// The line of a skill whose entry is not as this run read it, or none.
-std::optional<std::string> changed_meanwhile(Context& ctx, const PendingSkill& p, const json::Value* now) {
-  const std::string name = ctx.out().shown_line(p.name);
-  if (p.read && !now) return fmt::format("  ⚠ '{}' 已不在 lockfile 中（其间被 remove），不写回，跳过\n", name);
-  if (!p.read && now) return fmt::format("  ⚠ lockfile 中其间出现了 '{}' 的记录，不覆盖，跳过\n", name);
-  if (!p.read || *p.read == *now) return std::nullopt;
-  if (!skills::is_own_skill_entry(*now))
-    return fmt::format("  ⚠ lockfile 中的 '{}' 已不是 quarn entry（sourceType 不是 \"quarn\"），不写回，跳过\n", name);
-  return fmt::format("  ⚠ lockfile 中 '{}' 的记录其间已被改动，不写回，跳过\n", name);
+// The line of a skill passed over, its name one safe line on a terminal.
+std::string passed_over_line(Context& ctx, const std::string& name, skills::EntryChange change) {
+  const std::string shown = ctx.out().shown_line(name);
+  switch (change) {
+    case skills::EntryChange::Gone:
+      return fmt::format("  ⚠ '{}' 已不在 lockfile 中（其间被 remove），不写回，跳过\n", shown);
+    case skills::EntryChange::Appeared:
+      return fmt::format("  ⚠ lockfile 中其间出现了 '{}' 的记录，不覆盖，跳过\n", shown);
+    case skills::EntryChange::NotOurs:
+      return fmt::format("  ⚠ lockfile 中的 '{}' 已不是 quarn entry（sourceType 不是 \"quarn\"），不写回，跳过\n",
+                         shown);
+    case skills::EntryChange::Changed: break;
+  }
+  return fmt::format("  ⚠ lockfile 中 '{}' 的记录其间已被改动，不写回，跳过\n", shown);
 }
 
 }  // namespace
 
-PlacedCount place_pending(Context& ctx, const std::filesystem::path& lock_path, const std::filesystem::path& base,
-                          std::vector<PendingSkill>& pending, const std::vector<const skills::AgentSpec*>& agents,
-                          bool copy, std::string_view last_header,
-                          const std::function<void(const PendingSkill&)>& placed) {
-  PlacedCount count;
-  if (pending.empty()) return count;
-  // A write the file's content would refuse is refused on a read before the
-  // lock is taken, so that the refused run makes no file, not even the
-  // lock's; checked again under the lock on the file as it is then.
-  {
-    skills::Lockfile read = skills::read_lockfile(lock_path);
-    for (const auto& p : pending) {
-      auto it = read.skills.find(p.name);
-      if (!changed_meanwhile(ctx, p, it == read.skills.end() ? nullptr : &it->second))
-        skills::serialize_skill_entry(read, p.name, p.entry);
-    }
-    skills::check_lockfile_fits(lock_path, read);
-  }
-  // Held only for the moves and the write, never across a download: another
-  // run waits for it a bounded time.
-  skills::LockfileLock held(lock_path);
-  skills::recover_staging(base);
-  skills::Lockfile now = skills::read_lockfile(lock_path);
-
-  std::string_view shown = last_header;
-  auto header = [&](const PendingSkill& p) {
-    if (shown != p.name) ctx.out().print("── {} ──\n", ctx.out().shown_line(p.name));
-    shown = p.name;
-  };
-  std::vector<PendingSkill*> go;
-  for (auto& p : pending) {
-    auto it = now.skills.find(p.name);
-    if (auto line = changed_meanwhile(ctx, p, it == now.skills.end() ? nullptr : &it->second)) {
-      header(p);
-      ctx.out().print("{}", *line);
-      p.staged.drop();
-      ++count.passed_over;
-      continue;
-    }
-    go.push_back(&p);
-  }
-  if (go.empty()) return count;
-  // The file as it would be written with every entry, checked before the first move.
-  for (const auto* p : go) skills::serialize_skill_entry(now, p->name, p->entry);
-  skills::check_lockfile_fits(lock_path, now);
-  now = {};
-
-  std::vector<const PendingSkill*> done;
-  std::exception_ptr failure;
-  for (auto* p : go) {
-    try {
-      header(*p);
-      (void)skills::install_staged(p->staged, agents, copy, p->policy);
-    } catch (...) {
-      failure = std::current_exception();
-      break;
-    }
-    placed(*p);
-    done.push_back(p);
-    ++count.done;
-    count.files += p->files;
-  }
-  for (auto* p : go) p->staged.drop();
-  if (!done.empty())
-    skills::update_lockfile(held, [&](skills::Lockfile& l) {
-      for (const auto* p : done) skills::serialize_skill_entry(l, p->name, p->entry);
-      return true;
-    });
-  if (failure) std::rethrow_exception(failure);
-  return count;
+skills::PlacedCount place_and_report(Context& ctx, const std::filesystem::path& lock_path,
+                                     const std::filesystem::path& base, std::vector<skills::PendingSkill>& pending,
+                                     const std::vector<const skills::AgentSpec*>& agents, bool copy,
+                                     std::string_view last_header,
+                                     const std::function<void(const skills::PendingSkill&)>& placed) {
+  std::string shown(last_header);
+  return skills::place_pending(
+      lock_path, base, pending, agents, copy,
+      {.starting =
+           [&](const skills::PendingSkill& p) {
+             if (shown != p.name) ctx.out().print("── {} ──\n", ctx.out().shown_line(p.name));
+             shown = p.name;
+           },
+       .passed_over = [&](const skills::PendingSkill& p,
+                          skills::EntryChange change) { ctx.out().print("{}", passed_over_line(ctx, p.name, change)); },
+       .placed = placed});
 }
 
 }  // namespace quarn::cli::skill

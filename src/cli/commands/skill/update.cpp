@@ -95,12 +95,12 @@ void run(Context& ctx, const UpdateArgs& a) {
   const auto& client = ctx.client();
   const std::string now = skills::lock_timestamp_now();
 
-  check_lock_writable(lock_path);
-  const MadeFolderGuard agents_folder(base / ".agents");
+  skills::check_lockfile_writable(lock_path);
+  const skills::MadeFolderGuard agents_folder(base / ".agents");
   // Fetched and staged without the lock (a download may take long); the
   // files of each wait on disk, not in memory.
   std::size_t up_to_date = 0;
-  std::vector<PendingSkill> pending;
+  std::vector<skills::PendingSkill> pending;
   std::string last_header;
   // A skill that fails ends the command, but those staged before it are
   // still put in place and recorded, as they would have been one by one.
@@ -136,7 +136,7 @@ void run(Context& ctx, const UpdateArgs& a) {
       for (auto& f : files)
         if (f.path == "SKILL.md") stamp_skill_md(f, entry.host, entry.source, ref, entry.skillRoot, entry.pinnedRef);
 
-      PendingSkill p;
+      skills::PendingSkill p;
       p.name = name;
       p.read = lock.skills.at(name);
       // The entry may be of another project (the lock file records no base):
@@ -165,8 +165,8 @@ void run(Context& ctx, const UpdateArgs& a) {
     failure = std::current_exception();
   }
 
-  const PlacedCount placed =
-      place_pending(ctx, lock_path, base, pending, agents, a.copy, last_header, [&](const PendingSkill&) {
+  const skills::PlacedCount placed =
+      place_and_report(ctx, lock_path, base, pending, agents, a.copy, last_header, [&](const skills::PendingSkill&) {
         ctx.out().print("  [install]  → {} agent dirs\n", agents.size());
         ctx.out().print("  ✓ updated\n");
       });
