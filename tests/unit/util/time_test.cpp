@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace quarn::util {
 namespace {
 
@@ -29,6 +31,24 @@ TEST(TimeParse, RejectsWhatIsNotRfc3339) {
         // Offsets past a day or an hour.
         "2024-01-02T03:04:05+24:00", "2024-01-02T03:04:05+05:60", "2024-01-02T03:04:05-24:00"})
     EXPECT_FALSE(parse_rfc3339(bad)) << bad;
+}
+
+// A leap second is read as the last second of its minute, so a time at it
+// stays before the next day (or hour, or minute) begins; :61 is no second.
+TEST(TimeParse, ALeapSecondCountsAsTheLastSecondOfItsMinute) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"2016-12-31T23:59:60Z", "2016-12-31T23:59:59Z"},      {"2016-12-31T23:59:60.5Z", "2016-12-31T23:59:59Z"},
+      {"2015-06-30T23:59:60+00:00", "2015-06-30T23:59:59Z"}, {"2017-01-01T07:59:60+08:00", "2016-12-31T23:59:59Z"},
+      {"2024-01-02T03:04:60Z", "2024-01-02T03:04:59Z"},
+  };
+  for (auto [leap, as] : rows) {
+    const auto t = parse_rfc3339(leap);
+    ASSERT_TRUE(t) << leap;
+    EXPECT_EQ(format_rfc3339_utc(t->unix_seconds()), as) << leap;
+  }
+  const auto next_day = parse_rfc3339("2017-01-01T00:00:00Z");
+  EXPECT_LT(parse_rfc3339("2016-12-31T23:59:60Z")->unix_seconds(), next_day->unix_seconds());
+  EXPECT_FALSE(parse_rfc3339("2016-12-31T23:59:61Z"));
 }
 
 // February 29 exists in years divisible by 4, except centuries not divisible
