@@ -84,6 +84,55 @@ TEST(Layering, NothingBelowTheShellIncludesAShellFile) {
   EXPECT_EQ(layering_faults(src), std::vector<std::string>{});
 }
 
+// The system calls behind each environment mechanism appear only in the files
+// of that mechanism: a command or service that wants a temporary file, a work
+// folder, a lock, a child or a signal handler uses the mechanism instead of
+// writing a second copy of it. A line that only mentions a call in a comment
+// does not count.
+TEST(Layering, EachMechanismsSystemCallsStayInItsOwnFiles) {
+  struct Rule {
+    std::vector<std::string> hints;  // a line without any of these is not read by the pattern
+    std::regex call;
+    std::set<std::string> homes;  // paths below src/
+  };
+  const std::vector<Rule> rules = {
+      {{"mkstemp", "O_TMPFILE"}, std::regex(R"(\bmkstemp\b|\bO_TMPFILE\b)"), {}},
+      {{"flock"}, std::regex(R"(\bflock\s*\()"), {"util/fs.cpp", "util/run_folder.cpp", "util/staged_file.cpp"}},
+      {{"fsync"}, std::regex(R"(\bfsync\s*\()"), {"util/staged_file.cpp"}},
+      {{"spawn", "fork", "exec"},
+       std::regex(R"(\bposix_spawnp?\s*\(|\bfork\s*\(|\bexecv[pe]*\s*\()"),
+       {"util/process.cpp"}},
+      // The browse screen chains its own handlers to the registry's while it
+      // owns the terminal; main ignores SIGPIPE at start.
+      {{"signal", "sigaction"},
+       std::regex(R"(\bsigaction\s*\(|\bsignal\s*\()"),
+       {"util/signals.cpp", "util/process.cpp", "cli/extension/screen.cpp", "cli/main.cpp"}},
+      {{"run_folder_"}, std::regex(R"(\brun_folder_(name|owner)\s*\()"), {"util/fs.cpp", "util/run_folder.cpp"}},
+      // The extension staging reads the folders earlier versions named by pid.
+      {{"process_alive"},
+       std::regex(R"(\bprocess_alive\s*\()"),
+       {"util/fs.cpp", "util/staged_file.cpp", "cli/extension/staging.cpp"}},
+  };
+  const fs::path src = fs::path(QUARN_SOURCE_DIR) / "src";
+  std::vector<std::string> faults;
+  for (const auto& e : fs::recursive_directory_iterator(src)) {
+    if (!e.is_regular_file() || e.path().extension() != ".cpp") continue;
+    const std::string rel = fs::relative(e.path(), src).string();
+    std::ifstream in(e.path());
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) {
+      const auto code = line.substr(0, line.find("//"));
+      for (const auto& r : rules) {
+        if (r.homes.contains(rel)) continue;
+        bool hinted = false;
+        for (const auto& h : r.hints) hinted = hinted || code.find(h) != std::string::npos;
+        if (hinted && std::regex_search(code, r.call)) faults.push_back(rel + ":" + std::to_string(n) + ": " + line);
+      }
+    }
+  }
+  EXPECT_EQ(faults, std::vector<std::string>{});
+}
+
 // The check itself: a small tree with one fault of each kind, named by file.
 TEST(Layering, NamesEachFileThatReachesUp) {
   test::TempDir tmp;
