@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "core/git_files.h"
+#include "support/goals.h"
 #include "support/run_program.h"
 
 namespace {
@@ -66,7 +69,14 @@ int main() {
     std::printf("%zu remotes: reader %.1f ms, git remote -v %.1f ms\n", f->remotes, f->reader_ms, f->git_ms);
   double growth = large.reader_ms / small.reader_ms;
   std::printf("growth 20k -> 80k: %.2fx (goal <= 8; linear 4, quadratic 16)\n", growth);
-  bool ok = small.remotes == 20000 && large.remotes == 80000 && growth <= 8 && small.reader_ms <= small.git_ms &&
-            large.reader_ms <= large.git_ms;
-  return ok ? 0 : 2;
+  bench::Goals goals;
+  for (const auto* f : {&small, &large}) {
+    const std::size_t want = f == &small ? 20000 : 80000;
+    goals.check(f->remotes == want, fmt::format("the reader sees all {} remotes (it saw {})", want, f->remotes));
+    goals.check(
+        f->reader_ms <= f->git_ms,
+        fmt::format("{} remotes: no slower than git (reader {:.1f} ms, git {:.1f} ms)", want, f->reader_ms, f->git_ms));
+  }
+  goals.check(growth <= 8, fmt::format("linear growth (20k -> 80k {:.2f}x, goal <= 8)", growth));
+  return goals.finish();
 }

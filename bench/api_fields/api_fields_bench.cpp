@@ -2,11 +2,16 @@
 // many -H headers, at three sizes each. The request goes to a closed local
 // port, so the run is the command line, the body and the request being built
 // (the answer is a connection refusal). Goal: time grows linearly with the
-// count (the per-item column stays flat).
+// count (the per-item column stays flat): in each case the time per item at
+// the largest count (4x the smallest) is at most 2x the one at the smallest,
+// as 4x the items may cost 8x (linear is 4x, quadratic 16x). Medians of three.
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "../support/goals.h"
 #include "../support/run_program.h"
 
 namespace {
@@ -51,11 +56,17 @@ int main() {
          return a;
        }},
   };
+  bench::Goals goals;
   for (const auto& c : cases) {
+    std::vector<double> per_item;
     for (int n : {16000, 32000, 64000}) {
       const double ms = run_ms(home, c.args(n));
-      std::printf("%-22s %8d %10.1f %14.2f\n", c.name, n, ms, (ms - base) * 1000.0 / n);
+      per_item.push_back((ms - base) * 1000.0 / n);
+      std::printf("%-22s %8d %10.1f %14.2f\n", c.name, n, ms, per_item.back());
     }
+    goals.check(per_item.back() <= 2.0 * per_item.front(),
+                fmt::format("{}: linear in the count (us per item at 64000 {:.2f} > 2 x {:.2f} at 16000)", c.name,
+                            per_item.back(), per_item.front()));
   }
-  return 0;
+  return goals.finish();
 }

@@ -20,6 +20,9 @@
 #include <thread>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "../support/goals.h"
 #include "../support/run_program.h"
 
 extern char** environ;
@@ -93,5 +96,8 @@ int main(int argc, char** argv) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   std::error_code ec;
   fs::remove_all(dir, ec);
-  return 0;
+  bench::Goals goals;
+  goals.check(s / d <= 2.5,
+              fmt::format("not due <= 2.50x the direct run ({:.2f}x: {:.2f} ms against {:.2f} ms)", s / d, s, d));
+  return goals.finish();
 }

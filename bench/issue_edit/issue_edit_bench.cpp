@@ -1,11 +1,15 @@
 // issue edit with four steps against a server that holds each answer back by
 // a different delay. Goal: wall time close to the slowest step plus one
-// start-up, not the sum of the steps.
+// start-up, not the sum of the steps: medians of five runs, the total under
+// slowest + start-up + a quarter of the slowest; every run exits 0.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "../support/goals.h"
 #include "../support/http_server.h"
 #include "../support/run_program.h"
 
@@ -48,5 +52,10 @@ int main() {
   std::printf("  exit status:                  %8d\n", status);
   std::filesystem::remove_all(repo);
   std::filesystem::remove_all(home);
-  return tot < slowest + st + 0.25 * slowest && status == 0 ? 0 : 1;
+  bench::Goals goals;
+  goals.check(tot < slowest + st + 0.25 * slowest,
+              fmt::format("close to the slowest step plus one start-up (total {:.1f} ms, bound {:.1f} ms)", tot,
+                          slowest + st + 0.25 * slowest));
+  goals.check(status == 0, fmt::format("every edit exits 0 (statuses or'd: {})", status));
+  return goals.finish();
 }

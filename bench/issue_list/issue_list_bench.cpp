@@ -1,12 +1,16 @@
 // issue list -L 1000 against a server that answers 10 pages of 100 issues,
 // each page held back by a fixed delay.
 // Goal: total <= 1.3 x (sum of the server's answer times) + one start-up, and
-// the ten pages share one connection.
+// the ten pages share one connection (medians of seven runs; every run
+// exits 0).
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "../support/goals.h"
 #include "../support/http_server.h"
 #include "../support/run_program.h"
 
@@ -75,5 +79,10 @@ int main() {
   std::printf("  exit status:                  %8d\n", status);
   std::filesystem::remove_all(repo);
   std::filesystem::remove_all(home);
-  return tot <= budget && conns == 1 && status == 0 ? 0 : 1;
+  bench::Goals goals;
+  goals.check(tot <= budget,
+              fmt::format("total within 1.3 x server + start-up ({:.1f} ms, budget {:.1f} ms)", tot, budget));
+  goals.check(conns == 1, fmt::format("the ten pages share one connection ({} connections)", conns));
+  goals.check(status == 0, fmt::format("every list exits 0 (statuses or'd: {})", status));
+  return goals.finish();
 }

@@ -2,6 +2,11 @@
 // large array of repository records (into records and into free values) and
 // writing it back as sorted pretty text. Sizes 1 MB and 10 MB; 100 MB with
 // --big (or QUARN_BENCH_BIG=1) to show that the cost grows linearly.
+// Goals, on CPU time per iteration: every decode (records, value) at least 5x
+// and every pretty write (value, records direct, records via value) at least
+// 2x nlohmann's at each size; linear growth, of every decode and write, read
+// as the time per byte at 10x the size at most 2x the one at the smaller (a
+// growth of at most 20x).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -9,9 +14,14 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
+
+#include "../support/goals.h"
 
 #include "api/records/repos.h"
 #include "json/reader.h"
@@ -146,7 +156,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> seconds;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& r : runs)
-      if (r.iterations > 0) {
+      // A run that failed (records the value does not see) has no time: its goals are missed.
+      if (r.iterations > 0 && !r.error_occurred) {
         std::string name = r.benchmark_name();
         name = name.substr(0, name.find("/min_time"));
         // CPU time: less disturbed than wall time on a shared, busy machine.
@@ -193,6 +204,7 @@ int main(int argc, char** argv) {
     return it == reporter.seconds.end() ? 0.0 : it->second;
   };
   std::printf("\nSpeed against nlohmann-json (higher is better; goals: decode >= 5x, write >= 2x)\n");
+  bench::Goals goals;
   std::vector<int> sizes = {1, 10};
   if (big) sizes.push_back(100);
   for (int s : sizes) {
@@ -201,22 +213,34 @@ int main(int argc, char** argv) {
     double dr = t("DecodeRecords" + a), dv = t("DecodeValue" + a);
     double wr = t("WritePrettyFromRecords" + a), wv = t("WritePrettyFromValue" + a);
     double wd = t("WritePrettyDirect" + a);
-    if (np > 0 && dr > 0 && dv > 0 && wr > 0 && wv > 0 && wd > 0)
-      std::printf(
-          "%4d MB  decode: records %.1fx, value %.1fx   write pretty: value %.1fx, records direct %.1fx, "
-          "records via value %.1fx\n",
-          s, np / dr, np / dv, nd / wv, nd / wd, nd / wr);
+    if (!goals.check(np > 0 && nd > 0 && dr > 0 && dv > 0 && wr > 0 && wv > 0 && wd > 0,
+                     fmt::format("{} MB: every run measured (one failed or was skipped)", s)))
+      continue;
+    std::printf(
+        "%4d MB  decode: records %.1fx, value %.1fx   write pretty: value %.1fx, records direct %.1fx, "
+        "records via value %.1fx\n",
+        s, np / dr, np / dv, nd / wv, nd / wd, nd / wr);
+    for (auto [what, ratio, goal] :
+         {std::tuple{"decode records", np / dr, 5.0}, std::tuple{"decode value", np / dv, 5.0},
+          std::tuple{"write pretty value", nd / wv, 2.0}, std::tuple{"write pretty records direct", nd / wd, 2.0},
+          std::tuple{"write pretty records via value", nd / wr, 2.0}})
+      goals.check(ratio >= goal, fmt::format("{} MB {}: >= {:.0f}x nlohmann ({:.1f}x)", s, what, goal, ratio));
   }
-  if (t("DecodeRecords/1") > 0 && t("DecodeRecords/10") > 0) {
-    std::printf("growth 1 MB -> 10 MB: decode records %.1fx, write %.1fx (linear is about 10x)\n",
-                t("DecodeRecords/10") / t("DecodeRecords/1"),
-                t("WritePrettyFromValue/10") / t("WritePrettyFromValue/1"));
-  }
-  if (big && t("DecodeRecords/100") > 0) {
-    std::printf("growth 10 MB -> 100 MB: decode records %.1fx, write %.1fx (linear is about 10x)\n",
-                t("DecodeRecords/100") / t("DecodeRecords/10"),
-                t("WritePrettyFromValue/100") / t("WritePrettyFromValue/10"));
-  }
+  auto growth = [&](int from, int to) {
+    const std::string f = "/" + std::to_string(from), g = "/" + std::to_string(to);
+    const double decode = t("DecodeRecords" + g) / t("DecodeRecords" + f);
+    const double write = t("WritePrettyFromValue" + g) / t("WritePrettyFromValue" + f);
+    std::printf("growth %d MB -> %d MB: decode records %.1fx, write %.1fx (linear is about 10x)\n", from, to, decode,
+                write);
+    // Each run of the module's own, the two printed above among them.
+    for (const char* run :
+         {"DecodeRecords", "DecodeValue", "WritePrettyFromRecords", "WritePrettyDirect", "WritePrettyFromValue"}) {
+      const double x = t(run + g) / t(run + f);
+      goals.check(x <= 20, fmt::format("{} MB -> {} MB {}: linear growth ({:.1f}x, goal <= 20x)", from, to, run, x));
+    }
+  };
+  if (t("DecodeRecords/1") > 0 && t("DecodeRecords/10") > 0) growth(1, 10);
+  if (big && t("DecodeRecords/100") > 0) growth(10, 100);
   benchmark::Shutdown();
-  return 0;
+  return goals.finish();
 }

@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "../support/goals.h"
 #include "../support/http_server.h"
 
 namespace {
@@ -123,6 +126,7 @@ int main(int argc, char** argv) {
                              {"quarnctl api /user", {bin, "api", "/user"}, curl("/user"), 1.3}};
 
   bool all_ok = true;
+  bench::Goals goals;
   std::printf("%-22s %12s %12s %8s %s\n", "command", "median us", "curl us", "ratio", "goal");
   for (const auto& c : cases) {
     int status = 0;
@@ -133,6 +137,7 @@ int main(int argc, char** argv) {
     if (status != 0) {
       std::printf("%-22s exits with %d\n", c.name, status);
       all_ok = false;
+      goals.check(false, fmt::format("{}: exits 0 (it exits {})", c.name, status));
       continue;
     }
     std::vector<double> ours, theirs;
@@ -144,9 +149,11 @@ int main(int argc, char** argv) {
     double m = median(ours), y = median(theirs), ratio = m / y;
     bool ok = ratio <= c.goal;
     all_ok = all_ok && ok;
+    goals.check(ok, fmt::format("{}: at most {:.1f}x curl's median ({:.2f}x: {:.0f} us against {:.0f} us)", c.name,
+                                c.goal, ratio, m, y));
     std::printf("%-22s %12.0f %12.0f %8.2f <= %.1f %s\n", c.name, m, y, ratio, c.goal, ok ? "ok" : "MISSED");
   }
   std::filesystem::remove_all(tmp);
   std::printf("%s\n", all_ok ? "all one-request goals met" : "some one-request goals missed");
-  return 0;
+  return goals.finish();
 }

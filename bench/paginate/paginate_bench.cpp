@@ -12,7 +12,7 @@
 // Goal: the time per page at the largest count is at most 2 x the time per
 // page at the smallest, in every part, and so is the peak memory per page in
 // part 2; the alternating server is left after three requests; the endless
-// walks end with status 1 and a peak below 1 GiB.
+// walks end with status 1 and a peak below 1 GiB; every other run exits 0.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +21,9 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "../support/goals.h"
 #include "../support/http_server.h"
 #include "../support/run_program.h"
 #include "api/client/pagination.h"
@@ -91,7 +94,7 @@ bool flat(const std::vector<double>& per_page) { return per_page.back() <= 2.0 *
 }  // namespace
 
 int main() {
-  bool ok = true;
+  bench::Goals goals;
 
   std::vector<std::string> bodies;
   for (int p = 0; p < 800; ++p) bodies.push_back(object_page(p));
@@ -127,7 +130,10 @@ int main() {
   }
   std::printf("  largest / smallest per page: %.2f -> %s\n", per_page.back() / per_page.front(),
               flat(per_page) ? "linear" : "GROWS");
-  ok = ok && flat(per_page) && status == 0;
+  goals.check(flat(per_page),
+              fmt::format("api --paginate: time per page at 800 pages at most 2 x the one at 50 ({:.2f}x)",
+                          per_page.back() / per_page.front()));
+  goals.check(status == 0, fmt::format("api --paginate: every run exits 0 (statuses or'd: {})", status));
 
   alternate = true;
   server.reset_counters();
@@ -135,7 +141,9 @@ int main() {
   const long asked = server.answers();
   std::printf("two full pages in turn: %ld requests, %.1f ms, exit %d -> %s\n", asked, r.ms, r.status,
               asked == 3 && r.status == 0 ? "stops" : "DOES NOT STOP");
-  ok = ok && asked == 3 && r.status == 0;
+  goals.check(
+      asked == 3 && r.status == 0,
+      fmt::format("two full pages in turn: left after three requests, exit 0 ({} requests, exit {})", asked, r.status));
 
   std::filesystem::remove_all(repo);
   std::filesystem::remove_all(home);
@@ -186,7 +194,13 @@ int main() {
     std::printf("  largest / smallest per page: time %.2f, memory %.2f -> %s\n",
                 ms_per_page.back() / ms_per_page.front(), kib_per_page.back() / kib_per_page.front(),
                 lin ? "linear" : "GROWS");
-    ok = ok && lin && st == 0;
+    goals.check(flat(ms_per_page),
+                fmt::format("starred-repos: time per page at 400 pages at most 2 x the one at 25 ({:.2f}x)",
+                            ms_per_page.back() / ms_per_page.front()));
+    goals.check(flat(kib_per_page),
+                fmt::format("starred-repos: memory per page at 100 -> 400 at most 2 x the one at 25 -> 100 ({:.2f}x)",
+                            kib_per_page.back() / kib_per_page.front()));
+    goals.check(st == 0, fmt::format("starred-repos: every run exits 0 (statuses or'd: {})", st));
 
     repo_pages = 0;
     for (const bool json : {false, true}) {
@@ -198,7 +212,9 @@ int main() {
       std::printf("pages that never repeat%s: %ld pages, %.0f ms, peak %.1f MiB, exit %d -> %s\n",
                   json ? " (--json)" : "", served, r.ms, r.max_rss_kib / 1024.0, r.status,
                   r.status == 1 && under ? "bounded" : "NOT BOUNDED");
-      ok = ok && r.status == 1 && under;
+      goals.check(r.status == 1 && under,
+                  fmt::format("pages that never repeat{}: exit 1 with a peak below 1 GiB (exit {}, peak {:.1f} MiB)",
+                              json ? " (--json)" : "", r.status, r.max_rss_kib / 1024.0));
     }
     std::filesystem::remove_all(repo3);
     std::filesystem::remove_all(home3);
@@ -227,7 +243,10 @@ int main() {
   }
   std::printf("  largest / smallest: %.2f, %.2f -> %s\n", by_items.back() / by_items.front(),
               by_body.back() / by_body.front(), flat(by_items) && flat(by_body) ? "linear" : "GROWS");
-  ok = ok && flat(by_items) && flat(by_body);
-
-  return ok ? 0 : 1;
+  goals.check(flat(by_items),
+              fmt::format("walk_pages by the items' digest: ns per page at 16k at most 2 x at 1k ({:.2f}x)",
+                          by_items.back() / by_items.front()));
+  goals.check(flat(by_body), fmt::format("walk_pages by a body digest: ns per page at 16k at most 2 x at 1k ({:.2f}x)",
+                                         by_body.back() / by_body.front()));
+  return goals.finish();
 }

@@ -22,6 +22,9 @@
 #include <thread>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "../support/goals.h"
 #include "../support/http_server.h"
 
 namespace fs = std::filesystem;
@@ -111,5 +114,8 @@ int main(int argc, char** argv) {
   std::printf("  goal: added <= 1.5 x delay: %s\n", extra <= 1.5 * delay ? "met" : "NOT met");
 
   fs::remove_all(dir);
-  return extra <= 1.5 * delay ? 0 : 1;
+  bench::Goals goals;
+  goals.check(extra <= 1.5 * delay, fmt::format("added by the delay at most 1.5 x {} ms ({:.1f} ms = {:.2f} x)", delay,
+                                                extra, extra / delay));
+  return goals.finish();
 }

@@ -1,17 +1,24 @@
 // Memory of decoding lists of records with nested lists: `release list` and
 // `issue list` answers of growing size, decoded into their records. Reports
 // the heap at its peak during the decode, per byte of the answer, and the
-// time; both should stay flat (per byte) as the answer grows.
+// time; both should stay flat (per byte) as the answer grows: at the largest
+// answer (16x the smallest) each at most 2x its figure at the smallest, the
+// walk's measure of flat. The time is of one decode, as the peak is.
 #include <malloc.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "../support/goals.h"
 #include "api/records/issues.h"
 #include "api/records/releases.h"
 #include "json/record.h"
@@ -76,8 +83,14 @@ std::string issues(int count) {
   return out + "]";
 }
 
+struct PerByte {
+  double heap = 0, ns = 0;
+};
+
+// The peak heap and the time of one decode, per byte of the answer; none when
+// the decode ran out of memory.
 template <class T>
-void measure(const char* what, const std::string& body) {
+std::optional<PerByte> measure(const char* what, const std::string& body) {
   const long long before = g_in_use.load();
   g_peak.store(before);
   const auto t0 = std::chrono::steady_clock::now();
@@ -86,19 +99,37 @@ void measure(const char* what, const std::string& body) {
     n = quarn::json::decode<std::vector<T>>(body).size();
   } catch (const std::bad_alloc&) {
     std::printf("%-8s %9zu bytes: std::bad_alloc\n", what, body.size());
-    return;
+    return std::nullopt;
   }
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   const double peak = static_cast<double>(g_peak.load() - before);
+  const PerByte per{peak / static_cast<double>(body.size()), ms * 1e6 / static_cast<double>(body.size())};
   std::printf("%-8s %6zu records %9zu bytes  peak heap %10.0f bytes = %5.2f x body  %8.2f ms  %6.2f ns/byte\n", what, n,
-              body.size(), peak, peak / static_cast<double>(body.size()), ms,
-              ms * 1e6 / static_cast<double>(body.size()));
+              body.size(), peak, per.heap, ms, per.ns);
+  return per;
+}
+
+template <class T>
+void measure_sizes(bench::Goals& goals, const char* what, std::string (*make)(int), std::initializer_list<int> counts) {
+  std::vector<PerByte> per;
+  for (int count : counts) {
+    auto p = measure<T>(what, make(count));
+    if (!goals.check(p.has_value(), fmt::format("{} of {} records: decoded (std::bad_alloc)", what, count))) return;
+    per.push_back(*p);
+  }
+  goals.check(per.back().heap <= 2.0 * per.front().heap,
+              fmt::format("{}: peak heap per byte flat ({:.2f} x body at the largest > 2 x {:.2f} at the smallest)",
+                          what, per.back().heap, per.front().heap));
+  goals.check(per.back().ns <= 2.0 * per.front().ns,
+              fmt::format("{}: time per byte flat ({:.2f} ns/byte at the largest > 2 x {:.2f} at the smallest)", what,
+                          per.back().ns, per.front().ns));
 }
 
 }  // namespace
 
 int main() {
-  for (int count : {2000, 8000, 32000}) measure<quarn::api::Release>("releases", releases(count));
-  for (int count : {4000, 16000, 64000}) measure<quarn::api::Issue>("issues", issues(count));
-  return 0;
+  bench::Goals goals;
+  measure_sizes<quarn::api::Release>(goals, "releases", releases, {2000, 8000, 32000});
+  measure_sizes<quarn::api::Issue>(goals, "issues", issues, {4000, 16000, 64000});
+  return goals.finish();
 }

@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "../support/goals.h"
 #include "../support/http_server.h"
 
 namespace {
@@ -116,19 +119,23 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 3; ++i) run_once(walk, work, &status);
   if (status != 0) {
     std::printf("repo list exits with %d\n", status);
-    return 0;
+    std::printf("goal missed: repo list -L 1000 exits 0 (it exits %d)\n", status);
+    return 1;
   }
 
   std::vector<double> walk_us, server_us, startup_us;
   long max_connections = 0, pages = 0;
+  int walk_status = 0, one_status = 0;
   for (int i = 0; i < runs; ++i) {
     server.reset_counters();
-    walk_us.push_back(run_once(walk, work));
+    walk_us.push_back(run_once(walk, work, &status));
+    walk_status |= status;
     server_us.push_back(server.served_us());
     max_connections = std::max(max_connections, server.connections());
     pages = server.answers();
     server.reset_counters();
-    double t = run_once(one, work);
+    double t = run_once(one, work, &status);
+    one_status |= status;
     startup_us.push_back(t - server.served_us());
   }
   double w = median(walk_us), s = median(server_us), st = median(startup_us);
@@ -141,5 +148,12 @@ int main(int argc, char** argv) {
   std::printf("repo list -L 1000 (median): %.0f us, ratio to server + start-up: %.2f, goal <= 1.3: %s\n", w,
               w / (s + st), ok ? "ok" : "MISSED");
   std::filesystem::remove_all(tmp);
-  return 0;
+  bench::Goals goals;
+  goals.check(
+      w <= budget,
+      fmt::format("repo list -L 1000 within 1.3 x (server + start-up) ({:.0f} us, budget {:.0f} us)", w, budget));
+  goals.check(max_connections == 1, fmt::format("one connection per run (at most {})", max_connections));
+  goals.check(walk_status == 0 && one_status == 0,
+              fmt::format("every run exits 0 (statuses or'd: -L 1000 {}, -L 1 {})", walk_status, one_status));
+  return goals.finish();
 }

@@ -18,6 +18,10 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "../support/goals.h"
+
 extern char** environ;
 
 namespace {
@@ -145,6 +149,7 @@ int main(int argc, char** argv) {
                              {{bin, "issue", "--help"}, 2.5},
                              {{bin, "completion", "-s", "zsh"}, 2.0}};
   bool all_ok = true;
+  bench::Goals goals;
   for (const auto& [c, goal] : cases) {
     auto s = measure(c, runs);
     double ratio = s.median_us / base.median_us;
@@ -153,10 +158,14 @@ int main(int argc, char** argv) {
     all_ok = all_ok && ok;
     std::string name = "quarnctl";
     for (std::size_t i = 1; i < c.size(); ++i) name += " " + c[i];
+    goals.check(ratio <= goal, fmt::format("{}: at most {:.1f}x the hello-world ({:.2f}x)", name, goal, ratio));
+    goals.check(rss_mib < 8.0, fmt::format("{}: peak RSS under 8 MiB ({:.1f} MiB)", name, rss_mib));
+    goals.check(s.status == 0, fmt::format("{}: exits 0 (it exits {})", name, s.status));
     std::printf("%-34s %10.0f %8.2f %9.1f MiB <= %.1f %s%s\n", name.c_str(), s.median_us, ratio, rss_mib, goal,
                 ok ? "ok" : "MISSED", s.status == 0 ? "" : " (non-zero exit)");
     auto libs = loaded_libraries(c, tmp);
     bool heavy = libs.find("libcurl") != std::string::npos || libs.find("libsecret") != std::string::npos;
+    goals.check(!heavy, fmt::format("{}: loads no libcurl or libsecret", name));
     if (heavy) {
       all_ok = false;
       std::printf("    loads a library it should not: %s\n", libs.c_str());
@@ -164,5 +173,5 @@ int main(int argc, char** argv) {
   }
   std::filesystem::remove_all(tmp);
   std::printf("%s\n", all_ok ? "all start-up goals met" : "some start-up goals missed");
-  return 0;
+  return goals.finish();
 }

@@ -1,7 +1,8 @@
 // `workspace clean` over 150 closed workspaces against a server that answers
 // each deletion after 50 ms.
 // Goal: wall time close to 150 x 50 ms / 10 = 750 ms, and never more than 10
-// deletions in flight.
+// deletions in flight. "Close to" is checked as the median of five runs at
+// most 1.25x the 750 ms, the quarter that issue_edit's "close to" allows.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -20,6 +21,9 @@
 #include <thread>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "../support/goals.h"
 #include "api/client/client.h"
 #include "cli/async_main.h"
 #include "util/error.h"
@@ -85,8 +89,9 @@ class Server {
     std::string list;
     for (int i = first; i < last; ++i) {
       if (!list.empty()) list += ',';
-      list += "{\"slug\":\"g/r" + std::to_string(i) + "\",\"pipeline_id\":\"p-" + std::to_string(i) +
-              "\",\"status\":\"closed\"}";
+      // The deletion names a workspace by its build number (`sn`).
+      list += "{\"slug\":\"g/r" + std::to_string(i) + "\",\"pipeline_id\":\"p-" + std::to_string(i) + "\",\"sn\":\"b-" +
+              std::to_string(i) + "\",\"status\":\"closed\"}";
     }
     return "{\"list\":[" + list + "],\"total\":" + std::to_string(kWorkspaces) + "}";
   }
@@ -180,5 +185,10 @@ int main() {
   std::printf("  wall time: min %.0f ms, median %.0f ms, max %.0f ms (bound-limited ideal %.0f ms, ratio %.2f)\n",
               runs.front(), runs[runs.size() / 2], runs.back(), ideal, runs[runs.size() / 2] / ideal);
   std::printf("  most deletions in flight at once: %d (goal: at most 10)\n", worst_peak);
-  return worst_peak <= 10 ? 0 : 1;
+  bench::Goals goals;
+  goals.check(runs[runs.size() / 2] <= 1.25 * ideal,
+              fmt::format("wall time close to {:.0f} ms (median {:.0f} ms, bound 1.25 x = {:.0f} ms)", ideal,
+                          runs[runs.size() / 2], 1.25 * ideal));
+  goals.check(worst_peak <= 10, fmt::format("at most 10 deletions in flight ({} at once)", worst_peak));
+  return goals.finish();
 }
