@@ -10,6 +10,7 @@ file(READ "${GUIDE}" text)
 
 # Each ```cpp block, its lines without the indent of the list item.
 set(command "")
+set(walk "")
 set(test "")
 set(row "")
 set(rest "${text}")
@@ -33,6 +34,8 @@ while(TRUE)
   string(REPLACE "\n   " "\n" block "\n${block}")
   if(block MATCHES "Command delete_command\\(\\)")
     set(command "${block}")
+  elseif(block MATCHES "Command count_command\\(\\)")
+    set(walk "${block}")
   elseif(block MATCHES "TEST_F\\(")
     set(test "${block}")
   elseif(block MATCHES "QUARN_OP\\(")
@@ -40,8 +43,9 @@ while(TRUE)
   endif()
 endwhile()
 
-if(command STREQUAL "" OR test STREQUAL "" OR row STREQUAL "")
-  message(FATAL_ERROR "${GUIDE}: the endpoint row, the command or the test snippet of \"Adding a command\" is missing")
+if(command STREQUAL "" OR test STREQUAL "" OR row STREQUAL "" OR walk STREQUAL "")
+  message(FATAL_ERROR
+          "${GUIDE}: the endpoint row, the command, the page-walk model or the test snippet of \"Adding a command\" is missing")
 endif()
 file(READ "${ROWS}" rows)
 string(STRIP "${row}" row)
@@ -51,6 +55,7 @@ if(row_at EQUAL -1)
 endif()
 
 string(REPLACE "namespace quarn::cli::gpg_key" "namespace quarn::cli::guide_gpg_key" command "${command}")
+string(REPLACE "namespace quarn::cli::label" "namespace quarn::cli::guide_label" walk "${walk}")
 string(REPLACE "GpgKey" "GuideGpgKey" test "${test}")
 # The guide's test runs the guide's command, not the real one of that name:
 # its fixture's run() finds the guide's delete in the gpg-key group.
@@ -63,6 +68,7 @@ set(out "// Generated from HACKING.md by cmake/guide_snippets.cmake; edit the gu
 #include <gtest/gtest.h>
 
 ${command}
+${walk}
 #include \"cli/kit/command_check.h\"
 #include \"unit/cli/handler_harness.h\"
 
@@ -82,6 +88,29 @@ TEST(GuideSnippets, TheCommandPassesTheTreeCheck) {
   const cli::Command command = cli::guide_gpg_key::delete_command();
   EXPECT_EQ(command.name, \"delete\");
   EXPECT_EQ(cli::check_command_tree(command), std::vector<std::string>{});
+}
+
+// The page-walk model: every page walked, one result, and under --json one
+// object that --jq filters.
+TEST(GuideSnippets, TheWalkModelCountsEveryPageAndAnswersJson) {
+  const cli::Command command = cli::guide_label::count_command();
+  EXPECT_EQ(cli::check_command_tree(command), std::vector<std::string>{});
+  std::string full = \"[\";
+  for (int i = 0; i < 100; ++i) full += (i ? \",\" : \"\") + std::string(R\"({\"name\":\"l)\") + std::to_string(i) + \"\\\"}\";
+  full += \"]\";
+  struct Row {
+    std::vector<std::string> args;
+    std::string out;
+  } rows[] = {{{\"label\", \"count\"}, \"102\\n\"},
+              {{\"--json\", \"label\", \"count\"}, \"{\\n  \\\"count\\\": 102\\n}\\n\"},
+              {{\"--jq\", \".count\", \"label\", \"count\"}, \"102\\n\"}};
+  for (const auto& row : rows) {
+    FakePlatform fake;
+    fake.on(\"GET\", \"/g/r/-/labels\", std::vector<Reply>{{.body = full}, {.body = R\"([{\"name\":\"a\"},{\"name\":\"b\"}])\"}});
+    auto r = run_handler_with(\"label\", cli::guide_label::count_command(), row.args, &fake, {});
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.out, row.out);
+  }
 }
 
 }  // namespace

@@ -72,9 +72,8 @@ HandlerResult run_handler_with(const std::string& group, cli::Command command, s
   if (in_group == root.subcommands.end()) throw std::invalid_argument("no top-level group " + group);
   auto place = std::find_if(in_group->subcommands.begin(), in_group->subcommands.end(),
                             [&](const cli::Command& c) { return c.name == command.name; });
-  if (place == in_group->subcommands.end())
-    throw std::invalid_argument("group " + group + " has no command " + command.name);
-  *place = std::move(command);
+  if (place == in_group->subcommands.end()) in_group->subcommands.push_back(std::move(command));
+  else *place = std::move(command);
   return run_in(&root, std::move(args), fake, o);
 }
 

@@ -57,8 +57,9 @@ inline HandlerResult run_handler(std::vector<std::string> args, const FakePlatfo
 }
 
 // The same against the program's tree with `command` in the place of the
-// sub-command of its name in the top-level group `group` (a command written
-// elsewhere, run as the program would run it there).
+// sub-command of its name in the top-level group `group`, or added to the
+// group when it has none of that name (a command written elsewhere, run as
+// the program would run it there).
 HandlerResult run_handler_with(const std::string& group, cli::Command command, std::vector<std::string> args,
                                const FakePlatform* fake, const HandlerOptions& o = {});
 
