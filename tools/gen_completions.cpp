@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -20,6 +21,7 @@
 
 #include "cli/commands/root_command.h"
 #include "cli/kit/completion_script.h"
+#include "util/error.h"
 #include "util/fs.h"
 
 namespace {
@@ -28,7 +30,13 @@ namespace fs = std::filesystem;
 using quarn::cli::Shell;
 
 void write_if_changed(const fs::path& path, std::string_view data) {
-  if (auto old = quarn::util::read_file(path); old && *old == data) return;
+  std::optional<std::string> old;
+  try {
+    old = quarn::util::read_file(path, data.size());
+  } catch (const quarn::Error&) {
+    // Larger than the new text (or unreadable): rewritten.
+  }
+  if (old && *old == data) return;
   quarn::util::write_atomic(path, data);
 }
 

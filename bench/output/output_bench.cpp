@@ -21,6 +21,7 @@
 
 #include <fmt/format.h>
 
+#include "../support/goals.h"
 #include "core/jq.h"
 #include "core/output.h"
 #include "json/reader.h"
@@ -59,6 +60,7 @@ std::string make_document(std::size_t megabytes) {
 }
 
 std::FILE* g_null = nullptr;
+bench::Goals g_goals;
 
 void emit(const std::string& s) { std::fwrite(s.data(), 1, s.size(), g_null); }
 
@@ -114,20 +116,20 @@ void bench_jq(std::size_t megabytes) {
     std::optional<std::string> jq = std::string(c.ours);
     double tree = seconds_of(
         [&] {
-          auto text = quarn::util::read_file(file);
+          auto text = quarn::util::read_file(file, std::size_t{1} << 30);
           quarn::json::Value v = quarn::json::parse(*text);
           emit(quarn::core::render_json(v, jq));
         },
         3);
     double stream = seconds_of(
         [&] {
-          auto text = quarn::util::read_file(file);
+          auto text = quarn::util::read_file(file, std::size_t{1} << 30);
           quarn::json::Value r = quarn::core::apply_jq_text(*text, c.ours);
           emit(r.is_string() ? r.as_string() + "\n" : quarn::json::write_pretty(r));
         },
         3);
     // Where the parsed-value road spends its time.
-    auto text = quarn::util::read_file(file);
+    auto text = quarn::util::read_file(file, std::size_t{1} << 30);
     quarn::json::Value parsed;
     double t_parse = seconds_of([&] { parsed = quarn::json::parse(*text); }, 1);
     quarn::json::Value filtered;
@@ -142,6 +144,8 @@ void bench_jq(std::size_t megabytes) {
     std::printf("  %-32s parsed value %7.3f s  over text %7.3f s  jq %7.3f s  ratio %5.1fx / %5.1fx %s\n", c.ours, tree,
                 stream, theirs, ratio_tree, ratio_stream, ratio_stream >= 10 ? "ok" : "BELOW GOAL");
     all_ok = all_ok && ratio_stream >= 10;
+    g_goals.check(ratio_stream >= 10,
+                  fmt::format("mini-jq {} at least 10x faster than jq end to end ({:.1f}x)", c.ours, ratio_stream));
   }
   std::filesystem::remove_all(dir);
   std::printf("  goal >= 10x faster end to end: %s\n", all_ok ? "met" : "NOT MET");
@@ -173,6 +177,8 @@ void bench_table() {
   }
   double growth = per_row[1] / per_row[0];
   std::printf("  per-row cost 100k / 10k: %.2f (%s)\n", growth, growth <= 1.5 ? "linear" : "NOT LINEAR");
+  g_goals.check(growth <= 1.5,
+                fmt::format("table fitting linear (per-row cost 100k / 10k {:.2f}, goal <= 1.5)", growth));
 }
 
 }  // namespace
@@ -182,5 +188,5 @@ int main(int argc, char** argv) {
   g_null = std::fopen("/dev/null", "wb");
   bench_jq(mb == 0 ? 50 : mb);
   bench_table();
-  return 0;
+  return g_goals.finish();
 }

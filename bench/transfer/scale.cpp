@@ -4,12 +4,14 @@
 // with the size, and memory staying flat where only the total grows:
 //   - download --files DIR of N files of 1 KiB;
 //   - release download v1 -p '*' of N assets of 1 KiB;
-//   - 200 assets into a folder already holding N files;
+//   - 200 assets into a folder already holding N files (its goal: the CPU
+//     does not grow with N; missed, the run exits non-zero);
 //   - a chain of N nested folders, one file in each;
 //   - download --files DIR of N files of 256 KiB (peak RSS).
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../../tests/support/transfer_server.h"
@@ -125,6 +127,10 @@ int run_scale(const std::string& bin, const std::vector<long>& only_sizes) {
     note("release download -p '*', assets", n,
          bench::run_in(repo, {bin, "release", "download", "v1", "-p", "*", "-o", "dl"}, env));
   }
+  // Goal: the folder's leftovers are swept once per run, so the CPU of 200
+  // assets does not follow the files already there (swept once per asset it
+  // grows 32-fold from the smallest size to the largest).
+  std::vector<std::pair<long, double>> crowded;
   for (long n : sizes({25000, 50000, 100000})) {
     files = 200;
     fresh();
@@ -134,8 +140,19 @@ int run_scale(const std::string& bin, const std::vector<long>& only_sizes) {
       int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
       if (fd >= 0) ::close(fd);
     }
-    note("200 assets, files already there", n,
-         bench::run_in(repo, {bin, "release", "download", "v1", "-p", "*", "-o", "dl"}, env));
+    const bench::Run f = bench::run_in(repo, {bin, "release", "download", "v1", "-p", "*", "-o", "dl"}, env);
+    note("200 assets, files already there", n, f);
+    crowded.emplace_back(n, f.cpu_s);
+  }
+  if (crowded.size() >= 2) {
+    const auto [n0, cpu0] = crowded.front();
+    const auto [n1, cpu1] = crowded.back();
+    const double limit = 2 * cpu0 + 0.1;
+    const bool met = cpu1 <= limit;
+    ok = ok && met;
+    std::printf("  goal: cpu at %ld files <= 2 x cpu at %ld + 0.1 s (%.2f s): %.2f s   %s\n", n1, n0, limit, cpu1,
+                met ? "ok" : "MISSED");
+    std::fflush(stdout);
   }
   for (long n : sizes({200, 400, 800})) {
     chain = static_cast<int>(n);

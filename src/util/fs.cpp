@@ -21,6 +21,7 @@
 #include <fmt/format.h>
 
 #include "util/error.h"
+#include "util/io.h"
 #include "util/staged_file.h"
 #include "util/text.h"
 
@@ -74,18 +75,6 @@ std::vector<fs::path> dir_entries(const fs::path& dir) {
 std::error_code rename_noreplace(const fs::path& from, const fs::path& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
   return {errno, std::generic_category()};
-}
-
-int write_all(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
 }
 
 void write_new_file(const fs::path& path, std::string_view data, unsigned mode) {
@@ -211,15 +200,6 @@ std::string read_to_end(int fd, const fs::path& path, std::size_t max_bytes, con
 std::string over_bound_text(const fs::path& path, std::size_t max_bytes) {
   if (path.empty()) return fmt::format("标准输入超过 {} 字节", max_bytes);
   return fmt::format("文件 {} 超过 {} 字节", path.string(), max_bytes);
-}
-
-std::optional<std::string> read_file(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return std::nullopt;
-    throw Error("无法读取文件 " + path.string(), {std::strerror(errno)});
-  }
-  return read_to_end(fd, path, std::string().max_size(), {});
 }
 
 std::optional<std::string> read_file(const fs::path& path, std::size_t max_bytes) {

@@ -46,11 +46,9 @@ unsigned mode_for_write(const std::filesystem::path& target, unsigned requested 
 void write_atomic(const std::filesystem::path& path, std::string_view data, unsigned mode = 0666,
                   bool create_dirs = true, ModeOnReplace on_replace = ModeOnReplace::Keep);
 
-// The whole file, or none when it does not exist. Throws quarn::Error on other failures.
-std::optional<std::string> read_file(const std::filesystem::path& path);
-
-// Like read_file, for what a user names: anything that opens for reading (a
-// regular file, a FIFO, a device such as /dev/stdin), read piece by piece and
+// The whole file, or none when it does not exist; for what a user names too:
+// anything that opens for reading (a regular file, a FIFO, a device such as
+// /dev/stdin), read piece by piece and
 // refused once more than `max_bytes` have come, so no more than the bound is
 // ever held (a regular file larger than it is refused unread). Throws
 // quarn::Error "无法读取文件 P"; its cause is "文件 P 超过 N 字节" or the
@@ -111,9 +109,6 @@ bool is_real_dir(const std::filesystem::path& p);
 std::vector<std::filesystem::path> dir_entries(const std::filesystem::path& dir);
 // rename(2) that never replaces what stands at `to`; the error, or none.
 std::error_code rename_noreplace(const std::filesystem::path& from, const std::filesystem::path& to);
-// Writes all of `data` to `fd`, again after an interrupted or short write;
-// 0, or the errno of the write that failed.
-int write_all(int fd, std::string_view data);
 // A file made where nothing stands (never through a link), holding `data`:
 // for a work folder of this run's own, whose rename is the atomic step.
 // Throws quarn::Error "写临时文件失败：P" with the system's text.

@@ -8,11 +8,22 @@
 #include <cstring>
 
 #include "util/error.h"
-#include "util/fs.h"
 #include "util/text.h"
 #include "util/utf8_seq.h"
 
 namespace quarn::util {
+
+int write_all(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return 0;
+}
 
 namespace {
 

@@ -17,6 +17,7 @@
 
 #include <fmt/format.h>
 
+#include "util/io.h"
 #include "util/signals.h"
 
 namespace quarn::util {

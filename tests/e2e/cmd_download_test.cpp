@@ -129,9 +129,9 @@ INSTANTIATE_TEST_SUITE_P(Signals, CmdDownloadSignal, ::testing::Values(SIGINT, S
                          [](const auto& info) { return std::string(::sigabbrev_np(info.param)); });
 
 // A folder listing that names a ".git" folder (in any case, at any depth) is
-// a hostile server aiming at the working copy's config or hooks: the run ends
-// before anything is written, the working copy's own .git as it was, while a
-// look-alike name downloads.
+// a hostile server aiming at the working copy's config or hooks: that file
+// fails alone, never fetched nor written, the working copy's own .git as it
+// was, while the file beside it and a look-alike name download.
 TEST_F(CmdDownload, PathsThroughAGitFolderAreRefused) {
   const std::string payload = "[core]\n\tfsmonitor = touch /tmp/owned\n";
   const std::string b64 = "W2NvcmVdCglmc21vbml0b3IgPSB0b3VjaCAvdG1wL293bmVkCg==";  // `payload`
@@ -159,8 +159,13 @@ TEST_F(CmdDownload, PathsThroughAGitFolderAreRefused) {
     auto r = cli({"download", "--files", dir, "--local-dir", "out"});
     if (c.refused) {
       EXPECT_EQ(r.exit_code, 1) << r.err;
-      EXPECT_EQ(r.err, "错误: 拒绝写入 " + at + "：路径含有 .git 目录\n\n");
-      EXPECT_FALSE(fs::exists(repo.path() / "out" / dir));
+      EXPECT_EQ(r.err, "共 2 个文件待下载\n\n\n下载完成：1 成功，1 失败\n  ✗ " + at + ": 拒绝写入 " + at +
+                           "：路径含有 .git 目录\n错误: 下载过程中有 1 个失败项\n\n");
+      EXPECT_EQ(repo.read("out/" + dir + "/ok.txt").value_or("<none>"), payload);
+      std::vector<std::string> names;
+      for (const auto& e : fs::directory_iterator(repo.path() / "out" / dir))
+        names.push_back(e.path().filename().string());
+      EXPECT_EQ(names, (std::vector<std::string>{"ok.txt"}));
     } else {
       EXPECT_EQ(r.exit_code, 0) << r.err;
       EXPECT_EQ(repo.read("out/" + at).value_or("<none>"), payload);
@@ -172,8 +177,8 @@ TEST_F(CmdDownload, PathsThroughAGitFolderAreRefused) {
 
 // An answer may name only the path asked for or paths below it: a folder
 // listing that names other files of the repository, or a file answered under
-// another name, would have the user's other local files replaced. The run
-// ends before anything is written, and such a name is never fetched.
+// another name, would have the user's other local files replaced. Such a
+// file fails alone, the others arrive, and such a name is never fetched.
 TEST_F(CmdDownload, AnswersNamingPathsOutsideTheRequestAreRefused) {
   const std::string b64 = "TkVX";  // "NEW"
   auto blob = [&](const std::string& path) {
@@ -189,16 +194,23 @@ TEST_F(CmdDownload, AnswersNamingPathsOutsideTheRequestAreRefused) {
 
   auto r = cli({"download", "--files", "docs", "--local-dir", "out"});
   EXPECT_EQ(r.exit_code, 1) << r.err;
-  EXPECT_EQ(r.err, "错误: 拒绝写入 README.md：不在所请求的路径 docs 之下\n\n");
+  EXPECT_EQ(r.err,
+            "共 3 个文件待下载\n\n\n下载完成：1 成功，2 失败\n"
+            "  ✗ README.md: 拒绝写入 README.md：不在所请求的路径 docs 之下\n"
+            "  ✗ docs2/x: 拒绝写入 docs2/x：不在所请求的路径 docs 之下\n"
+            "错误: 下载过程中有 2 个失败项\n\n");
+  EXPECT_EQ(repo.read("out/docs/ok.md").value_or("<none>"), "NEW");
   auto renamed = cli({"download", "--files", "a.txt", "--local-dir", "out"});
   EXPECT_EQ(renamed.exit_code, 1) << renamed.err;
-  EXPECT_EQ(renamed.err, "错误: 拒绝写入 b.txt：不在所请求的路径 a.txt 之下\n\n");
+  EXPECT_EQ(renamed.err,
+            "共 1 个文件待下载\n\n\n下载完成：0 成功，1 失败\n"
+            "  ✗ b.txt: 拒绝写入 b.txt：不在所请求的路径 a.txt 之下\n错误: 下载过程中有 1 个失败项\n\n");
   EXPECT_EQ(repo.read("out/README.md").value_or("<none>"), "mine");
   EXPECT_EQ(repo.read("out/b.txt").value_or("<none>"), "mine too");
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(repo.path() / "out")) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"README.md", "b.txt"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"README.md", "b.txt", "docs"}));
   for (const auto& q : fake.requests()) {
     EXPECT_EQ(q.path.find("README"), std::string::npos) << q.path;
     EXPECT_EQ(q.path.find("docs2"), std::string::npos) << q.path;

@@ -116,7 +116,7 @@ class FakeBackend : public Backend {
     State s;
     std::optional<std::string> text;
     try {
-      text = util::read_file(file_);
+      text = util::read_file(file_, 1 << 20);
     } catch (const std::exception&) {}
     if (!text) return s;
     std::istringstream in(*text);

@@ -21,6 +21,7 @@
 #include "cli/extension/paths.h"
 #include "util/error.h"
 #include "util/fs.h"
+#include "util/io.h"
 #include "util/log.h"
 #include "util/text.h"
 

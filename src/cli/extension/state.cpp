@@ -27,6 +27,13 @@ namespace {
 
 [[noreturn]] void bad(const std::string& what) { throw std::runtime_error(what); }
 
+// A state file past its bound: read by every command that may show a notice,
+// it is refused unread rather than held.
+class OversizedState : public Error {
+ public:
+  using Error::Error;
+};
+
 std::optional<std::string> opt_string(const toml::table& t, std::string_view key) {
   auto* n = t.get(key);
   if (!n) return std::nullopt;
@@ -82,9 +89,12 @@ ExtensionStateFile read_extension_state() {
   if (!std::filesystem::is_regular_file(path, ec)) return {};
   std::optional<std::string> text;
   try {
-    text = util::read_file(path);
+    text = util::read_regular_file(path, kExtensionStateMax);
   } catch (const Error& e) {
-    throw Error("读取 state 失败：" + shown(path), {e.causes().empty() ? e.message() : e.causes().back()});
+    std::string why = e.causes().empty() ? e.message() : e.causes().back();
+    if (std::error_code sec; std::filesystem::file_size(path, sec) > kExtensionStateMax && !sec)
+      throw OversizedState("读取 state 失败：" + shown(path), {std::move(why)});
+    throw Error("读取 state 失败：" + shown(path), {std::move(why)});
   }
   if (!text) return {};
   return parse_extension_state(*text, path);
@@ -155,6 +165,11 @@ void print_pending_notices(util::Output& err) {
     } catch (...) {
       // Shown again next run.
     }
+  } catch (const OversizedState& e) {
+    // Not a file this program wrote: said so, since it would stay unread.
+    try {
+      err.print("⚠ {}：{}，不显示 extension 提示\n", e.message(), e.causes().empty() ? "" : e.causes().back());
+    } catch (...) {}
   } catch (...) {
     // An unreadable state file or a lock that cannot be had: nothing shown.
   }

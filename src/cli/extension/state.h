@@ -2,6 +2,7 @@
 // The extension state file `<root>/state.toml`: when the background upgrade
 // check last ran, each extension's latest tag, and the queued notices that
 // the next ordinary run prints once.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -33,8 +34,13 @@ struct ExtensionStateFile {
 
 std::filesystem::path extension_state_path();
 
+// What is read of the state file at most: this program writes there a time,
+// a tag per extension and a notice per upgrade found, some kilobytes; a
+// larger file is refused unread.
+inline constexpr std::size_t kExtensionStateMax = 4 << 20;
+
 // Defaults when the file does not exist. Throws quarn::Error ("读取 state 失败：…",
-// "解析 state TOML 失败：…") otherwise.
+// "解析 state TOML 失败：…") otherwise, a file over kExtensionStateMax among them.
 ExtensionStateFile read_extension_state();
 // The TOML text written for a state (tables and keys in their fixed order).
 std::string serialize_extension_state(const ExtensionStateFile& state);

@@ -51,6 +51,11 @@ bool LocalFolder::leads_inside(const fs::path& link) {
   return !cec && within(target, *canonical_root_);
 }
 
+void LocalFolder::fail(const Failure& f, std::string_view rel) const {
+  if (!f.error) refuse(rel);
+  throw *f.error;
+}
+
 fs::path LocalFolder::check(std::string_view rel) { return resolve(rel, false); }
 fs::path LocalFolder::place(std::string_view rel) { return resolve(rel, true); }
 
@@ -80,6 +85,13 @@ fs::path LocalFolder::resolve(std::string_view rel, bool make) {
   std::vector<fs::path> unknown;
   for (fs::path p = clean.parent_path(); !p.empty(); p = p.parent_path()) {
     if (folders_.contains(p.native())) break;
+    if (auto f = failed_.find(p.native()); f != failed_.end()) {
+      // Nothing below a failed folder can be had either: the folders in
+      // between are remembered with it, so none is walked up through again.
+      const Failure failure = f->second;
+      for (const auto& u : unknown) failed_.emplace(u.native(), failure);
+      fail(failure, rel);
+    }
     if (!make && missing_.contains(p.native())) break;
     unknown.push_back(p);
   }
@@ -87,6 +99,11 @@ fs::path LocalFolder::resolve(std::string_view rel, bool make) {
   // root before anything is looked for or made in it.
   bool absent = false;
   for (auto it = unknown.rbegin(); it != unknown.rend(); ++it) {
+    // `it` and every folder below it (those before it in `unknown`) fail.
+    auto failing = [&](Failure f) {
+      for (auto u = unknown.begin(); u != it.base(); ++u) failed_.emplace(u->native(), f);
+      fail(f, rel);
+    };
     if (absent) {  // below a missing folder nothing exists yet
       missing_.insert(it->native());
       continue;
@@ -94,8 +111,8 @@ fs::path LocalFolder::resolve(std::string_view rel, bool make) {
     const fs::path cur = root_ / *it;
     auto st = fs::symlink_status(cur, ec);
     if (!ec && fs::exists(st)) {
-      if (fs::is_symlink(st) && !leads_inside(cur)) refuse(rel);
-      if (!fs::is_directory(cur, ec)) throw Error(fmt::format("创建目录 {} 失败", cur.string()), {"不是目录"});
+      if (fs::is_symlink(st) && !leads_inside(cur)) failing({});
+      if (!fs::is_directory(cur, ec)) failing({Error(fmt::format("创建目录 {} 失败", cur.string()), {"不是目录"})});
       missing_.erase(it->native());
       folders_.insert(it->native());
       continue;
@@ -106,13 +123,14 @@ fs::path LocalFolder::resolve(std::string_view rel, bool make) {
       continue;
     }
     const int made = ::mkdir(cur.c_str(), 0777);  // less the umask
-    if (made != 0 && errno != EEXIST)
-      throw Error(fmt::format("创建目录 {} 失败", cur.string()), {std::strerror(errno)});
+    const int err = made != 0 ? errno : 0;
+    if (made != 0 && err != EEXIST)
+      failing({Error(fmt::format("创建目录 {} 失败", cur.string()), {std::strerror(err)})});
     if (made != 0) {
       // Made meanwhile by someone else: looked at as an existing one.
       auto again = fs::symlink_status(cur, ec);
-      if (fs::is_symlink(again) && !leads_inside(cur)) refuse(rel);
-      if (!fs::is_directory(cur, ec)) throw Error(fmt::format("创建目录 {} 失败", cur.string()), {"不是目录"});
+      if (fs::is_symlink(again) && !leads_inside(cur)) failing({});
+      if (!fs::is_directory(cur, ec)) failing({Error(fmt::format("创建目录 {} 失败", cur.string()), {"不是目录"})});
     }
     missing_.erase(it->native());
     folders_.insert(it->native());

@@ -7,7 +7,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
+
+#include "util/error.h"
 
 namespace quarn::cli::transfer {
 
@@ -20,7 +23,9 @@ namespace fs = std::filesystem;
 //
 // Each folder on the way is looked at once per object, whatever number of
 // files go below it, so placing many files costs what their paths are long,
-// not that times their depth. Thread-safe.
+// not that times their depth. A folder that could not be made (or was
+// refused) stays so for the object: every path below it fails with it at
+// once, without the folders in between being looked for again. Thread-safe.
 class LocalFolder {
  public:
   explicit LocalFolder(fs::path base);
@@ -38,13 +43,21 @@ class LocalFolder {
   void refuse(std::string_view rel) const;
   bool leads_inside(const fs::path& link);
 
+  // Why a folder failed: refused (a link out of the folder; the message names
+  // each path below it), or the error of making it.
+  struct Failure {
+    std::optional<Error> error;
+  };
+  [[noreturn]] void fail(const Failure& f, std::string_view rel) const;
+
   fs::path base_;
   fs::path root_;  // base_, or "." for the current folder
   std::mutex mu_;
   std::optional<fs::path> canonical_root_;  // once the root exists
   bool root_made_ = false;
-  std::unordered_set<std::string> folders_;  // relative folders known to be real and inside
-  std::unordered_set<std::string> missing_;  // relative folders known not to exist (check only)
+  std::unordered_set<std::string> folders_;          // relative folders known to be real and inside
+  std::unordered_set<std::string> missing_;          // relative folders known not to exist (check only)
+  std::unordered_map<std::string, Failure> failed_;  // relative folders that cannot be had, and those below
 };
 
 // One path through a LocalFolder of its own: `place` when `make_parents`,

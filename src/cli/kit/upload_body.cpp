@@ -12,6 +12,8 @@
 #include <thread>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "util/error.h"
 
 namespace quarn::cli::transfer {
@@ -33,10 +35,13 @@ InputFile::~InputFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-void stream_body_from(api::Request& req, int fd, std::uint64_t length, std::function<void(std::uint64_t)> advance) {
+void stream_body_from(api::Request& req, int fd, std::uint64_t length, std::function<void(std::uint64_t)> advance,
+                      BodySource source) {
   req.body_length = length;
   auto left = std::make_shared<std::uint64_t>(length);
-  req.body_reader = [fd, left, advance = std::move(advance)](char* buf, std::size_t max) -> std::size_t {
+  req.body_reader = [fd, left, advance = std::move(advance), source = std::move(source)](
+                        char* buf, std::size_t max) -> std::size_t {
+    if (source.abandon && source.abandon->load()) throw Error("上传已取消");
     // Reads of at most 64 KiB: constant memory, and few enough system calls
     // that a loopback upload keeps pace with curl (4 KiB reads cost a third).
     constexpr std::size_t kRead = 65536;
@@ -46,9 +51,16 @@ void stream_body_from(api::Request& req, int fd, std::uint64_t length, std::func
       ssize_t n = ::read(fd, buf + filled, want);
       if (n < 0) {
         if (errno == EINTR) continue;
-        throw Error(std::strerror(errno));
+        const int err = errno;
+        if (source.path.empty()) throw Error(std::strerror(err));
+        throw Error(fmt::format("无法读取文件: {}", source.path), {std::strerror(err)});
       }
-      if (n == 0) break;  // the file shrank: the transport reports the short body
+      if (n == 0) {
+        // The file shrank: said here when it has a name, else the transport
+        // reports the short body.
+        if (!source.path.empty() && filled == 0) throw Error(fmt::format("文件在上传过程中变短: {}", source.path));
+        break;
+      }
       filled += static_cast<std::size_t>(n);
       *left -= static_cast<std::uint64_t>(n);
       if (advance) advance(static_cast<std::uint64_t>(n));

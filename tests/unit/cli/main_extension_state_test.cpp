@@ -77,6 +77,26 @@ TEST_F(StateTest, WrongTypesAndBrokenTomlAreErrors) {
   }
 }
 
+// A state file past its bound is refused unread, naming the file; the notice
+// check says so and shows no notice, even one the file holds.
+TEST_F(StateTest, AnOversizedStateFileIsRefusedUnread) {
+  const std::string head = "[updates]\npending_notices = [\"quarn-x 有新版本 v2\"]\n";
+  dir.write("ext/state.toml", head + "#" + std::string(4194304 - head.size(), 'x') + "\n");
+  const std::string path = (dir.path() / "ext" / "state.toml").string();
+  try {
+    read_extension_state();
+    ADD_FAILURE() << "read";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.chain(), "读取 state 失败：" + path + ": 文件超过 4194304 字节");
+  }
+  util::StringOutput err(false);
+  print_pending_notices(err);
+  EXPECT_EQ(err.text(), "⚠ 读取 state 失败：" + path + "：文件超过 4194304 字节，不显示 extension 提示\n");
+  // At the bound it is read.
+  dir.write("ext/state.toml", head + "#" + std::string(4194304 - head.size() - 2, 'x') + "\n");
+  EXPECT_EQ(read_extension_state().updates.pending_notices.size(), 1u);
+}
+
 TEST_F(StateTest, NoticeSwitch) {
   EXPECT_FALSE(extension_notice_disabled());
   ::setenv("CI", "", 1);

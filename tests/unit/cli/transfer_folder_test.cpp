@@ -34,6 +34,44 @@ std::vector<std::string> tree_of(const fs::path& dir) {
 
 void touch(const fs::path& p, const std::string& text = "x") { std::ofstream(p) << text; }
 
+// A folder that could not be made, or was refused, stays so for the object:
+// every path below it fails at once with the same error (its own path named
+// in a refusal), even once the obstacle is gone; a new object looks again.
+TEST(LocalFolder, AFailedFolderStaysFailedForPathsBelowIt) {
+  TempDir outside;
+  TempDir t;
+  const fs::path out = t.path() / "out";
+  fs::create_directories(out);
+  touch(out / "a");
+  fs::create_directory_symlink(outside.path(), out / "l");
+  auto error = [](auto f) -> std::string {
+    try {
+      f();
+    } catch (const Error& e) {
+      return e.chain();
+    }
+    return "<none>";
+  };
+  LocalFolder folder(out);
+  const std::string not_a_folder = "创建目录 " + (out / "a").string() + " 失败: 不是目录";
+  EXPECT_EQ(error([&] { folder.place("a/b/c/x"); }), not_a_folder);
+  EXPECT_EQ(error([&] { folder.place("l/x"); }), "拒绝写入 l/x：路径不在目标目录 " + out.string() + " 之内");
+  fs::remove(out / "a");
+  fs::create_directory(out / "a");
+  fs::remove(out / "l");
+  fs::create_directory(out / "l");
+  for (const std::string rel : {"a/b/c/y", "a/z", "a/b/c/d/e/w"}) {
+    SCOPED_TRACE(rel);
+    EXPECT_EQ(error([&] { folder.place(rel); }), not_a_folder);
+    EXPECT_EQ(error([&] { folder.check(rel); }), not_a_folder);
+  }
+  EXPECT_EQ(error([&] { folder.place("l/m/y"); }), "拒绝写入 l/m/y：路径不在目标目录 " + out.string() + " 之内");
+  EXPECT_EQ(tree_of(out), (std::vector<std::string>{"a/", "l/"}));
+  LocalFolder again(out);
+  EXPECT_EQ(again.place("a/b/c/y"), out / "a/b/c/y");
+  EXPECT_EQ(again.place("l/y"), out / "l/y");
+}
+
 TEST(LocalFolder, RefusesWhatWouldLeaveTheFolderAndChangesNothing) {
   TempDir outside;
   TempDir t;

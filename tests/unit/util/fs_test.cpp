@@ -328,7 +328,7 @@ TEST(FileLock, SerialisesReadChangeWriteAcrossThreads) {
       start.arrive_and_wait();
       try {
         with_locked_file(target, [&] {
-          std::string text = read_file(target).value_or("");
+          std::string text = read_file(target, 1 << 20).value_or("");
           std::this_thread::yield();  // widen the window a lost update needs
           write_atomic(target, text + std::to_string(i) + "\n", 0600);
         });

@@ -1,4 +1,6 @@
 // quarnctl download (files and folders of the repository)
+#include <limits.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -33,26 +36,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One file to write. Files named by a folder listing come without their
-// content, which is fetched in the download stage; files reached by their own
-// content request (a requested path, an entry of unknown type) keep what came
-// with it, up to kHeld bytes in all.
-struct DownloadItem {
-  std::string path;
-  std::string content;
-  std::string lfs_download_url;
-  std::int64_t size = 0;
-  bool lfs = false;
-  bool fetched = true;  // false: the content is still to be asked for
-  // The path asked for whose answer named this file: the file has to be that
-  // path or lie below it.
-  std::string asked;
-};
-
-// What the walk keeps of file contents: beyond it a file's content is dropped
-// and asked for again when it is written, so memory follows the transfers in
-// flight rather than the size of what was asked for.
-constexpr std::size_t kHeld = 16 << 20;
+// Bounds of the walk, so that a server whose folders nest without end is
+// refused before anything is written: a depth far beyond any real
+// repository's (whose deepest trees are some tens of folders), and a path no
+// longer than the system lets a file be named by (PATH_MAX, its NUL aside).
+constexpr std::size_t kMaxDepth = 256;
+constexpr std::size_t kMaxPathBytes = PATH_MAX - 1;
 
 // The components of a repository path, without empty and "." ones.
 std::vector<std::string_view> components(std::string_view path) {
@@ -68,50 +57,162 @@ std::vector<std::string_view> components(std::string_view path) {
   return out;
 }
 
-// Whether `path` is `asked` or lies below it.
-bool at_or_below(std::string_view path, std::string_view asked) {
-  const auto p = components(path), a = components(asked);
-  return a.size() <= p.size() && std::equal(a.begin(), a.end(), p.begin());
+// The repository paths the walk meets, each held as its last component and
+// its folder's entry: a chain of N folders costs what its names are long,
+// not N times that, and a full path is only made while it is used.
+class PathTable {
+ public:
+  using Id = std::uint32_t;
+  static constexpr Id kRoot = 0;
+
+  PathTable() { nodes_.push_back(Node{}); }
+
+  // The entry of `path` (by its components), made when new.
+  Id intern(std::string_view path) {
+    Id at = kRoot;
+    for (std::string_view c : components(path)) {
+      std::string key = fmt::format("{}/{}", at, c);
+      auto [it, fresh] = index_.try_emplace(std::move(key), static_cast<Id>(nodes_.size()));
+      if (fresh) {
+        const Node& parent = nodes_[at];
+        nodes_.push_back(Node{at, std::string(c), parent.depth + 1, parent.length + (at ? 1 : 0) + c.size()});
+      }
+      at = it->second;
+    }
+    return at;
+  }
+
+  std::string path(Id id) const {
+    std::string out;
+    out.reserve(nodes_[id].length);
+    std::vector<Id> chain;
+    for (Id at = id; at != kRoot; at = nodes_[at].parent) chain.push_back(at);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      if (!out.empty()) out += '/';
+      out += nodes_[*it].name;
+    }
+    return out;
+  }
+
+  std::size_t depth(Id id) const { return nodes_[id].depth; }
+  std::size_t length(Id id) const { return nodes_[id].length; }
+
+  // Whether `id` is `asked` or lies below it.
+  bool at_or_below(Id id, Id asked) const {
+    while (nodes_[id].depth > nodes_[asked].depth) id = nodes_[id].parent;
+    return id == asked;
+  }
+
+  // Whether a ".git" folder (in any case: on a case-insensitive disk ".GIT"
+  // is the same folder) is on the way. Git keeps no such path in a tree, so
+  // only a hostile server sends one, and written into a working copy it
+  // could replace the repository's config or hooks.
+  bool names_git_folder(Id id) const {
+    for (; id != kRoot; id = nodes_[id].parent)
+      if (util::ascii_lower(nodes_[id].name) == ".git") return true;
+    return false;
+  }
+
+ private:
+  struct Node {
+    Id parent = kRoot;
+    std::string name;
+    std::size_t depth = 0;
+    std::size_t length = 0;  // of the full path, components joined by "/"
+  };
+  std::vector<Node> nodes_;
+  std::unordered_map<std::string, Id> index_;  // "{parent}/{name}"
+};
+
+// Whether a path from the server cannot be written as it stands: absolute,
+// or with a ".." component (or none at all). Such a path is kept as it came,
+// for the local folder to refuse it by that name.
+bool odd_path(std::string_view path) {
+  if (path.starts_with('/')) return true;
+  const auto comps = components(path);
+  return comps.empty() || std::find(comps.begin(), comps.end(), "..") != comps.end();
 }
 
-std::vector<util::Glob> usable(const std::vector<std::string>& patterns) {
+// One file to write. Files named by a folder listing come without their
+// content, which is fetched in the download stage; files reached by their own
+// content request (a requested path, an entry of unknown type) keep what came
+// with it, up to kHeld bytes in all.
+struct DownloadItem {
+  PathTable::Id node = PathTable::kRoot;
+  std::string odd;  // the path as sent, when odd_path
+  std::string content;
+  std::string lfs_download_url;
+  std::int64_t size = 0;
+  bool lfs = false;
+  bool fetched = true;  // false: the content is still to be asked for
+  // The path asked for whose answer named this file: the file has to be that
+  // path or lie below it.
+  PathTable::Id asked = PathTable::kRoot;
+};
+
+// What the walk keeps of file contents: beyond it a file's content is dropped
+// and asked for again when it is written, so memory follows the transfers in
+// flight rather than the size of what was asked for.
+constexpr std::size_t kHeld = 16 << 20;
+
+std::vector<util::Glob> parse_patterns(const std::vector<std::string>& patterns, std::string_view flag) {
   std::vector<util::Glob> out;
   for (const auto& p : patterns) {
     try {
       out.emplace_back(p);
-    } catch (const Error&) {
-      // An unparsable pattern is ignored.
+    } catch (const Error& e) {
+      throw UsageError(fmt::format("invalid value '{}' for '{}': {}", p, flag, e.message()));
     }
   }
   return out;
 }
 
-// Whether a path from the server names a ".git" folder on its way (in any
-// case: on a case-insensitive disk ".GIT" is the same folder). Git keeps no
-// such path in a tree, so only a hostile server sends one, and written into a
-// working copy it could replace the repository's config or hooks.
-bool names_git_folder(std::string_view path) {
-  for (std::string_view c : components(path))
-    if (util::ascii_lower(c) == ".git") return true;
-  return false;
-}
+struct Walk {
+  PathTable paths;
+  std::vector<DownloadItem> items;
+
+  std::string path_of(const DownloadItem& item) const { return item.odd.empty() ? paths.path(item.node) : item.odd; }
+
+  // A path from the server, its bounds checked: the walk ends on one past them.
+  PathTable::Id admit(std::string_view path) {
+    const PathTable::Id id = paths.intern(path);
+    if (paths.depth(id) > kMaxDepth)
+      throw Error(fmt::format("仓库路径层级过深：{} 超过 {} 层", util::truncate_to_width(path, 80), kMaxDepth));
+    if (path.size() > kMaxPathBytes || paths.length(id) > kMaxPathBytes)
+      throw Error(fmt::format("仓库路径过长：{} 超过 {} 字节", util::truncate_to_width(path, 80), kMaxPathBytes));
+    return id;
+  }
+  DownloadItem item_at(std::string_view path) {
+    DownloadItem item;
+    item.node = admit(path);
+    if (odd_path(path)) item.odd = std::string(path);
+    return item;
+  }
+};
 
 // The walk, one folder level per batch: names, kinds and sizes. Every path
 // is asked for once (a folder reached twice, or a listing that names itself,
 // is not walked again), and at most `bound` content requests are in flight;
 // after a failed request the rest of its batch is not sent. An entry that its
 // listing calls a file is not asked for here: its content comes when it is
-// written.
-std::vector<DownloadItem> walk(const api::ApiClient& c, const std::vector<std::string>& roots, const std::string& ref,
-                               std::size_t bound) {
-  std::vector<DownloadItem> items;
-  std::set<std::string> visited;
-  std::vector<std::string> batch = roots;
+// written. Past kMaxDepth or kMaxPathBytes the walk fails.
+void walk(Walk& w, const api::ApiClient& c, const std::vector<std::string>& roots, const std::string& ref,
+          std::size_t bound) {
+  std::vector<bool> visited;
+  std::vector<std::string> batch = roots;  // as sent: the server's own spelling
   std::atomic<std::size_t> held{0};
   while (!batch.empty()) {
     std::vector<std::string> todo;
-    for (auto& p : batch)
-      if (visited.insert(p).second) todo.push_back(std::move(p));
+    std::vector<PathTable::Id> asked_ids;
+    for (auto& p : batch) {
+      const PathTable::Id id = w.admit(p);
+      if (visited.size() <= id) visited.resize(id + 1);
+      if (visited[id]) continue;
+      visited[id] = true;
+      todo.push_back(std::move(p));
+      asked_ids.push_back(id);
+    }
+    batch.clear();
     // Each answer is cut down as it arrives, not once the whole level is in.
     auto results = tui::map_concurrent_all(todo, bound, [&](const std::string& p) {
       api::Content ct = api::get_file_content(c, p, ref);
@@ -129,68 +230,80 @@ std::vector<DownloadItem> walk(const api::ApiClient& c, const std::vector<std::s
     std::vector<std::string> next;
     for (std::size_t i = 0; i < results.size(); ++i) {
       auto& [ct, dropped] = results[i];
-      const std::string& asked = todo[i];
+      const PathTable::Id asked = asked_ids[i];
       const std::string type = ct.type.value_or("");
       if (type == "blob" || type == "lfs") {
-        DownloadItem item{ct.path.value_or(""),
-                          std::move(ct.content).value_or(""),
-                          ct.lfs_download_url.value_or(""),
-                          ct.size.value_or(0),
-                          type == "lfs",
-                          true,
-                          asked};
         // Asked for again when written, under the name it was asked for.
-        if (dropped) item = DownloadItem{.path = asked, .size = item.size, .fetched = false, .asked = asked};
-        items.push_back(std::move(item));
+        DownloadItem item = dropped ? w.item_at(todo[i]) : w.item_at(ct.path.value_or(""));
+        item.asked = asked;
+        item.size = ct.size.value_or(0);
+        if (dropped) {
+          item.fetched = false;
+        } else {
+          item.content = std::move(ct.content).value_or("");
+          item.lfs_download_url = ct.lfs_download_url.value_or("");
+          item.lfs = type == "lfs";
+        }
+        w.items.push_back(std::move(item));
       } else if (type == "tree" && ct.entries) {
         for (auto& e : *ct.entries) {
           if (!e.path) continue;
+          DownloadItem item = w.item_at(*e.path);
           // A listing that names files outside its folder would have other
           // files of the local folder replaced: such an entry is not asked
-          // for, and is refused below.
-          if (!at_or_below(*e.path, asked)) items.push_back(DownloadItem{.path = *e.path, .asked = asked});
-          else if (e.type == "blob" || e.type == "lfs")
-            items.push_back(DownloadItem{.path = *e.path, .fetched = false, .asked = *e.path});
-          else next.push_back(*e.path);
+          // for, and fails when it is to be written.
+          if (!w.paths.at_or_below(item.node, asked)) {
+            item.asked = asked;
+            w.items.push_back(std::move(item));
+          } else if (e.type == "blob" || e.type == "lfs") {
+            item.asked = item.node;
+            item.fetched = false;
+            w.items.push_back(std::move(item));
+          } else {
+            next.push_back(std::move(*e.path));
+          }
         }
       }
     }
     batch = std::move(next);
   }
-  return items;
 }
 
-// Why `item` may not be written (a path leaving the local folder, a ".git"
-// folder on the way, an answer outside the request), or nothing.
-std::optional<Error> refusal(const DownloadItem& item, transfer::LocalFolder& folder) {
+// Why `path` of `item` may not be written (a path leaving the local folder, a
+// ".git" folder on the way, an answer outside the request), or nothing.
+std::optional<Error> refusal(const Walk& w, const DownloadItem& item, const std::string& path,
+                             transfer::LocalFolder& folder) {
   try {
-    (void)folder.check(item.path);
+    (void)folder.check(path);
   } catch (const Error& e) {
     return e;
   }
-  if (names_git_folder(item.path)) return Error(fmt::format("拒绝写入 {}：路径含有 .git 目录", item.path));
-  if (!at_or_below(item.path, item.asked))
-    return Error(fmt::format("拒绝写入 {}：不在所请求的路径 {} 之下", item.path, item.asked));
+  if (w.paths.names_git_folder(item.node)) return Error(fmt::format("拒绝写入 {}：路径含有 .git 目录", path));
+  if (!w.paths.at_or_below(item.node, item.asked))
+    return Error(fmt::format("拒绝写入 {}：不在所请求的路径 {} 之下", path, w.paths.path(item.asked)));
   return std::nullopt;
 }
 
-// One file: written through a staged file inside the local folder, its
-// content asked for now when the walk did not keep it.
-void download_file_task(const api::ApiClient& c, DownloadItem& item, const std::string& ref,
-                        transfer::LocalFolder& folder, util::LeftoverSweep& sweep, transfer::Bar& bar) {
+// One file: refused alone when its name may not be written, else written
+// through a staged file inside the local folder, its content asked for now
+// when the walk did not keep it.
+void download_file_task(const api::ApiClient& c, const Walk& w, DownloadItem& item, const std::string& path,
+                        const std::string& ref, transfer::LocalFolder& folder, util::LeftoverSweep& sweep,
+                        transfer::Bar& bar) {
+  if (auto no = refusal(w, item, path, folder)) throw *no;
   if (!item.fetched) {
-    api::Content ct = api::get_file_content(c, item.path, ref);
+    api::Content ct = api::get_file_content(c, path, ref);
     const std::string type = ct.type.value_or("");
     // The answer has to be the file asked for, under the name it was listed by.
-    if (ct.path && components(*ct.path) != components(item.path))
-      throw Error(fmt::format("拒绝写入 {}：不在所请求的路径 {} 之下", *ct.path, item.path));
-    if (type != "blob" && type != "lfs") throw Error(fmt::format("{} 不是文件（类型 {}）", item.path, type));
+    if (ct.path && components(*ct.path) != components(path))
+      throw Error(fmt::format("拒绝写入 {}：不在所请求的路径 {} 之下", *ct.path, path));
+    if (type != "blob" && type != "lfs") throw Error(fmt::format("{} 不是文件（类型 {}）", path, type));
     item.lfs = type == "lfs";
     item.content = std::move(ct.content).value_or("");
     item.lfs_download_url = ct.lfs_download_url.value_or("");
     if (ct.size && *ct.size > 0) bar.set_length(static_cast<std::uint64_t>(*ct.size));
   }
-  const fs::path local = folder.place(item.path);
+  const fs::path local = folder.place(path);
   if (!item.lfs) {
     std::string bytes = transfer::base64_decode(std::exchange(item.content, {}));
     util::write_file_staged(local, bytes, {.sweep = &sweep});
@@ -199,7 +312,7 @@ void download_file_task(const api::ApiClient& c, DownloadItem& item, const std::
     return;
   }
   api::Request req;
-  req.url = item.lfs_download_url;
+  req.url = std::exchange(item.lfs_download_url, {});
   req.headers = {{"Accept", std::string(api::kMediaType)}};
   // LFS addresses may be on a storage host: the token only to the API origin.
   transfer::add_auth(req.headers, c, req.url, true);
@@ -213,40 +326,52 @@ void download_file_task(const api::ApiClient& c, DownloadItem& item, const std::
 
 void run_files(Context& ctx, const DownloadArgs& a) {
   transfer::require_concurrency(a.concurrency, "--concurrency <CONCURRENCY>", SIZE_MAX);
+  // Every argument is judged before the first request.
+  const auto inc = parse_patterns(a.include, "--include <INCLUDE>");
+  const auto exc = parse_patterns(a.exclude, "--exclude <EXCLUDE>");
   if (a.files.empty()) {
     ctx.err().print("请指定要下载的文件，使用 --files 参数，详见 -h\n");
     return;
   }
+  const fs::path dir = a.local_dir.empty() ? fs::path(".") : fs::path(a.local_dir);
+  {
+    std::error_code ec;
+    if (fs::exists(dir, ec) && !fs::is_directory(dir, ec))
+      throw Error(fmt::format("本地下载目录 {} 不是目录", dir.string()));
+  }
   const auto& c = ctx.client();
   const std::string ref = a.git_ref.empty() ? "HEAD" : a.git_ref;
-  auto all = walk(c, a.files, ref, a.concurrency);
+  Walk w;
+  walk(w, c, a.files, ref, a.concurrency);
 
   std::vector<DownloadItem> items;
   {
-    std::set<std::string> seen;
-    const auto inc = usable(a.include), exc = usable(a.exclude);
-    for (auto& it : all) {
-      if (!seen.insert(it.path).second) continue;
-      if (!a.include.empty()) {
-        bool any = false;
-        for (const auto& g : inc) any = any || g.matches(it.path, true);
-        if (!any) continue;
+    std::vector<bool> seen;
+    std::set<std::string> seen_odd;
+    for (auto& it : w.items) {
+      if (it.odd.empty()) {
+        if (seen.size() <= it.node) seen.resize(it.node + 1);
+        if (seen[it.node]) continue;
+        seen[it.node] = true;
+      } else if (!seen_odd.insert(it.odd).second) {
+        continue;
       }
-      bool dropped = false;
-      for (const auto& g : exc) dropped = dropped || g.matches(it.path, true);
-      if (!dropped) items.push_back(std::move(it));
+      if (!inc.empty() || !exc.empty()) {
+        const std::string path = w.path_of(it);
+        if (!inc.empty() && std::none_of(inc.begin(), inc.end(), [&](const auto& g) { return g.matches(path, true); }))
+          continue;
+        if (std::any_of(exc.begin(), exc.end(), [&](const auto& g) { return g.matches(path, true); })) continue;
+      }
+      items.push_back(std::move(it));
     }
+    w.items.clear();
+    w.items.shrink_to_fit();
   }
   if (items.empty()) {
     ctx.err().print("没有找到需要下载的文件\n");
     return;
   }
-  const fs::path dir = a.local_dir.empty() ? fs::path(".") : fs::path(a.local_dir);
   transfer::LocalFolder folder(dir);
-  // Every name is judged before the first file or folder is made: a refusal
-  // leaves the local folder as it was.
-  for (const auto& it : items)
-    if (auto no = refusal(it, folder)) throw *no;
   ctx.err().print("共 {} 个文件待下载\n\n", items.size());
 
   util::LeftoverSweep sweep;
@@ -259,13 +384,14 @@ void run_files(Context& ctx, const DownloadArgs& a) {
     auto outcomes =
         tui::map_concurrent(std::move(idx), a.concurrency, [&](std::size_t i) -> std::optional<std::string> {
           auto& item = items[i];
+          const std::string path = w.path_of(item);
           std::uint64_t len = item.size > 0 ? static_cast<std::uint64_t>(item.size) : 1;
-          auto bar = mp.add(len, item.path);
+          auto bar = mp.add(len, path);
           try {
-            download_file_task(c, item, ref, folder, sweep, *bar);
+            download_file_task(c, w, item, path, ref, folder, sweep, *bar);
           } catch (const std::exception& e) {
             bar->abandon_with_message(std::string("FAILED: ") + e.what());
-            return fmt::format("{}: {}", item.path, e.what());
+            return fmt::format("{}: {}", path, e.what());
           }
           bar->finish_with_message("done");
           return std::nullopt;

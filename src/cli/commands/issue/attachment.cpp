@@ -16,6 +16,7 @@
 
 #include "api/client/reason_phrase.h"
 #include "api/client/special.h"
+#include "cli/kit/upload_body.h"
 #include "tui/concurrent.h"
 #include "util/error.h"
 #include "util/text.h"
@@ -108,22 +109,6 @@ std::string url_without_query(std::string_view url) {
   return std::string(cut == std::string_view::npos ? url : url.substr(0, cut));
 }
 
-std::function<std::size_t(char*, std::size_t)> bounded_file_reader(int fd, std::uint64_t length, std::string path) {
-  return [fd, length, path = std::move(path), sent = std::uint64_t{0}](char* buf, std::size_t max) mutable {
-    const std::uint64_t left = length - sent;
-    if (left == 0 || max == 0) return std::size_t{0};
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, max));
-    for (;;) {
-      const ssize_t got = ::read(fd, buf, want);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) throw Error(fmt::format("无法读取文件: {}", path), {os_text(errno)});
-      if (got == 0) throw Error(fmt::format("文件在上传过程中变短: {}", path));
-      sent += static_cast<std::uint64_t>(got);
-      return static_cast<std::size_t>(got);
-    }
-  };
-}
-
 namespace {
 
 std::string upload_one(const core::Context& ctx, const api::HttpClient& http, const api::IssueAssetUploadURL& grant,
@@ -148,12 +133,7 @@ std::string upload_one(const core::Context& ctx, const api::HttpClient& http, co
   req.method = "PUT";
   req.url = url;
   req.headers = {{"Content-Type", a.content_type}, {"Content-Length", std::to_string(length)}};
-  req.body_length = length;
-  auto read = bounded_file_reader(f.fd, length, a.path);
-  req.body_reader = [&](char* buf, std::size_t max) -> std::size_t {
-    if (abandon && abandon->load()) throw Error("上传已取消");
-    return read(buf, max);
-  };
+  transfer::stream_body_from(req, f.fd, length, {}, {.path = a.path, .abandon = abandon});
   api::Response resp;
   try {
     resp = http.send(req);

@@ -47,11 +47,6 @@ api::AssetUploadUrlBody upload_url_body_for(const PreparedAttachment& a);
 // storage signature, which no message may show).
 std::string url_without_query(std::string_view url);
 
-// The body of one upload: reads `fd` until exactly `length` bytes were given
-// (bytes the file gains meanwhile are not sent); a file that ends early is the
-// error "文件在上传过程中变短: {path}".
-std::function<std::size_t(char*, std::size_t)> bounded_file_reader(int fd, std::uint64_t length, std::string path);
-
 // Uploads one file to its grant's upload_url with a streamed PUT of exactly
 // the file's length, and returns the grant's asset_link. Only http and https
 // addresses are used.

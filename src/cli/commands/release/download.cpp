@@ -1,8 +1,9 @@
 // quarnctl release download
+#include <filesystem>
 #include <optional>
 #include <string>
-
-#include <filesystem>
+#include <system_error>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -57,8 +58,25 @@ fs::path inside(const fs::path& dir, const std::string& name) {
 void run(Context& ctx, const DownloadArgs& a) {
   const auto& c = ctx.client();
   const std::string repo = ctx.repo();
+  // Every argument is judged before the first request.
+  if (!a.pattern && !a.filename) throw Error("缺少文件名：指定 <FILENAME> 或用 -p/--pattern");
+  std::optional<util::Glob> glob;
+  if (a.pattern) {
+    try {
+      glob.emplace(*a.pattern);
+    } catch (const Error& e) {
+      throw Error::wrap(fmt::format("无效 glob pattern：{}", *a.pattern), e);
+    }
+  }
+  std::error_code ec;
+  const bool output_is_folder = a.output && fs::is_directory(*a.output, ec);
+  // Written into a folder, the name typed has to be a file name of it.
+  if (!a.pattern && !a.share && (!a.output || output_is_folder) && !transfer::is_plain_name(*a.filename))
+    throw Error(fmt::format("拒绝写入 {}：附件名不是单纯的文件名", *a.filename));
+  if (a.pattern && a.output && !output_is_folder && fs::exists(*a.output, ec))
+    throw Error(fmt::format("创建输出目录 {} 失败", *a.output), {"不是目录"});
+
   if (!a.pattern) {
-    if (!a.filename) throw Error("缺少文件名：指定 <FILENAME> 或用 -p/--pattern");
     const std::string& name = *a.filename;
     auto release = api::get_release_by_tag(c, repo, a.tag);
     const api::ReleaseAsset* asset = nullptr;
@@ -75,8 +93,7 @@ void run(Context& ctx, const DownloadArgs& a) {
       return;
     }
     fs::path dest;
-    std::error_code ec;
-    if (a.output && fs::is_directory(*a.output, ec)) dest = inside(*a.output, name);
+    if (output_is_folder) dest = inside(*a.output, name);
     else if (a.output) dest = *a.output;  // the user's own choice of file
     else dest = inside("", name);
     download_release_asset(ctx, c, url, dest);
@@ -84,12 +101,6 @@ void run(Context& ctx, const DownloadArgs& a) {
   }
 
   auto release = api::get_release_by_tag(c, repo, a.tag);
-  std::optional<util::Glob> glob;
-  try {
-    glob.emplace(*a.pattern);
-  } catch (const Error& e) {
-    throw Error::wrap(fmt::format("无效 glob pattern：{}", *a.pattern), e);
-  }
   std::vector<const api::ReleaseAsset*> picked;
   if (release.assets)
     for (const auto& x : *release.assets)
@@ -99,7 +110,6 @@ void run(Context& ctx, const DownloadArgs& a) {
     return;
   }
   const fs::path dir = a.output.value_or(".");
-  std::error_code ec;
   if (!fs::exists(dir, ec)) {
     fs::create_directories(dir, ec);
     if (ec) throw Error(fmt::format("创建输出目录 {} 失败", dir.string()), {ec.message()});

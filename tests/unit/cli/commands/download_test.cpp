@@ -3,6 +3,9 @@
 // local folder, LFS files, archives and LFS links.
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
@@ -96,17 +99,110 @@ TEST_F(Download, FiltersMatchWholePaths) {
   tree("d", {"d/guide/intro.md", "d/x.txt"});
   blob("d/guide/intro.md", "");
   blob("d/x.txt", "");
-  auto r = run({"download", "--files", "d", "--include", "*.md", "--include", "[bad", "--ref", "dev"});
+  auto r = run({"download", "--files", "d", "--include", "*.md", "--include", "*.none", "--ref", "dev"});
   EXPECT_EQ(r.exit, 0) << r.err;
   EXPECT_TRUE(exists("d/guide/intro.md"));
   EXPECT_FALSE(exists("d/x.txt"));
   EXPECT_EQ(fake.requests()[0].query, "ref=dev");
 
-  auto only_bad = run({"download", "--files", "d", "--include", "[bad"});
-  EXPECT_EQ(only_bad.exit, 0);
-  EXPECT_EQ(only_bad.err, "没有找到需要下载的文件\n");
   auto excluded = run({"download", "--files", "d", "--exclude", "d/*", "--local-dir", "e"});
   EXPECT_EQ(excluded.err, "没有找到需要下载的文件\n");
+}
+
+// A pattern that cannot be parsed is the command line's fault: refused as
+// the parser refuses a bad value, before the first request.
+TEST_F(Download, AnUnparsablePatternIsAUsageError) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--exclude", "[docs/secret*"},
+      {"--include", "*.md", "--include", "[bad"},
+      {"--include", "*.md", "--exclude", "[!"},
+  };
+  const std::vector<std::string> expected = {
+      "invalid value '[docs/secret*' for '--exclude <EXCLUDE>'",
+      "invalid value '[bad' for '--include <INCLUDE>'",
+      "invalid value '[!' for '--exclude <EXCLUDE>'",
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(expected[i]);
+    std::vector<std::string> args = {"download", "--files", "docs", "--local-dir", "out"};
+    args.insert(args.end(), cases[i].begin(), cases[i].end());
+    auto r = run(args);
+    EXPECT_EQ(r.exit, 2) << r.err;
+    EXPECT_NE(r.err.find(expected[i]), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("没有找到需要下载的文件"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(fake.request_count(), 0u);
+  EXPECT_FALSE(exists("out"));
+}
+
+// A local folder that is a file is refused before the walk.
+TEST_F(Download, ALocalFolderThatIsAFileIsRefusedFirst) {
+  file("plain", "mine");
+  auto r = run({"download", "--files", "docs", "--local-dir", "plain"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.err, "错误: 本地下载目录 plain 不是目录\n\n");
+  EXPECT_EQ(fake.request_count(), 0u);
+  EXPECT_EQ(read("plain"), "mine");
+}
+
+// Answers naming a path outside the local folder fail alone; the file beside
+// them is written, and the summary counts them.
+TEST_F(Download, AnEscapingAnswerFailsAloneAndTheOthersArrive) {
+  blob("good.md", "b2s=");
+  fake.on("GET", "/g/r/-/git/contents/evil.md",
+          Reply{.body = R"({"type":"blob","path":"../evil.md","content":"TkVX"})"});
+  fake.on("GET", "/g/r/-/git/contents/abs.md",
+          Reply{.body = R"({"type":"blob","path":"/tmp/quarn-abs-evil.md","content":"TkVX"})"});
+  fs::create_directories(work.path() / "w");
+  fs::current_path(work.path() / "w");
+  auto r = run({"download", "--files", "good.md,evil.md,abs.md"});
+  fs::current_path(work.path());
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.err,
+            "共 3 个文件待下载\n\n\n下载完成：1 成功，2 失败\n"
+            "  ✗ ../evil.md: 拒绝写入 ../evil.md：路径不在目标目录 . 之内\n"
+            "  ✗ /tmp/quarn-abs-evil.md: 拒绝写入 /tmp/quarn-abs-evil.md：路径不在目标目录 . 之内\n"
+            "错误: 下载过程中有 2 个失败项\n\n");
+  EXPECT_EQ(read("w/good.md"), "ok");
+  EXPECT_EQ(names_in("w"), (std::vector<std::string>{"good.md"}));
+  EXPECT_FALSE(exists("evil.md"));
+  EXPECT_FALSE(fs::exists("/tmp/quarn-abs-evil.md"));
+}
+
+// A tree that nests without end, or whose paths grow past what the system
+// can name, ends the walk at its bound, before anything is written: 256
+// levels, 4095 bytes.
+TEST_F(Download, AWalkPastItsBoundsEndsBeforeAnythingIsWritten) {
+  struct Case {
+    std::string name;  // of every folder of the chain
+    int levels;        // the chain the server holds
+    std::string error;
+    std::size_t max_listings;
+  };
+  const std::vector<Case> cases = {
+      {"n", 300, "超过 256 层", 256},
+      {std::string(200, 'x'), 30, "超过 4095 字节", 20},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.error);
+    std::string path = k.name;
+    std::vector<std::string> chain;
+    for (int i = 0; i < k.levels; ++i, path += "/" + k.name) chain.push_back(path);
+    for (int i = 0; i < k.levels; ++i) {
+      std::string entries = R"({"path":")" + chain[i] + R"(/f","type":"blob"})";
+      if (i + 1 < k.levels) entries += R"(,{"path":")" + chain[i + 1] + R"("})";
+      fake.on("GET", "/g/r/-/git/contents/" + chain[i],
+              Reply{.body = R"({"type":"tree","path":")" + chain[i] + R"(","entries":[)" + entries + "]}"})
+          .optional();
+    }
+    const std::size_t before = fake.request_count();
+    auto r = run({"download", "--files", k.name, "--local-dir", "out"});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_NE(r.err.find(k.error), std::string::npos) << r.err.substr(0, 400);
+    EXPECT_EQ(r.err.find("共 "), std::string::npos);
+    EXPECT_FALSE(exists("out"));
+    EXPECT_LE(fake.request_count() - before, k.max_listings);
+  }
 }
 
 TEST_F(Download, FailedFilesAreCountedAndTheRestStillArrive) {
@@ -151,30 +247,30 @@ std::map<std::string, std::string> snapshot(const fs::path& dir) {
   return out;
 }
 
-// A name that may not be written ends the run before its first file or
-// folder: whatever else the folder lists (files named with or without their
-// type, held or fetched later), wherever the hostile entry stands, the local
-// folder is left exactly as it was, no content is fetched for a file the
-// listing named, and the count line is never printed.
-TEST_F(Download, ARefusedNameEndsTheRunBeforeAnythingIsMade) {
+// A name that may not be written fails that file alone, wherever it stands
+// in its listing and whatever else the listing names (files with or without
+// their type): nothing is made for it, every other file arrives, the count
+// line comes first and the summary counts it with its own line.
+TEST_F(Download, ARefusedNameFailsAloneAndTheOthersArrive) {
   TempDir outside;
   fs::create_directories(work.path() / "out");
   file("out/keep.txt", "mine");
   struct Hostile {
     std::string entry;   // as the listing names it ("{d}" is the folder)
     std::string answer;  // the path its own content answer names ("" not fetched)
-    std::string error;
+    std::string line;    // its failure line
   };
   const std::vector<Hostile> kinds = {
-      {"README.md", "", "拒绝写入 README.md：不在所请求的路径 {d} 之下"},
-      {"{d}2/x", "", "拒绝写入 {d}2/x：不在所请求的路径 {d} 之下"},
-      {"{d}/.git/config", "{d}/.git/config", "拒绝写入 {d}/.git/config：路径含有 .git 目录"},
-      {"{d}/sub/.GiT/hooks/post-checkout", "{d}/sub/.GiT/hooks/post-checkout", "路径含有 .git 目录"},
-      {"{d}/evil", "../escaped", "拒绝写入 ../escaped：路径不在目标目录 out 之内"},
-      {"{d}/evil", "/tmp/abs-escaped", "拒绝写入 /tmp/abs-escaped：路径不在目标目录 out 之内"},
-      {"{d}/evil", "{d}/../../escaped", "路径不在目标目录 out 之内"},
-      {"{d}/link/x", "{d}/link/x", "拒绝写入 {d}/link/x：路径不在目标目录 out 之内"},
-      {"{d}/a.txt", "{d}/b.txt", "拒绝写入 {d}/b.txt：不在所请求的路径 {d}/a.txt 之下"},
+      {"README.md", "", "README.md: 拒绝写入 README.md：不在所请求的路径 {d} 之下"},
+      {"{d}2/x", "", "{d}2/x: 拒绝写入 {d}2/x：不在所请求的路径 {d} 之下"},
+      {"{d}/.git/config", "{d}/.git/config", "{d}/.git/config: 拒绝写入 {d}/.git/config：路径含有 .git 目录"},
+      {"{d}/sub/.GiT/hooks/post-checkout", "{d}/sub/.GiT/hooks/post-checkout",
+       "{d}/sub/.GiT/hooks/post-checkout: 拒绝写入 {d}/sub/.GiT/hooks/post-checkout：路径含有 .git 目录"},
+      {"{d}/evil", "../escaped", "../escaped: 拒绝写入 ../escaped：路径不在目标目录 out 之内"},
+      {"{d}/evil", "/tmp/abs-escaped", "/tmp/abs-escaped: 拒绝写入 /tmp/abs-escaped：路径不在目标目录 out 之内"},
+      {"{d}/evil", "{d}/../../escaped", "{d}/../../escaped: 拒绝写入 {d}/../../escaped：路径不在目标目录 out 之内"},
+      {"{d}/link/x", "{d}/link/x", "{d}/link/x: 拒绝写入 {d}/link/x：路径不在目标目录 out 之内"},
+      {"{d}/a.txt", "{d}/b.txt", "{d}/b.txt: 拒绝写入 {d}/b.txt：不在所请求的路径 {d}/a.txt 之下"},
   };
   auto fill = [](std::string text, const std::string& d) {
     for (std::size_t at; (at = text.find("{d}")) != std::string::npos;) text.replace(at, 3, d);
@@ -189,32 +285,30 @@ TEST_F(Download, ARefusedNameEndsTheRunBeforeAnythingIsMade) {
     file("out/" + d + "/f0", "old");
     fs::create_directory_symlink(outside.path(), work.path() / "out" / d / "link");
     std::vector<std::pair<std::string, std::string>> entries;
-    std::vector<std::string> listed_files;  // typed as files: never fetched here
     const int good = std::uniform_int_distribution<int>(0, 6)(gen);
     for (int k = 0; k < good; ++k) {
       const std::string p = d + "/f" + std::to_string(k);
-      const bool typed = gen() % 2;
-      entries.emplace_back(p, typed ? "blob" : "");
-      if (typed) listed_files.push_back(p);
+      entries.emplace_back(p, gen() % 2 ? "blob" : "");
       fake.on("GET", "/g/r/-/git/contents/" + p,
-              Reply{.body = R"({"type":"blob","path":")" + p + R"(","content":"TkVX"})"})
-          .optional();
+              Reply{.body = R"({"type":"blob","path":")" + p + R"(","content":"TkVX"})"});
     }
     const std::string entry = fill(h.entry, d);
     entries.insert(entries.begin() + std::uniform_int_distribution<int>(0, good)(gen), {entry, ""});
     if (!h.answer.empty())
       fake.on("GET", "/g/r/-/git/contents/" + entry,
-              Reply{.body = R"({"type":"blob","path":")" + fill(h.answer, d) + R"(","content":"TkVX"})"})
-          .optional();
+              Reply{.body = R"({"type":"blob","path":")" + fill(h.answer, d) + R"(","content":"TkVX"})"});
     typed_tree(d, entries);
-    const auto before = snapshot(work.path() / "out");
+    auto expected = snapshot(work.path() / "out");
+    for (int k = 0; k < good; ++k) expected[d + "/f" + std::to_string(k)] = "NEW";
 
     auto r = run({"download", "--files", d, "--local-dir", "out", "-c", std::to_string(1 + round % 4)});
     EXPECT_EQ(r.exit, 1);
-    EXPECT_NE(r.err.find(fill(h.error, d)), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("共 "), std::string::npos) << r.err;
-    EXPECT_EQ(snapshot(work.path() / "out"), before);
-    for (const auto& p : listed_files) EXPECT_EQ(count("/g/r/-/git/contents/" + p), 0u) << p;
+    EXPECT_TRUE(r.err.starts_with(fmt::format("共 {} 个文件待下载\n\n", good + 1))) << r.err;
+    EXPECT_NE(r.err.find(fmt::format("\n下载完成：{} 成功，1 失败\n  ✗ {}\n", good, fill(h.line, d))),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(r.err.ends_with("错误: 下载过程中有 1 个失败项\n\n")) << r.err;
+    EXPECT_EQ(snapshot(work.path() / "out"), expected);
   }
   EXPECT_TRUE(fs::is_empty(outside.path()));
   EXPECT_FALSE(exists("escaped"));
@@ -365,6 +459,67 @@ TEST_F(Download, ManyBarsStayWithinTheScreen) {
   EXPECT_EQ(lines[lines.size() - 2], "… 另有 22 个文件：22 个完成");
   for (std::size_t k = lines.size() - 40; k < lines.size() - 2; ++k)
     EXPECT_TRUE(lines[k].ends_with("5 B/5 B done")) << lines[k];
+}
+
+// How many times `dir` itself is opened for reading while `body` runs (each
+// sweep of its leftovers reads it once), seen by an inotify watch.
+template <class F>
+int folder_reads(const fs::path& dir, F body) {
+  const int in = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  EXPECT_GE(in, 0);
+  EXPECT_GE(::inotify_add_watch(in, dir.c_str(), IN_OPEN), 0);
+  body();
+  int reads = 0;
+  alignas(inotify_event) char buf[1 << 16];
+  for (ssize_t n; (n = ::read(in, buf, sizeof buf)) > 0;)
+    for (char* at = buf; at < buf + n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(at);
+      reads += (e->mask & IN_ISDIR) && e->len == 0;  // the folder itself, not a file in it
+      at += sizeof(inotify_event) + e->len;
+    }
+  ::close(in);
+  return reads;
+}
+
+// Files written into one folder sweep it of leftovers once per run, not once
+// per file: the folder is read as often for 40 files as for 10, by the file
+// download and by the release download of a pattern alike.
+TEST_F(Download, AFolderIsSweptOncePerRunWhateverTheNumberOfFiles) {
+  std::map<std::pair<std::string, int>, int> reads;
+  for (const int n : {10, 40}) {
+    const std::string d = "many" + std::to_string(n);
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::string assets;
+    for (int k = 0; k < n; ++k) {
+      const std::string p = d + "/f" + std::to_string(k);
+      entries.emplace_back(p, "blob");
+      fake.on("GET", "/g/r/-/git/contents/" + p,
+              Reply{.body = R"({"type":"blob","path":")" + p + R"(","content":"b2s="})"});
+      const std::string asset = "a" + std::to_string(k) + ".bin";
+      assets += std::string(k ? "," : "") + R"({"name":")" + asset + R"("})";
+      fake.on("GET", "/g/r/-/releases/download/v" + std::to_string(n) + "/" + asset, Reply{.body = "A"});
+    }
+    typed_tree(d, entries);
+    fake.on("GET", "/g/r/-/releases/tags/v" + std::to_string(n),
+            Reply{.body = R"({"id":"9","tag_name":"v1","assets":[)" + assets + "]}"});
+    fs::create_directories(work.path() / "files" / d);
+    fs::create_directories(work.path() / "assets" / d);
+    reads[{"files", n}] = folder_reads(work.path() / "files" / d, [&] {
+      auto r = run({"download", "--files", d, "--local-dir", "files"});
+      EXPECT_EQ(r.exit, 0) << r.err;
+    });
+    reads[{"assets", n}] = folder_reads(work.path() / "assets" / d, [&] {
+      auto r = run({"release", "download", "v" + std::to_string(n), "-p", "*", "-o", "assets/" + d});
+      EXPECT_EQ(r.exit, 0) << r.err;
+    });
+    EXPECT_EQ(names_in("files/" + d).size(), static_cast<std::size_t>(n));
+    EXPECT_EQ(names_in("assets/" + d).size(), static_cast<std::size_t>(n));
+  }
+  for (const std::string shape : {"files", "assets"}) {
+    SCOPED_TRACE(shape);
+    EXPECT_EQ(reads[std::pair(shape, 10)], 1);
+    EXPECT_EQ(reads[std::pair(shape, 40)], 1);
+  }
 }
 
 TEST_F(Download, AWalkFailureEndsBeforeAnythingIsWritten) {

@@ -19,6 +19,7 @@
 
 #include "../handler_harness.h"
 #include "cli/commands/issue/attachment.h"
+#include "cli/kit/upload_body.h"
 
 namespace quarn::test {
 namespace {
@@ -57,25 +58,40 @@ TEST(AttachmentKinds, ByExtension) {
   EXPECT_FALSE(content_kind_for("d.pdf").is_image);
 }
 
+// The body an attachment's upload streams (the one file body of every upload,
+// with the file's name for its failures).
 TEST_F(IssueAttach, AnUploadBodyStopsAtTheAnnouncedLength) {
   const auto p = file("grown.bin", "0123456789");
   const int fd = ::open(p.c_str(), O_RDONLY);
   ASSERT_GE(fd, 0);
   // The file holds more than was announced (it grew after its length was taken).
-  auto read = cli::issue::bounded_file_reader(fd, 4, p);
+  api::Request grown;
+  cli::transfer::stream_body_from(grown, fd, 4, {}, {.path = p});
   char buf[64];
   std::string sent;
-  for (std::size_t n; (n = read(buf, sizeof buf)) > 0;) sent.append(buf, n);
+  for (std::size_t n; (n = grown.body_reader(buf, sizeof buf)) > 0;) sent.append(buf, n);
   EXPECT_EQ(sent, "0123");
   // It holds less: the upload fails rather than send short.
   ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
-  auto short_read = cli::issue::bounded_file_reader(fd, 20, p);
-  EXPECT_EQ(short_read(buf, sizeof buf), 10u);
+  api::Request shrunk;
+  cli::transfer::stream_body_from(shrunk, fd, 20, {}, {.path = p});
+  EXPECT_EQ(shrunk.body_reader(buf, sizeof buf), 10u);
   try {
-    short_read(buf, sizeof buf);
+    shrunk.body_reader(buf, sizeof buf);
     ADD_FAILURE() << "no error";
   } catch (const Error& e) {
     EXPECT_EQ(e.message(), "文件在上传过程中变短: " + p);
+  }
+  // Abandoned: the next piece is refused.
+  ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
+  std::atomic<bool> abandon{true};
+  api::Request stopped;
+  cli::transfer::stream_body_from(stopped, fd, 10, {}, {.path = p, .abandon = &abandon});
+  try {
+    stopped.body_reader(buf, sizeof buf);
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.message(), "上传已取消");
   }
   ::close(fd);
 }

@@ -549,6 +549,27 @@ TEST_F(Release, DownloadByPatternKeepsNamesInsideTheFolder) {
   }
 }
 
+// What the command line says is judged before the release is asked for.
+TEST_F(Release, DownloadArgumentsAreJudgedBeforeTheFirstRequest) {
+  file("afile", "mine");
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"-p", "[x"}, "错误: 无效 glob pattern：[x: "},
+      {{"../x.zip"}, "错误: 拒绝写入 ../x.zip：附件名不是单纯的文件名\n"},
+      {{"sub/x.zip", "-o", "."}, "错误: 拒绝写入 sub/x.zip：附件名不是单纯的文件名\n"},
+      {{"-p", "*", "-o", "afile"}, "错误: 创建输出目录 afile 失败: 不是目录\n"},
+  };
+  for (const auto& [extra, error] : cases) {
+    SCOPED_TRACE(error);
+    std::vector<std::string> args = {"release", "download", "v1"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    auto r = run(args);
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_TRUE(r.err.starts_with(error)) << r.err;
+  }
+  EXPECT_EQ(fake.request_count(), 0u);
+  EXPECT_EQ(read("afile"), "mine");
+}
+
 TEST_F(Release, AssetDeleteFindsTheAssetBeforeAsking) {
   release_v1(R"([{"id":"4","name":"a.zip"}])");
   auto missing = run({"release", "asset-delete", "v1", "--asset", "b.zip"});
