@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -60,7 +61,7 @@ void run(Context& ctx, const CommentArgs& a) {
   };
   if (a.id) {
     if (!a.attach.empty()) throw Error("--id 模式不支持 --attach（编辑已存在评论加附件不在本命令范围内）");
-    api::ops::for_effect(api::update_issue_comment)(c, repo, n, *a.id, api::UpdateCommentBody{.body = body});
+    api::ops::for_effect(api::update_issue_comment)(c, repo, n, *a.id, api::UpdateCommentBody{.body = std::move(body)});
     edited(std::to_string(*a.id));
     return;
   }
@@ -74,7 +75,7 @@ void run(Context& ctx, const CommentArgs& a) {
     } catch (const Error& e) {
       throw Error(fmt::format("评论 ID 不是合法 i64: {}", id), {e.message()});
     }
-    api::ops::for_effect(api::update_issue_comment)(c, repo, n, cid, api::UpdateCommentBody{.body = body});
+    api::ops::for_effect(api::update_issue_comment)(c, repo, n, cid, api::UpdateCommentBody{.body = std::move(body)});
     edited(id);
     return;
   }
@@ -90,7 +91,8 @@ void run(Context& ctx, const CommentArgs& a) {
     const auto links = upload_all(ctx, c.raw_client, pairs, kCommentUploadConcurrency);
     body = shared::append_text_block(body, fmt::format("{}", fmt::join(links, "\n")));
   }
-  api::CreateCommentBody req{.body = body};
+  // Moved, not copied: a body from a large file is held once.
+  api::CreateCommentBody req{.body = std::move(body)};
   if (a.work_mode) req.work_mode = true;
   const auto created = api::create_issue_comment(c, repo, n, req);
   ctx.err().print(fmt::format("✓ 已在 Issue #{} 上发表评论 (id={})\n", a.number, created.id.value_or("-")));

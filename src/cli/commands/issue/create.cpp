@@ -1,6 +1,7 @@
 // quarnctl issue create
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -77,7 +78,7 @@ void run(Context& ctx, const CreateArgs& a) {
   }
 
   api::CreateIssueBody req{.assignees = a.assignees,
-                           .body = body,
+                           .body = std::move(body),
                            .end_date = a.end_date,
                            .labels = a.labels,
                            .priority = a.priority,

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "cli/commands/pull/common.h"
 #include "cli/commands/record_fields.h"
@@ -48,19 +49,19 @@ void run(Context& ctx, const CommentArgs& a) {
     ctx.out().styled(shared::comment_view_text(c, /*blank_before_checks=*/false, ctx.out()));
     return;
   }
-  const std::string text = shared::comment_body(ctx, a.body, a.body_file);
+  std::string text = shared::comment_body(ctx, a.body, a.body_file);
   if (a.edit_last) {
     const std::string id_text = shared::own_latest_comment_id(
         client, [&] { return api::list_pull_comments(client, repo, a.number, api::PageQuery{}); });
     auto id = parse_i64(id_text);
     if (!id) throw Error(fmt::format("评论 ID 不是合法 i64: {}", id_text));
     api::UpdatePullCommentBody b;
-    b.body = text;
+    b.body = std::move(text);
     api::ops::for_effect(api::update_pull_comment)(client, repo, a.number, *id, b);
     ctx.err().print(fmt::format("✓ 已编辑 PR #{} 上的评论 (id={})\n", a.number, id_text));
   } else {
     api::CreateCommentBody b;
-    b.body = text;
+    b.body = std::move(text);
     if (a.work_mode) b.work_mode = true;
     auto c = api::create_pull_comment(client, repo, a.number, b);
     ctx.err().print(fmt::format("✓ 已在 PR #{} 上发表评论 (id={})\n", a.number, c.id.value_or("-")));

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <fmt/format.h>
 #include "cli/commands/pull/common.h"
@@ -37,14 +38,14 @@ void run(Context& ctx, const ReviewArgs& a) {
   else if (a.request_changes) event = "request_changes";
   else if (a.comment) event = "comment";
   else if (!a.reply_to) throw Error("请指定评审动作：--approve / --request-changes / --comment / --reply-to <ID>");
-  const std::string body = shared::read_body(ctx, a.body, a.body_file).value_or("");
+  std::string body = shared::read_body(ctx, a.body, a.body_file).value_or("");
   if (a.work_mode && util::trim_unicode_space(body).empty())
     throw Error("启用 --work-mode 时必须提供非空 body，并在正文中 @ NPC：用 -b \"...\" 或 -F <FILE>");
   if (!a.approve && body.empty())
     throw Error("当前评审模式必须提供 body：用 -b \"...\" 或 -F <FILE>（`-F -` 从 stdin 读）");
   if (event) {
     api::CreatePullReviewBody b;
-    b.body = body;
+    b.body = std::move(body);
     b.event = *event;
     if (a.work_mode) b.work_mode = true;
     api::create_pull_review(client, client.repo, a.number, b);
@@ -57,7 +58,7 @@ void run(Context& ctx, const ReviewArgs& a) {
       throw Error::wrap(fmt::format("PR 编号不是合法 i64: {}", a.number), e);
     }
     api::ReplyPullReviewBody b;
-    b.body = body;
+    b.body = std::move(body);
     if (a.work_mode) b.work_mode = true;
     api::ops::for_effect(api::reply_pull_review)(client, client.repo, n, *a.reply_to, b);
     ctx.err().print(fmt::format("✓ 已回复 PR #{} 评审 (review_id={})\n", a.number, *a.reply_to));
