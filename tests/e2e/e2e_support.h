@@ -1,6 +1,6 @@
 #pragma once
-// Small helpers the end-to-end tests share: a whole file's bytes, a wait for
-// an event under a generous deadline, and a page of repositories that are new
+// Small helpers the end-to-end tests share (besides support/poll.h: a whole
+// file's bytes, a wait for an event): a page of repositories that are new
 // on every request (for walks against a server whose pages never repeat).
 #include <chrono>
 #include <filesystem>
@@ -11,26 +11,9 @@
 
 #include <fmt/format.h>
 
+#include "support/poll.h"
+
 namespace quarn::test {
-
-// The file's bytes; empty when it cannot be read.
-inline std::string slurp(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-// Polls `ready` until it holds or the deadline passes; whether it held.
-template <class Fn>
-bool eventually(Fn&& ready, std::chrono::seconds limit = std::chrono::seconds(600)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (ready()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return ready();
-}
 
 // Page `n` of 2,000 repositories of some 300 bytes, all new on every request.
 inline std::string endless_repo_page(long n) {

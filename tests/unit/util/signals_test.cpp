@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/poll.h"
 #include "support/run_cli.h"
 #include "util/process.h"
 #include "util/signals.h"
@@ -33,22 +34,10 @@ namespace quarn::util {
 namespace {
 
 namespace fs = std::filesystem;
+using test::eventually;
+using test::slurp;
 
 constexpr const char* kDir = "QUARN_TEST_SIGNALS_DIR";
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-bool wait_until(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
 
 std::set<std::string> names_in(const fs::path& dir) {
   std::set<std::string> out;
@@ -77,7 +66,7 @@ TEST(FatalSignals, Inner) {
     o.stdin_null = true;
     run_process(o);
   });
-  ASSERT_TRUE(wait_until([&] { return fs::exists(dir / "child-ready"); }));
+  ASSERT_TRUE(eventually([&] { return fs::exists(dir / "child-ready"); }));
   if (!staged) staged.emplace(dir / "out" / "a.bin");
   staged->write("half");
   std::ofstream(dir / "ready") << "1";
@@ -127,7 +116,7 @@ TEST_P(FatalSignals, RemoveTheTemporaryReachTheChildAndEndBySignal) {
   ASSERT_EQ(::posix_spawn(&pid, self.c_str(), &fa, &attr, argv.data(), envp.data()), 0);
   posix_spawn_file_actions_destroy(&fa);
   posix_spawnattr_destroy(&attr);
-  const bool ready = wait_until([&] { return fs::exists(t.path() / "ready"); });
+  const bool ready = eventually([&] { return fs::exists(t.path() / "ready"); });
   if (!ready) ::kill(pid, SIGKILL);
   ASSERT_TRUE(ready) << "the process never got ready";
   ASSERT_EQ(names_in(t.path() / "out").size(), 1u) << "its temporary file is there";
@@ -137,7 +126,7 @@ TEST_P(FatalSignals, RemoveTheTemporaryReachTheChildAndEndBySignal) {
   ASSERT_EQ(::waitpid(pid, &st, 0), pid);
   EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == c.sig) << "status " << st;
   EXPECT_EQ(names_in(t.path() / "out"), std::set<std::string>{}) << "the temporary file is left";
-  ASSERT_TRUE(wait_until([&] { return fs::exists(t.path() / "got") && !slurp(t.path() / "got").empty(); }))
+  ASSERT_TRUE(eventually([&] { return fs::exists(t.path() / "got") && !slurp(t.path() / "got").empty(); }))
       << "the child never got the signal";
   EXPECT_EQ(slurp(t.path() / "got"), std::string(sigabbrev_np(c.sig)) + "\n");
 }

@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/poll.h"
 #include "support/run_cli.h"
 #include "util/error.h"
 #include "util/staged_file.h"
@@ -42,17 +43,14 @@ namespace quarn::util {
 namespace {
 
 namespace fs = std::filesystem;
+using test::eventually;
+using test::slurp;
 using test::TempDir;
 
 std::set<std::string> names_in(const fs::path& dir) {
   std::set<std::string> out;
   for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
   return out;
-}
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // A regular file of `mode`, its times `age` seconds back.
@@ -70,15 +68,6 @@ int hold(const fs::path& p) {
   EXPECT_GE(fd, 0) << p;
   EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << p;
   return fd;
-}
-
-bool wait_until(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
 }
 
 constexpr const char* kWriterDir = "QUARN_TEST_STAGED_WRITER_DIR";
@@ -117,7 +106,7 @@ TEST(StagedFileKilled, WritersLeftoverIsClearedOnlyOnceItHasEnded) {
   ASSERT_EQ(::posix_spawn(&child, self.c_str(), &fa, nullptr, argv.data(), envp.data()), 0);
   posix_spawn_file_actions_destroy(&fa);
   ::close(in[0]);
-  ASSERT_TRUE(wait_until([&] { return fs::exists(t.path() / "ready"); })) << "the writer never made its file";
+  ASSERT_TRUE(eventually([&] { return fs::exists(t.path() / "ready"); })) << "the writer never made its file";
   const auto made = names_in(dir);
   ASSERT_EQ(made.size(), 1u);
   const std::string temp = *made.begin();
