@@ -6,7 +6,6 @@
 
 #include <fmt/format.h>
 
-
 namespace quarn::cli::build {
 
 bool status_is(std::string_view status, std::string_view word) {
