@@ -3,9 +3,16 @@
 // survives this program's install and remove. scripts/setup installs the tool
 // into the build tree; without it (no registry access) the tests skip. The
 // tool runs in a network namespace of its own, so nothing leaves loopback.
+//
+// ctest lists a skipped test by its name alone, never its message: each
+// thing these tests need is also a test of its own, named for it, so that a
+// run without it says what is missing in ctest's summary.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "cmd_fixture.h"
@@ -20,15 +27,40 @@ std::string skills_tool() {
   return (fs::path(QUARN_BIN).parent_path() / "npm-tools/node_modules/.bin/skills").string();
 }
 
+// Why the skills tool cannot be run, or nothing when it can.
+std::optional<std::string> tool_missing() {
+  if (::access(skills_tool().c_str(), X_OK) == 0) return std::nullopt;
+  return "the skills tool is not installed at " + skills_tool() +
+         " (scripts/setup installs it from the npm registry; run it where the registry can be reached)";
+}
+
+// `unshare` when it gives the tool a network namespace of its own; else why not.
+std::string unshare_program(std::string& why) {
+  const std::string unshare = util::find_on_path("unshare").value_or("");
+  if (unshare.empty() || run_program({unshare, "-rn", "true"}).exit_code != 0) {
+    why = "no network namespace for the skills tool (unshare -rn unavailable)";
+    return {};
+  }
+  return unshare;
+}
+
+TEST(SkillInteropNeeds, TheSkillsToolThatScriptsSetupInstalls) {
+  if (auto why = tool_missing()) GTEST_SKIP() << *why;
+}
+
+TEST(SkillInteropNeeds, ANetworkNamespaceFromUnshare) {
+  std::string why;
+  if (unshare_program(why).empty()) GTEST_SKIP() << why;
+}
+
 class SkillInterop : public CmdFixture {
  protected:
   void SetUp() override {
     CmdFixture::SetUp();
-    if (!fs::exists(skills_tool()))
-      GTEST_SKIP() << "the skills tool is not installed (scripts/setup could not reach the npm registry)";
-    unshare_ = util::find_on_path("unshare").value_or("");
-    if (unshare_.empty() || run_program({unshare_, "-rn", "true"}).exit_code != 0)
-      GTEST_SKIP() << "no network namespace for the skills tool (unshare -rn unavailable)";
+    if (auto why = tool_missing()) GTEST_SKIP() << *why;
+    std::string why;
+    unshare_ = unshare_program(why);
+    if (unshare_.empty()) GTEST_SKIP() << why;
     fake.on("GET", "/o/g/r/-/releases/latest", Reply{.body = R"({"tag_name":"v1"})"});
     fake.on("GET", "/o/g/r/-/git/contents/skills",
             Reply{.body = R"({"entries":[{"name":"pdf","path":"skills/pdf","type":"tree"}]})"});

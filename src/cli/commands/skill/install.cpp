@@ -157,7 +157,7 @@ void run(Context& ctx, const InstallArgs& a) {
   ctx.out().print("\n🎉 installed {} skill(s) / {} files total to {} agent(s)\n", placed.done, placed.files,
                   agents.size());
   // A skill asked for and passed over is not installed.
-  if (placed.passed_over > 0) throw ExitStatus{1};
+  fail_if_passed_over(placed, "安装");
 }
 
 }  // namespace

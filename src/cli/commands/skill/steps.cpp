@@ -84,4 +84,9 @@ skills::PlacedCount place_and_report(Context& ctx, const std::filesystem::path& 
        .placed = placed});
 }
 
+void fail_if_passed_over(const skills::PlacedCount& placed, std::string_view done) {
+  if (placed.passed_over > 0)
+    throw Error(fmt::format("{} 个 skill 因其间 lockfile 中的记录有变动而跳过，未{}", placed.passed_over, done));
+}
+
 }  // namespace quarn::cli::skill

@@ -37,4 +37,8 @@ skills::PlacedCount place_and_report(core::Context& ctx, const std::filesystem::
                                      std::string_view last_header,
                                      const std::function<void(const skills::PendingSkill&)>& placed);
 
+// After the summary: a run that passed over a skill it was asked for fails,
+// naming how many were not `done` ("安装", "更新"). Throws quarn::Error.
+void fail_if_passed_over(const skills::PlacedCount& placed, std::string_view done);
+
 }  // namespace quarn::cli::skill

@@ -173,6 +173,8 @@ void run(Context& ctx, const UpdateArgs& a) {
   if (failure) std::rethrow_exception(failure);
   ctx.out().print("\n🎉 updated {} skill(s) / {} files; up-to-date {}; pinned skipped {}\n", placed.done, placed.files,
                   up_to_date, pinned_skipped);
+  // A skill asked for and passed over is not updated.
+  fail_if_passed_over(placed, "更新");
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ class SkillLock : public SkillRepoTest {
 
 // A skill whose entry appeared, went or changed in any member while this run
 // downloaded is passed over: its folders and its entry stay as the other run
-// or tool left them, and install (not update) ends with 1.
+// or tool left them, and the run ends with an error after its summary.
 TEST_F(SkillLock, AnEntryThatChangedWhileThisRunDownloadedIsPassedOver) {
   const std::string changed = "  ⚠ lockfile 中 'pdf' 的记录其间已被改动，不写回，跳过\n";
   struct Case {
@@ -67,8 +67,7 @@ TEST_F(SkillLock, AnEntryThatChangedWhileThisRunDownloadedIsPassedOver) {
     bool installed_first;
     std::vector<std::string> held;  // the run held at pdf's SKILL.md
     std::function<void()> meanwhile;
-    std::string line;  // what the held run prints for pdf
-    int exit;
+    std::string line;          // what the held run prints for pdf
     std::string skill_md_has;  // what the SKILL.md in place holds afterwards
   };
   const std::vector<Case> cases = {
@@ -81,7 +80,6 @@ TEST_F(SkillLock, AnEntryThatChangedWhileThisRunDownloadedIsPassedOver) {
          EXPECT_EQ(r.exit, 0) << r.err;
        },
        changed,
-       0,
        "quarn-pinned: v0"},
       {"forced install, meanwhile another forced install pins another ref",
        true,
@@ -92,7 +90,6 @@ TEST_F(SkillLock, AnEntryThatChangedWhileThisRunDownloadedIsPassedOver) {
          EXPECT_EQ(r.exit, 0) << r.err;
        },
        changed,
-       1,
        "quarn-pinned: v0"},
       {"update, meanwhile another tool adds a member to the entry",
        true,
@@ -103,14 +100,12 @@ TEST_F(SkillLock, AnEntryThatChangedWhileThisRunDownloadedIsPassedOver) {
          home.write(".agents/.skill-lock.json", lock);
        },
        changed,
-       0,
        "quarn-ref: v1"},
       {"install, meanwhile another tool records the name",
        false,
        {"skill", "install", "o/g/r", "pdf"},
        [&] { home.write(".agents/.skill-lock.json", R"({"version":3,"skills":{"pdf":{"sourceType":"github"}}})"); },
        "  ⚠ lockfile 中其间出现了 'pdf' 的记录，不覆盖，跳过\n",
-       1,
        ""},
   };
   for (const auto& c : cases) {
@@ -131,7 +126,9 @@ TEST_F(SkillLock, AnEntryThatChangedWhileThisRunDownloadedIsPassedOver) {
     const Tree disk_meanwhile = snapshot();
 
     auto r = held.finish();
-    EXPECT_EQ(r.exit, c.exit) << r.err;
+    EXPECT_EQ(r.exit, 1) << r.err;
+    EXPECT_EQ(r.err, c.held[1] == "update" ? "错误: 1 个 skill 因其间 lockfile 中的记录有变动而跳过，未更新\n\n"
+                                           : "错误: 1 个 skill 因其间 lockfile 中的记录有变动而跳过，未安装\n\n");
     EXPECT_NE(r.out.find("  [download] "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(c.line), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("✓ updated"), std::string::npos) << r.out;

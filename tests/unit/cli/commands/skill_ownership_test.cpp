@@ -285,7 +285,8 @@ TEST_F(SkillOwnership, AnUpdateDoesNotWriteBackAnEntryThatWentMeanwhile) {
     const bool had_skill = ::lstat((project_a.path() / ".agents/skills/pdf/SKILL.md").c_str(), &before) == 0;
 
     auto r = update.finish();
-    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.exit, 1) << r.err;
+    EXPECT_EQ(r.err, "错误: 1 个 skill 因其间 lockfile 中的记录有变动而跳过，未更新\n\n");
     EXPECT_NE(r.out.find("  [download] 2 files / "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(c.line + "\n🎉 updated 0 skill(s) / 0 files; up-to-date 0; pinned skipped 0\n"),
               std::string::npos)

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -638,29 +639,91 @@ TEST_F(Skill, AFailedForcedInstallLeavesTheSkillAnEarlierRunInstalled) {
   EXPECT_EQ(state_of(lock_file()), lock_before);
 }
 
+// Two forced installs of one skill at once, ordered so that they meet: the
+// first waits at its download while the second installs the skill whole.
+// The first then finds the entry changed since it read it and passes the
+// skill over, saying so; what the second installed stays.
 TEST_F(Skill, ForcedInstallsOfOneSkillAtOnceAllLeaveItInstalled) {
   ASSERT_EQ(install().exit, 0);
-  constexpr int kRuns = 4;
-  std::vector<HandlerResult> results(kRuns);
-  std::vector<std::thread> threads;
-  for (int i = 0; i < kRuns; ++i) threads.emplace_back([&, i] { results[i] = install({"--force"}); });
-  for (auto& t : threads) t.join();
-  // A run that finds the entry changed by another since it read it passes
-  // the skill over, and says so; the first under the lock installs it.
-  int installed = 0;
-  for (const auto& r : results) {
-    if (r.exit == 0) {
-      ++installed;
-      EXPECT_NE(r.out.find("  ✓ installed\n"), std::string::npos) << r.out;
-    } else {
-      EXPECT_EQ(r.exit, 1) << r.err;
-      EXPECT_NE(r.out.find("  ⚠ lockfile 中 'pdf' 的记录其间已被改动，不写回，跳过\n"), std::string::npos) << r.out;
+  std::promise<void> first_waits, second_done;
+  std::shared_future<void> go = second_done.get_future().share();
+  std::atomic<int> downloads{0};
+  fake.on("GET", "/o/g/r/-/git/raw/v1/skills/pdf/SKILL.md", [&, go](const RecordedRequest&) {
+    if (downloads++ == 0) {
+      first_waits.set_value();
+      go.wait_for(std::chrono::seconds(120));
     }
-  }
-  EXPECT_GE(installed, 1);
+    return Reply{.body = kSkillMd, .content_type = "text/plain"};
+  });
+  HandlerResult first;
+  std::thread first_run([&] { first = install({"--force"}); });
+  // The first run is let go however this test ends, and always finishes.
+  const auto let_go = [&] {
+    try {
+      second_done.set_value();
+    } catch (const std::future_error&) {}
+    if (first_run.joinable()) first_run.join();
+  };
+  struct AtEnd {
+    std::function<void()> f;
+    ~AtEnd() { f(); }
+  } at_end{let_go};
+  ASSERT_EQ(first_waits.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+
+  // A copy, so that what the second run placed shows afterwards.
+  auto second = install({"--force", "--copy"});
+  EXPECT_EQ(second.exit, 0) << second.err;
+  EXPECT_NE(second.out.find("  ✓ installed\n"), std::string::npos) << second.out;
+  let_go();
+
+  EXPECT_EQ(first.exit, 1) << first.err;
+  EXPECT_NE(first.out.find("── pdf ──\n  [discover] 2 files\n  [download] " + std::to_string(kSkillMd.size() + 8) +
+                           " bytes\n  ⚠ lockfile 中 'pdf' 的记录其间已被改动，不写回，跳过\n\n"
+                           "🎉 installed 0 skill(s) / 0 files total to 2 agent(s)\n"),
+            std::string::npos)
+      << first.out;
+  EXPECT_EQ(first.out.find("✓ installed"), std::string::npos) << first.out;
+  EXPECT_EQ(first.err, "错误: 1 个 skill 因其间 lockfile 中的记录有变动而跳过，未安装\n\n");
   EXPECT_EQ(dest.read(".agents/skills/pdf/scripts/tool.bin"), kBinary);
+  EXPECT_FALSE(fs::is_symlink(dest.path() / ".claude/skills/pdf")) << "the second run's copy stays";
   EXPECT_EQ(dest.read(".claude/skills/pdf/scripts/tool.bin"), kBinary);
-  EXPECT_NE(lock_text().find("\"pdf\": {"), std::string::npos);
+  EXPECT_NE(lock_text().find("\"installMode\": \"copy\""), std::string::npos) << lock_text();
+}
+
+// A name given twice is one skill: fetched, placed and counted once.
+TEST_F(Skill, ASkillNamedTwiceIsFetchedAndPlacedOnce) {
+  const std::string skill_md = "/o/g/r/-/git/raw/v1/skills/pdf/SKILL.md";
+  auto downloads = [&] {
+    const auto rs = fake.requests();
+    return std::count_if(rs.begin(), rs.end(), [&](const RecordedRequest& q) { return q.path == skill_md; });
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string targets, summary;
+  };
+  const std::vector<Case> cases = {
+      {"install",
+       {"skill", "install", "o/g/r", "pdf", "pdf", "--dir", dest.str(), "--agent", "claude-code,cursor"},
+       "🎯 targets: 1 skill(s) - pdf\n",
+       "\n🎉 installed 1 skill(s) / 2 files total to 2 agent(s)\n"},
+      {"update",
+       {"skill", "update", "pdf", "pdf", "--force", "--dir", dest.str(), "--agent", "claude-code,cursor"},
+       "📋 targets: 1 skill(s) to update\n",
+       "\n🎉 updated 1 skill(s) / 2 files; up-to-date 0; pinned skipped 0\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto before = downloads();
+    auto r = run(c.args);
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(downloads() - before, 1);
+    EXPECT_NE(r.out.find(c.targets), std::string::npos) << r.out;
+    EXPECT_TRUE(r.out.ends_with(c.summary)) << r.out;
+    const auto header = r.out.find("── pdf ──\n");
+    ASSERT_NE(header, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("── pdf ──\n", header + 1), std::string::npos) << r.out;
+  }
 }
 
 TEST_F(Skill, RemoveTakesACopiedSkillOutOfItsFolderInOneMoveBeforeDeletingIt) {
