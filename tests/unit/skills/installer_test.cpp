@@ -25,6 +25,7 @@
 #include "skills/agents.h"
 #include "skills/installer.h"
 #include "support/run_cli.h"
+#include "support/run_folders.h"
 #include "util/error.h"
 #include "util/run_folder.h"
 
@@ -32,6 +33,7 @@ namespace quarn::skills {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ended_pid;
 
 // A SKILL.md carrying this program's stamp for `repo` and `path`.
 std::string stamped_md(const std::string& repo, const std::string& path, const std::string& body = "body") {
@@ -311,14 +313,6 @@ fs::path ended_run(const fs::path& base, pid_t pid, std::string_view hex = "0000
   const fs::path run = staging_root(base) / fmt::format("{}-{}", pid, hex);
   fs::create_directories(run);
   return run;
-}
-
-// The number of a process that has ended.
-pid_t ended_pid() {
-  const pid_t pid = ::fork();
-  if (pid == 0) ::_exit(0);
-  ::waitpid(pid, nullptr, 0);
-  return pid;
 }
 
 // What a run killed between its two moves leaves: the skill only in its old

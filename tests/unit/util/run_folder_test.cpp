@@ -24,6 +24,7 @@
 #include <fmt/format.h>
 
 #include "support/run_cli.h"
+#include "support/run_folders.h"
 #include "util/error.h"
 #include "util/fs.h"
 #include "util/run_folder.h"
@@ -32,75 +33,8 @@ namespace quarn::util {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A process that makes a run folder in `area`, puts a file `marker` in it
-// and holds it until it is killed.
-class Holder {
- public:
-  explicit Holder(const WorkArea& area) {
-    int up[2], down[2];
-    if (::pipe2(up, O_CLOEXEC) != 0 || ::pipe2(down, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(up[0]);
-      ::close(down[1]);
-      try {
-        RunFolder run(area);
-        const std::string path = run.path().string();
-        const int fd = ::open((path + "/marker").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-        if (fd < 0 || ::write(up[1], path.data(), path.size()) != static_cast<ssize_t>(path.size())) ::_exit(3);
-        ::close(fd);
-        ::close(up[1]);
-        char c;
-        while (::read(down[0], &c, 1) < 0 && errno == EINTR) {}
-        ::_exit(0);
-      } catch (...) {
-        ::_exit(2);
-      }
-    }
-    ::close(up[1]);
-    ::close(down[0]);
-    down_ = down[1];
-    std::string path;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(up[0], buf, sizeof buf)) != 0;) {
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) break;
-      path.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(up[0]);
-    path_ = path;
-  }
-  ~Holder() {
-    kill();
-    ::close(down_);
-  }
-  Holder(const Holder&) = delete;
-  Holder& operator=(const Holder&) = delete;
-
-  const fs::path& path() const { return path_; }
-  pid_t pid() const { return pid_; }
-  // SIGKILL: the run ends with no word of its own.
-  void kill() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {}
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int down_ = -1;
-  fs::path path_;
-};
-
-// The number of a process that has ended.
-pid_t ended_pid() {
-  const pid_t pid = ::fork();
-  if (pid == 0) ::_exit(0);
-  ::waitpid(pid, nullptr, 0);
-  return pid;
-}
+using test::ChildRun;
+using test::ended_pid;
 
 // The folders settle gives, each answered with `answer`.
 std::vector<fs::path> settle(const WorkArea& area, Settled answer = Settled::Keep) {
@@ -158,7 +92,7 @@ TEST_F(RunFolderTest, AnEndedRunsFolderIsSettledWhateverThePidInItsName) {
   const std::vector<Maker> makers = {
       {"made by a run killed outright",
        [this] {
-         Holder h(area());
+         ChildRun h(area(), "marker");
          h.kill();
          return h.path();
        }},
@@ -197,12 +131,12 @@ TEST_F(RunFolderTest, ALiveRunsFolderIsNeverSettled) {
     std::function<fs::path()> hold;  // the folder, held until release
     std::function<void()> release;
   };
-  std::optional<Holder> other;
+  std::optional<ChildRun> other;
   std::optional<RunFolder> own;
   const std::vector<Live> lives = {
       {"held by another process",
        [&] {
-         other.emplace(area());
+         other.emplace(area(), "marker");
          return other->path();
        },
        [&] { other.reset(); }},
@@ -229,7 +163,7 @@ TEST_F(RunFolderTest, ALiveRunsFolderIsNeverSettled) {
 
 // A run's lock goes with the process, however it ends.
 TEST_F(RunFolderTest, ARunKilledOutrightReleasesItsFolderToTheNextSettle) {
-  Holder h(area());
+  ChildRun h(area(), "marker");
   ASSERT_TRUE(lexists(h.path() / "marker"));
   EXPECT_EQ(settle(area()), std::vector<fs::path>{}) << "alive";
   h.kill();

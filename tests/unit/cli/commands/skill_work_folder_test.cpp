@@ -21,19 +21,13 @@
 #include <fmt/format.h>
 
 #include "skill_fixture.h"
+#include "support/run_folders.h"
 #include "util/run_folder.h"
 
 namespace quarn::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-pid_t ended_pid() {
-  const pid_t pid = ::fork();
-  if (pid == 0) ::_exit(0);
-  ::waitpid(pid, nullptr, 0);
-  return pid;
-}
 
 class SkillWorkFolder : public SkillRepoTest {
  protected:

@@ -30,6 +30,7 @@
 #include "cli/extension/state.h"
 #include "skill_fixture.h"
 #include "skills/installer.h"
+#include "support/run_folders.h"
 #include "support/scoped_env.h"
 #include "util/run_folder.h"
 #include "util/sha256.h"
@@ -38,68 +39,6 @@ namespace quarn::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The number of a process that has ended.
-pid_t ended_pid() {
-  const pid_t pid = ::fork();
-  if (pid == 0) ::_exit(0);
-  while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
-  return pid;
-}
-
-// A child process that makes a run folder in `area` and holds it (and its
-// lock) until the object goes.
-class ChildRun {
- public:
-  explicit ChildRun(const util::WorkArea& area) {
-    int up[2], down[2];
-    if (::pipe2(up, O_CLOEXEC) != 0 || ::pipe2(down, O_CLOEXEC) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(up[0]);
-      ::close(down[1]);
-      try {
-        util::RunFolder run(area);
-        const std::string path = run.path().string();
-        if (::write(up[1], path.data(), path.size()) != static_cast<ssize_t>(path.size())) ::_exit(3);
-        ::close(up[1]);
-        char c;
-        while (::read(down[0], &c, 1) < 0 && errno == EINTR) {}
-        ::_exit(0);
-      } catch (...) {
-        ::_exit(2);
-      }
-    }
-    ::close(up[1]);
-    ::close(down[0]);
-    down_ = down[1];
-    std::string path;
-    char buf[4096];
-    pollfd p{up[0], POLLIN, 0};
-    // Its path, then the end of the pipe; a generous deadline for a starved machine.
-    while (::poll(&p, 1, 120'000) > 0) {
-      const ssize_t n = ::read(up[0], buf, sizeof buf);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      path.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(up[0]);
-    path_ = path;
-  }
-  ~ChildRun() {
-    if (down_ >= 0) ::close(down_);  // its read returns: it ends
-    if (pid_ > 0)
-      while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {}
-  }
-  ChildRun(const ChildRun&) = delete;
-  ChildRun& operator=(const ChildRun&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  pid_t pid_ = -1;
-  int down_ = -1;
-  fs::path path_;
-};
 
 // The commands, the columns of the table.
 enum class User { ExtChange, ExtRemove, ExtCreate, SkillInstall, SkillUpdate, SkillRemove };
