@@ -13,10 +13,12 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "cli/extension/source.h"
@@ -208,6 +210,13 @@ TEST_F(ExtKills, UpgradeKilledAtAnyStepKeepsWhatTheExtensionKept) {
                                   {"link", fs::file_type::symlink, fs::perms::none},
                                   {"ctl.fifo", fs::file_type::fifo, fs::perms(0600)},
                                   {"daemon.sock", fs::file_type::socket, fs::perms(0700)}};
+  // The device and inode of each kept entry but the folder, as planted: a carry by rename keeps them, a copy does not.
+  std::map<std::string, std::pair<dev_t, ino_t>> planted;
+  auto identity = [&](const std::string& name) {
+    struct stat st {};
+    EXPECT_EQ(::lstat((dir("tool") / name).c_str(), &st), 0) << name;
+    return std::pair{st.st_dev, st.st_ino};
+  };
   auto plant_tool = [&] {
     fs::remove_all(dir("tool"));
     plant("tool", v1, "v1.0.0");
@@ -225,6 +234,9 @@ TEST_F(ExtKills, UpgradeKilledAtAnyStepKeepsWhatTheExtensionKept) {
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     ::close(fd);
     fs::permissions(sock, fs::perms(0700));
+    planted.clear();
+    for (const auto& k : kept)
+      if (k.type != fs::file_type::directory) planted[k.name] = identity(k.name);
   };
   auto expect_kept = [&] {
     for (const auto& k : kept) {
@@ -232,6 +244,7 @@ TEST_F(ExtKills, UpgradeKilledAtAnyStepKeepsWhatTheExtensionKept) {
       auto st = fs::symlink_status(dir("tool") / k.name);
       ASSERT_EQ(st.type(), k.type);
       if (k.type != fs::file_type::symlink) EXPECT_EQ(st.permissions() & fs::perms::mask, k.mode);
+      if (k.type != fs::file_type::directory) EXPECT_EQ(identity(k.name), planted[k.name]) << "copied, not moved";
     }
     EXPECT_EQ(fs::read_symlink(dir("tool") / "link"), "data/db");
     EXPECT_EQ(slurp(dir("tool") / "data/db"), "rows");

@@ -31,6 +31,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -276,17 +277,17 @@ TEST_F(EnvExtensionKills, AKillAtASeededStepLeavesTheExtensionWholeAndTheNextRun
         expect_hazards_kept(dir("tool") / "data");
         EXPECT_EQ(slurp(dir("tool") / "data/db"), "rows");
       }
-      // A kill at a step the seam announces; for a removal also one at the
-      // k-th file deleted, which needs no step of the program's own.
+      // A kill at a step the change announced (each change announces its
+      // steps); for a removal also one at the k-th file deleted, which needs
+      // no step of the program's own.
       const auto all = steps();
-      if (!c.removes) ASSERT_FALSE(all.empty()) << "an upgrade announces its steps";
-      const std::string stop = all.empty() ? "" : all[rng() % all.size()];
+      ASSERT_FALSE(all.empty()) << c.name << " announced no step: its kill at a step would be dropped";
+      const std::string stop = all[rng() % all.size()];
       struct Kill {
         std::string at;
         std::function<CliResult()> run;
       };
-      std::vector<Kill> kills;
-      if (!stop.empty()) kills.push_back({"step " + stop, [&] { return run_at(c.args, stop); }});
+      std::vector<Kill> kills = {{"step " + stop, [&] { return run_at(c.args, stop); }}};
       if (c.removes) {
         const int k = 1 + static_cast<int>(rng() % 40);
         kills.push_back({fmt::format("deletion #{}", k), [&, k] { return killed_at_deletion(c.args, k); }});
@@ -418,8 +419,15 @@ TEST_F(EnvProperty, CtrlCDuringAnExtensionStopsTheCallingLoop) {
 
 // ---- writes past a file-size limit ----------------------------------------
 
+// A GET the platform answers.
+struct Route {
+  std::string path;
+  Reply reply;
+};
+
 struct Writer {
   const char* name;
+  std::vector<Route> routes;  // what it asks the platform
   std::vector<std::string> args;
   std::string folder;  // relative to the working copy: where it writes
   std::string target;  // the file it replaces there, or empty
@@ -430,65 +438,68 @@ TEST_F(EnvProperty, AFileSizeLimitBelowTheOutputIsAWriteErrorThatLeavesNothing) 
   const std::size_t big = 210000;
   std::string b64;
   for (std::size_t i = 0; i < big / 3; ++i) b64 += "cXFx";
-  fake.on("GET", "/g/r/-/git/contents/blob.bin",
-          Reply{.body = R"({"type":"blob","path":"blob.bin","content":")" + b64 + R"("})"});
-  fake.on(
-      "GET", "/g/r/-/git/archive/HEAD",
-      Reply{.body = std::string("\x1f\x8b\x08\x00", 4) + std::string(big, 'g'), .content_type = "application/gzip"});
-  fake.on("GET", "/g/r/-/releases/tags/v1",
-          Reply{.body = R"({"id":"9","tag_name":"v1","assets":[{"id":"1","name":"asset.bin"}]})"});
-  fake.on("GET", "/g/r/-/releases/download/v1/asset.bin",
-          Reply{.body = std::string(big, 'a'), .content_type = "application/octet-stream"});
-  fake.on("GET", "/o/g/r/-/releases/latest", Reply{.body = R"({"tag_name":"v1"})"});
-  fake.on("GET", "/o/g/r/-/git/contents/skills",
-          Reply{.body = R"({"entries":[{"name":"pdf","path":"skills/pdf","type":"tree"}]})"});
-  fake.on("GET", "/o/g/r/-/git/contents/skills/pdf",
-          Reply{.body = R"({"entries":[{"name":"SKILL.md","path":"skills/pdf/SKILL.md","type":"blob"},)"
-                        R"({"name":"data.bin","path":"skills/pdf/data.bin","type":"blob"}]})"});
-  fake.on("GET", "/o/g/r/-/git/raw/v1/skills/pdf/SKILL.md",
-          Reply{.body = "---\nname: pdf\ndescription: d\n---\n", .content_type = "text/plain"});
-  fake.on("GET", "/o/g/r/-/git/raw/v1/skills/pdf/data.bin",
-          Reply{.body = std::string(big, 'd'), .content_type = "application/octet-stream"});
   const std::string a(40, 'a'), b(40, 'b');
-  fake.on("GET", "/g/r/-/git/commits/main", Reply{.body = R"({"sha":")" + a + R"("})"});
-  fake.on("GET", "/g/r/-/git/commits/topic", Reply{.body = R"({"sha":")" + b + R"("})"});
-  fake.on("GET", "/g/r/-/git/archive-compare-changed-files/" + a + ".." + b,
-          Reply{.body = std::string("\x1f\x8b", 2) + std::string(big, 'c'), .content_type = "application/gzip"});
-  fake.on("GET", "/g/r/-/issues/7", Reply{.body = R"({"number":"7","body":")" + std::string(big, 'i') + R"("})"});
-  fake.on("GET", "/g/r/-/issues/7/comments", Reply{.body = "[]"});
   const std::string proj = (repo.path() / "proj").string();
   const std::vector<Writer> writers = {
       {"commit changed-files -o",
+       {{"/g/r/-/git/commits/main", {.body = R"({"sha":")" + a + R"("})"}},
+        {"/g/r/-/git/commits/topic", {.body = R"({"sha":")" + b + R"("})"}},
+        {"/g/r/-/git/archive-compare-changed-files/" + a + ".." + b,
+         {.body = std::string("\x1f\x8b", 2) + std::string(big, 'c'), .content_type = "application/gzip"}}},
        {"commit", "changed-files", "main..topic", "-o", "out/c.tar.gz"},
        "out",
        "c.tar.gz",
        std::strerror(EFBIG)},
-      {"issue download", {"issue", "download", "7"}, ".issues", "7.md", std::strerror(EFBIG)},
+      {"issue download",
+       {{"/g/r/-/issues/7", {.body = R"({"number":"7","body":")" + std::string(big, 'i') + R"("})"}},
+        {"/g/r/-/issues/7/comments", {.body = "[]"}}},
+       {"issue", "download", "7"},
+       ".issues",
+       "7.md",
+       std::strerror(EFBIG)},
       {"download --files",
+       {{"/g/r/-/git/contents/blob.bin", {.body = R"({"type":"blob","path":"blob.bin","content":")" + b64 + R"("})"}}},
        {"download", "--files", "blob.bin", "--local-dir", "out"},
        "out",
        "blob.bin",
        "  ✗ blob.bin: 写文件 out/blob.bin 失败"},
       {"download archive -o",
+       {{"/g/r/-/git/archive/HEAD",
+         {.body = std::string("\x1f\x8b\x08\x00", 4) + std::string(big, 'g'), .content_type = "application/gzip"}}},
        {"download", "archive", "-o", "out/a.tar.gz"},
        "out",
        "a.tar.gz",
        fmt::format("错误: 写文件 out/a.tar.gz 失败: {}", std::strerror(EFBIG))},
       {"release download",
+       {{"/g/r/-/releases/tags/v1", {.body = R"({"id":"9","tag_name":"v1","assets":[{"id":"1","name":"asset.bin"}]})"}},
+        {"/g/r/-/releases/download/v1/asset.bin",
+         {.body = std::string(big, 'a'), .content_type = "application/octet-stream"}}},
        {"release", "download", "v1", "asset.bin", "-o", "out"},
        "out",
        "asset.bin",
        fmt::format("错误: 写文件 out/asset.bin 失败: {}", std::strerror(EFBIG))},
       {"release download -p",
+       {{"/g/r/-/releases/tags/v1", {.body = R"({"id":"9","tag_name":"v1","assets":[{"id":"1","name":"asset.bin"}]})"}},
+        {"/g/r/-/releases/download/v1/asset.bin",
+         {.body = std::string(big, 'a'), .content_type = "application/octet-stream"}}},
        {"release", "download", "v1", "-p", "*.bin", "-o", "out"},
        "out",
        "asset.bin",
        fmt::format("错误: 写文件 out/asset.bin 失败: {}", std::strerror(EFBIG))},
       {"skill install",
+       {{"/o/g/r/-/releases/latest", {.body = R"({"tag_name":"v1"})"}},
+        {"/o/g/r/-/git/contents/skills", {.body = R"({"entries":[{"name":"pdf","path":"skills/pdf","type":"tree"}]})"}},
+        {"/o/g/r/-/git/contents/skills/pdf",
+         {.body = R"({"entries":[{"name":"SKILL.md","path":"skills/pdf/SKILL.md","type":"blob"},)"
+                  R"({"name":"data.bin","path":"skills/pdf/data.bin","type":"blob"}]})"}},
+        {"/o/g/r/-/git/raw/v1/skills/pdf/SKILL.md",
+         {.body = "---\nname: pdf\ndescription: d\n---\n", .content_type = "text/plain"}},
+        {"/o/g/r/-/git/raw/v1/skills/pdf/data.bin",
+         {.body = std::string(big, 'd'), .content_type = "application/octet-stream"}}},
        {"skill", "install", "o/g/r", "--dir", proj, "--agent", "claude-code"},
        "proj",
        "",
-       fmt::format("写临时文件失败：")},
+       "写临时文件失败："},
   };
   for (const auto seed : seeds()) {
     std::mt19937 rng(seed);
@@ -496,6 +507,7 @@ TEST_F(EnvProperty, AFileSizeLimitBelowTheOutputIsAWriteErrorThatLeavesNothing) 
       // Anywhere below the output: nothing, a block, or most of it.
       const unsigned kib = static_cast<unsigned>(rng() % (big / 1024 - 8));
       SCOPED_TRACE(fmt::format("seed {:#x}, {}, ulimit -f {}", seed, w.name, kib));
+      for (const auto& route : w.routes) fake.on("GET", route.path, route.reply);
       fs::remove_all(repo.path() / w.folder);
       fs::remove_all(home.path() / ".agents");
       plant_hazards(repo.path() / w.folder);
@@ -677,7 +689,8 @@ TEST_F(EnvProperty, AnUpdateNeverWritesBackAnEntryChangedWhileItDownloaded) {
     release->set_value();
     t.join();
     ASSERT_TRUE(ok) << "the update never downloaded";
-    EXPECT_EQ(held.exit_code, 0) << trace(held);
+    EXPECT_EQ(held.exit_code, 1) << trace(held);
+    EXPECT_EQ(held.err, "错误: 1 个 skill 因其间 lockfile 中的记录有变动而跳过，未更新\n\n") << trace(held);
     EXPECT_NE(held.out.find("其间已被改动"), std::string::npos) << trace(held);
     EXPECT_EQ(lock(), lock_meanwhile) << "the entry was written back";
     EXPECT_NE(slurp(repo.path() / "proj/.agents/skills/pdf/SKILL.md").find(m.skill_md_has), std::string::npos);
@@ -747,15 +760,20 @@ TEST_F(EnvProperty, ConfigurationWritersAtOnceLoseNothingAndALimitChangesNothing
 
 // ---- a skill run killed at a download the seed picks ------------------------
 
-TEST_F(EnvProperty, ASkillRunKilledWhileDownloadingLeavesNothingTakenAsWholeAndTheNextRunFinishes) {
-  const std::string proj = (repo.path() / "proj").string();
-  const fs::path agents = repo.path() / "proj/.agents";
-  auto lock = [&] { return home.read(".agents/.skill-lock.json").value_or("<none>"); };
-  std::atomic<pid_t> running{0};
-  std::atomic<int> served{0}, kill_at{0};
-  // pdf: SKILL.md and `files` more; the kill_at-th file asked is answered
-  // only by killing the run that asked.
-  auto serve = [&](int files, const std::string& sha) {
+class EnvSkillKills : public EnvProperty {
+ protected:
+  std::string proj() const { return (repo.path() / "proj").string(); }
+  fs::path agents() const { return repo.path() / "proj/.agents"; }
+  std::string lock() const { return home.read(".agents/.skill-lock.json").value_or("<none>"); }
+  // `args` in the project, for one agent.
+  std::vector<std::string> in_proj(std::vector<std::string> args) const {
+    for (const std::string& x : {std::string("--dir"), proj(), std::string("--agent"), std::string("claude-code")})
+      args.push_back(x);
+    return args;
+  }
+  // pdf at `sha`: SKILL.md and `files` more; the kill_at-th file asked is
+  // answered only by killing the run that asked.
+  void serve(int files, const std::string& sha) {
     std::string entries = R"({"name":"SKILL.md","path":"skills/pdf/SKILL.md","type":"blob","sha":")" + sha + R"("})";
     for (int i = 0; i < files; ++i)
       entries += fmt::format(R"(,{{"name":"f{0}","path":"skills/pdf/f{0}","type":"blob","sha":"{1}"}})", i, sha);
@@ -764,7 +782,7 @@ TEST_F(EnvProperty, ASkillRunKilledWhileDownloadingLeavesNothingTakenAsWholeAndT
             Reply{.body = R"({"entries":[{"name":"pdf","path":"skills/pdf","type":"tree"}]})"})
         .optional();
     fake.on("GET", "/o/g/r/-/git/contents/skills/pdf", Reply{.body = R"({"entries":[)" + entries + "]}"}).optional();
-    auto answer = [&, sha](const RecordedRequest& q) {
+    auto answer = [this, sha](const RecordedRequest& q) {
       if (++served == kill_at.load()) {
         eventually([&] { return running.load() > 0; });
         ::kill(running.load(), SIGKILL);
@@ -775,42 +793,51 @@ TEST_F(EnvProperty, ASkillRunKilledWhileDownloadingLeavesNothingTakenAsWholeAndT
     fake.on("GET", "/o/g/r/-/git/raw/v1/skills/pdf/SKILL.md", answer).optional();
     for (int i = 0; i < files; ++i)
       fake.on("GET", fmt::format("/o/g/r/-/git/raw/v1/skills/pdf/f{}", i), answer).optional();
-  };
-  auto run_killed = [&](std::vector<std::string> args) {
-    for (const std::string& x : {std::string("--dir"), proj, std::string("--agent"), std::string("claude-code")})
-      args.push_back(x);
+  }
+  // The test build on `args`, in a group of its own; its wait status.
+  int run_killed(const std::vector<std::string>& args) {
     auto env = env_with_token();
     if (const char* path = std::getenv("PATH")) env["PATH"] = path;
     std::vector<std::string> argv = {quarn_test_bin()};
     argv.insert(argv.end(), args.begin(), args.end());
     running = 0;
-    auto e = run_group(
-        argv, env, home.path(), [&](pid_t pid) { running = pid; }, repo.path());
-    return e;
-  };
-  auto in_proj = [&](std::vector<std::string> a) {
-    for (const std::string& x : {std::string("--dir"), proj, std::string("--agent"), std::string("claude-code")})
-      a.push_back(x);
-    return a;
-  };
-  auto expect_whole = [&](int files, const std::string& sha) {
+    return run_group(
+               argv, env, home.path(), [&](pid_t pid) { running = pid; }, repo.path())
+        .status;
+  }
+  // pdf whole in the project, every file at `sha`.
+  void expect_whole(int files, const std::string& sha) const {
     std::vector<std::string> want = {"skills", "skills/pdf", "skills/pdf/SKILL.md"};
     for (int i = 0; i < files; ++i) want.push_back(fmt::format("skills/pdf/f{}", i));
     std::sort(want.begin(), want.end());
-    EXPECT_EQ(names_under(agents), want);
-    for (int i = 0; i < files; ++i) EXPECT_EQ(slurp(agents / fmt::format("skills/pdf/f{}", i)), sha);
-  };
+    EXPECT_EQ(names_under(agents()), want);
+    for (int i = 0; i < files; ++i) EXPECT_EQ(slurp(agents() / fmt::format("skills/pdf/f{}", i)), sha);
+  }
+
+  std::atomic<pid_t> running{0};
+  std::atomic<int> served{0}, kill_at{0};
+};
+
+struct SkillRun {
+  const char* name;
+  std::vector<std::string> args;
+  bool update;  // over an earlier install at s1, to s9 (else into an empty project, at s1)
+};
+
+TEST_F(EnvSkillKills, ASkillRunKilledWhileDownloadingLeavesNothingTakenAsWholeAndTheNextRunFinishes) {
+  const std::vector<SkillRun> runs = {{"install", {"skill", "install", "o/g/r", "pdf"}, false},
+                                      {"update", {"skill", "update", "pdf"}, true}};
   for (const auto seed : seeds()) {
     std::mt19937 rng(seed);
-    for (const bool update : {false, true}) {
+    for (const auto& run : runs) {
       const int files = 3 + static_cast<int>(rng() % 12);
-      SCOPED_TRACE(fmt::format("seed {:#x}, {} of {} files", seed, update ? "update" : "install", files + 1));
-      fs::remove_all(proj);
+      SCOPED_TRACE(fmt::format("seed {:#x}, {} of {} files", seed, run.name, files + 1));
+      fs::remove_all(proj());
       fs::remove_all(home.path() / ".agents");
       kill_at = 0;
       served = 0;
       serve(files, "s1");
-      if (update) {
+      if (run.update) {
         auto first = cli(in_proj({"skill", "install", "o/g/r", "pdf"}));
         ASSERT_EQ(first.exit_code, 0) << trace(first);
         serve(files, "s9");
@@ -819,24 +846,21 @@ TEST_F(EnvProperty, ASkillRunKilledWhileDownloadingLeavesNothingTakenAsWholeAndT
       kill_at = 1 + static_cast<int>(rng() % (files + 1));
       served = 0;
       SCOPED_TRACE(fmt::format("killed at file #{}", kill_at.load()));
-      auto e = run_killed(update ? std::vector<std::string>{"skill", "update", "pdf"}
-                                 : std::vector<std::string>{"skill", "install", "o/g/r", "pdf"});
-      ASSERT_TRUE(WIFSIGNALED(e.status) && WTERMSIG(e.status) == SIGKILL) << e.status << e.out;
+      const int status = run_killed(in_proj(run.args));
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
       // Nothing of this run is taken as whole: the entry and the skill in place are the earlier ones.
       EXPECT_EQ(lock(), lock_before);
-      if (update) {
-        EXPECT_EQ(slurp(agents / "skills/pdf/f0"), "s1");
+      if (run.update) {
+        EXPECT_EQ(slurp(agents() / "skills/pdf/f0"), "s1");
       } else {
-        EXPECT_FALSE(fs::exists(agents / "skills/pdf"));
+        EXPECT_FALSE(fs::exists(agents() / "skills/pdf"));
         EXPECT_FALSE(fs::exists(fs::symlink_status(repo.path() / "proj/.claude/skills/pdf")));
       }
       // The next run finishes and clears what the dead one left.
       kill_at = 0;
-      const std::string sha = update ? "s9" : "s1";
-      auto again = cli(in_proj(update ? std::vector<std::string>{"skill", "update", "pdf"}
-                                      : std::vector<std::string>{"skill", "install", "o/g/r", "pdf"}));
+      auto again = cli(in_proj(run.args));
       EXPECT_EQ(again.exit_code, 0) << trace(again);
-      expect_whole(files, sha);
+      expect_whole(files, run.update ? "s9" : "s1");
     }
   }
 }
@@ -853,9 +877,18 @@ std::vector<std::string> others_under(const fs::path& dir, const std::set<std::s
 
 class EnvDownloadSignals : public EnvProperty {
  protected:
-  // Ends `args` by `sig` (to the program alone, or to its group) once `held`
-  // says the transfer is under way; returns how it ended.
-  int signalled_run(const std::vector<std::string>& args, int sig, bool group, std::future<void>& held) {
+  // Ends `args` by `sig` (to the program alone, or to its group) once the run
+  // has reached the held transfer; its wait status. A held answer goes on
+  // only once its own run has ended.
+  int signalled_run(const std::vector<std::string>& args, int sig, bool group) {
+    auto reached = std::make_shared<std::promise<void>>();
+    auto held = reached->get_future();
+    std::promise<void> release;
+    {
+      std::lock_guard lk(mu_);
+      reached_ = reached;
+      go_ = release.get_future().share();
+    }
     auto env = env_with_token();
     if (const char* path = std::getenv("PATH")) env["PATH"] = path;
     std::vector<std::string> argv = {quarn_test_bin()};
@@ -867,82 +900,84 @@ class EnvDownloadSignals : public EnvProperty {
           ::kill(group ? -pid : pid, sig);
         },
         repo.path());
+    release.set_value();
+    std::lock_guard lk(mu_);
+    reached_.reset();
     return e.status;
+  }
+  // The held transfer is reached: tells the run's test; what the answer waits
+  // for to go on.
+  std::shared_future<void> reach() {
+    std::lock_guard lk(mu_);
+    if (reached_) try {
+        reached_->set_value();
+      } catch (const std::future_error&) {}
+    return go_;
   }
 
   std::mutex mu_;
-  std::shared_ptr<std::promise<void>> halfway_;
+  std::shared_ptr<std::promise<void>> reached_;
+  std::shared_future<void> go_;
+  // Half of a large body, then nothing until the client is gone.
   TransferServer srv{[this](const TransferRequest&, TransferConn& conn) {
     conn.send_head(200, 1 << 20);
     conn.send_fill(1 << 19);
-    {
-      std::lock_guard lk(mu_);
-      if (halfway_) try {
-          halfway_->set_value();
-        } catch (const std::future_error&) {}
-    }
+    reach();
     conn.wait_peer_gone();
     conn.close();
   }};
 };
 
+struct Download {
+  const char* name;
+  std::function<void()> serve;  // its routes
+  std::vector<std::string> args;
+  std::set<std::string> files;  // below out/
+  std::string held;             // the file whose transfer the signal meets
+};
+
 TEST_F(EnvDownloadSignals, ASignalMidDownloadEndsByItLeavesNoTemporaryAndKeepsEarlierFiles) {
-  // docs/: two small files, one in a sub-folder, and a large one held halfway.
-  fake.on("GET", "/g/r/-/git/contents/docs",
-          Reply{.body = R"({"type":"tree","path":"docs","entries":[{"path":"docs/a.txt","type":"blob"},)"
-                        R"({"path":"docs/sub/b.txt","type":"blob"},{"path":"docs/big.bin","type":"blob"}]})"})
-      .optional();
-  for (const std::string& p : {"docs/a.txt", "docs/sub/b.txt"})
-    fake.on("GET", "/g/r/-/git/contents/" + p,
-            Reply{.body = R"({"type":"blob","path":")" + p + R"(","content":"TkVX","size":3})"})
-        .optional();
-  fake.on("GET", "/g/r/-/git/contents/docs/big.bin",
-          Reply{.body = R"({"type":"lfs","path":"docs/big.bin","size":1048576,"lfs_download_url":")" + srv.url("/o") +
-                        R"("})"})
-      .optional();
-  // The release: two small assets and one whose answer waits for the signal.
-  // The held answer waits for the end of its own run (a shared future per run).
-  std::shared_ptr<std::promise<void>> asset_reached;
-  std::shared_future<void> asset_go;
-  fake.on("GET", "/g/r/-/releases/tags/v1",
-          Reply{.body = R"({"id":"9","tag_name":"v1","assets":[{"id":"1","name":"a.bin"},{"id":"2","name":"b.bin"},)"
-                        R"({"id":"3","name":"c.bin"}]})"})
-      .optional();
-  for (const std::string& n : {"a.bin", "b.bin"})
-    fake.on("GET", "/g/r/-/releases/download/v1/" + n, Reply{.body = "NEW", .content_type = "application/octet-stream"})
-        .optional();
-  fake.on("GET", "/g/r/-/releases/download/v1/c.bin",
-          [&](const RecordedRequest&) {
-            std::shared_future<void> go;
-            {
-              std::lock_guard lk(mu_);
-              go = asset_go;
-              if (asset_reached) try {
-                  asset_reached->set_value();
-                } catch (const std::future_error&) {}
-            }
-            if (go.valid()) go.wait_for(120s);
-            return Reply{.body = "NEW", .content_type = "application/octet-stream"};
-          })
-      .optional();
-  struct Download {
-    const char* name;
-    std::vector<std::string> args;
-    std::set<std::string> files;  // below out/
-    std::string held;             // the file whose transfer the signal meets
-    bool lfs;                     // held by the transfer server (else by the fake's answer)
-  };
   const std::vector<Download> downloads = {
       {"download --files",
+       // docs/: two small files, one in a sub-folder, and a large one the transfer server holds halfway.
+       [&] {
+         fake.on("GET", "/g/r/-/git/contents/docs",
+                 Reply{.body = R"({"type":"tree","path":"docs","entries":[{"path":"docs/a.txt","type":"blob"},)"
+                               R"({"path":"docs/sub/b.txt","type":"blob"},{"path":"docs/big.bin","type":"blob"}]})"})
+             .optional();
+         for (const std::string& p : {"docs/a.txt", "docs/sub/b.txt"})
+           fake.on("GET", "/g/r/-/git/contents/" + p,
+                   Reply{.body = R"({"type":"blob","path":")" + p + R"(","content":"TkVX","size":3})"})
+               .optional();
+         fake.on("GET", "/g/r/-/git/contents/docs/big.bin",
+                 Reply{.body = R"({"type":"lfs","path":"docs/big.bin","size":1048576,"lfs_download_url":")" +
+                               srv.url("/o") + R"("})"})
+             .optional();
+       },
        {"download", "--files", "docs", "--local-dir", "out"},
        {"docs/a.txt", "docs/sub/b.txt", "docs/big.bin"},
-       "docs/big.bin",
-       true},
+       "docs/big.bin"},
       {"release download -p",
+       // Two small assets and one whose answer the fake holds.
+       [&] {
+         fake.on("GET", "/g/r/-/releases/tags/v1",
+                 Reply{.body = R"({"id":"9","tag_name":"v1","assets":[{"id":"1","name":"a.bin"},)"
+                               R"({"id":"2","name":"b.bin"},{"id":"3","name":"c.bin"}]})"})
+             .optional();
+         for (const std::string& n : {"a.bin", "b.bin"})
+           fake.on("GET", "/g/r/-/releases/download/v1/" + n,
+                   Reply{.body = "NEW", .content_type = "application/octet-stream"})
+               .optional();
+         fake.on("GET", "/g/r/-/releases/download/v1/c.bin",
+                 [&](const RecordedRequest&) {
+                   if (auto go = reach(); go.valid()) go.wait_for(120s);
+                   return Reply{.body = "NEW", .content_type = "application/octet-stream"};
+                 })
+             .optional();
+       },
        {"release", "download", "v1", "-p", "*.bin", "-o", "out"},
        {"a.bin", "b.bin", "c.bin"},
-       "c.bin",
-       false},
+       "c.bin"},
   };
   struct How {
     const char* name;
@@ -957,6 +992,7 @@ TEST_F(EnvDownloadSignals, ASignalMidDownloadEndsByItLeavesNoTemporaryAndKeepsEa
       // Both ways once over the seeds, then ways the seed picks.
       const auto& how = hows[(i < hows.size() ? i : rng()) % hows.size()];
       SCOPED_TRACE(fmt::format("seed {:#x}, {}, {}", all[i], d.name, how.name));
+      d.serve();
       const fs::path out = repo.path() / "out";
       fs::remove_all(out);
       std::set<std::string> want;
@@ -969,22 +1005,7 @@ TEST_F(EnvDownloadSignals, ASignalMidDownloadEndsByItLeavesNoTemporaryAndKeepsEa
       plant_hazards(out);
       for (const auto& w : want)
         if (fs::is_directory(out / w)) plant_hazards(out / w);
-      auto reached = std::make_shared<std::promise<void>>();
-      auto held = reached->get_future();
-      std::promise<void> release;
-      {
-        std::lock_guard lk(mu_);
-        if (d.lfs) halfway_ = reached;
-        else asset_reached = reached;
-        asset_go = release.get_future().share();
-      }
-      const int status = signalled_run(d.args, how.sig, how.group, held);
-      release.set_value();
-      {
-        std::lock_guard lk(mu_);
-        halfway_.reset();
-        asset_reached.reset();
-      }
+      const int status = signalled_run(d.args, how.sig, how.group);
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == how.sig) << "a calling shell sees no signal: " << status;
       // Each file is the earlier one or the whole new one; no temporary beside any.
       for (const auto& f : d.files) {
@@ -1139,23 +1160,95 @@ TEST_F(EnvProperty, LoginAndLogoutUnderNoRoomChangeNothingAndAtOnceLoseNothing) 
 
 // ---- a read-only target folder ---------------------------------------------
 
+// Gives `top` and everything below it to `uid` (links themselves, not what they lead to).
+void chown_tree(const fs::path& top, uid_t uid, gid_t gid) {
+  ASSERT_EQ(::lchown(top.c_str(), uid, gid), 0) << top << ": " << std::strerror(errno);
+  for (const auto& e : fs::recursive_directory_iterator(top))
+    ASSERT_EQ(::lchown(e.path().c_str(), uid, gid), 0) << e.path() << ": " << std::strerror(errno);
+}
+
+// The folder is read-only to the run in each way it can be here: by its mode
+// to a user without privileges (root runs the program as nobody, in a working
+// copy and home given to nobody), and by a read-only mount in a mount
+// namespace of the run's own (root's own, or a user namespace's). Root writes
+// through any mode, so one of the two has to hold wherever the suite runs.
 TEST_F(EnvProperty, AReadOnlyTargetFolderIsAClearErrorThatChangesNothing) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes through any mode";
   fake.on("GET", "/g/r/-/git/contents/a.txt",
           Reply{.body = R"({"type":"blob","path":"a.txt","content":"TkVX","size":3})"});
   const fs::path out = repo.path() / "out";
-  repo.write("out/a.txt", "previous");
-  plant_hazards(out);
-  const auto before = names_under(out);
-  fs::permissions(out, fs::perms::owner_read | fs::perms::owner_exec);
-  auto r = cli({"download", "--files", "a.txt", "--local-dir", "out"});
-  fs::permissions(out, fs::perms::owner_all);
-  EXPECT_FALSE(r.signaled) << trace(r);
-  EXPECT_EQ(r.exit_code, 1) << trace(r);
-  EXPECT_NE(r.err.find("out/a.txt"), std::string::npos) << trace(r);
-  EXPECT_EQ(repo.read("out/a.txt").value_or("<none>"), "previous");
-  EXPECT_EQ(names_under(out), before);
-  expect_hazards_kept(out);
+  const bool root = ::geteuid() == 0;
+  constexpr uid_t kNobody = 65534;
+  struct Way {
+    const char* name;
+    std::vector<std::string> prefix;  // what the program runs under
+    bool by_mode;                     // the folder's mode 0500 (else a read-only mount)
+  };
+  std::vector<Way> ways;
+  const auto setpriv = util::find_on_path("setpriv"), unshare = util::find_on_path("unshare");
+  std::vector<std::string> not_here;
+  if (!root) ways.push_back({"mode 0500 to its owner", {}, true});
+  else if (setpriv)
+    ways.push_back(
+        {"mode 0500 to nobody",
+         {*setpriv, fmt::format("--reuid={}", kNobody), fmt::format("--regid={}", kNobody), "--clear-groups"},
+         true});
+  else not_here.push_back("setpriv is not installed");
+  if (unshare) {
+    std::vector<std::string> prefix = {*unshare, "--mount", "--propagation", "private"};
+    if (!root) prefix.push_back("--map-root-user");
+    for (const std::string& w :
+         {std::string("/bin/sh"), std::string("-c"),
+          std::string(R"(mount --bind "$0" "$0" && mount -o remount,bind,ro "$0" "$0" && exec "$@")"), out.string()})
+      prefix.push_back(w);
+    ways.push_back({"a read-only bind mount", prefix, false});
+  } else {
+    not_here.push_back("unshare is not installed");
+  }
+  // A way the machine cannot set up is left out; as root, not both.
+  std::erase_if(ways, [&](const Way& w) {
+    if (w.prefix.empty()) return false;
+    fs::create_directories(out);
+    std::vector<std::string> probe = w.prefix;
+    probe.push_back("/bin/true");
+    auto r = run_program(probe, base_env(), {}, repo.str());
+    if (r.exit_code == 0) return false;
+    not_here.push_back(fmt::format("{}: {}", w.name, trace(r)));
+    return true;
+  });
+  if (ways.empty() && root)
+    FAIL() << "no way to make a folder read-only to a run of root here:\n"
+           << fmt::format("{}", fmt::join(not_here, "\n"));
+  for (const auto& n : not_here) std::cerr << "not run here: " << n << "\n";
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.name);
+    fs::remove_all(out);
+    repo.write("out/a.txt", "previous");
+    plant_hazards(out);
+    const auto before = names_under(out);
+    const bool as_nobody = w.by_mode && root;
+    if (as_nobody) {
+      chown_tree(repo.path(), kNobody, kNobody);
+      chown_tree(home.path(), kNobody, kNobody);
+    }
+    if (w.by_mode) fs::permissions(out, fs::perms::owner_read | fs::perms::owner_exec);
+    std::vector<std::string> argv = w.prefix;
+    for (const std::string& a : {quarn_test_bin(), std::string("download"), std::string("--files"),
+                                 std::string("a.txt"), std::string("--local-dir"), std::string("out")})
+      argv.push_back(a);
+    auto r = run_program(argv, env_with_token(), {}, repo.str());
+    if (w.by_mode) fs::permissions(out, fs::perms::owner_all);
+    if (as_nobody) {
+      chown_tree(repo.path(), 0, 0);
+      chown_tree(home.path(), 0, 0);
+    }
+    EXPECT_FALSE(r.signaled) << trace(r);
+    EXPECT_EQ(r.exit_code, 1) << trace(r);
+    // An item's line names no cause.
+    EXPECT_NE(r.err.find("\n  ✗ a.txt: 写文件 out/a.txt 失败\n"), std::string::npos) << trace(r);
+    EXPECT_EQ(repo.read("out/a.txt").value_or("<none>"), "previous");
+    EXPECT_EQ(names_under(out), before);
+    expect_hazards_kept(out);
+  }
 }
 
 // ---- skill remove killed at a deleted file; skill init with no room -------

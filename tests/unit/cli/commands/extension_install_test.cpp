@@ -751,6 +751,27 @@ std::map<std::string, std::string> kept_in(const fs::path& dir, const std::set<s
   return out;
 }
 
+// The device and inode of every entry below `dir` but folders that is not the
+// installation's (`own`, and `.git` whole): a carry by rename keeps them, a
+// copy does not.
+std::map<std::string, std::string> identities_in(const fs::path& dir, const std::set<std::string>& own) {
+  std::map<std::string, std::string> out;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    const std::string rel = it->path().lexically_relative(dir).string();
+    if (rel == ".git") {
+      it.disable_recursion_pending();
+      continue;
+    }
+    struct stat st {};
+    if (own.count(rel) || ::lstat(it->path().c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+    out[rel] = fmt::format("dev {} inode {}", static_cast<unsigned long long>(st.st_dev),
+                           static_cast<unsigned long long>(st.st_ino));
+  }
+  return out;
+}
+
 void make_socket(const fs::path& at) {
   int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
   ASSERT_GE(fd, 0);
@@ -1219,6 +1240,9 @@ TEST_F(ExtInstall, AnUpgradeCarriesEverythingTheExtensionKeptOrChangesNothing) {
     c.keep(dir);
     const auto kept = kept_in(dir, own1);
     const auto outside = c.linked ? kept_in(home.path() / "dev", {}) : Files{};
+    // What the extension writes during the upgrade is a new file; the rest stays the very one it kept.
+    auto ids = identities_in(dir, own1);
+    for (const auto& [f, what] : c.written) ids.erase(f);
     carried = 0;
     cli::extension::set_change_step_hook(c.during);
     auto r = c.script ? run({"--domain", "gitlocal.test", "ext", "upgrade", "sc"}) : run({"ext", "upgrade", "foo"});
@@ -1232,6 +1256,9 @@ TEST_F(ExtInstall, AnUpgradeCarriesEverythingTheExtensionKeptOrChangesNothing) {
     auto want = kept;
     for (const auto& [f, what] : c.written) want[f] = what;
     EXPECT_EQ(kept_in(dir, upgraded ? own2 : own1), want);
+    auto ids_now = identities_in(dir, upgraded ? own2 : own1);
+    for (const auto& [f, what] : c.written) ids_now.erase(f);
+    EXPECT_EQ(ids_now, ids) << "a kept file was copied, not moved";
     if (c.linked) {
       EXPECT_TRUE(fs::is_symlink(dir));
       EXPECT_EQ(kept_in(home.path() / "dev", {}), outside);
