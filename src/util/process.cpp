@@ -64,6 +64,20 @@ struct Spawned {
 };
 
 // A waited-for child on the fatal-signal registry for as long as it lives.
+// Held from before a child is started until it is listed: a fatal signal
+// handled meanwhile in another thread waits for the listing, so the child
+// hears it too. The signals are held back in this thread (FatalSignalsHeld)
+// so the handler never waits for itself.
+class Listing {
+ public:
+  Listing() {
+    if (!begin_registration()) throw Error("启动进程失败", {std::strerror(EINTR)});
+  }
+  ~Listing() { end_registration(); }
+  Listing(const Listing&) = delete;
+  Listing& operator=(const Listing&) = delete;
+};
+
 class ChildListed {
  public:
   explicit ChildListed(pid_t pid) : slot_(register_child(pid)) {}
@@ -220,6 +234,7 @@ ProcessResult run_process(const SpawnOptions& o) {
   std::optional<InterruptsIgnored> ignored;
   try {
     FatalSignalsHeld held;
+    Listing listing;
     if (o.wait_through_interrupts) ignored.emplace();
     sp = do_spawn(o, o.stdin_data ? in_pipe[0] : null_fd, out_fd, err_fd, false,
                   ignored ? ignored->reset_in_child() : std::vector<int>{});
@@ -288,6 +303,7 @@ int run_inherited(const std::vector<std::string>& argv,
   Spawned sp{};
   {
     FatalSignalsHeld held;
+    Listing listing;
     sp = do_spawn(o, -1, -1, -1, false);
     listed.emplace(sp.pid);
   }

@@ -26,8 +26,9 @@ struct TempSlot {
   char path[kTempPathMax];
 };
 TempSlot g_temps[kTempSlots];
-// Threads between registering a temporary file and its open returning, and
-// whether the handler is clearing up.
+// Threads between registering a temporary file and its open returning, or
+// between starting a child and listing it, and whether the handler is
+// clearing up.
 std::atomic<int> g_creating{0};
 std::atomic<bool> g_dying{false};
 
@@ -41,8 +42,9 @@ struct sigaction g_found[std::size(kFatal)];
 void on_fatal_signal(int sig) {
   const int saved = errno;
   g_dying.store(true);
-  // A file another thread is creating is registered before it exists: its
-  // open ends before the sweep (bounded: it may be this very thread).
+  // A file another thread is creating is registered before it exists, and a
+  // child another thread starts is listed right after: both end before the
+  // sweep (bounded: it may be this very thread).
   for (int i = 0; i < 200000 && g_creating.load() > 0; ++i) ::sched_yield();
   for (auto& slot : g_temps)
     if (slot.state.load(std::memory_order_acquire) == 2) ::unlink(slot.path);
@@ -134,14 +136,14 @@ void unregister_temp(int slot) noexcept {
   g_temps[slot].state.store(0, std::memory_order_release);
 }
 
-bool begin_temp_creation() noexcept {
+bool begin_registration() noexcept {
   g_creating.fetch_add(1);
   if (!g_dying.load()) return true;
   g_creating.fetch_sub(1);
   return false;
 }
 
-void end_temp_creation() noexcept { g_creating.fetch_sub(1); }
+void end_registration() noexcept { g_creating.fetch_sub(1); }
 
 int register_child(pid_t pid) {
   install_fatal_signal_handler();

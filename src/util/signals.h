@@ -31,16 +31,18 @@ bool file_size_signal_ignored_at_start();
 // A temporary file's path on the list, from before it exists until it is
 // renamed or removed. The path is copied; -1 when no slot is free or the
 // path is too long (the file is then left to a later run's sweep, as after
-// SIGKILL). begin_temp_creation() must be held around the open that makes it.
+// SIGKILL). begin_registration() must be held around the open that makes it.
 int register_temp(const char* path);
 void unregister_temp(int slot) noexcept;
 
 // Held by a thread from registering a temporary file until its open(2)
-// returned: the handler waits for such opens before it removes anything, so
-// no file appears after its sweep. Returns false (and holds nothing) when the
-// handler already runs; the caller then makes no file.
-bool begin_temp_creation() noexcept;
-void end_temp_creation() noexcept;
+// returned, and from starting a child until it is on the list: the handler
+// waits for these before it removes or passes on anything, so no file
+// appears after its sweep and no child started meanwhile is left running.
+// Returns false (and holds nothing) when the handler already runs; the
+// caller then makes no file and starts no child.
+bool begin_registration() noexcept;
+void end_registration() noexcept;
 
 // A child on the list the signal is passed on to; -1 when no slot is free.
 // Taken off before it is reaped, so a number free for reuse is never

@@ -186,11 +186,11 @@ StagedFile::StagedFile(fs::path target, StagedOptions opts) : target_(std::move(
     const std::string leaf = fmt::format(".{}{}{}-{:016x}{}", name, kMark, ::getpid(), random_word(), kEnd);
     temp_ = dir.empty() ? fs::path(leaf) : dir / leaf;
     // Registered before it exists, so that a signal at any point finds it.
-    if (!begin_temp_creation()) fail(EINTR);
+    if (!begin_registration()) fail(EINTR);
     const int slot = register_temp(temp_.c_str());
     const int fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     const int err = errno;
-    end_temp_creation();
+    end_registration();
     if (fd < 0) {
       unregister_temp(slot);
       if (err == EEXIST) continue;
