@@ -128,17 +128,26 @@ TEST_F(BoundedInput, EveryReaderEndsAtItsBoundWithItsOwnError) {
 }
 
 // Commands that read standard input line by line (a confirmation, the git
-// credential protocol) stop at a line that never ends.
-TEST_F(BoundedInput, ALineWithoutEndIsRefusedWhereALineIsRead) {
-  const std::vector<std::vector<std::string>> line_readers = {
-      {"gpg-key", "delete", "7"},
-      {"auth", "gitcredential", "get"},
+// credential protocol) stop at a line that never ends; a line just the bound
+// long is read.
+TEST_F(BoundedInput, ALineWithoutEndIsRefusedAndOneAtTheBoundIsRead) {
+  struct LineReader {
+    std::vector<std::string> args;
+    std::string at_bound;      // a line of kToken bytes
+    std::string at_bound_err;  // what the command says to it
   };
-  for (const auto& args : line_readers) {
-    SCOPED_TRACE(fmt::format("{}", fmt::join(args, " ")));
-    auto r = limited(args, "/dev/zero");
+  const std::vector<LineReader> line_readers = {
+      {{"gpg-key", "delete", "7"}, std::string(kToken, 'n'), "已取消\n"},
+      {{"auth", "gitcredential", "get"}, "host=" + std::string(kToken - 5, 'h'), ""},
+  };
+  for (const auto& c : line_readers) {
+    SCOPED_TRACE(fmt::format("{}", fmt::join(c.args, " ")));
+    auto r = limited(c.args, "/dev/zero");
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.err, fmt::format("错误: 标准输入的一行超过 {} 字节\n\n", kToken));
+    r = limited(c.args, home.write("line.txt", c.at_bound + "\n").string());
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.err, c.at_bound_err);
   }
   EXPECT_EQ(fake.request_count(), 0u);
 }

@@ -206,6 +206,19 @@ TEST_F(CmdApi, AbsoluteUrlCarriesTheTokenOnlyToTheOwnOrigin) {
   EXPECT_EQ(fake.request_count(), 1u);
 }
 
+// Another origin gets the media type as the API's own would, unless the
+// caller names an Accept of its own: then that one alone.
+TEST_F(CmdApi, AnotherOriginGetsTheMediaTypeOrTheCallersAccept) {
+  FakePlatform other;
+  other.on("GET", "/elsewhere", Reply{.body = "x"});
+  const std::string url = "http://127.0.0.1:" + std::to_string(other.port()) + "/elsewhere";
+  ASSERT_EQ(cli({"api", url}).exit_code, 0);
+  ASSERT_EQ(cli({"api", url, "-H", "accept: text/plain"}).exit_code, 0);
+  ASSERT_EQ(other.request_count(), 2u);
+  EXPECT_EQ(other.requests()[0].header_values("Accept"), std::vector<std::string>{"application/vnd.quarn.api+json"});
+  EXPECT_EQ(other.requests()[1].header_values("Accept"), std::vector<std::string>{"text/plain"});
+}
+
 // Neither a login nor an API call may write the token into the log.
 TEST_F(CmdApi, TokensNeverReachTheTraceLog) {
   fake.on("GET", "/user", Reply{.body = "{}"});

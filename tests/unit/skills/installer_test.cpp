@@ -596,6 +596,9 @@ TEST_F(Installer, AFolderIsThisProgramsOnlyWithTheEntrysStamp) {
        FolderOwner::Foreign},
       {"no front matter", "quarn-repo: o/g/r", FolderOwner::Foreign},
       {"no SKILL.md", "", FolderOwner::Foreign},
+      // Read up to twice what a fetched file may hold, 10 MiB, and no further.
+      {"the stamp, at the size read", stamped + std::string((10 << 20) - stamped.size(), 'x'), FolderOwner::Ours},
+      {"the stamp, a byte past it", stamped + std::string((10 << 20) - stamped.size() + 1, 'x'), FolderOwner::Foreign},
   };
   const fs::path dir = base.path() / "d";
   for (const auto& c : cases) {

@@ -32,6 +32,8 @@
 #include <thread>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "support/poll.h"
 #include "support/run_cli.h"
 #include "util/error.h"
@@ -256,6 +258,33 @@ TEST(StagedFile, ALinkOrAFifoOfATemporarysNameIsNeverOpenedOrRemoved) {
   EXPECT_EQ(slurp(victim), "mine\n");
   EXPECT_GT(opens(), 0) << "the watch sees an open (the read above)";
   ::close(in);
+}
+
+// A leftover of another user's, in a folder both may write, is theirs to
+// clear: in every form it stays, while the same forms of ours go.
+TEST(StagedFile, AnotherUsersLeftoversAreNeverCleared) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user takes root";
+  TempDir t;
+  const fs::path d = t.path();
+  constexpr std::time_t kOld = 3600;
+  constexpr uid_t kOther = 4242;
+  const std::vector<std::string> forms = {
+      ".{}.bin.quarn-999999999-0123456789abcdef.tmp",   // unheld
+      "{}.toml.tmp-999999999-a1b2c3",                   // writer gone
+      ".{}.md.tmp-Zz09aB",                              // mkstemp's, old
+      ".{}.bin.quarn-999999999-0123456789abcdef.part",  // writer gone
+  };
+  std::set<std::string> want = {"w"};
+  for (const auto& form : forms) {
+    const std::string theirs = fmt::format(fmt::runtime(form), "theirs"),
+                      ours = fmt::format(fmt::runtime(form), "ours");
+    plant(d / theirs, 0600, kOld);
+    plant(d / ours, 0600, kOld);
+    ASSERT_EQ(::lchown((d / theirs).c_str(), kOther, kOther), 0) << std::strerror(errno);
+    want.insert(theirs);
+  }
+  write_file_staged(d / "w", "x");
+  EXPECT_EQ(names_in(d), want);
 }
 
 // With a LeftoverSweep a folder is read once per run, whatever number of files

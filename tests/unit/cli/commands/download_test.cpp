@@ -95,6 +95,17 @@ TEST_F(Download, WalksFoldersOnceAndWritesEveryFileUnderItsPath) {
   EXPECT_EQ(names_in("out/docs"), (std::vector<std::string>{"a.md", "sub"}));
 }
 
+// A file both named by a listing and asked for on its own is one file: it is
+// written once.
+TEST_F(Download, AFileReachedTwiceIsDownloadedOnce) {
+  typed_tree("d", {{"d/a.txt", "blob"}});
+  blob("d/a.txt", "aGVsbG8=");  // hello
+  auto r = run({"download", "--files", "d,d/a.txt", "--local-dir", "out"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(read("out/d/a.txt"), "hello");
+  EXPECT_EQ(r.err, "共 1 个文件待下载\n\n\n下载完成：1 成功，0 失败\n");
+}
+
 TEST_F(Download, FiltersMatchWholePaths) {
   tree("d", {"d/guide/intro.md", "d/x.txt"});
   blob("d/guide/intro.md", "");
@@ -171,32 +182,43 @@ TEST_F(Download, AnEscapingAnswerFailsAloneAndTheOthersArrive) {
 
 // A tree that nests without end, or whose paths grow past what the system
 // can name, ends the walk at its bound, before anything is written: 256
-// levels, 4095 bytes.
+// levels, 4095 bytes. A tree that reaches the bounds is written whole.
 TEST_F(Download, AWalkPastItsBoundsEndsBeforeAnythingIsWritten) {
   struct Case {
-    std::string name;  // of every folder of the chain
-    int levels;        // the chain the server holds
-    std::string error;
+    std::string name;   // of every folder of the chain
+    int levels;         // the chain the server holds, a file in all but its deepest folder
+    std::string error;  // empty: every file arrives
     std::size_t max_listings;
   };
   const std::vector<Case> cases = {
       {"n", 300, "超过 256 层", 256},
       {std::string(200, 'x'), 30, "超过 4095 字节", 20},
+      {"n", 256, "", 256},                  // the deepest folder and file 256 levels down
+      {std::string(255, 'x'), 16, "", 16},  // the deepest folder's path 4095 bytes long
   };
   for (const auto& k : cases) {
-    SCOPED_TRACE(k.error);
+    SCOPED_TRACE(fmt::format("{} levels of {} bytes", k.levels, k.name.size()));
     std::string path = k.name;
     std::vector<std::string> chain;
     for (int i = 0; i < k.levels; ++i, path += "/" + k.name) chain.push_back(path);
     for (int i = 0; i < k.levels; ++i) {
-      std::string entries = R"({"path":")" + chain[i] + R"(/f","type":"blob"})";
-      if (i + 1 < k.levels) entries += R"(,{"path":")" + chain[i + 1] + R"("})";
+      std::string entries;
+      if (i + 1 < k.levels)
+        entries = R"({"path":")" + chain[i] + R"(/f","type":"blob"},{"path":")" + chain[i + 1] + R"("})";
       fake.on("GET", "/g/r/-/git/contents/" + chain[i],
               Reply{.body = R"({"type":"tree","path":")" + chain[i] + R"(","entries":[)" + entries + "]}"})
           .optional();
+      if (k.error.empty() && i + 1 < k.levels) blob(chain[i] + "/f", "Zg==");  // f
     }
     const std::size_t before = fake.request_count();
     auto r = run({"download", "--files", k.name, "--local-dir", "out"});
+    if (k.error.empty()) {
+      EXPECT_EQ(r.exit, 0) << r.err.substr(0, 400);
+      EXPECT_EQ(read("out/" + chain[k.levels - 2] + "/f"), "f");
+      EXPECT_EQ(fake.request_count() - before, 2 * k.max_listings - 1) << "every folder listed, every file fetched";
+      fs::remove_all(work.path() / "out");
+      continue;
+    }
     EXPECT_EQ(r.exit, 1);
     EXPECT_NE(r.err.find(k.error), std::string::npos) << r.err.substr(0, 400);
     EXPECT_EQ(r.err.find("共 "), std::string::npos);

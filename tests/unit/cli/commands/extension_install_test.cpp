@@ -927,9 +927,13 @@ TEST_F(ExtInstall, LeftoversOfEndedRunsAreSettledAndLiveOnesLeftAlone) {
        [&] {
          install_in("ext/quarn-foo", v1, "v1");
          install_in(run_dir + "/new", v2, "v2");
+         // One leads back in, from beside the work folder's new one into
+         // the live folder: refused all the same.
+         home.write(run_dir + "/quarn-foo/g", "beside");
          home.write(run_dir + "/journal", records({"moved " + ident(victim / "f") + " ../../../victim/f",
                                                    "moved " + ident(victim / "f") + " " + (victim / "f").string(),
-                                                   "moved " + ident(victim / "f") + " a/../../../../victim/f"}));
+                                                   "moved " + ident(victim / "f") + " a/../../../../victim/f",
+                                                   "moved " + ident(at("quarn-foo/g")) + " ../quarn-foo/g"}));
        },
        v1},
       {"a new folder that is a link out of the root",
