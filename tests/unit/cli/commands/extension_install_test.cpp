@@ -30,6 +30,7 @@
 #include "cli/extension/staging.h"
 #include "cli/extension/state.h"
 #include "cli/extension/upgrade.h"
+#include "support/run_folders.h"
 #include "util/error.h"
 #include "util/process.h"
 #include "util/run_folder.h"
@@ -709,20 +710,10 @@ TEST_F(ExtInstall, BackgroundCheckQueuesEachNoticeOnceAndTheNextRunShowsIt) {
   EXPECT_EQ(checks_started, 0);
 }
 
-// A process number no run has any more.
-pid_t dead_pid() {
-  pid_t pid = ::fork();
-  if (pid == 0) ::_exit(0);
-  int st = 0;
-  ::waitpid(pid, &st, 0);
-  return pid;
-}
-
-// Every entry below `dir` that is not the installation's (`own`, and `.git`
-// whole), with its kind, mode and bytes (a folder only when empty: a folder
-// both versions have takes the new one's mode).
-std::map<std::string, std::string> kept_in(const fs::path& dir, const std::set<std::string>& own) {
-  std::map<std::string, std::string> out;
+// Calls `fn(rel, stat)` for every entry below `dir` that is not the
+// installation's (`own`, and `.git` whole).
+template <class Fn>
+void each_kept(const fs::path& dir, const std::set<std::string>& own, Fn&& fn) {
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
@@ -731,44 +722,43 @@ std::map<std::string, std::string> kept_in(const fs::path& dir, const std::set<s
       it.disable_recursion_pending();
       continue;
     }
-    if (own.count(rel)) continue;
     struct stat st {};
-    if (::lstat(it->path().c_str(), &st) != 0) continue;
+    if (own.count(rel) || ::lstat(it->path().c_str(), &st) != 0) continue;
+    fn(rel, it->path(), st);
+  }
+}
+
+// Every kept entry with its kind, mode and bytes (a folder only when empty: a
+// folder both versions have takes the new one's mode).
+std::map<std::string, std::string> kept_in(const fs::path& dir, const std::set<std::string>& own) {
+  std::map<std::string, std::string> out;
+  each_kept(dir, own, [&](const std::string& rel, const fs::path& p, const struct stat& st) {
     const std::string mode = fmt::format("{:04o}", st.st_mode & 07777);
     if (S_ISDIR(st.st_mode)) {
-      if (fs::is_empty(it->path())) out[rel] = "empty folder " + mode;
+      if (fs::is_empty(p)) out[rel] = "empty folder " + mode;
     } else if (S_ISREG(st.st_mode)) {
-      std::ifstream in(it->path(), std::ios::binary);
+      std::ifstream in(p, std::ios::binary);
       out[rel] = "file " + mode + " " + std::string(std::istreambuf_iterator<char>(in), {});
     } else if (S_ISLNK(st.st_mode)) {
-      out[rel] = "link " + fs::read_symlink(it->path()).string();
+      out[rel] = "link " + fs::read_symlink(p).string();
     } else if (S_ISFIFO(st.st_mode)) {
       out[rel] = "fifo " + mode;
     } else if (S_ISSOCK(st.st_mode)) {
       out[rel] = "socket " + mode;
     }
-  }
+  });
   return out;
 }
 
-// The device and inode of every entry below `dir` but folders that is not the
-// installation's (`own`, and `.git` whole): a carry by rename keeps them, a
-// copy does not.
+// The device and inode of every kept entry but folders: a carry by rename
+// keeps them, a copy does not.
 std::map<std::string, std::string> identities_in(const fs::path& dir, const std::set<std::string>& own) {
   std::map<std::string, std::string> out;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    const std::string rel = it->path().lexically_relative(dir).string();
-    if (rel == ".git") {
-      it.disable_recursion_pending();
-      continue;
-    }
-    struct stat st {};
-    if (own.count(rel) || ::lstat(it->path().c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+  each_kept(dir, own, [&](const std::string& rel, const fs::path&, const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) return;
     out[rel] = fmt::format("dev {} inode {}", static_cast<unsigned long long>(st.st_dev),
                            static_cast<unsigned long long>(st.st_ino));
-  }
+  });
   return out;
 }
 
@@ -954,8 +944,8 @@ TEST_F(ExtInstall, LeftoversOfEndedRunsAreSettledAndLiveOnesLeftAlone) {
        {},
        true},
       // An older version's names: the old folder of a dead run comes back...
-      {"an older version's old folder", [&] { install_in(fmt::format("ext/.quarn-foo.old-{}", dead_pid()), v1, "v1"); },
-       v1},
+      {"an older version's old folder",
+       [&] { install_in(fmt::format("ext/.quarn-foo.old-{}", ended_pid()), v1, "v1"); }, v1},
       // ...and a live run of another extension whose name holds ".new-" is not
       // taken for a leftover of this one.
       {"another extension's live staging",
@@ -965,7 +955,7 @@ TEST_F(ExtInstall, LeftoversOfEndedRunsAreSettledAndLiveOnesLeftAlone) {
        },
        v1},
   };
-  for (const pid_t owner : {dead_pid(), pid_t{1}, ::getpid()}) {
+  for (const pid_t owner : {ended_pid(), pid_t{1}, ::getpid()}) {
     run_dir = fmt::format("ext/.quarnctl-staging/{}-0badf00d", owner);
     for (const auto& c : cases) {
       SCOPED_TRACE(fmt::format("{}, named for pid {}", c.what, owner));
