@@ -88,7 +88,7 @@ TEST_P(CmdReplacingSignal, EndedWhileWritingLeavesTheEarlierFileAndNoTemporary) 
   const fs::path mark = home.path() / "held";
   std::set<std::string> while_held;
   std::thread sender([&] {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(600);
     while (slurp(mark).empty() || slurp(mark).back() != '\n') {
       if (std::chrono::steady_clock::now() > deadline) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));

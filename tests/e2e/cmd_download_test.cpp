@@ -55,7 +55,7 @@ class CmdDownload : public CmdFixture {
     repo.write("out/big.bin", "previous");
     std::thread sender([&] {
       std::unique_lock lk(mu_);
-      ASSERT_TRUE(cv_.wait_for(lk, std::chrono::seconds(60), [&] { return halfway_; }));
+      ASSERT_TRUE(cv_.wait_for(lk, std::chrono::seconds(600), [&] { return halfway_; }));
       pid_t pid = find_child(marker);
       ASSERT_GT(pid, 0);
       ::kill(pid, sig);

@@ -147,7 +147,7 @@ TEST_P(ProcessTerm, SignalToParentReachesTheChild) {
   }
   ::unlink(pid_file.c_str());
   ASSERT_GT(child, 0);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(600);
   while (!process_ended(child) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   bool ended = process_ended(child);

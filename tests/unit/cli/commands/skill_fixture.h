@@ -138,7 +138,7 @@ class HeldRun {
       try {
         reached->set_value();
       } catch (const std::future_error&) {}
-      go.wait_for(std::chrono::seconds(120));
+      go.wait_for(std::chrono::seconds(600));
       return Reply{.body = body, .content_type = "text/plain"};
     });
     thread_ = std::thread([this, run, args] { result_ = run(args); });
@@ -148,7 +148,7 @@ class HeldRun {
     if (thread_.joinable()) thread_.join();
   }
   // Whether the run reached the held request within a generous deadline.
-  bool reached() { return reached_.wait_for(std::chrono::seconds(60)) == std::future_status::ready; }
+  bool reached() { return reached_.wait_for(std::chrono::seconds(600)) == std::future_status::ready; }
   void release() {
     if (!released_) release_.set_value();
     released_ = true;

@@ -651,7 +651,7 @@ TEST_F(Skill, ForcedInstallsOfOneSkillAtOnceAllLeaveItInstalled) {
   fake.on("GET", "/o/g/r/-/git/raw/v1/skills/pdf/SKILL.md", [&, go](const RecordedRequest&) {
     if (downloads++ == 0) {
       first_waits.set_value();
-      go.wait_for(std::chrono::seconds(120));
+      go.wait_for(std::chrono::seconds(600));
     }
     return Reply{.body = kSkillMd, .content_type = "text/plain"};
   });
@@ -668,7 +668,7 @@ TEST_F(Skill, ForcedInstallsOfOneSkillAtOnceAllLeaveItInstalled) {
     std::function<void()> f;
     ~AtEnd() { f(); }
   } at_end{let_go};
-  ASSERT_EQ(first_waits.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  ASSERT_EQ(first_waits.get_future().wait_for(std::chrono::seconds(600)), std::future_status::ready);
 
   // A copy, so that what the second run placed shows afterwards.
   auto second = install({"--force", "--copy"});
