@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -37,22 +36,9 @@ namespace fs = std::filesystem;
 
 }  // namespace
 
-std::string run_folder_name() {
-  static thread_local std::mt19937 gen{std::random_device{}()};
-  return fmt::format("{}-{:08x}", ::getpid(), static_cast<unsigned>(gen()));
-}
-
-std::optional<pid_t> run_folder_owner(std::string_view name) {
-  const auto dash = name.find('-');
-  if (dash == 0 || dash == std::string_view::npos || dash > 9 || name.size() - dash - 1 != 8) return std::nullopt;
-  long long pid = 0;
-  for (std::size_t i = 0; i < dash; ++i) {
-    if (name[i] < '0' || name[i] > '9') return std::nullopt;
-    pid = pid * 10 + (name[i] - '0');
-  }
-  for (std::size_t i = dash + 1; i < name.size(); ++i)
-    if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return std::nullopt;
-  return static_cast<pid_t>(pid);
+std::uint64_t random_word() {
+  static thread_local std::mt19937_64 gen{std::random_device{}()};
+  return gen();
 }
 
 bool lexists(const fs::path& p) {

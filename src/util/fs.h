@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -90,13 +91,9 @@ class FileLock {
   int fd_ = -1;
 };
 
-// Work folders named for the run that made them, "<pid>-<8 hex digits>":
-// unique to the process and the call, and telling a later run whose it was,
-// so that it clears only what runs no longer alive left.
-std::string run_folder_name();
-// The process that made a work folder named `name`; none for a name that is
-// not of that form.
-std::optional<pid_t> run_folder_owner(std::string_view name);
+// 64 random bits for names that must not meet another run's (work folders,
+// temporary files); each thread draws from a generator of its own.
+std::uint64_t random_word();
 // Whether a process of that number lives (one we may not signal counts).
 bool process_alive(pid_t pid);
 

@@ -64,8 +64,19 @@ std::function<void(const fs::path&)>& made_hook() {
   return hook;
 }
 
+// "<pid>-<8 hex digits>": unique to the process and the call; the pid only
+// tells people whose it was (a later run judges by the lock).
+std::string run_folder_name() {
+  return fmt::format("{}-{:08x}", ::getpid(), static_cast<std::uint32_t>(random_word()));
+}
+
 bool is_run_name(std::string_view name, std::string_view prefix) {
-  return name.starts_with(prefix) && run_folder_owner(name.substr(prefix.size()));
+  if (!name.starts_with(prefix)) return false;
+  name.remove_prefix(prefix.size());
+  const auto dash = name.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash > 9 || name.size() - dash - 1 != 8) return false;
+  return name.substr(0, dash).find_first_not_of("0123456789") == std::string_view::npos &&
+         name.substr(dash + 1).find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos;
 }
 
 // Where the area's folder is made, beside it, before it is moved into place

@@ -12,7 +12,6 @@
 #include <charconv>
 #include <cstring>
 #include <ctime>
-#include <random>
 #include <vector>
 
 #include <fmt/format.h>
@@ -117,13 +116,6 @@ std::atomic<void (*)(StagedStep, const fs::path&)> g_step_hook{nullptr};
 
 void step(StagedStep at, const fs::path& target) {
   if (auto hook = g_step_hook.load(std::memory_order_acquire)) hook(at, target);
-}
-
-std::uint64_t random_word() {
-  static std::mutex mu;
-  static std::mt19937_64 gen{std::random_device{}()};
-  std::lock_guard lk(mu);
-  return gen();
 }
 
 }  // namespace

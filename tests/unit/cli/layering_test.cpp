@@ -107,7 +107,7 @@ TEST(Layering, EachMechanismsSystemCallsStayInItsOwnFiles) {
       {{"signal", "sigaction"},
        std::regex(R"(\bsigaction\s*\(|\bsignal\s*\()"),
        {"util/signals.cpp", "util/process.cpp", "cli/extension/screen.cpp", "cli/main.cpp"}},
-      {{"run_folder_"}, std::regex(R"(\brun_folder_(name|owner)\s*\()"), {"util/fs.cpp", "util/run_folder.cpp"}},
+      {{"run_folder_name"}, std::regex(R"(\brun_folder_name\s*\()"), {"util/run_folder.cpp"}},
       // The extension staging reads the folders earlier versions named by pid.
       {{"process_alive"},
        std::regex(R"(\bprocess_alive\s*\()"),
