@@ -314,7 +314,7 @@ util::SpawnOptions git_query(std::vector<std::string> args) {
     std::string_view kv(*e);
     if (kv.starts_with("GIT_TRACE")) o.env_unset.emplace_back(kv.substr(0, kv.find('=')));
   }
-  o.env_set = {{"GIT_TRACE2", "0"}, {"GIT_TRACE2_EVENT", "0"}, {"GIT_TRACE2_PERF", "0"}};
+  o.env_set = {{"GIT_TRACE2", "0"}, {"GIT_TRACE2_EVENT", "0"}, {"GIT_TRACE2_PERF", "0"}, {"GIT_TERMINAL_PROMPT", "0"}};
   return o;
 }
 

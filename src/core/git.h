@@ -30,8 +30,8 @@ struct CommitMessage {
 
 // A run of git whose standard output is read as an answer (not shown to the
 // user): git's trace output, which the user's environment or configuration
-// may send to standard output, is turned off for it. Standard input is
-// /dev/null.
+// may send to standard output, is turned off for it, and git never prompts.
+// Standard input is /dev/null.
 util::SpawnOptions git_query(std::vector<std::string> args);
 
 // Whether the current directory lies inside a repository.

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/git.h"
 #include "util/text.h"
 #include "util/time.h"
 
@@ -16,14 +17,8 @@ std::string shown(const std::filesystem::path& p) { return util::repair_utf8(p.s
 std::string os_cause(const Error& e) { return e.causes().empty() ? e.message() : e.causes().back(); }
 
 util::ProcessResult run_git_quiet(const std::vector<std::string>& args) {
-  util::SpawnOptions o;
-  o.argv.reserve(args.size() + 1);
-  o.argv.push_back("git");
-  o.argv.insert(o.argv.end(), args.begin(), args.end());
-  o.stdin_null = true;
-  o.env_set = {{"GIT_TERMINAL_PROMPT", "0"}};
   try {
-    return util::run_process(o);
+    return util::run_process(core::git_query(args));
   } catch (const Error& e) {
     throw Error(fmt::format("git {} 失败：请确认 git 已装并在 PATH", args.empty() ? "" : args.front()), {os_cause(e)});
   }

@@ -21,6 +21,7 @@
 #include "cli/extension/source.h"
 #include "cli/extension/staging.h"
 #include "core/context.h"
+#include "core/git.h"
 #include "core/toml_read.h"
 #include "util/error.h"
 #include "util/fs.h"
@@ -105,11 +106,8 @@ std::vector<std::string> paths_of_clone(const fs::path& dir, const std::string& 
                  {"无法分辨哪些文件属于旧版本的 clone：" + std::move(why)});
   };
   if (!util::is_real_dir(dir / ".git")) throw cannot("缺 .git 目录");
-  util::SpawnOptions g;
-  g.argv = {"git", "ls-files", "-z"};
+  util::SpawnOptions g = core::git_query({"ls-files", "-z"});
   g.cwd = dir.string();
-  g.stdin_null = true;
-  g.env_set = {{"GIT_TERMINAL_PROMPT", "0"}};
   util::ProcessResult r;
   try {
     r = util::run_process(g);
@@ -325,10 +323,8 @@ void install_script(const std::string& host, const std::string& slug, const std:
                     shown(script), shown(st.final_dir()), full));
   if (::chmod(staged_script.c_str(), 0755) != 0) throw Error("chmod +x 失败：" + shown(script), {std::strerror(errno)});
   std::string tag = "main";
-  util::SpawnOptions g;
-  g.argv = {"git", "rev-parse", "--short", "HEAD"};
+  util::SpawnOptions g = core::git_query({"rev-parse", "--short", "HEAD"});
   g.cwd = st.dir().string();
-  g.stdin_null = true;
   try {
     auto rr = util::run_process(g);
     std::string_view h = util::trim_unicode_space(rr.out);

@@ -11,6 +11,7 @@
 #include "cli/commands/shared/issue_output.h"
 #include "cli/kit/kit.h"
 #include "core/context.h"
+#include "core/git.h"
 #include "core/output.h"
 #include "tui/style.h"
 #include "util/error.h"
@@ -206,13 +207,8 @@ void print_pull_status_section(const Context& ctx, std::string_view title, const
 }
 
 util::ProcessResult run_git(const std::vector<std::string>& args) {
-  util::SpawnOptions o;
-  o.argv.push_back("git");
-  o.argv.insert(o.argv.end(), args.begin(), args.end());
-  o.stdin_null = true;
-  o.env_set = {{"GIT_TERMINAL_PROMPT", "0"}};
   try {
-    return util::run_process(o);
+    return util::run_process(core::git_query(args));
   } catch (const std::exception& e) {
     throw Error::wrap("无法执行 git 命令（PATH 中可能没有 git？）", e);
   }

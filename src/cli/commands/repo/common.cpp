@@ -34,7 +34,6 @@ std::string start_cause(const Error& e) { return e.causes().empty() ? e.message(
 void run_git_command(const std::filesystem::path& dir, const std::vector<std::string>& args) {
   util::SpawnOptions o = core::git_query(args);
   o.cwd = dir.string();
-  o.env_set.emplace_back("GIT_TERMINAL_PROMPT", "0");
   util::ProcessResult r;
   try {
     r = util::run_process(o);

@@ -57,7 +57,6 @@ void check_clone_target(const std::string& name) {
 std::string initial_branch(const fs::path& dir) {
   util::SpawnOptions o = core::git_query({"config", "--get", "init.defaultBranch"});
   o.cwd = dir.string();
-  o.env_set.emplace_back("GIT_TERMINAL_PROMPT", "0");
   try {
     auto r = util::run_process(o);
     if (r.ok() && util::is_valid_utf8(r.out)) {

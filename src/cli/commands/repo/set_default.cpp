@@ -29,7 +29,6 @@ constexpr const char* kKey = "quarn.defaultRepo";
 util::ProcessResult git_config(std::vector<std::string> args) {
   args.insert(args.begin(), "config");
   util::SpawnOptions o = core::git_query(std::move(args));
-  o.env_set.emplace_back("GIT_TERMINAL_PROMPT", "0");
   return util::run_process(o);
 }
 
