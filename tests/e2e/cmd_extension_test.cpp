@@ -361,7 +361,7 @@ class BrowseTmux : public ExtE2E {
 TEST_F(BrowseTmux, NavigatesFiltersAndRestoresTheTerminalOnQuit) {
   start();
   ASSERT_TRUE(screen_has(" quarnctl ext browse · 2 entries")) << screen();
-  EXPECT_NE(screen().find("> [ ] ★ quarn-alpha            first one ⭐5"), std::string::npos) << screen();
+  EXPECT_NE(screen().find("> [ ] ★ quarn-alpha            first one  ⭐5"), std::string::npos) << screen();
   keys({"j"});
   ASSERT_TRUE(screen_has("> [ ] quarn-beta")) << screen();
   keys({"/", "s", "e", "c"});

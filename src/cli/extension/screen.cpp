@@ -188,11 +188,11 @@ std::string render_browse_screen(const BrowseState& s, bool full_clear) {
       continue;
     }
     const auto& e = s.entries[idx[pos]];
-    std::string line =
-        fmt::format("{} [{}] {}{} {}{}{}", pos == s.cursor ? ">" : " ", s.installed.count(short_of(e.name)) ? "✓" : " ",
-                    e.official ? "★ " : "", pad_chars(drawn(e.name), 22), drawn(e.description),
-                    e.stars ? fmt::format(" ⭐{}", *e.stars) : std::string(),
-                    e.latest_release ? fmt::format(" {}", drawn(*e.latest_release)) : std::string());
+    std::string line = fmt::format("{} [{}] {}{} {} {}{}", pos == s.cursor ? ">" : " ",
+                                   s.installed.count(short_of(e.name)) ? "✓" : " ", e.official ? "★ " : "",
+                                   pad_chars(drawn(e.name), 22), drawn(e.description),
+                                   e.stars ? fmt::format(" ⭐{}", *e.stars) : std::string(),
+                                   e.latest_release ? fmt::format(" {}", drawn(*e.latest_release)) : std::string());
     if (pos == s.cursor) f += kReverse + fit_to_width(line, w) + kReset;
     else f += fit_to_width(line, w);
   }

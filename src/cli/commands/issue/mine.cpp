@@ -60,15 +60,14 @@ void run_global(Context& ctx, const MineArgs& a) {
       qq.filter = std::string(i == 0 ? "created" : "assigned");
       return api::list_user_issues(c, qq);
     });
-    // One entry per (repository path, number); an issue without a number is
-    // a key of its own.
-    std::set<std::pair<std::string, std::string>> seen;
+    // One entry per (repository path, number); a missing number is a key
+    // value of its own: unlike any text, "" included, and like another
+    // missing number.
+    std::set<std::pair<std::string, std::optional<std::string>>> seen;
     for (auto* list : {&created, &assigned})
       for (auto& is : *list) {
-        if (is.number) {
-          const std::string path = is.repo && is.repo->path ? *is.repo->path : std::string();
-          if (!seen.insert({path, *is.number}).second) continue;
-        }
+        const std::string path = is.repo && is.repo->path ? *is.repo->path : std::string();
+        if (!seen.insert({path, is.number}).second) continue;
         issues.push_back(std::move(is));
       }
   }

@@ -386,6 +386,21 @@ TEST(BrowseLogic, EveryRowIsExactlyTheTerminalWidth) {
   }
 }
 
+// An entry row: the description, a blank, then the stars and release pieces,
+// each with a blank of its own.
+TEST(BrowseLogic, EntryRowSpacesTheStarsAndReleaseFromTheDescription) {
+  auto s = sample(3, 8);
+  s.width = 60;
+  s.entries[0].description = "D0";
+  s.entries[0].stars = 7;
+  s.entries[0].latest_release = "v1";
+  s.entries[1].description = "D1";
+  s.entries[1].latest_release = "v2";
+  const std::string frame = render_browse_screen(s, true);
+  for (const char* want : {"> [ ] quarn-e0               D0  ⭐7 v1", "  [ ] quarn-e1               D1  v2"})
+    EXPECT_NE(frame.find(want), std::string::npos) << want << "\n" << frame;
+}
+
 // What a row draws once the screen's own sequences around it are taken off:
 // at most one opening colour, then the text, a reset and the frame's end.
 std::string drawn_text(std::string row) {

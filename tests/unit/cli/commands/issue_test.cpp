@@ -697,6 +697,18 @@ TEST_F(Issue, MineLocalMarksRelationsAndAddsTheFeedbackTable) {
   EXPECT_EQ(r.out, "[\n  \"1\",\n  \"2\",\n  \"3\"\n]\n");
 }
 
+// A missing number is one key value: unlike "", like another missing number.
+TEST_F(Issue, MineGlobalKeepsOneIssueWithoutNumberPerRepository) {
+  fake.on("GET", "/user/issues", FakePlatform::Handler([](const RecordedRequest& q) {
+            if (q.query.find("filter=created") != std::string::npos)
+              return Reply{.body = R"([{"title":"x"},{"number":"","title":"e"}])"};
+            return Reply{.body = R"([{"title":"y"},{"number":"","title":"e2"}])"};
+          }));
+  auto r = in_repo({"issue", "mine", "-g", "--jq", ".title"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out, "[\n  \"x\",\n  \"e\"\n]\n");
+}
+
 TEST_F(Issue, MineWithNothingPrintsOnlyTheNote) {
   fake.on("GET", "/user/issues", Reply{.body = "[]"});
   auto r = in_repo({"issue", "mine", "-g", "-f", "assigned", "--json"});

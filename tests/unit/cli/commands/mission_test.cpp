@@ -254,6 +254,25 @@ TEST_F(Mission, ConfigSetRefusesBeforeSending) {
   EXPECT_EQ(fake.request_count(), 0u);
 }
 
+TEST_F(Mission, ConfigSetFileFailureIsTheReadersTextAlone) {
+  const auto bad = home.path() / "bad.json";
+  std::ofstream(bad, std::ios::binary) << "{\"id\":\"\xff\"}";
+  const struct {
+    std::string file;
+    const char* err;
+  } cases[] = {
+      {(home.path() / "nope.json").string(), "错误: No such file or directory (os error 2)\n"},
+      {bad.string(), "错误: stream did not contain valid UTF-8\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    auto r = run({"mission", "view", "config", "set", "grp/m", "--file", c.file});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_TEXT_EQ(r.err, std::string(c.err) + "\n");
+  }
+  EXPECT_EQ(fake.request_count(), 0u);
+}
+
 // ---- resources -------------------------------------------------------------------------
 
 TEST_F(Mission, ResourcesDefaultSelectorAndEmptyCursor) {

@@ -23,8 +23,14 @@ struct SetArgs {
 void run(Context& ctx, const SetArgs& a) {
   const auto& client = ctx.client();
   std::string text;
-  if (a.file) text = read_input(ctx, std::filesystem::path(*a.file));  // --stdin is then ignored
-  else if (a.stdin) text = read_input(ctx, std::nullopt);
+  if (a.file) {  // --stdin is then ignored
+    try {
+      text = read_input(ctx, std::filesystem::path(*a.file));
+    } catch (const Error& e) {
+      // This command's failure is the system's or the reader's text alone.
+      throw Error(e.causes().empty() ? e.message() : e.causes().back());
+    }
+  } else if (a.stdin) text = read_input(ctx, std::nullopt);
   else throw Error("请指定 --file <path> 或 --stdin");
   // The reader's own error, position included, when the text is no configuration.
   auto cfg = json::decode<api::MissionViewConfig>(text);
