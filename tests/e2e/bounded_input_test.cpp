@@ -73,7 +73,7 @@ const std::vector<Reader>& readers() {
        {}},
       {{"mission", "view", "config", "set", "m", "--file", "{file}"},
        kText,
-       "读取 {file} 失败: 文件 {file} 超过 {bound} 字节",
+       "文件 {file} 超过 {bound} 字节",
        "标准输入超过 {bound} 字节",
        {"mission", "view", "config", "set", "m", "--stdin"}},
   };
