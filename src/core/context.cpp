@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 #include <fmt/format.h>
@@ -104,7 +105,11 @@ const api::ApiClient& Context::client() const {
   }
   // Loading the HTTP library costs about as much as the git queries that
   // decide domain and repository: do both at once. Joined on every path.
-  std::jthread preload([] { api::transport_available(); });
+  // Without a thread to spare the library loads at the first request.
+  std::jthread preload;
+  try {
+    preload = std::jthread([] { api::transport_available(); });
+  } catch (const std::system_error&) {}
   auto dom = domain();
   auto sch = scheme();
   auto api_base = fmt::format("{}://api.{}/", sch, dom);

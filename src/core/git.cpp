@@ -191,9 +191,11 @@ class GitRoad {
   bool in_repo() {
     std::call_once(once_, [this] {
       try {
-        // "--git-dir" prints first and only inside a repository; "--abbrev-ref
-        // HEAD" prints "HEAD" (and fails) on an unborn branch, as it does alone.
-        auto r = run_git({"rev-parse", "-q", "--git-dir", "--abbrev-ref", "HEAD"});
+        // "--is-inside-git-dir" prints first and only inside a repository, a
+        // word on one line (a git folder's path may hold line feeds, and the
+        // branch would not be the second line); "--abbrev-ref HEAD" prints
+        // "HEAD" (and fails) on an unborn branch, as it does alone.
+        auto r = run_git({"rev-parse", "-q", "--is-inside-git-dir", "--abbrev-ref", "HEAD"});
         auto lines = split_git_lines(r.out);
         inside_ = !lines.empty() && !lines[0].empty();
         if (inside_) {
@@ -315,6 +317,40 @@ util::SpawnOptions git_query(std::vector<std::string> args) {
     if (kv.starts_with("GIT_TRACE")) o.env_unset.emplace_back(kv.substr(0, kv.find('=')));
   }
   o.env_set = {{"GIT_TRACE2", "0"}, {"GIT_TRACE2_EVENT", "0"}, {"GIT_TRACE2_PERF", "0"}, {"GIT_TERMINAL_PROMPT", "0"}};
+  return o;
+}
+
+namespace {
+constexpr std::string_view kRepositoryVariables[] = {
+    "GIT_ALTERNATE_OBJECT_DIRECTORIES",
+    "GIT_CONFIG",
+    "GIT_CONFIG_PARAMETERS",
+    "GIT_CONFIG_COUNT",
+    "GIT_OBJECT_DIRECTORY",
+    "GIT_DIR",
+    "GIT_WORK_TREE",
+    "GIT_IMPLICIT_WORK_TREE",
+    "GIT_GRAFT_FILE",
+    "GIT_INDEX_FILE",
+    "GIT_NO_REPLACE_OBJECTS",
+    "GIT_REPLACE_REF_BASE",
+    "GIT_PREFIX",
+    "GIT_INTERNAL_SUPER_PREFIX",
+    "GIT_SHALLOW_FILE",
+    "GIT_COMMON_DIR",
+};
+}  // namespace
+
+std::span<const std::string_view> git_repository_variables() { return kRepositoryVariables; }
+
+void run_in_own_folder(util::SpawnOptions& o, const std::filesystem::path& dir) {
+  o.cwd = dir.string();
+  for (std::string_view v : kRepositoryVariables) o.env_unset.emplace_back(v);
+}
+
+util::SpawnOptions git_in_own_folder(const std::filesystem::path& dir, std::vector<std::string> args) {
+  util::SpawnOptions o = git_query(std::move(args));
+  run_in_own_folder(o, dir);
   return o;
 }
 

@@ -4,8 +4,10 @@
 // exits; `LocalGit` answers the same questions for one run, from the
 // repository's own files where they are certain (core/git_files.h), else
 // through git as the free functions do.
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +35,20 @@ struct CommitMessage {
 // may send to standard output, is turned off for it, and git never prompts.
 // Standard input is /dev/null.
 util::SpawnOptions git_query(std::vector<std::string> args);
+
+// The two kinds of git run. git_query alone asks about the user's repository
+// (where they stand, or what their environment names), so their GIT_DIR and
+// its kin count. A run on a folder this program made or owns (a clone it
+// makes, the folder a new repository is assembled in) runs in that folder
+// with every variable that would point git at another repository cleared:
+// what the caller's shell or hook exported is neither read nor written there.
+util::SpawnOptions git_in_own_folder(const std::filesystem::path& dir, std::vector<std::string> args);
+// Makes a run of git set up otherwise (its output the user's to watch) one on
+// the program's own folder `dir`, as git_in_own_folder does.
+void run_in_own_folder(util::SpawnOptions& o, const std::filesystem::path& dir);
+// Those variables: what `git rev-parse --local-env-vars` lists (git 2.39), the
+// ones git itself clears before it works in another repository.
+std::span<const std::string_view> git_repository_variables();
 
 // Whether the current directory lies inside a repository.
 bool git_in_repo();

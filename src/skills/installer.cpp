@@ -492,11 +492,14 @@ bool is_step_name(std::string_view name) {
 // What an ended run left. Killed between its two moves, it left a skill only
 // in its old copy: that goes back; an old copy whose skill is in place is
 // stale. The rest goes with the folder, unless an old copy could not go back.
+// A folder holding anything but step folders is none this version made (a
+// development build's): it stays as it is, neither read nor removed.
 util::Settled settle_run(const fs::path& base, const fs::path& run) {
-  // Earlier versions kept one skill's steps in the run's folder itself.
-  std::vector<fs::path> olds{run / "old"};
-  for (const fs::path& step : util::dir_entries(run))
-    if (is_step_name(step.filename().native())) olds.push_back(step / "old");
+  std::vector<fs::path> olds;
+  for (const fs::path& step : util::dir_entries(run)) {
+    if (!is_step_name(step.filename().native())) return util::Settled::Keep;
+    olds.push_back(step / "old");
+  }
   bool kept = false;
   for (const fs::path& dir : olds) {
     if (!is_real_dir(dir.parent_path()) || !is_real_dir(dir)) continue;  // a link leads nowhere of ours

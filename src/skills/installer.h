@@ -142,8 +142,9 @@ std::filesystem::path staging_root(const std::filesystem::path& base);
 // whose canonical folder is missing is put back, then their folders are
 // removed; one holding an old copy that could not go back stays, with a
 // warning, for a later run. Folders of live runs (this process's own
-// included), and names this program does not make, stay. Run under the lock
-// file's lock; install_files runs it itself.
+// included), names this program does not make, and folders holding anything
+// but step folders (not this version's), stay. Run under the lock file's
+// lock; install_files runs it itself.
 void recover_staging(const std::filesystem::path& base);
 
 void copy_dir_recursive(const std::filesystem::path& from, const std::filesystem::path& to);

@@ -2,6 +2,9 @@
 // Bounded concurrency on standard threads: at most `bound` operations run at
 // once, items start in list order, and a finished item makes room for the next.
 // A failure stops no other item (map_concurrent_all skips those not started).
+// Fewer run at once when the machine allows fewer: no more than the open-file
+// limit has room for (util/limits.h), and, when the system makes no more
+// threads, on those it made and the calling thread.
 #include <atomic>
 #include <cstddef>
 #include <exception>
@@ -46,7 +49,8 @@ class Semaphore {
 
 namespace detail {
 
-// Runs job(i) for i in [0, count) on at most `bound` threads, in index order.
+// Runs job(i) for i in [0, count) on at most `bound` threads (the calling one
+// among them), in index order. The one runner every fan-out goes through.
 void run_bounded(std::size_t count, std::size_t bound, const std::function<void(std::size_t)>& job);
 
 }  // namespace detail

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,19 @@
 #include "util/text.h"
 
 namespace quarn::tui {
+
+namespace {
+// The thread that redraws on its own; without one to spare, what is drawn
+// changes only with the work's own updates.
+template <class F>
+std::jthread ticker_thread(F f) {
+  try {
+    return std::jthread(std::move(f));
+  } catch (const std::system_error&) {
+    return {};
+  }
+}
+}  // namespace
 namespace {
 
 constexpr std::string_view kSpinnerFrames[] = {"⠁", "⠂", "⠄", "⡀", "⢀", "⠠", "⠐", "⠈"};
@@ -142,7 +156,7 @@ Spinner::Spinner(std::string message, bool visible, util::Output& err)
     width_ = terminal_width();
     std::lock_guard lk(mu_);
     draw_locked();
-    ticker_ = std::jthread([this](std::stop_token st) { run(st); });
+    ticker_ = ticker_thread([this](std::stop_token st) { run(st); });
   }
 }
 
@@ -297,7 +311,7 @@ MultiProgress::MultiProgress(bool visible, util::Output& err) : visible_(visible
   if (visible_) {
     width_ = terminal_width();
     rows_ = terminal_rows();
-    ticker_ = std::jthread([this](std::stop_token st) { run(st); });
+    ticker_ = ticker_thread([this](std::stop_token st) { run(st); });
   }
 }
 

@@ -89,8 +89,9 @@ std::size_t terminal_width() {
   SizeAnswer first = window_size();
   if (first) return choose_terminal_width(columns, first, std::nullopt, nullptr);
   return choose_terminal_width(columns, first, ioctl_size(STDOUT_FILENO), []() -> SizeAnswer {
-    // Both answers are needed: the two programs run at once.
-    auto lines_asked = std::async(std::launch::async, [] { return tput_number("lines"); });
+    // Both answers are needed: the two programs run at once (one after the
+    // other when no thread can be made).
+    auto lines_asked = std::async(std::launch::async | std::launch::deferred, [] { return tput_number("lines"); });
     auto cols = tput_number("cols");
     auto lines = lines_asked.get();
     if (!cols || !lines) return std::nullopt;

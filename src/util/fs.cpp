@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <pwd.h>
-#include <signal.h>
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -73,8 +72,6 @@ void write_new_file(const fs::path& path, std::string_view data, unsigned mode) 
   }
   if (::close(fd) != 0) fail(errno);
 }
-
-bool process_alive(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno != ESRCH); }
 
 unsigned new_file_mode(unsigned requested) {
   // umask(2) can only read the mask by setting it; /proc gives it untouched.

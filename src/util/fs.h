@@ -41,7 +41,10 @@ unsigned mode_for_write(const std::filesystem::path& target, unsigned requested 
 //
 // A symbolic link at `path` is kept: the file it leads to is replaced, through
 // a temporary file beside that file. An existing target that is not writable
-// (no write permission, or no write bit at all) is refused and left as it is.
+// (no write permission, or no write bit at all) is refused and left as it is,
+// and so is one that is not a regular file ("不是普通文件"): what is written
+// here is the program's own (configuration, lock file, a file it keeps), which
+// a device or a FIFO cannot hold, where StagedFile writes into such a node.
 // Through a StagedFile, flushed to disk (the file and its folder); the
 // leftovers of ended writers in the target's folder are cleared.
 void write_atomic(const std::filesystem::path& path, std::string_view data, unsigned mode = 0666,
@@ -94,8 +97,6 @@ class FileLock {
 // 64 random bits for names that must not meet another run's (work folders,
 // temporary files); each thread draws from a generator of its own.
 std::uint64_t random_word();
-// Whether a process of that number lives (one we may not signal counts).
-bool process_alive(pid_t pid);
 
 // Whether anything (a link included, never followed) stands at `p`.
 bool lexists(const std::filesystem::path& p);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <system_error>
 
 namespace quarn::util {
 namespace {
@@ -38,12 +39,21 @@ std::size_t ThreadPool::started_workers() const {
 void ThreadPool::post(std::function<void()> job) {
   std::unique_lock lk(mu_);
   queue_.push_back(std::move(job));
+  bool none = false;
   if (idle_ == 0 && threads_.size() < max_workers_ && !stopping_) {
-    threads_.emplace_back([this] { worker_loop(); });
+    try {
+      threads_.emplace_back([this] { worker_loop(); });
+    } catch (const std::system_error&) {
+      // The system makes no more threads now: the workers there are take
+      // the task, or, with none, the caller runs it here.
+      none = threads_.empty();
+    }
   }
   lk.unlock();
   cv_.notify_one();
   done_cv_.notify_all();
+  if (none)
+    while (run_one()) {}
 }
 
 void ThreadPool::worker_loop() {

@@ -1,7 +1,9 @@
 #pragma once
 // A small thread pool standing in for an asynchronous runtime. Workers are
 // started lazily, one more whenever a task arrives and none is idle, up to the
-// limit, so a short command pays for one thread, not one per processor.
+// limit, so a short command pays for one thread, not one per processor. A
+// worker the system cannot make (a limit of processes or of memory) leaves the
+// task to the workers there are, or, with none, to the caller of post().
 //
 // A task that waits for other tasks of the same pool should wait through
 // `await` (or `wait_all`): it runs queued tasks while it waits, so nested waits

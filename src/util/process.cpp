@@ -16,6 +16,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "util/error.h"
@@ -320,7 +321,11 @@ void spawn_detached(const std::vector<std::string>& argv,
   if (null_fd >= 0) ::close(null_fd);
   // Reap it in the background so it never lingers as a zombie of ours while
   // this process lives on; once we end, the system adopts it.
-  std::thread([pid = sp.pid] { wait_pid(pid, nullptr); }).detach();
+  try {
+    std::thread([pid = sp.pid] { wait_pid(pid, nullptr); }).detach();
+  } catch (const std::system_error&) {
+    // No thread to spare: it stays a zombie until we end, harmless.
+  }
 }
 
 }  // namespace quarn::util

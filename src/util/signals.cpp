@@ -1,5 +1,7 @@
 #include "util/signals.h"
 
+#include <fcntl.h>
+#include <limits.h>
 #include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
@@ -10,22 +12,82 @@
 #include <cstring>
 #include <iterator>
 #include <mutex>
+#include <new>
 
 namespace quarn::util {
 namespace {
 
 constexpr int kFatal[] = {SIGINT, SIGTERM, SIGHUP};
 
+// A list the handler can walk while other threads add to it: blocks of
+// fixed size, the first static, later ones allocated by the registrant that
+// found every slot taken and appended with a compare-exchange. A block is
+// never freed (the handler may be reading it) and its slots are reused, so
+// the list grows only to the most registered at once.
+template <class Slot>
+class SlotList {
+ public:
+  static constexpr std::size_t kPerBlock = 64;
+
+  // The index of a slot `claim` took; -1 when no block could be allocated.
+  template <class Claim>
+  int take(Claim claim) noexcept {
+    Block* b = &head_;
+    for (;;) {
+      for (std::size_t i = 0; i < kPerBlock; ++i)
+        if (claim(b->slots[i])) return static_cast<int>(b->first + i);
+      if (Block* next = b->next.load(std::memory_order_acquire)) {
+        b = next;
+        continue;
+      }
+      auto* fresh = new (std::nothrow) Block;
+      if (!fresh) return -1;
+      fresh->first = b->first + kPerBlock;
+      claim(fresh->slots[0]);  // nobody else sees it yet
+      Block* none = nullptr;
+      if (b->next.compare_exchange_strong(none, fresh, std::memory_order_acq_rel, std::memory_order_acquire))
+        return static_cast<int>(fresh->first);
+      // Another registrant appended one first: look there instead.
+      delete fresh;
+      b = none;
+    }
+  }
+
+  Slot& at(int index) noexcept {
+    Block* b = &head_;
+    for (auto i = static_cast<std::size_t>(index); i >= kPerBlock; i -= kPerBlock)
+      b = b->next.load(std::memory_order_acquire);
+    return b->slots[static_cast<std::size_t>(index) % kPerBlock];
+  }
+
+  // Async-signal-safe: plain loads only.
+  template <class Fn>
+  void each(Fn fn) noexcept {
+    for (Block* b = &head_; b; b = b->next.load(std::memory_order_acquire))
+      for (auto& slot : b->slots) fn(slot);
+  }
+
+ private:
+  struct Block {
+    Slot slots[kPerBlock];
+    std::atomic<Block*> next{nullptr};
+    std::size_t first = 0;  // the index of slots[0]
+  };
+  Block head_;
+};
+
 // Temporary files being written: an interrupted run (Ctrl-C, a plain kill, a
 // closed terminal) removes what it had not finished instead of leaving it
-// beside the user's file.
-constexpr std::size_t kTempSlots = 64;
-constexpr std::size_t kTempPathMax = 4096;
+// beside the user's file. A path that does not fit the slot is copied to
+// memory the registrant allocates.
+constexpr std::size_t kTempInline = 256;
 struct TempSlot {
   std::atomic<int> state{0};  // 0 free, 1 being filled or emptied, 2 a live path
-  char path[kTempPathMax];
+  std::atomic<std::size_t> length{0};
+  std::atomic<char*> spilled{nullptr};  // the path, when length >= kTempInline
+  char path[kTempInline]{};
 };
-TempSlot g_temps[kTempSlots];
+constinit SlotList<TempSlot> g_temps;
 // Threads between registering a temporary file and its open returning, or
 // between starting a child and listing it, and whether the handler is
 // clearing up.
@@ -34,10 +96,46 @@ std::atomic<bool> g_dying{false};
 
 // Children we wait for: a signal sent to this process alone (a supervisor,
 // `timeout`, `kill PID`) would otherwise end us and leave them running.
-constexpr std::size_t kChildSlots = 64;
-std::atomic<pid_t> g_children[kChildSlots];
+struct ChildSlot {
+  std::atomic<pid_t> pid{0};
+};
+constinit SlotList<ChildSlot> g_children;
 
 struct sigaction g_found[std::size(kFatal)];
+
+// unlink(2) of a path of any length: one past PATH_MAX is reached a folder
+// at a time, as its writer reached it.
+void remove_path(const char* path, std::size_t length) {
+  if (length < PATH_MAX) {
+    ::unlink(path);
+    return;
+  }
+  int dir = AT_FDCWD;
+  const char* at = path;
+  if (*at == '/') {
+    dir = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return;
+  }
+  for (;;) {
+    while (*at == '/') ++at;
+    const char* end = std::strchr(at, '/');
+    if (!end) {
+      if (*at) ::unlinkat(dir, at, 0);
+      break;
+    }
+    char name[NAME_MAX + 1];
+    const auto n = static_cast<std::size_t>(end - at);
+    if (n > NAME_MAX) break;
+    std::memcpy(name, at, n);
+    name[n] = '\0';
+    const int next = ::openat(dir, name, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir != AT_FDCWD) ::close(dir);
+    dir = next;
+    if (dir < 0) return;
+    at = end;
+  }
+  if (dir != AT_FDCWD) ::close(dir);
+}
 
 void on_fatal_signal(int sig) {
   const int saved = errno;
@@ -46,10 +144,15 @@ void on_fatal_signal(int sig) {
   // child another thread starts is listed right after: both end before the
   // sweep (bounded: it may be this very thread).
   for (int i = 0; i < 200000 && g_creating.load() > 0; ++i) ::sched_yield();
-  for (auto& slot : g_temps)
-    if (slot.state.load(std::memory_order_acquire) == 2) ::unlink(slot.path);
-  for (auto& child : g_children)
-    if (pid_t pid = child.load(std::memory_order_acquire); pid > 0) ::kill(pid, sig);
+  g_temps.each([](TempSlot& slot) {
+    if (slot.state.load() != 2) return;
+    const std::size_t length = slot.length.load();
+    if (length < kTempInline) remove_path(slot.path, length);
+    else if (const char* spilled = slot.spilled.load()) remove_path(spilled, length);
+  });
+  g_children.each([sig](ChildSlot& child) {
+    if (pid_t pid = child.pid.load(std::memory_order_acquire); pid > 0) ::kill(pid, sig);
+  });
   std::size_t at = 0;
   while (kFatal[at] != sig) ++at;
   // Then as if this handler had never been there: the disposition found
@@ -116,24 +219,40 @@ void start_signal_handling() {
 }
 
 int register_temp(const char* path) {
-  const std::size_t len = std::strlen(path);
-  if (len >= kTempPathMax) return -1;
   install_fatal_signal_handler();
-  for (std::size_t i = 0; i < kTempSlots; ++i) {
-    int expected = 0;
-    if (!g_temps[i].state.compare_exchange_strong(expected, 1)) continue;
-    std::memcpy(g_temps[i].path, path, len + 1);
-    g_temps[i].state.store(2, std::memory_order_release);
-    return static_cast<int>(i);
+  const std::size_t len = std::strlen(path);
+  char* spilled = nullptr;
+  if (len >= kTempInline) {
+    spilled = new (std::nothrow) char[len + 1];
+    if (!spilled) return -1;
+    std::memcpy(spilled, path, len + 1);
   }
-  return -1;
+  const int slot = g_temps.take([](TempSlot& s) {
+    int expected = 0;
+    return s.state.compare_exchange_strong(expected, 1);
+  });
+  if (slot < 0) {
+    delete[] spilled;
+    return -1;
+  }
+  TempSlot& s = g_temps.at(slot);
+  s.length.store(len);
+  if (spilled) s.spilled.store(spilled);
+  else std::memcpy(s.path, path, len + 1);
+  s.state.store(2, std::memory_order_release);
+  return slot;
 }
 
 void unregister_temp(int slot) noexcept {
   if (slot < 0) return;
-  g_temps[slot].state.store(1);
-  g_temps[slot].path[0] = '\0';
-  g_temps[slot].state.store(0, std::memory_order_release);
+  TempSlot& s = g_temps.at(slot);
+  s.state.store(1);
+  // A handler that already saw the path may still be reading it: its memory
+  // is given back only when no handler has started (the process is ending
+  // otherwise).
+  if (char* spilled = s.spilled.exchange(nullptr); spilled && !g_dying.load()) delete[] spilled;
+  s.path[0] = '\0';
+  s.state.store(0, std::memory_order_release);
 }
 
 bool begin_registration() noexcept {
@@ -147,15 +266,14 @@ void end_registration() noexcept { g_creating.fetch_sub(1); }
 
 int register_child(pid_t pid) {
   install_fatal_signal_handler();
-  for (std::size_t i = 0; i < kChildSlots; ++i) {
+  return g_children.take([pid](ChildSlot& s) {
     pid_t none = 0;
-    if (g_children[i].compare_exchange_strong(none, pid)) return static_cast<int>(i);
-  }
-  return -1;
+    return s.pid.compare_exchange_strong(none, pid);
+  });
 }
 
 void unregister_child(int slot) noexcept {
-  if (slot >= 0) g_children[slot].store(0);
+  if (slot >= 0) g_children.at(slot).pid.store(0);
 }
 
 FatalSignalsHeld::FatalSignalsHeld() {

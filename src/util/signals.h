@@ -5,8 +5,9 @@
 // same signal under the disposition it found (a caller's own earlier handler
 // still runs). Installed once, by main at its start or by the first
 // registration when main did not (tests); a signal ignored at the start
-// (nohup) stays ignored. The registries are fixed slots, since a handler may
-// neither allocate nor lock.
+// (nohup) stays ignored. A handler may neither allocate nor lock: the
+// registries grow by blocks the registrants allocate, and the handler only
+// reads them, so any number of files and children is covered.
 #include <signal.h>
 #include <sys/types.h>
 
@@ -29,9 +30,10 @@ void ignore_file_size_signal();
 bool file_size_signal_ignored_at_start();
 
 // A temporary file's path on the list, from before it exists until it is
-// renamed or removed. The path is copied; -1 when no slot is free or the
-// path is too long (the file is then left to a later run's sweep, as after
-// SIGKILL). begin_registration() must be held around the open that makes it.
+// renamed or removed. The path is copied, whatever its length (one past
+// PATH_MAX is removed a folder at a time); -1 only when memory runs out (the
+// file is then left to a later run's sweep, as after SIGKILL).
+// begin_registration() must be held around the open that makes it.
 int register_temp(const char* path);
 void unregister_temp(int slot) noexcept;
 
@@ -44,7 +46,8 @@ void unregister_temp(int slot) noexcept;
 bool begin_registration() noexcept;
 void end_registration() noexcept;
 
-// A child on the list the signal is passed on to; -1 when no slot is free.
+// A child on the list the signal is passed on to; -1 only when memory runs
+// out.
 // Taken off before it is reaped, so a number free for reuse is never
 // signalled. The signals are held back between its spawn and its listing
 // (FatalSignalsHeld).

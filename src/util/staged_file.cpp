@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <ctime>
+#include <limits>
 #include <vector>
 
 #include <fmt/format.h>
@@ -30,15 +30,19 @@ constexpr std::string_view kEnd = ".tmp";
 // A target's name is cut to this in its temporary file's name, which must
 // stay within the system's bound on a name.
 constexpr std::size_t kNameKept = 200;
-// A leftover of a version that took no lock is stale past this age even when
-// its writer's process id is in use again.
-constexpr std::time_t kOldFormStaleSecs = 300;
+// The most digits a process id takes in a temporary file's name.
+constexpr std::size_t kPidDigits = std::numeric_limits<pid_t>::digits10 + 1;
 
 bool all_of(std::string_view s, std::string_view set) { return s.find_first_not_of(set) == std::string_view::npos; }
 constexpr std::string_view kHex = "0123456789abcdef";
 constexpr std::string_view kDigits = "0123456789";
 
-pid_t to_pid(std::string_view digits);
+bool is_pid(std::string_view digits) {
+  if (digits.empty() || digits.size() > 9 || !all_of(digits, kDigits)) return false;
+  long v = 0;
+  std::from_chars(digits.data(), digits.data() + digits.size(), v);
+  return v > 0;
+}
 
 // ".{name}.quarn-{pid}-{16 hex}.tmp"; the pid only tells a person whose it
 // was, the lock tells a sweep.
@@ -50,45 +54,7 @@ bool is_staged_name(std::string_view e) {
   std::string_view rest = e.substr(at + kMark.size());
   const auto dash = rest.find('-');
   return dash != std::string_view::npos && rest.size() - dash - 1 == 16 && all_of(rest.substr(dash + 1), kHex) &&
-         to_pid(rest.substr(0, dash)) > 0;
-}
-
-// How the writer of a leftover of an earlier version is told.
-struct OldForm {
-  bool matched = false;
-  pid_t pid = 0;  // 0: the name holds none
-};
-
-pid_t to_pid(std::string_view digits) {
-  if (digits.empty() || digits.size() > 9 || !all_of(digits, kDigits)) return 0;
-  long v = 0;
-  std::from_chars(digits.data(), digits.data() + digits.size(), v);
-  return static_cast<pid_t>(v);
-}
-
-OldForm old_form(std::string_view e) {
-  // "{name}.tmp-{pid}-{6 hex}" (write_atomic's).
-  if (auto at = e.rfind(".tmp-"); at != std::string_view::npos && at > 0) {
-    std::string_view rest = e.substr(at + 5);
-    if (auto dash = rest.find('-');
-        dash != std::string_view::npos && rest.size() - dash - 1 == 6 && all_of(rest.substr(dash + 1), kHex))
-      if (pid_t pid = to_pid(rest.substr(0, dash)); pid > 0) return {true, pid};
-    // ".{name}.tmp-{6 letters or digits}" (mkstemp's).
-    if (e.starts_with('.') && at > 1 && rest.size() == 6 &&
-        all_of(rest, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"))
-      return {true, 0};
-  }
-  // ".{name}.quarn-{pid}-{16 hex}.part" (the downloads').
-  if (e.starts_with('.') && e.ends_with(".part")) {
-    std::string_view s = e.substr(0, e.size() - 5);
-    if (auto at = s.rfind(kMark); at != std::string_view::npos && at > 1) {
-      std::string_view rest = s.substr(at + kMark.size());
-      if (auto dash = rest.find('-');
-          dash != std::string_view::npos && rest.size() - dash - 1 == 16 && all_of(rest.substr(dash + 1), kHex))
-        if (pid_t pid = to_pid(rest.substr(0, dash)); pid > 0) return {true, pid};
-    }
-  }
-  return {};
+         is_pid(rest.substr(0, dash));
 }
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -124,27 +90,14 @@ void clear_leftovers(const fs::path& dir) {
   DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return;
   const int dfd = ::dirfd(d);
-  const std::time_t now = std::time(nullptr);
-  std::vector<std::string> stale;
   while (const dirent* e = ::readdir(d)) {
-    const bool staged = is_staged_name(e->d_name);
-    const OldForm old = staged ? OldForm{} : old_form(e->d_name);
-    if (!staged && !old.matched) continue;
+    if (!is_staged_name(e->d_name)) continue;
     struct stat st {};
     // A FIFO, a socket or a link of that name is no file of ours.
     if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
-    if (staged) {
-      clear_if_unheld(dfd, e->d_name, st);
-      continue;
-    }
-    // mkstemp's names say nothing of their writer, and look like a person's
-    // own: only an owner-only file (as mkstemp makes it) is taken for one.
-    if (old.pid == 0 && (st.st_mode & 07777) != 0600) continue;
-    const bool gone = old.pid > 0 && !process_alive(old.pid);
-    if (gone || now - st.st_mtime > kOldFormStaleSecs) stale.emplace_back(e->d_name);
+    clear_if_unheld(dfd, e->d_name, st);
   }
-  for (const auto& s : stale) ::unlinkat(dfd, s.c_str(), 0);
   ::closedir(d);
 }
 
@@ -164,11 +117,76 @@ StagedFileError::StagedFileError(const fs::path& target, fs::path temp, int code
       code_(code),
       at_rename_(at_rename) {}
 
-void StagedFile::fail(int err, bool at_rename) const { throw StagedFileError(target_, temp_, err, at_rename); }
+void StagedFile::fail(int err, bool at_rename) const {
+  throw StagedFileError(target_, into_node_ ? target_ : temp_, err, at_rename);
+}
+
+std::size_t staged_path_size(const fs::path& target) {
+  const std::size_t name = target.filename().native().size();
+  const std::size_t temp = 1 + std::min(name, kNameKept) + kMark.size() + kPidDigits + 1 + 16 + kEnd.size();
+  return target.native().size() - name + std::max(name, temp);
+}
+
+namespace {
+
+// A name of one of a process's open descriptors (/dev/stdout, /dev/fd/N,
+// /proc/self/fd/N, /proc/PID/fd/N).
+bool is_descriptor_name(const fs::path& p) {
+  const std::string& s = p.native();
+  for (std::string_view lead : {"/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/"})
+    if (s.starts_with(lead)) return true;
+  if (!s.starts_with("/proc/")) return false;
+  const auto slash = s.find('/', 6);
+  return slash != std::string::npos && slash > 6 && all_of(std::string_view(s).substr(6, slash - 6), kDigits) &&
+         std::string_view(s).substr(slash).starts_with("/fd/");
+}
+
+// Whether `target`, or a link on the way from it, names an open descriptor:
+// `-o /dev/stdout` with standard output sent to a file asks for that file,
+// not for a file put in the place of the system's /dev/stdout.
+bool leads_to_descriptor(fs::path p) {
+  for (int hop = 0; hop < 40; ++hop) {
+    if (is_descriptor_name(p)) return true;
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(p, ec))) return false;
+    const fs::path next = fs::read_symlink(p, ec);
+    if (ec) return false;
+    p = next.is_absolute() ? next : p.parent_path() / next;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool StagedFile::open_node(bool descriptor) {
+  // Opened as a shell's redirection opens it: a FIFO waits for its reader,
+  // a file behind a descriptor's name is truncated.
+  into_node_ = true;  // a failure names the node, not a temporary
+  int fd;
+  const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (descriptor ? O_TRUNC : 0);
+  while ((fd = ::open(target_.c_str(), flags)) < 0 && errno == EINTR) {}
+  if (fd < 0) fail(errno);
+  struct stat st {};
+  // Made a regular file since it was looked at: replaced as any other.
+  if (!descriptor && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    ::close(fd);
+    into_node_ = false;
+    return false;
+  }
+  fd_ = fd;
+  return true;
+}
 
 StagedFile::StagedFile(fs::path target, StagedOptions opts) : target_(std::move(target)), opts_(opts) {
   struct stat st {};
   if (::lstat(target_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) fail(EISDIR);
+  // A device or a FIFO (a link to one too) is what the user asked to write
+  // to: /dev/null, a terminal, a pipe another program reads. Replacing it
+  // would take a node of the system's or another program's for ours.
+  if (::stat(target_.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+    if (!S_ISREG(st.st_mode) && open_node(false)) return;
+    if (S_ISREG(st.st_mode) && leads_to_descriptor(target_) && open_node(true)) return;
+  }
   const fs::path dir = target_.parent_path();
   if (opts_.sweep) opts_.sweep->clear(dir);
   else clear_leftovers(dir);
@@ -211,7 +229,8 @@ StagedFile::StagedFile(fs::path target, StagedOptions opts) : target_(std::move(
 
 StagedFile::~StagedFile() {
   if (fd_ >= 0) {
-    if (!committed_) ::unlink(temp_.c_str());  // under the lock, so no sweep takes another file of the name
+    // Under the lock, so no sweep takes another file of the name.
+    if (!committed_ && !into_node_) ::unlink(temp_.c_str());
     ::close(fd_);
   }
   // After the unlink or the rename: a signal in between only unlinks a name
@@ -245,6 +264,15 @@ void StagedFile::write_out(std::string_view bytes) {
 
 void StagedFile::commit() {
   flush();
+  if (into_node_) {
+    // A node keeps its own bits. A FIFO or a character device has nothing
+    // to flush (EINVAL); a block device has.
+    if (opts_.durable && ::fsync(fd_) != 0 && errno != EINVAL) fail(errno);
+    step(StagedStep::Complete, target_);
+    committed_ = true;
+    if (::close(std::exchange(fd_, -1)) != 0 && errno != EINTR) fail(errno);
+    return;
+  }
   // The bits are settled now (a replaced file keeps its own); the temporary
   // file stays owner-only until here. fchmod applies them as they are.
   const unsigned mode = opts_.on_replace == ModeOnReplace::Keep ? mode_for_write(target_, opts_.mode) : opts_.mode;

@@ -2,7 +2,9 @@
 // The one way a file is replaced: a temporary file created afresh beside the
 // target, renamed over it once complete. A crash never leaves a truncated
 // file under the target's name, and a link standing at the target is
-// replaced, never written through.
+// replaced, never written through. A device or a FIFO at the target is
+// written into instead, never replaced.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -28,13 +30,17 @@ class LeftoverSweep {
 };
 
 // Clears the leftovers of ended writers in `dir` now: the temporary files
-// StagedFile names whose writer no longer holds them, and, by the rule of
-// the versions that wrote them without a lock (their writer's process gone,
-// or older than five minutes; for mkstemp's names, which name no writer,
-// only owner-only files older than that), the temporary files of those
-// versions. Only regular files of this user; a link or a FIFO of such a
-// name is never opened or removed.
+// StagedFile names whose writer no longer holds them, and nothing else (a
+// user's file whose name merely looks like a temporary stays). Only regular
+// files of this user; a link or a FIFO of such a name is never opened or
+// removed.
 void clear_leftovers(const std::filesystem::path& dir);
+
+// The bytes of the longest path a StagedFile for `target` names: the target
+// or its temporary file, whichever is longer (the process id counted at its
+// widest). A caller that must know before its first write that every path
+// fits the system's bound asks this.
+std::size_t staged_path_size(const std::filesystem::path& target);
 
 struct StagedOptions {
   unsigned mode = 0666;                            // see ModeOnReplace
@@ -57,7 +63,8 @@ class StagedFileError : public Error {
  public:
   StagedFileError(const std::filesystem::path& target, std::filesystem::path temp, int code, bool at_rename);
   int code() const noexcept { return code_; }
-  // The temporary file's path (the one tried, when creating it failed).
+  // The temporary file's path (the one tried, when creating it failed), or
+  // the target when it is a node written into.
   const std::filesystem::path& temp() const noexcept { return temp_; }
   bool at_rename() const noexcept { return at_rename_; }
 
@@ -75,6 +82,12 @@ class StagedFileError : public Error {
 // or SIGHUP at any moment removes it; after SIGKILL the next write into the
 // folder does. Dropped without commit, it is removed. A write past a
 // file-size limit (ulimit -f) fails like a full disk. Throws StagedFileError.
+//
+// A target that, after links, is neither a regular file nor a folder (a
+// device, a FIFO) is opened for writing and written into as it is: no
+// temporary file, no sweep, its bits untouched; a FIFO's open waits for a
+// reader, as a shell's redirection does. A folder at the target (not a link
+// to one) is refused.
 class StagedFile {
  public:
   explicit StagedFile(std::filesystem::path target, StagedOptions opts = {});
@@ -89,9 +102,13 @@ class StagedFile {
   void commit();
 
   const std::filesystem::path& target() const { return target_; }
+  // Empty when the target is written into.
   const std::filesystem::path& temp() const { return temp_; }
 
  private:
+  // The target itself opened; false: a regular file after all (unless it
+  // was reached through a descriptor's name).
+  bool open_node(bool descriptor);
   void write_out(std::string_view bytes);
   void flush();
   [[noreturn]] void fail(int err, bool at_rename = false) const;
@@ -103,7 +120,8 @@ class StagedFile {
   std::uint64_t size_ = 0;
   std::string gathered_;
   bool committed_ = false;
-  int slot_ = -1;  // where an interrupting signal finds temp_
+  bool into_node_ = false;  // the target itself is written
+  int slot_ = -1;           // where an interrupting signal finds temp_
 };
 
 // Writes `data` to `target` through a StagedFile.

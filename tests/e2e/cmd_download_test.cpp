@@ -6,6 +6,7 @@
 
 #include <signal.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -23,6 +24,9 @@
 #include <fmt/format.h>
 
 #include "cmd_fixture.h"
+#include "support/poll.h"
+#include "support/process_limits.h"
+#include "support/text_compare.h"
 #include "support/transfer_server.h"
 
 namespace quarn::test {
@@ -253,7 +257,7 @@ TEST_F(CmdDownload, AFileSizeLimitIsAWriteErrorOfEveryWriter) {
   struct Case {
     std::vector<std::string> args;
     std::string target;  // relative to the working copy
-    std::string error;   // what the output holds (an item's line names no cause)
+    std::string error;   // what the output holds, the system's cause after it
   };
   const std::vector<Case> cases = {
       {{"download", "--files", "blob.bin", "--local-dir", "out"},
@@ -278,9 +282,7 @@ TEST_F(CmdDownload, AFileSizeLimitIsAWriteErrorOfEveryWriter) {
     auto r = run_program(argv, env, {}, repo.str());
     EXPECT_FALSE(r.signaled) << r.exit_code;
     EXPECT_EQ(r.exit_code, 1) << r.err;
-    EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
-    if (c.error.starts_with("错误: "))
-      EXPECT_NE(r.err.find(c.error + ": " + std::strerror(EFBIG)), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.error + ": " + std::strerror(EFBIG) + "\n"), std::string::npos) << r.err;
     EXPECT_EQ(repo.read(c.target).value_or("<none>"), "previous");
     const fs::path folder = (repo.path() / c.target).parent_path();
     std::vector<std::string> names;
@@ -288,6 +290,158 @@ TEST_F(CmdDownload, AFileSizeLimitIsAWriteErrorOfEveryWriter) {
     EXPECT_EQ(names, (std::vector<std::string>{fs::path(c.target).filename().string()}));
     fs::remove_all(folder);
   }
+}
+
+// ---- at scale: many files at once, and the limits of the machine ------------------
+
+// A repository whose folder "d" holds `files` files d/f0.bin …, served one
+// thread per connection so that hundreds of requests are in flight at once.
+// As plain files each holds "hello"; as LFS files each body stops after its
+// first KiB and stays open until the client goes.
+class CmdDownloadAtScale : public CmdFixture {
+ protected:
+  void SetUp() override {
+    CmdFixture::SetUp();
+    git({"remote", "set-url", "origin", "http://localhost:" + std::to_string(srv.port()) + "/g/r.git"});
+  }
+
+  // The program under `wrapper` (prlimit, setpriv: each runs the next word),
+  // in the working copy, with the test build's token.
+  CliResult run_wrapped(std::vector<std::string> wrapper, const std::vector<std::string>& args) {
+    auto env = base_env();
+    env["QUARN_TOKEN"] = token;
+    wrapper.push_back(QUARN_TEST_BIN);
+    wrapper.insert(wrapper.end(), args.begin(), args.end());
+    return run_program(std::move(wrapper), env, {}, repo.str());
+  }
+
+  std::atomic<int> files{0};
+  std::atomic<bool> lfs{false};
+  TransferServer srv{[this](const TransferRequest& req, TransferConn& conn) {
+    const std::string contents = "/g/r/-/git/contents/";
+    if (req.path == contents + "d") {
+      std::string entries;
+      for (int i = 0; i < files.load(); ++i)
+        entries += fmt::format(R"({}{{"path":"d/f{}.bin","type":"blob"}})", i ? "," : "", i);
+      conn.reply(200, R"({"type":"tree","path":"d","entries":[)" + entries + "]}");
+    } else if (req.path.starts_with(contents + "d/")) {
+      const std::string path = req.path.substr(contents.size());
+      conn.reply(200, lfs.load() ? R"({"type":"lfs","path":")" + path + R"(","size":1048576,"lfs_download_url":")" +
+                                       srv.url("/o/" + path) + R"("})"
+                                 : R"({"type":"blob","path":")" + path + R"(","content":"aGVsbG8=","size":5})");
+    } else if (req.path.starts_with("/o/")) {
+      conn.send_head(200, 1 << 20);
+      conn.send_fill(1024);
+      conn.wait_peer_gone();
+      conn.close();
+    } else {
+      conn.reply(404, "no route");
+    }
+  }};
+};
+
+// The temporary files in `folder` (none when it is not there yet).
+std::size_t temporaries_in(const fs::path& folder) {
+  std::size_t n = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().filename().string().ends_with(".tmp")) ++n;
+  return n;
+}
+
+// Every file listed in `folder` holds "hello"; how many do.
+std::size_t hellos_in(const fs::path& folder) {
+  std::size_t n = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (slurp(it->path()) == "hello") ++n;
+  return n;
+}
+
+struct ManyAtOnce {
+  int files;
+  int sig;
+};
+
+void PrintTo(const ManyAtOnce& c, std::ostream* os) { *os << c.files << "_" << ::sigabbrev_np(c.sig); }
+
+class CmdDownloadSignalAtScale : public CmdDownloadAtScale, public ::testing::WithParamInterface<ManyAtOnce> {};
+
+// With as many files in flight as --concurrency lets, each one's temporary
+// written in part, a signal removes every one of them on the way out.
+TEST_P(CmdDownloadSignalAtScale, LeavesNoTemporaryWhateverTheConcurrency) {
+  const auto [n, sig] = GetParam();
+  files = n;
+  lfs = true;
+  const std::string marker = fmt::format("scale-marker-{}-{}-{}-end", ::getpid(), n, sig);
+  const fs::path folder = repo.path() / "out" / "d";
+  std::atomic<bool> all_there{false};
+  std::thread sender([&] {
+    all_there = eventually([&] { return temporaries_in(folder) == static_cast<std::size_t>(n); });
+    const pid_t pid = find_child(marker);
+    if (pid > 0) ::kill(pid, all_there ? sig : SIGKILL);
+  });
+  // Room for every transfer at once whatever the limit the tests run under.
+  auto r = run_wrapped({"prlimit", "--nofile=8192:8192"},
+                       {"download", "--files", "d", "--local-dir", "out", "-c", std::to_string(n), "--ref", marker});
+  sender.join();
+  ASSERT_TRUE(all_there) << "the temporaries never all existed: " << r.err;
+  EXPECT_TRUE(r.signaled) << r.err;
+  EXPECT_EQ(r.exit_code, 128 + sig) << r.err;
+  EXPECT_EQ(temporaries_in(folder), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CmdDownloadSignalAtScale,
+                         ::testing::Values(ManyAtOnce{100, SIGTERM}, ManyAtOnce{100, SIGINT}, ManyAtOnce{200, SIGTERM},
+                                           ManyAtOnce{200, SIGHUP}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.files) + "_" + ::sigabbrev_np(info.param.sig);
+                         });
+
+struct OpenFileLimit {
+  int soft, hard;
+  const char* concurrency;
+};
+
+// 2,048 files under an open-file limit, with a --concurrency that the limit
+// could not hold if every transfer ran at once: every file arrives, none
+// fails for want of a descriptor.
+TEST_F(CmdDownloadAtScale, AConcurrencyPastTheOpenFileLimitFailsNoFile) {
+  files = 2048;
+  const std::vector<OpenFileLimit> cases = {{1024, 1024, "400"}, {1024, 1024, "1000"}, {1024, 8192, "1000"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(fmt::format("{}:{} -c {}", c.soft, c.hard, c.concurrency));
+    fs::remove_all(repo.path() / "out");
+    auto r = run_wrapped({"prlimit", fmt::format("--nofile={}:{}", c.soft, c.hard)},
+                         {"download", "--files", "d", "--local-dir", "out", "-c", c.concurrency});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_TEXT_EQ(r.err, "共 2048 个文件待下载\n\n\n下载完成：2048 成功，0 失败\n");
+    EXPECT_EQ(hellos_in(repo.path() / "out" / "d"), 2048u);
+  }
+}
+
+// Hands the tree at `root` to `uid`.
+void give_tree(const fs::path& root, uid_t uid) {
+  ASSERT_EQ(::lchown(root.c_str(), uid, uid), 0) << root;
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    ASSERT_EQ(::lchown(e.path().c_str(), uid, uid), 0) << e.path();
+}
+
+// Run as a user whose processes may number 40 (ulimit -u), 300 files at
+// --concurrency 300: the threads that could not be made leave the work to
+// those that could, every file is written, and the summary says so.
+TEST_F(CmdDownloadAtScale, ThreadsThatCannotBeMadeFailNothing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as a user of its own";
+  files = 300;
+  const uid_t uid = test::lone_uid();
+  give_tree(repo.path(), uid);
+  give_tree(home.path(), uid);
+  auto r = run_wrapped({"prlimit", "--nproc=40:40", "setpriv", fmt::format("--reuid={}", uid),
+                        fmt::format("--regid={}", uid), "--clear-groups", "--"},
+                       {"download", "--files", "d", "--local-dir", "out", "-c", "300"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_TEXT_EQ(r.err, "共 300 个文件待下载\n\n\n下载完成：300 成功，0 失败\n");
+  EXPECT_EQ(hellos_in(repo.path() / "out" / "d"), 300u);
 }
 
 TEST_F(CmdDownload, WithoutFilesItHintsAndExitsZero) {

@@ -293,9 +293,13 @@ TEST_F(ExtKills, AnEndedRunsCarriedSettingsGoBackWhateverItsPid) {
   plant("tool", "#!/bin/sh\ncat \"$(dirname \"$0\")/settings.json\"\n", "v1.0.0");
   const std::string run = "ext/.quarnctl-staging/1-0badf00d";
   home.write(run + "/target", "quarn-tool");
-  home.write(run + "/carry", std::string("settings.json\0", 14));
   home.write(run + "/new/quarn-tool", "#!/bin/sh\necho v2\n");
   home.write(run + "/new/settings.json", "{\"theme\":\"dark\"}\n");
+  // Its journal: the settings' move, by their identity.
+  struct stat st {};
+  ASSERT_EQ(::lstat((home.path() / run / "new/settings.json").c_str(), &st), 0);
+  home.write(run + "/journal", "moved " + std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) +
+                                   " settings.json" + std::string(1, '\0'));
   auto r = cli_at({"tool"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "{\"theme\":\"dark\"}\n");

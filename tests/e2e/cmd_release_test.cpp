@@ -1,8 +1,19 @@
 // release through the real binary: progress bars only on a terminal (the
-// final lines otherwise), exit codes of uploads and of the parser.
+// final lines otherwise), exit codes of uploads and of the parser; a
+// download into a device or a FIFO, and beside the user's own files.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
+#include <latch>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cmd_fixture.h"
@@ -72,6 +83,111 @@ TEST_F(CmdRelease, ExitCodesOfFailuresAndUsageErrors) {
   EXPECT_EQ(zero.exit_code, 2);
   auto range = cli({"release", "upload", "-t", "v1", "a.bin", "-c", "256"});
   EXPECT_EQ(range.exit_code, 2);
+}
+
+class CmdReleaseDownload : public CmdFixture {
+ protected:
+  void SetUp() override {
+    CmdFixture::SetUp();
+    fake.on("GET", "/g/r/-/releases/tags/v1",
+            Reply{.body = R"({"id":"9","tag_name":"v1","assets":[{"id":"1","name":"app.bin"}]})"});
+    fake.on("GET", "/g/r/-/releases/download/v1/app.bin",
+            Reply{.body = "app bytes\n", .content_type = "application/octet-stream"});
+  }
+};
+
+// -o naming a device, a FIFO another program reads, or a link to one
+// (standard output's own, /proc/self/fd/1, a pipe here) is written into as a
+// shell's redirection would: exit 0, the node still what it was, its bits
+// and the link included, and its reader has the bytes.
+TEST_F(CmdReleaseDownload, ADeviceOrAFifoAtTheOutputIsWrittenIntoNotReplaced) {
+  namespace fs = std::filesystem;
+  ASSERT_EQ(::geteuid(), 0u) << "a device node takes root to make";
+  struct Case {
+    const char* what;
+    mode_t kind;  // 0: no node of the test's, the link leads to standard output
+    bool link;
+  };
+  const std::vector<Case> cases = {
+      {"a copy of /dev/null", S_IFCHR, false},
+      {"a FIFO", S_IFIFO, false},
+      {"a link to a FIFO", S_IFIFO, true},
+      {"a link to standard output", 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir d;
+    const fs::path node = d.path() / "node", target = c.link ? d.path() / "out" : node;
+    if (c.kind != 0) {
+      ASSERT_EQ(::mknod(node.c_str(), c.kind | 0640, c.kind == S_IFCHR ? ::makedev(1, 3) : 0), 0);
+      ASSERT_EQ(::chmod(node.c_str(), 0640), 0);
+    }
+    if (c.link) fs::create_symlink(c.kind != 0 ? fs::path("node") : fs::path("/proc/self/fd/1"), target);
+    // The FIFO's reader is open before the run; the end kept open both ways
+    // spares it a wait for a writer that might never come, and is closed
+    // once the run is over, for its EOF.
+    int keep = -1;
+    std::string got;
+    std::thread reader;
+    std::latch opened(1);
+    if (c.kind == S_IFIFO) {
+      keep = ::open(node.c_str(), O_RDWR | O_CLOEXEC);
+      ASSERT_GE(keep, 0);
+      reader = std::thread([&] {
+        int fd = ::open(node.c_str(), O_RDONLY | O_CLOEXEC);
+        opened.count_down();
+        char buf[256];
+        for (ssize_t n; fd >= 0 && (n = ::read(fd, buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
+        ::close(fd);
+      });
+      opened.wait();
+    }
+    auto r = cli({"release", "download", "v1", "app.bin", "-o", target.string()});
+    if (keep >= 0) {
+      ::close(keep);
+      reader.join();
+      EXPECT_EQ(got, "app bytes\n");
+    }
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "✓ 已下载 " + target.string() + " (10 B)\n");
+    EXPECT_EQ(r.out, c.kind == 0 ? "app bytes\n" : "");
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(d.path())) names.insert(e.path().filename());
+    EXPECT_EQ(names, c.kind == 0 ? std::set<std::string>{"out"}
+                                 : (c.link ? std::set<std::string>{"node", "out"} : std::set<std::string>{"node"}));
+    if (c.link) EXPECT_TRUE(fs::is_symlink(fs::symlink_status(target)));
+    if (c.kind == 0) continue;
+    struct stat st {};
+    ASSERT_EQ(::lstat(node.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & S_IFMT, c.kind);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+  }
+}
+
+// The user's own files beside a download, whose names only look like some
+// temporary (mktemp's ".NAME.tmp-XXXXXX", a dated draft, "NAME.tmp-PID-HEX"),
+// owner-only and ten minutes old, are no leftovers of the program's: each
+// stays as it was.
+TEST_F(CmdReleaseDownload, TheUsersFilesBesideADownloadStay) {
+  namespace fs = std::filesystem;
+  const std::vector<std::string> names = {".notes.tmp-a1B2c3", ".thesis.tex.tmp-Zz9Yy8", "draft.tmp-2024-cafe01",
+                                          "thesis.tmp-4000000-abcdef"};
+  for (const auto& n : names) {
+    const fs::path p = repo.write("Downloads/" + n, "mine: " + n);
+    ASSERT_EQ(::chmod(p.c_str(), 0600), 0);
+    const std::time_t then = std::time(nullptr) - 600;
+    const struct timespec times[2] = {{then, 0}, {then, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
+  }
+  auto r = cli({"release", "download", "v1", "app.bin", "-o", "Downloads"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "✓ 已下载 Downloads/app.bin (10 B)\n");
+  std::set<std::string> left;
+  for (const auto& e : fs::directory_iterator(repo.path() / "Downloads")) left.insert(e.path().filename());
+  std::set<std::string> want(names.begin(), names.end());
+  want.insert("app.bin");
+  EXPECT_EQ(left, want);
+  for (const auto& n : names) EXPECT_EQ(repo.read("Downloads/" + n).value_or("<none>"), "mine: " + n);
 }
 
 }  // namespace

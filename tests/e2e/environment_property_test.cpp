@@ -431,7 +431,7 @@ struct Writer {
   std::vector<std::string> args;
   std::string folder;  // relative to the working copy: where it writes
   std::string target;  // the file it replaces there, or empty
-  std::string error;   // a part of its error (an item's line of a download names no cause)
+  std::string error;   // a part of its error
 };
 
 TEST_F(EnvProperty, AFileSizeLimitBelowTheOutputIsAWriteErrorThatLeavesNothing) {
@@ -462,7 +462,7 @@ TEST_F(EnvProperty, AFileSizeLimitBelowTheOutputIsAWriteErrorThatLeavesNothing) 
        {"download", "--files", "blob.bin", "--local-dir", "out"},
        "out",
        "blob.bin",
-       "  ✗ blob.bin: 写文件 out/blob.bin 失败"},
+       "  ✗ blob.bin: 写文件 out/blob.bin 失败: File too large\n"},
       {"download archive -o",
        {{"/g/r/-/git/archive/HEAD",
          {.body = std::string("\x1f\x8b\x08\x00", 4) + std::string(big, 'g'), .content_type = "application/gzip"}}},
@@ -1243,8 +1243,9 @@ TEST_F(EnvProperty, AReadOnlyTargetFolderIsAClearErrorThatChangesNothing) {
     }
     EXPECT_FALSE(r.signaled) << trace(r);
     EXPECT_EQ(r.exit_code, 1) << trace(r);
-    // An item's line names no cause.
-    EXPECT_NE(r.err.find("\n  ✗ a.txt: 写文件 out/a.txt 失败\n"), std::string::npos) << trace(r);
+    // An item's line names the system's cause.
+    const std::string cause = w.by_mode ? "Permission denied" : "Read-only file system";
+    EXPECT_NE(r.err.find("\n  ✗ a.txt: 写文件 out/a.txt 失败: " + cause + "\n"), std::string::npos) << trace(r);
     EXPECT_EQ(repo.read("out/a.txt").value_or("<none>"), "previous");
     EXPECT_EQ(names_under(out), before);
     expect_hazards_kept(out);

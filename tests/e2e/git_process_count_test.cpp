@@ -17,7 +17,7 @@ namespace quarn::test {
 namespace {
 
 // The repository check, which also tells the current branch.
-const std::string kCheck = "rev-parse -q --git-dir --abbrev-ref HEAD";
+const std::string kCheck = "rev-parse -q --is-inside-git-dir --abbrev-ref HEAD";
 // Remote detection on a named branch, as the context runs it once per run:
 // the branch's remote and the default-repository key are read in one call.
 const std::vector<std::string> kDetect = {kCheck, "remote -v",

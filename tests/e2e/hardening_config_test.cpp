@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,14 +60,17 @@ TEST(HardeningConfig, SetThroughALinkKeepsTheLinkAndClearsStaleTemporaries) {
   fs::create_directories(home.path() / ".quarn");
   fs::create_symlink("../dotfiles/quarn.toml", home.path() / ".quarn/config.toml");
   // What a run killed mid-write left beside the target: tokens in plain text.
-  home.write("dotfiles/quarn.toml.tmp-999999999-abcdef", "[auth.\"h\".users.u]\ntoken = \"secr");
+  home.write("dotfiles/.quarn.toml.quarn-999999999-0123456789abcdef.tmp", "[auth.\"h\".users.u]\ntoken = \"secr");
+  // A file of the user's that only looks like some temporary stays.
+  home.write("dotfiles/quarn.toml.tmp-999999999-abcdef", "mine");
 
   auto r = run_cli({"config", "set", "domain", "code.example"}, home.env());
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(fs::is_symlink(home.path() / ".quarn/config.toml"));
   EXPECT_EQ(home.read("dotfiles/quarn.toml"), "domain = \"code.example\"\ngit_protocol = \"https\"\n");
-  for (const auto& e : fs::directory_iterator(home.path() / "dotfiles"))
-    EXPECT_EQ(e.path().filename(), "quarn.toml") << "left behind: " << e.path();
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(home.path() / "dotfiles")) names.insert(e.path().filename());
+  EXPECT_EQ(names, (std::set<std::string>{"quarn.toml", "quarn.toml.tmp-999999999-abcdef"}));
 }
 
 TEST(HardeningConfig, ReadOnlyFileIsNotReplaced) {

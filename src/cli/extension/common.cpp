@@ -16,9 +16,9 @@ std::string shown(const std::filesystem::path& p) { return util::repair_utf8(p.s
 
 std::string os_cause(const Error& e) { return e.causes().empty() ? e.message() : e.causes().back(); }
 
-util::ProcessResult run_git_quiet(const std::vector<std::string>& args) {
+util::ProcessResult run_git_quiet(const std::filesystem::path& dir, const std::vector<std::string>& args) {
   try {
-    return util::run_process(core::git_query(args));
+    return util::run_process(core::git_in_own_folder(dir, args));
   } catch (const Error& e) {
     throw Error(fmt::format("git {} 失败：请确认 git 已装并在 PATH", args.empty() ? "" : args.front()), {os_cause(e)});
   }

@@ -106,8 +106,7 @@ std::vector<std::string> paths_of_clone(const fs::path& dir, const std::string& 
                  {"无法分辨哪些文件属于旧版本的 clone：" + std::move(why)});
   };
   if (!util::is_real_dir(dir / ".git")) throw cannot("缺 .git 目录");
-  util::SpawnOptions g = core::git_query({"ls-files", "-z"});
-  g.cwd = dir.string();
+  util::SpawnOptions g = core::git_in_own_folder(dir, {"ls-files", "-z"});
   util::ProcessResult r;
   try {
     r = util::run_process(g);
@@ -311,7 +310,8 @@ void install_script(const std::string& host, const std::string& slug, const std:
     std::error_code ec;
     fs::create_directories(root, ec);
   }
-  util::ProcessResult r = run_git_quiet({"clone", "--depth=1", "--", url, st.dir().string()});
+  // Run in the work folder the clone is made in.
+  util::ProcessResult r = run_git_quiet(st.dir().parent_path(), {"clone", "--depth=1", "--", url, st.dir().string()});
   if (!r.ok()) throw Error(fmt::format("git clone 失败:\n{}\n\nClone URL: {}", util::repair_utf8(r.err), url));
   auto staged_script = st.dir() / full;
   auto script = st.final_dir() / full;
@@ -323,8 +323,7 @@ void install_script(const std::string& host, const std::string& slug, const std:
                     shown(script), shown(st.final_dir()), full));
   if (::chmod(staged_script.c_str(), 0755) != 0) throw Error("chmod +x 失败：" + shown(script), {std::strerror(errno)});
   std::string tag = "main";
-  util::SpawnOptions g = core::git_query({"rev-parse", "--short", "HEAD"});
-  g.cwd = st.dir().string();
+  util::SpawnOptions g = core::git_in_own_folder(st.dir(), {"rev-parse", "--short", "HEAD"});
   try {
     auto rr = util::run_process(g);
     std::string_view h = util::trim_unicode_space(rr.out);

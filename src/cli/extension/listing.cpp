@@ -282,7 +282,7 @@ std::string fit_to_width(std::string_view text, std::size_t width) {
 void remove_extension(core::Context& ctx, std::string_view name, bool yes) {
   if (name.rfind("quarn-", 0) == 0) name.remove_prefix(6);
   require_extension_name(name);
-  recover_interrupted_changes(true);
+  recover_interrupted_changes();
   auto dir = extension_folder(name);
   std::error_code ec;
   // A link named like the folder is not followed: it would lead out of the root.

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -62,7 +63,12 @@ int start_extension(std::string_view name, const std::filesystem::path& bin, con
     // Asked of git, the domain and the repository each cost git processes:
     // ask for both at once (the context's lookups are once-only and safe
     // across threads).
-    std::jthread repo_lookup(lookup_repo);
+    std::jthread repo_lookup;
+    try {
+      repo_lookup = std::jthread(lookup_repo);
+    } catch (const std::system_error&) {
+      lookup_repo();  // no thread to spare: one after the other
+    }
     o.env_set.emplace_back("QUARN_DOMAIN", ctx.domain());
   }
   if (repo) o.env_set.emplace_back("QUARN_REPO", *repo);

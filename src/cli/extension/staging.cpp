@@ -76,6 +76,16 @@ std::optional<std::string> read_target(const fs::path& run) {
   return text;
 }
 
+// Whether a work folder holds only what this version writes there. Any other
+// name is a development build's, whose records this one does not know: its
+// folder stays as it is, for nothing in it can be told to be put back.
+bool of_this_version(const fs::path& run) {
+  static constexpr std::string_view kNames[] = {"target", "new", "journal", "old", "drop"};
+  for (const fs::path& e : util::dir_entries(run))
+    if (std::find(std::begin(kNames), std::end(kNames), e.filename().native()) == std::end(kNames)) return false;
+  return true;
+}
+
 // An entry's identity on its file system: what a rename keeps.
 struct Ident {
   dev_t dev = 0;
@@ -244,9 +254,10 @@ struct Journal {
   std::optional<Ident> new_id;
   std::vector<std::string> own;
   std::vector<std::pair<std::string, Ident>> moved;
+  std::vector<Ident> inside;  // files that went inside a moved folder
 
   std::set<Ident> carried() const {
-    std::set<Ident> out;
+    std::set<Ident> out(inside.begin(), inside.end());
     for (const auto& m : moved) out.insert(m.second);
     return out;
   }
@@ -297,6 +308,10 @@ std::optional<Journal> read_journal(const fs::path& run) {
       rec.remove_prefix(6);
       auto id = take_ident(rec);
       if (id && rec.starts_with(' ') && plain_rel(rec.substr(1))) j.moved.emplace_back(std::string(rec.substr(1)), *id);
+    } else if (rec.starts_with("inside ")) {
+      rec.remove_prefix(7);
+      auto id = take_ident(rec);
+      if (id && rec.empty()) j.inside.push_back(*id);
     }
   }
   return j;
@@ -316,36 +331,6 @@ bool put_back(const fs::path& run, const fs::path& live, const Journal& j) {
     const auto now = ident_of(e);
     if (!now || !ids.count(*now)) continue;  // never moved, in place since the swap, or the new version's own
     std::error_code rc = make_parents(live, rel) ? rename_noreplace(e, live / rel) : errno_code(ENOTDIR);
-    if (rc) {
-      log::warn(kLog, "无法把 {} 放回 {}：{}", shown(e), shown(live), rc.message());
-      all = false;
-    }
-  }
-  return all;
-}
-
-// The same for the bare top-level names earlier versions journalled in `carry`.
-bool put_back_earlier(const fs::path& run, const fs::path& live) {
-  if (!lexists(run / "carry") || !is_real_dir(run / "new")) return true;
-  std::optional<std::string> text;
-  try {
-    text = util::read_regular_file(run / "carry", kJournalMax);
-  } catch (const Error&) {
-    return false;
-  }
-  if (!text) return true;
-  bool all = true;
-  std::error_code ec;
-  const bool live_dir = fs::is_directory(live, ec);
-  for (std::size_t at = 0; at < text->size();) {
-    auto end = text->find('\0', at);
-    if (end == std::string::npos) break;  // cut short: its move never began
-    const std::string name = text->substr(at, end - at);
-    at = end + 1;
-    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) continue;
-    const fs::path e = run / "new" / name;
-    if (!lexists(e)) continue;  // not moved yet, or in place since the swap
-    std::error_code rc = live_dir ? rename_noreplace(e, live / name) : errno_code(ENOENT);
     if (rc) {
       log::warn(kLog, "无法把 {} 放回 {}：{}", shown(e), shown(live), rc.message());
       all = false;
@@ -403,41 +388,14 @@ util::Settled settle_run(const fs::path& root, const fs::path& run, const std::s
   } else if (journal->new_id && is_real_dir(live) && ident_of(live) == journal->new_id) {
     swapped_out = run / "new";
   }
-  if (!swapped_out)
-    return put_back(run, live, *journal) && put_back_earlier(run, live) ? util::Settled::Clear : util::Settled::Keep;
-  // An earlier version's swap: its old folder holds nothing it knew to carry.
+  if (!swapped_out) return put_back(run, live, *journal) ? util::Settled::Clear : util::Settled::Keep;
+  // Nothing was carried: the old folder is only what the change replaced.
   if (!journal->present) return util::Settled::Clear;
   std::vector<std::string> missed;
   follow_into(*swapped_out, live, *journal, missed);
   for (const auto& rel : missed)
     log::warn(kLog, "无法把 {} 放进 {}：新的 extension 目录在同一位置已有文件", shown(*swapped_out / rel), shown(live));
   return missed.empty() ? util::Settled::Clear : util::Settled::Keep;
-}
-
-// `.<full>.new-<pid>` or `.<full>.old-<pid>`, as earlier versions named their
-// staging in the root: the full name, whether it was the old folder, and the pid.
-struct LegacyName {
-  std::string full;
-  bool old = false;
-  pid_t pid = 0;
-};
-
-std::optional<LegacyName> parse_legacy(std::string_view name) {
-  if (!name.starts_with(".")) return std::nullopt;
-  // The last marker: the one the pid follows (a name may hold ".new-" itself).
-  const auto n = name.rfind(".new-"), o = name.rfind(".old-");
-  const auto at = n == std::string_view::npos ? o : (o == std::string_view::npos ? n : std::max(n, o));
-  if (at == std::string_view::npos || at == 0) return std::nullopt;
-  std::string_view digits = name.substr(at + 5);
-  if (digits.empty() || digits.size() > 9) return std::nullopt;
-  long long pid = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    pid = pid * 10 + (c - '0');
-  }
-  LegacyName out{std::string(name.substr(1, at - 1)), name.substr(at, 5) == ".old-", static_cast<pid_t>(pid)};
-  if (!valid_full_name(out.full)) return std::nullopt;
-  return out;
 }
 
 // Runs `fn` with the extension's lock, taken without waiting unless the
@@ -452,19 +410,6 @@ bool with_extension_lock(const fs::path& root, const std::string& full, std::str
     return false;
   }
   return fn();
-}
-
-void recover_legacy(const fs::path& root, std::string_view held) {
-  for (const fs::path& p : util::dir_entries(root)) {
-    auto legacy = parse_legacy(p.filename().string());
-    if (!legacy || legacy->pid == ::getpid() || util::process_alive(legacy->pid)) continue;
-    with_extension_lock(root, legacy->full, held, [&] {
-      std::error_code ec;
-      if (legacy->old && !lexists(root / legacy->full) && !rename_noreplace(p, root / legacy->full)) return true;
-      fs::remove_all(p, ec);
-      return true;
-    });
-  }
 }
 
 // This run's work folder in the staging folder, its `target` written.
@@ -487,7 +432,9 @@ class JournalWriter {
   JournalWriter& operator=(const JournalWriter&) = delete;
   explicit operator bool() const { return fd_ >= 0; }
   // 0, or the errno of the write that failed.
-  int add(const std::string& record) { return util::write_all(fd_, record + '\0'); }
+  int add(const std::string& record) { return add_ended(record + '\0'); }
+  // Records already ended by NUL, written as they are.
+  int add_ended(std::string_view records) { return util::write_all(fd_, records); }
 
  private:
   int fd_;
@@ -495,6 +442,33 @@ class JournalWriter {
 
 std::string ident_text(const Ident& id) {
   return fmt::format("{} {}", static_cast<unsigned long long>(id.dev), static_cast<unsigned long long>(id.ino));
+}
+
+// The identity of each file below `dir`, a folder that has just moved whole
+// into the new one, where only this run writes: one the extension saves
+// again in the live folder before the swap is then told from the new
+// version's own file at that path, at any depth. 0, or the errno of a write.
+int record_inside(JournalWriter& journal, const fs::path& dir) {
+  constexpr std::size_t kBatch = std::size_t{64} << 10;
+  std::string batch;
+  std::vector<fs::path> todo{dir};
+  while (!todo.empty()) {
+    const fs::path at = std::move(todo.back());
+    todo.pop_back();
+    for (fs::path& e : util::dir_entries(at)) {
+      struct stat st {};
+      if (::lstat(e.c_str(), &st) != 0) continue;
+      if (S_ISDIR(st.st_mode)) {
+        todo.push_back(std::move(e));
+        continue;
+      }
+      batch += "inside " + ident_text({st.st_dev, st.st_ino}) + '\0';
+      if (batch.size() < kBatch) continue;
+      if (int err = journal.add_ended(batch)) return err;
+      batch.clear();
+    }
+  }
+  return batch.empty() ? 0 : journal.add_ended(batch);
 }
 
 }  // namespace
@@ -505,9 +479,9 @@ std::vector<std::string> own_files(const std::string& full) {
   return {full, full + ".exe", full + ".tmp", full + ".exe.tmp", "manifest.toml", "manifest.toml.tmp"};
 }
 
-void recover_dead_runs(const fs::path& root, std::string_view held, bool legacy) {
-  if (legacy) recover_legacy(root, held);
+void recover_dead_runs(const fs::path& root, std::string_view held) {
   util::settle_ended_runs(staging_area(root), [&](const fs::path& run) {
+    if (!of_this_version(run)) return util::Settled::Keep;
     const auto full = read_target(run);
     if (!full) return util::Settled::Clear;
     util::Settled out = util::Settled::Keep;  // its extension is busy: for a later run
@@ -519,9 +493,9 @@ void recover_dead_runs(const fs::path& root, std::string_view held, bool legacy)
   });
 }
 
-void recover_interrupted_changes(bool legacy) noexcept {
+void recover_interrupted_changes() noexcept {
   try {
-    recover_dead_runs(extensions_dir(), {}, legacy);
+    recover_dead_runs(extensions_dir());
   } catch (...) {
     // No root, nothing of ours below it.
   }
@@ -540,7 +514,7 @@ void refuse_linked_folder(const fs::path& root, const std::string& full) {
 }
 
 Staging::Staging(const fs::path& root, const std::string& full) : root_(root), final_(root / full), full_(full) {
-  recover_dead_runs(root, full, true);
+  recover_dead_runs(root, full);
   try {
     run_ = make_run_folder(root, full);
   } catch (const Error& e) {
@@ -606,6 +580,8 @@ void Staging::carry_over(const std::vector<std::string>& old_own) {
     if (auto rc = rename_noreplace(final_ / rel, new_ / rel)) fail(final_ / rel, rc.message());
     // Replaced between the look and the move: what moved is what counts.
     if (const auto now = ident_of(new_ / rel); now && *now != *id) record("moved " + ident_text(*now) + " " + rel);
+    if (is_real_dir(new_ / rel))
+      if (int e = record_inside(journal, new_ / rel)) fail(run_.path() / "journal", std::strerror(e));
     step("carried");
   }
   set_dir_modes(new_, plan);
@@ -645,7 +621,7 @@ void Staging::commit() {
 
 void remove_extension_folder(const fs::path& root, const std::string& full) {
   const fs::path dir = root / full;
-  recover_dead_runs(root, full, true);
+  recover_dead_runs(root, full);
   util::RunFolder run;
   try {
     run = make_run_folder(root, full);

@@ -8,15 +8,18 @@
 // A work folder holds `target` (the extension's full name, written first),
 // and then `new/` (a new folder being assembled), `journal` (see below),
 // `old/` (the live folder moved aside where the file system cannot swap) or
-// `drop/` (a folder being deleted). `carry`, a journal of bare top-level
-// names, is what earlier versions wrote; it is still put back.
+// `drop/` (a folder being deleted). A work folder holding any other name is
+// none this version made: it is left as it is, neither read nor removed.
 //
 // The journal is a run of records each ended by NUL, appended in order:
 // "new <dev> <ino>" (the new folder, to tell whether the swap happened),
 // "own <path>" for each path of the installation being replaced (what is not
 // the extension's to keep), then "moved <dev> <ino> <path>" before each move
-// of a kept entry into `new/`. Only an entry of that identity goes back: a
-// move that failed never makes a later run take the new version's own file.
+// of a kept entry into `new/`, and after the move of a folder, "inside <dev>
+// <ino>" for each file that went with it. Only an entry of a "moved" identity
+// goes back: a move that failed never makes a later run take the new
+// version's own file. A file of any carried identity, saved again in the live
+// folder after its move, is replaced there by that newer copy after the swap.
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -42,15 +45,13 @@ std::vector<std::string> own_files(const std::string& full);
 // left in the old folder goes on into the new one, the rest is removed. A
 // work folder whose extension is locked by a live run is left for later, and
 // one whose files cannot be put back is kept (and a warning logged). `held`:
-// the full name whose lock the caller holds. `legacy`: also the
-// `.<full>.new-<pid>` / `.<full>.old-<pid>` folders earlier versions left
-// in the root itself.
-void recover_dead_runs(const std::filesystem::path& root, std::string_view held = {}, bool legacy = false);
+// the full name whose lock the caller holds.
+void recover_dead_runs(const std::filesystem::path& root, std::string_view held = {});
 
 // recover_dead_runs in the extension root, before the folders are read
 // (listing, running, upgrading, removing): never fails, a root that cannot be
 // found has nothing to clear.
-void recover_interrupted_changes(bool legacy = false) noexcept;
+void recover_interrupted_changes() noexcept;
 
 // Throws quarn::Error, before anything changes, when the folder of `full` is
 // a symbolic link: what an upgrade carries would leave the link's target,

@@ -34,9 +34,10 @@ bool now_at(std::string_view name, const ExtensionManifest& before, const std::s
 }
 
 // The short commit the default branch of a script extension's repository
-// points at, through `git ls-remote`.
+// points at, through `git ls-remote`. It asks about no local repository: run
+// in the extension root, whatever repository the caller's environment names.
 std::string remote_head(const std::string& url) {
-  util::ProcessResult r = run_git_quiet({"ls-remote", "--", url, "HEAD"});
+  util::ProcessResult r = run_git_quiet(extensions_dir(), {"ls-remote", "--", url, "HEAD"});
   std::string_view out = util::trim_unicode_space(r.out);
   if (!r.ok() || out.size() < 7)
     throw Error(fmt::format("git ls-remote 失败:\n{}\n\nURL: {}", util::trim_unicode_space(r.err), url));
@@ -84,7 +85,7 @@ std::string upgrade_notice(std::string_view name, std::string_view from, std::st
 
 UpgradeOutcome upgrade_extension(std::string_view name, const std::vector<std::string>& builtin_names,
                                  core::Context& ctx, bool force, bool dry_run) {
-  recover_interrupted_changes(true);
+  recover_interrupted_changes();
   auto m = read_extension_manifest(name);
   if (!m) {
     // A folder without a manifest is a program placed by hand; no folder at

@@ -3,42 +3,29 @@
 #include <atomic>
 #include <exception>
 #include <string>
-#include <thread>
 
 #include <fmt/format.h>
 
+#include "cli/kit/failure_text.h"
+#include "tui/concurrent.h"
 #include "util/error.h"
 
 namespace quarn::cli {
 namespace batch_detail {
 
 std::size_t run_indexed(std::size_t count, std::size_t bound, const std::function<bool(std::size_t)>& job) {
-  if (count == 0) return 0;
-  if (bound == 0) bound = 1;
-  std::atomic<std::size_t> next{0};
   std::atomic<std::size_t> failed{0};
   // Each worker takes the next index as soon as its item has finished, so at
   // most `bound` items are unfinished and a slow item holds back no other.
-  auto worker = [&] {
-    for (;;) {
-      const std::size_t i = next.fetch_add(1);
-      if (i >= count) return;
-      bool ok = false;
-      try {
-        ok = job(i);
-      } catch (...) {
-        ok = false;
-      }
-      if (!ok) failed.fetch_add(1);
+  tui::detail::run_bounded(count, bound, [&](std::size_t i) {
+    bool ok = false;
+    try {
+      ok = job(i);
+    } catch (...) {
+      ok = false;
     }
-  };
-  const std::size_t workers = bound < count ? bound : count;
-  {
-    std::vector<std::jthread> threads;
-    threads.reserve(workers - 1);
-    for (std::size_t t = 1; t < workers; ++t) threads.emplace_back(worker);
-    worker();  // the calling thread is one of the workers
-  }
+    if (!ok) failed.fetch_add(1);
+  });
   return failed.load();
 }
 
@@ -52,7 +39,7 @@ bool delete_labelled(const core::Context& ctx, std::string_view label, const std
     line = fmt::format("✓ 已删除：{}\n", label);
   } catch (const std::exception& e) {
     ok = false;
-    line = fmt::format("✗ 删除失败：{}, 错误：{}\n", label, e.what());
+    line = fmt::format("✗ 删除失败：{}, 错误：{}\n", label, failure_text(e));
   } catch (...) {
     ok = false;
     line = fmt::format("✗ 删除失败：{}, 错误：{}\n", label, "未知错误");

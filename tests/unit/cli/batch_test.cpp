@@ -1,6 +1,7 @@
 #include "cli/kit/batch.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "support/concurrency.h"
+#include "support/process_limits.h"
 #include "util/error.h"
 #include "util/io.h"
 
@@ -119,6 +121,26 @@ TEST(Batch, ASlowFirstItemDoesNotHoldBackLaterOnes) {
   });
   EXPECT_FALSE(held_back);
   EXPECT_EQ(finished.back(), 0);
+}
+
+// The system makes no thread at all: every item still runs, once, on the
+// calling thread, and the failures are still counted.
+TEST(Batch, WithoutAThreadEveryItemRunsOnTheCaller) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as a user of its own";
+  test::expect_in_own_process([]() -> std::string {
+    if (!test::allow_only_more_threads(0)) return "cannot lower the limit";
+    std::vector<int> items(25);
+    for (int i = 0; i < 25; ++i) items[i] = i;
+    std::vector<int> runs(25);
+    const std::size_t failed = run_concurrent(items, kBatchBound, [&](int i) {
+      ++runs[i];
+      return i % 5 != 0;
+    });
+    if (failed != 5) return "failures counted: " + std::to_string(failed) + "\n";
+    for (int i = 0; i < 25; ++i)
+      if (runs[i] != 1) return "item " + std::to_string(i) + " ran " + std::to_string(runs[i]) + " times\n";
+    return "";
+  });
 }
 
 TEST(Batch, DeleteLabelledPrintsOneLineAndReportsTheOutcome) {

@@ -97,6 +97,8 @@ TEST(Layering, EachMechanismsSystemCallsStayInItsOwnFiles) {
   };
   const std::vector<Rule> rules = {
       {{"mkstemp", "O_TMPFILE"}, std::regex(R"(\bmkstemp\b|\bO_TMPFILE\b)"), {}},
+      // A folder of a run's own is a util::RunFolder: locked, and settled by a later run.
+      {{"mkdtemp"}, std::regex(R"(\bmkdtemp\b)"), {}},
       {{"flock"}, std::regex(R"(\bflock\s*\()"), {"util/fs.cpp", "util/run_folder.cpp", "util/staged_file.cpp"}},
       {{"fsync"}, std::regex(R"(\bfsync\s*\()"), {"util/staged_file.cpp"}},
       {{"spawn", "fork", "exec"},
@@ -108,10 +110,8 @@ TEST(Layering, EachMechanismsSystemCallsStayInItsOwnFiles) {
        std::regex(R"(\bsigaction\s*\(|\bsignal\s*\()"),
        {"util/signals.cpp", "util/process.cpp", "cli/extension/screen.cpp", "cli/main.cpp"}},
       {{"run_folder_name"}, std::regex(R"(\brun_folder_name\s*\()"), {"util/run_folder.cpp"}},
-      // The extension staging reads the folders earlier versions named by pid.
-      {{"process_alive"},
-       std::regex(R"(\bprocess_alive\s*\()"),
-       {"util/fs.cpp", "util/staged_file.cpp", "cli/extension/staging.cpp"}},
+      // A run is told ended by its lock, never by whether its pid lives.
+      {{"kill(pid, 0)"}, std::regex(R"(\bkill\s*\([^,]*,\s*0\s*\))"), {}},
   };
   const fs::path src = fs::path(QUARN_SOURCE_DIR) / "src";
   std::vector<std::string> faults;

@@ -306,6 +306,46 @@ INSTANTIATE_TEST_SUITE_P(
                 false, "main", "https://evil.example/g/e default=(none)"}),
     [](const ::testing::TestParamInfo<RoadRow>& info) { return std::string(info.param.name); });
 
+// A repository whose path holds line feeds, asked from a subfolder, where git
+// prints its folder as an absolute path: both roads give git's branch and
+// git's choice (the branch's remote `up`, and the default-repository key only
+// on a branch). The git road is the one taken when the reader defers, as it
+// does for an include in the user's configuration.
+TEST_F(GitQueries, APathWithLineFeedsChangesNoAnswer) {
+  const char* folders[] = {"d\nnl", "d\n\nnl", "d\n", "\n"};
+  int n = 0;
+  for (const char* folder : folders) {
+    for (bool detached : {false, true}) {
+      for (bool git_road : {true, false}) {
+        SCOPED_TRACE(std::string(folder) + (detached ? " detached" : " on main") + (git_road ? " git" : " files"));
+        const std::filesystem::path top = root_.path() / std::to_string(n++) / folder / "repo";
+        auto in_top = [&](std::vector<std::string> args) {
+          args.insert(args.begin(), {"-C", top.string()});
+          git(std::move(args));
+        };
+        std::filesystem::create_directories(top / "sub");
+        in_top({"init", "-q", "-b", "main"});
+        in_top({"remote", "add", "origin", "https://o.example/g/origin.git"});
+        in_top({"remote", "add", "up", "https://u.example/g/up.git"});
+        in_top({"config", "branch.main.remote", "up"});
+        in_top({"config", "quarn.defaultRepo", "g/dflt"});
+        in_top({"-c", "user.name=t", "-c", "user.email=t@e", "commit", "-q", "--allow-empty", "-m", "c"});
+        if (detached) in_top({"checkout", "-q", "--detach"});
+        std::ofstream(home_.path() / ".gitconfig", std::ios::trunc) << (git_road ? "[include]\n\tpath = other\n" : "");
+        std::filesystem::current_path(top / "sub");
+        const std::string want = detached ? "https://o.example/g/origin" : "https://u.example/g/up default=g/dflt";
+        LocalGit local;
+        EXPECT_EQ(local.answered_from_files(), !git_road);
+        EXPECT_EQ(detection_text([&] { return local.detect_remote(); }), want);
+        EXPECT_TRUE(local.in_repo());
+        EXPECT_EQ(local.current_branch(), detached ? "HEAD" : "main");
+        EXPECT_TRUE(git_in_repo());
+        EXPECT_EQ(detection_text([] { return git_detect_remote_with_default_repo(); }), want);
+      }
+    }
+  }
+}
+
 // git's trace output, which the user's environment or configuration may send
 // to standard output, never becomes part of an answer taken from git.
 TEST_F(GitQueries, TraceSettingsNeverReachTheAnswers) {

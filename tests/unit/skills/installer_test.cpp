@@ -315,9 +315,8 @@ fs::path ended_run(const fs::path& base, pid_t pid, std::string_view hex = "0000
   return run;
 }
 
-// What a run killed between its two moves leaves: the skill only in its old
-// copy, the new copy partial. Earlier versions kept a skill's steps in the
-// run folder itself, this one in a numbered step folder.
+// What a run killed between its two moves leaves in a step folder: the skill
+// only in its old copy, the new copy partial.
 TEST_F(Installer, AnEndedRunsOldCopyGoesBackWhateverThePidInItsName) {
   struct Case {
     const char* what;
@@ -329,8 +328,6 @@ TEST_F(Installer, AnEndedRunsOldCopyGoesBackWhateverThePidInItsName) {
       {"pid 1", 1, "0"},
       {"this process's number", ::getpid(), "3"},
       {"a live process's number", ::getppid(), "0"},
-      {"an earlier version's folder, pid 1", 1, ""},
-      {"an earlier version's folder, this process's number", ::getpid(), ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -345,6 +342,25 @@ TEST_F(Installer, AnEndedRunsOldCopyGoesBackWhateverThePidInItsName) {
     EXPECT_EQ(files_below(base.path() / ".agents/skills"),
               (std::map<std::string, std::string>{{"s/SKILL.md", "old s"}, {"t/SKILL.md", "new t"}}));
     EXPECT_FALSE(fs::exists(staging_root(base.path())));
+  }
+}
+
+// A development build kept a skill's steps in the run's folder itself: such a
+// folder is no step's, and stays as it is, its old copies not put back.
+TEST_F(Installer, ADevelopmentBuildsRunFolderIsLeftAsItIs) {
+  for (const pid_t pid : {ended_pid(), pid_t{1}, ::getpid()}) {
+    SCOPED_TRACE(pid);
+    fs::remove_all(base.path() / ".agents");
+    const fs::path run = ended_run(base.path(), pid);
+    base.write(fs::relative(run / "old/s/SKILL.md", base.path()), "old s");
+    base.write(fs::relative(run / "new/s/part.txt", base.path()), "partial");
+    base.write(fs::relative(run / "0/old/t/SKILL.md", base.path()), "old t");
+    const auto before = files_below(run);
+    recover_staging(base.path());
+    install_files({{"SKILL.md", "other", ""}}, base.path(), "other", agents({"cursor"}), false);
+    EXPECT_EQ(files_below(run), before);
+    EXPECT_FALSE(fs::exists(base.path() / ".agents/skills/s"));
+    EXPECT_FALSE(fs::exists(base.path() / ".agents/skills/t"));
   }
 }
 
@@ -407,8 +423,7 @@ TEST_F(Installer, HostileEntriesOfAnEndedRunNeverLeadAnythingIntoPlace) {
   };
   struct Case {
     const char* what;
-    // Left in the folder of a run (`old`: its old copies, an earlier
-    // version's or a step's).
+    // Left in the folder of a run (`old`: a step's old copies).
     std::function<void(const fs::path& run, const fs::path& old)> leave;
     bool kept;  // the run's folder stays (what is in it could not go back)
   };
@@ -440,17 +455,16 @@ TEST_F(Installer, HostileEntriesOfAnEndedRunNeverLeadAnythingIntoPlace) {
        true},
   };
   const auto outside = files_below(elsewhere.path());
-  for (const auto& c : cases)
-    for (const char* layout : {"old", "0/old"}) {
-      SCOPED_TRACE(std::string(c.what) + ", in " + layout);
-      fs::remove_all(base.path() / ".agents");
-      const fs::path run = ended_run(base.path(), ended_pid());
-      c.leave(run, run / layout);
-      recover_staging(base.path());
-      EXPECT_EQ(files_below(elsewhere.path()), outside);
-      if (!fs::is_symlink(skills)) EXPECT_EQ(names_in(skills), std::vector<std::string>{});
-      EXPECT_EQ(fs::exists(fs::symlink_status(run)), c.kept);
-    }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(base.path() / ".agents");
+    const fs::path run = ended_run(base.path(), ended_pid());
+    c.leave(run, run / "0/old");
+    recover_staging(base.path());
+    EXPECT_EQ(files_below(elsewhere.path()), outside);
+    if (!fs::is_symlink(skills)) EXPECT_EQ(names_in(skills), std::vector<std::string>{});
+    EXPECT_EQ(fs::exists(fs::symlink_status(run)), c.kept);
+  }
 }
 
 // One work folder for all a run stages at once: a run staging many skills

@@ -2,12 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
+
+#include <fmt/format.h>
 
 #include "support/concurrency.h"
+#include "support/process_limits.h"
 #include "util/error.h"
 
 namespace quarn::tui {
@@ -103,6 +114,120 @@ TEST(MapConcurrentAll, ValuesInOrderOrTheFirstFailureWithTheRestNotStarted) {
     EXPECT_STREQ(e.what(), "two");
   }
   EXPECT_EQ(calls.load(), 2);
+}
+
+// ---- limits of the machine ----------------------------------------------------
+
+// Under an open-file limit, with every worker the runner made holding what a
+// transfer holds at once (the calling thread starts its first item only
+// after making them all): none misses a descriptor, and still many run at
+// once.
+TEST(MapConcurrentLimits, NoMoreRunAtOnceThanTheOpenFileLimitHasRoomFor) {
+  test::expect_in_own_process([]() -> std::string {
+    constexpr rlim_t kLimit = 300;
+    if (!test::set_open_file_limit(kLimit, kLimit)) return "cannot set the limit";
+    const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const std::size_t threads_before = test::thread_count();
+    const auto caller = std::this_thread::get_id();
+    std::mutex mu;
+    std::condition_variable cv;
+    std::size_t in_flight = 0, peak = 0, missing = 0;
+    bool caller_in = false, all_in = false;
+    std::vector<int> items(400);
+    auto out = map_concurrent(items, 400, [&](int) {
+      std::vector<int> fds;
+      for (int k = 0; k < 6; ++k)
+        if (const int fd = ::dup(null); fd >= 0) fds.push_back(fd);
+      std::unique_lock lk(mu);
+      missing += 6 - fds.size();
+      peak = std::max(peak, ++in_flight);
+      caller_in = caller_in || std::this_thread::get_id() == caller;
+      cv.notify_all();
+      cv.wait_for(lk, 600s, [&] {
+        return all_in = all_in || (caller_in && in_flight == test::thread_count() - threads_before + 1);
+      });
+      --in_flight;
+      lk.unlock();
+      for (int fd : fds) ::close(fd);
+    });
+    for (auto& o : out)
+      if (!o) return "an item failed\n";
+    if (missing != 0) return fmt::format("{} descriptors could not be opened, {} items at once\n", missing, peak);
+    return peak >= 20 ? "" : fmt::format("only {} at once\n", peak);
+  });
+}
+
+// The system makes no further thread (none at all, or a few): every item
+// still runs, once, on the threads there are, the calling one among them.
+TEST(MapConcurrentLimits, AThreadThatCannotBeMadeLeavesTheWorkToTheOthers) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as a user of its own";
+  for (std::size_t more : {0, 3}) {
+    SCOPED_TRACE(more);
+    test::expect_in_own_process([more]() -> std::string {
+      if (!test::allow_only_more_threads(more)) return "cannot lower the limit";
+      const auto caller = std::this_thread::get_id();
+      std::vector<std::atomic<int>> runs(100);
+      std::atomic<int> elsewhere{0};
+      std::vector<int> items(100);
+      for (int i = 0; i < 100; ++i) items[i] = i;
+      auto out = map_concurrent(items, 50, [&](int i) {
+        ++runs[i];
+        if (std::this_thread::get_id() != caller) ++elsewhere;
+        return i * 2;
+      });
+      for (int i = 0; i < 100; ++i)
+        if (runs[i] != 1 || !out[i] || *out[i] != i * 2)
+          return fmt::format("item {} ran {} times\n", i, runs[i].load());
+      if (more == 0 && elsewhere != 0) return "an item ran on a thread that could not be made\n";
+      return "";
+    });
+  }
+}
+
+// Once the system makes no more, the runner gives back a few of its
+// threads: what an item starts on a thread of its own (a name lookup) can
+// then be made while the other items wait for it.
+TEST(MapConcurrentLimits, AfterTheLastThreadAnItemCanStillMakeOne) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as a user of its own";
+  test::expect_in_own_process([]() -> std::string {
+    if (!test::allow_only_more_threads(10)) return "cannot lower the limit";
+    const auto caller = std::this_thread::get_id();
+    std::mutex mu;
+    std::condition_variable cv;
+    // `broken`: the caller never came, and nobody waits any more.
+    bool caller_in = false, tried = false, made = false, broken = false;
+    std::vector<int> items(200);
+    for (int i = 0; i < 200; ++i) items[i] = i;
+    map_concurrent(items, 50, [&](int i) {
+      std::unique_lock lk(mu);
+      // The caller starts its first item once it has made what threads it could.
+      if (std::this_thread::get_id() == caller) caller_in = true;
+      cv.notify_all();
+      if (!cv.wait_for(lk, 600s, [&] { return caller_in || broken; })) broken = true;
+      if (i < 20 || broken) return;
+      if (i > 20) {
+        cv.wait_for(lk, 600s, [&] { return tried || broken; });
+        return;
+      }
+      lk.unlock();
+      // The threads given back end in their own time.
+      bool ok = false;
+      for (const auto end = std::chrono::steady_clock::now() + 600s; !ok && std::chrono::steady_clock::now() < end;) {
+        try {
+          std::thread([] {}).join();
+          ok = true;
+        } catch (const std::system_error&) {
+          std::this_thread::yield();
+        }
+      }
+      lk.lock();
+      tried = true;
+      made = ok;
+      cv.notify_all();
+    });
+    if (broken) return "the calling thread never took an item\n";
+    return made ? "" : "the item could make no thread\n";
+  });
 }
 
 TEST(Semaphore, LimitsHolders) {

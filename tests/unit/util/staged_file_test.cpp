@@ -1,6 +1,7 @@
-// The staged writer: who may clear a temporary file (only one nobody holds,
-// whatever its name says; the earlier unlocked forms by their old rule),
-// what it never touches, its errors, and the file-size limit.
+// The staged writer: who may clear a temporary file (only one of its own form
+// that nobody holds, whatever its name says), what it never touches (a user's
+// file named like some other temporary, a link, a FIFO, a device it writes
+// into), its errors, and the file-size limit.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -166,51 +168,82 @@ TEST(StagedFile, TheLockNotThePidInTheNameDecides) {
   for (int fd : fds) ::close(fd);
 }
 
-// The temporary files of earlier versions were never locked: they go by
-// the rule those versions kept (their writer's process gone, or older than
-// five minutes); mkstemp's, which name no writer, only when owner-only (as
-// mkstemp made them) and old.
-TEST(StagedFile, EarlierFormsAreClearedOnlyUnderTheOldRule) {
+// A user's files whose names look like some other writer's temporaries
+// (mktemp's ".NAME.tmp-XXXXXX", a dated draft, "NAME.tmp-PID-HEX", another
+// downloader's ".part") are theirs: a staged write into their folder leaves
+// every one as it was, owner-only and old as they are.
+TEST(StagedFile, FilesNamedLikeOtherTemporariesStay) {
   TempDir t;
   const fs::path d = t.path();
-  constexpr std::time_t kOld = 3600;
-  const std::string self = std::to_string(::getpid());
-  struct Case {
-    std::string name;
-    unsigned mode;
-    std::time_t age;
-    bool cleared;
-  };
-  const std::vector<Case> cases = {
-      // write_atomic's "NAME.tmp-PID-6HEX"
-      {"cfg.toml.tmp-999999999-a1b2c3", 0600, 0, true},      // writer gone
-      {"cfg.toml.tmp-1-00ff00", 0600, kOld, true},           // pid in use again, but old
-      {"cfg.toml.tmp-1-123abc", 0600, 0, false},             // may still be written
-      {"cfg.toml.tmp-" + self + "-abcdef", 0600, 0, false},  // its pid lives
-      {"cfg.toml.tmp-999999999-a1b2c3d", 0600, 0, false},    // seven digits: not the form
-      {"cfg.toml.tmp-999999999-XYZabc", 0600, 0, false},
-      {"cfg.toml.tmp-notes", 0600, kOld, false},
-      {"other.md.tmp-999999999-b1b2c3", 0644, 0, true},  // another target's, any bits, as before
-      // the mkstemp ".NAME.tmp-XXXXXX", which names no writer
-      {".a.md.tmp-Ab3dE9", 0600, 0, false},
-      {".a.md.tmp-Zz09aB", 0600, kOld, true},
-      {".a.md.tmp-Zz09aC", 0644, kOld, false},
-      {".a.md.tmp-Zz09a", 0600, kOld, false},
-      {"a.md.tmp-Zz09aD", 0600, kOld, false},  // no leading dot
-      // the downloads' ".NAME.quarn-PID-16HEX.part"
-      {".a.bin.quarn-999999999-0123456789abcdef.part", 0600, 0, true},
-      {".a.bin.quarn-1-0123456789abcdef.part", 0600, 0, false},
-      {".a.bin.quarn-1-1123456789abcdef.part", 0600, kOld, true},
-      {".a.bin.quarn-x-0123456789abcdef.part", 0600, kOld, false},
-      {"a.bin.quarn-999999999-0123456789abcdef.part", 0600, kOld, false},
+  constexpr std::time_t kTenMinutes = 600;
+  const std::vector<std::string> names = {
+      ".notes.tmp-a1B2c3",         ".thesis.tex.tmp-Zz9Yy8",        "draft.tmp-2024-cafe01",
+      "thesis.tmp-4000000-abcdef", "cfg.toml.tmp-999999999-a1b2c3", ".a.bin.quarn-999999999-0123456789abcdef.part",
   };
   std::set<std::string> want = {"w"};
-  for (const auto& c : cases) {
-    plant(d / c.name, c.mode, c.age);
-    if (!c.cleared) want.insert(c.name);
+  for (const auto& n : names) {
+    plant(d / n, 0600, kTenMinutes);
+    want.insert(n);
   }
   write_file_staged(d / "w", "x");
   EXPECT_EQ(names_in(d), want);
+  for (const auto& n : names) EXPECT_EQ(slurp(d / n), "half a write") << n;
+}
+
+// Only the writer's own form ".NAME.quarn-PID-<16 hex>.tmp" is ever swept:
+// over generated names, each one near that form but not it (its hex of
+// another length or with a capital, no leading dot, another ending, no
+// process number or 0, another mark, no NAME) stays, unheld and old, while
+// the genuine one beside them goes.
+TEST(StagedFile, OnlyTheWritersOwnFormIsSwept) {
+  std::mt19937 gen(4040);
+  auto pick = [&](std::string_view from, std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i)
+      out += from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(gen)];
+    return out;
+  };
+  for (int round = 0; round < 24; ++round) {
+    TempDir t;
+    const fs::path d = t.path();
+    // No 'q', so that no NAME holds the mark itself; a letter first, so that
+    // no NAME starts with the dot of the form.
+    const std::string name = pick("abcdefghijklmnoprstuvwxyz", 1) +
+                             pick("abcdefghijklmnoprstuvwxyz0123456789.-_", std::uniform_int_distribution(0, 20)(gen));
+    const std::string pid = std::to_string(std::uniform_int_distribution(1, 4194304)(gen));
+    std::string hex = pick("0123456789abcdef", 16);
+    const std::size_t at = std::uniform_int_distribution<std::size_t>(0, 15)(gen);
+    hex[at] = pick("abcdef", 1)[0];
+    std::string capital = hex;
+    capital[at] = static_cast<char>(capital[at] - 'a' + 'A');
+    const std::string genuine = "." + name + ".quarn-" + pid + "-" + hex + ".tmp";
+    SCOPED_TRACE(genuine);
+    const std::vector<std::string> near = {
+        "." + name + ".quarn-" + pid + "-" + hex.substr(1) + ".tmp",
+        "." + name + ".quarn-" + pid + "-" + hex + "0.tmp",
+        "." + name + ".quarn-" + pid + "-" + capital + ".tmp",
+        name + ".quarn-" + pid + "-" + hex + ".tmp",
+        "." + name + ".quarn-" + pid + "-" + hex + ".part",
+        "." + name + ".quarn-" + pid + "-" + hex + ".temp",
+        "." + name + ".quarn-" + pid + "-" + hex + ".TMP",
+        "." + name + ".quarn-" + pid + "-" + hex + ".tmp~",
+        "." + name + ".quarn-" + pid + "-" + hex,
+        "." + name + ".quarn--" + hex + ".tmp",
+        "." + name + ".quarn-0-" + hex + ".tmp",
+        "." + name + ".quarn-" + pid + "x-" + hex + ".tmp",
+        "." + name + ".Quarn-" + pid + "-" + hex + ".tmp",
+        "." + name + ".quarn" + pid + "-" + hex + ".tmp",
+        "..quarn-" + pid + "-" + hex + ".tmp",
+    };
+    std::set<std::string> want = {"w"};
+    for (const auto& n : near) {
+      plant(d / n, 0600, 3600);
+      want.insert(n);
+    }
+    plant(d / genuine, 0600, 3600);
+    write_file_staged(d / "w", "x");
+    EXPECT_EQ(names_in(d), want);
+  }
 }
 
 // A link, a FIFO or a socket under a temporary file's name is no file of
@@ -261,30 +294,19 @@ TEST(StagedFile, ALinkOrAFifoOfATemporarysNameIsNeverOpenedOrRemoved) {
 }
 
 // A leftover of another user's, in a folder both may write, is theirs to
-// clear: in every form it stays, while the same forms of ours go.
+// clear: it stays, while the same leftover of ours goes.
 TEST(StagedFile, AnotherUsersLeftoversAreNeverCleared) {
   if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user takes root";
   TempDir t;
   const fs::path d = t.path();
-  constexpr std::time_t kOld = 3600;
   constexpr uid_t kOther = 4242;
-  const std::vector<std::string> forms = {
-      ".{}.bin.quarn-999999999-0123456789abcdef.tmp",   // unheld
-      "{}.toml.tmp-999999999-a1b2c3",                   // writer gone
-      ".{}.md.tmp-Zz09aB",                              // mkstemp's, old
-      ".{}.bin.quarn-999999999-0123456789abcdef.part",  // writer gone
-  };
-  std::set<std::string> want = {"w"};
-  for (const auto& form : forms) {
-    const std::string theirs = fmt::format(fmt::runtime(form), "theirs"),
-                      ours = fmt::format(fmt::runtime(form), "ours");
-    plant(d / theirs, 0600, kOld);
-    plant(d / ours, 0600, kOld);
-    ASSERT_EQ(::lchown((d / theirs).c_str(), kOther, kOther), 0) << std::strerror(errno);
-    want.insert(theirs);
-  }
+  const std::string theirs = ".theirs.bin.quarn-999999999-0123456789abcdef.tmp",
+                    ours = ".ours.bin.quarn-999999999-0123456789abcdef.tmp";
+  plant(d / theirs, 0600, 3600);
+  plant(d / ours, 0600, 3600);
+  ASSERT_EQ(::lchown((d / theirs).c_str(), kOther, kOther), 0) << std::strerror(errno);
   write_file_staged(d / "w", "x");
-  EXPECT_EQ(names_in(d), want);
+  EXPECT_EQ(names_in(d), (std::set<std::string>{theirs, "w"}));
 }
 
 // With a LeftoverSweep a folder is read once per run, whatever number of files
@@ -390,6 +412,142 @@ TEST(StagedFile, FailuresNameTheTargetAndTheirStep) {
   EXPECT_EQ(e->message(), "写文件 " + (t.path() / "late").string() + " 失败");
   EXPECT_EQ(names_in(t.path()), (std::set<std::string>{"d", "late"}));
   EXPECT_EQ(slurp(t.path() / "late/inside"), "kept");
+}
+
+// A name of an open descriptor (what /dev/stdout leads to), itself or
+// through links, behind which a regular file stands: the file behind it gets
+// the bytes, as a shell's redirection to that name would give them, and
+// nothing is put in the place of the name or the links on the way.
+TEST(StagedFile, ADescriptorsNameIsWrittenThroughToItsFile) {
+  TempDir t;
+  const fs::path file = t.path() / "redirected";
+  std::ofstream(file) << "old and longer than the new bytes";
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const std::string fdnum = std::to_string(fd);
+  fs::create_directory(t.path() / "links");
+  fs::create_symlink("/proc/self/fd/" + fdnum, t.path() / "links/stdout");
+  fs::create_symlink("stdout", t.path() / "links/again");
+  for (const fs::path target : {fs::path("/proc/self/fd/" + fdnum), fs::path("/dev/fd/" + fdnum),
+                                t.path() / "links/stdout", t.path() / "links/again"}) {
+    SCOPED_TRACE(target.string());
+    write_file_staged(target, "new\n");
+    EXPECT_EQ(slurp(file), "new\n");
+    EXPECT_EQ(names_in(t.path() / "links"), (std::set<std::string>{"again", "stdout"}));
+    EXPECT_EQ(fs::read_symlink(t.path() / "links/stdout"), "/proc/self/fd/" + fdnum);
+    std::ofstream(file) << "old and longer than the new bytes";
+  }
+  ::close(fd);
+}
+
+// A device or a FIFO at the target, or a link to one, is what the caller
+// asked to write to (/dev/null, a terminal, a pipe another program reads):
+// the bytes go into it and it stays what it was, its kind, its bits and the
+// link as a link, whatever the options say of the bits, with no temporary
+// file beside it at any time; a writer dropped before its commit leaves the
+// node too. A socket, which cannot be opened, is refused and stays.
+TEST(StagedFile, ANodeAtTheTargetIsWrittenIntoNeverReplaced) {
+  ASSERT_EQ(::geteuid(), 0u) << "a device node takes root to make";
+  struct Case {
+    const char* what;
+    mode_t kind;
+    bool link;
+  };
+  const std::vector<Case> cases = {
+      {"a copy of /dev/null", S_IFCHR, false},
+      {"a FIFO", S_IFIFO, false},
+      {"a link to a copy of /dev/null", S_IFCHR, true},
+      {"a link to a FIFO", S_IFIFO, true},
+  };
+  const std::string bytes = "into the node\n";
+  for (const auto& c : cases)
+    for (bool commit : {true, false}) {
+      SCOPED_TRACE(fmt::format("{}, {}", c.what, commit ? "committed" : "dropped"));
+      TempDir t;
+      const fs::path node = t.path() / "node", target = c.link ? t.path() / "out" : node;
+      ASSERT_EQ(::mknod(node.c_str(), c.kind | 0640, c.kind == S_IFCHR ? ::makedev(1, 3) : 0), 0)
+          << std::strerror(errno);
+      ASSERT_EQ(::chmod(node.c_str(), 0640), 0);
+      if (c.link) fs::create_symlink("node", target);
+      const std::set<std::string> names = names_in(t.path());
+      // The FIFO's reader, open before the writer starts: an end opened for
+      // both ways first keeps its open from waiting (a writer that replaced
+      // the FIFO would never come), closed once the writer is done, for EOF.
+      int keep = -1;
+      std::string got;
+      std::thread reader;
+      std::latch opened(1);
+      if (c.kind == S_IFIFO) {
+        keep = ::open(node.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(keep, 0);
+        reader = std::thread([&] {
+          int fd = ::open(node.c_str(), O_RDONLY | O_CLOEXEC);
+          opened.count_down();
+          char buf[256];
+          for (ssize_t n; fd >= 0 && (n = ::read(fd, buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
+          ::close(fd);
+        });
+        opened.wait();
+      }
+      try {
+        StagedFile f(target, {.mode = 0600, .on_replace = ModeOnReplace::Reset, .durable = true});
+        f.write(bytes);
+        EXPECT_EQ(names_in(t.path()), names) << "a temporary file beside the node";
+        if (commit) f.commit();
+      } catch (const Error& e) {
+        ADD_FAILURE() << e.chain();
+      }
+      if (keep >= 0) {
+        ::close(keep);
+        reader.join();
+        EXPECT_EQ(got, bytes);
+      }
+      EXPECT_EQ(names_in(t.path()), names);
+      struct stat st {};
+      ASSERT_EQ(::lstat(node.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & S_IFMT, c.kind);
+      EXPECT_EQ(st.st_mode & 07777, 0640u);
+      if (c.link) EXPECT_EQ(fs::read_symlink(target), "node");
+    }
+
+  TempDir t;
+  const fs::path sock = t.path() / "sock";
+  int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  ASSERT_LT(sock.native().size(), sizeof a.sun_path);
+  std::copy(sock.native().begin(), sock.native().end(), a.sun_path);
+  ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ::close(s);
+  std::string error;
+  try {
+    write_file_staged(sock, "x");
+  } catch (const Error& e) {
+    error = e.chain();
+  }
+  EXPECT_EQ(error, "写文件 " + sock.string() + " 失败: No such device or address");
+  EXPECT_TRUE(fs::is_socket(fs::symlink_status(sock)));
+  EXPECT_EQ(names_in(t.path()), std::set<std::string>{"sock"});
+}
+
+// The longest path a staged write names is the target's or its temporary
+// file's, whichever is longer: a short name takes the temporary's decoration
+// (".", ".quarn-", the widest process number, "-", 16 hex, ".tmp"), a name
+// past 200 bytes is cut to 200 in its temporary, and the folder counts as
+// written. A real temporary file never exceeds it.
+TEST(StagedFile, TheLongestPathOfAWriteIsKnownBeforeIt) {
+  const std::size_t decoration = 1 + 7 + 10 + 1 + 16 + 4;
+  EXPECT_EQ(staged_path_size("f"), 1 + decoration);
+  EXPECT_EQ(staged_path_size("out/f.txt"), 4 + 5 + decoration);
+  EXPECT_EQ(staged_path_size("./" + std::string(200, 'n')), 2 + 200 + decoration);
+  EXPECT_EQ(staged_path_size("a/" + std::string(240, 'n')), 2 + 240);
+  EXPECT_EQ(staged_path_size("a/" + std::string(255, 'n')), 2 + 255);
+  TempDir t;
+  for (std::size_t n : {1, 37, 200, 201, 255}) {
+    const fs::path target = t.path() / std::string(n, 'x');
+    StagedFile f(target);
+    EXPECT_LE(f.temp().native().size(), staged_path_size(target)) << n;
+  }
 }
 
 // A write past a file-size limit is the file's own write error, not the end

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cstdint>
 #include <exception>
-#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +13,7 @@
 #include "api/client/error.h"
 #include "api/ops/browse_extra.h"
 #include "api/ops/git.h"
+#include "cli/commands/shared/run_together.h"
 #include "cli/kit/def_helpers.h"
 #include "cli/kit/kit.h"
 #include "core/git.h"
@@ -142,19 +142,9 @@ std::string resolve_number(const Context& ctx, std::int64_t number) {
   auto& client = ctx.client();
   std::string repo = ctx.repo();
   // Both lookups run to completion before either answer is judged.
-  auto issue = std::async(std::launch::async, [&] { api::probe_issue(client, repo, number); });
-  auto pull = std::async(std::launch::async, [&] { api::probe_pull(client, repo, number); });
-  std::exception_ptr issue_err, pull_err;
-  try {
-    issue.get();
-  } catch (...) {
-    issue_err = std::current_exception();
-  }
-  try {
-    pull.get();
-  } catch (...) {
-    pull_err = std::current_exception();
-  }
+  const auto failed = shared::run_together(
+      {[&] { api::probe_issue(client, repo, number); }, [&] { api::probe_pull(client, repo, number); }});
+  const std::exception_ptr issue_err = failed[0], pull_err = failed[1];
 
   if (!issue_err) return fmt::format("-/issues/{}", number);
   if (!not_found(issue_err)) std::rethrow_exception(issue_err);

@@ -21,6 +21,7 @@
 #include "cli/commands/download/common.h"
 #include "cli/kit/concurrency.h"
 #include "cli/kit/download_file.h"
+#include "cli/kit/failure_text.h"
 #include "cli/kit/file_content.h"
 #include "cli/kit/http_send.h"
 #include "cli/kit/local_folder.h"
@@ -42,6 +43,7 @@ namespace fs = std::filesystem;
 // longer than the system lets a file be named by (PATH_MAX, its NUL aside).
 constexpr std::size_t kMaxDepth = 256;
 constexpr std::size_t kMaxPathBytes = PATH_MAX - 1;
+constexpr std::size_t kMaxNameBytes = NAME_MAX;
 
 // The components of a repository path, without empty and "." ones.
 std::vector<std::string_view> components(std::string_view path) {
@@ -322,6 +324,24 @@ void download_file_task(const api::ApiClient& c, const Walk& w, DownloadItem& it
   if (!f.ok()) throw Error(fmt::format("HTTP {}", f.status));
 }
 
+// Every file lands where the system can name it, or none is written: the
+// local folder, the path and the staged writer's temporary name together
+// within PATH_MAX, each name on the way within NAME_MAX. A path the local
+// folder refuses is its own failure, later.
+void check_local_bounds(const fs::path& dir, const Walk& w, const std::vector<DownloadItem>& items) {
+  for (const auto& item : items) {
+    if (!item.odd.empty()) continue;
+    const fs::path local = dir / w.paths.path(item.node);
+    for (const auto& c : local)
+      if (c.native().size() > kMaxNameBytes)
+        throw Error(fmt::format("本地路径中的名称过长：{} 超过 {} 字节", util::truncate_to_width(c.native(), 80),
+                                kMaxNameBytes));
+    if (const std::size_t n = util::staged_path_size(local); n > kMaxPathBytes)
+      throw Error(fmt::format("本地路径过长：{} 连同临时文件名共 {} 字节，超过 {} 字节",
+                              util::truncate_to_width(local.native(), 80), n, kMaxPathBytes));
+  }
+}
+
 }  // namespace
 
 void run_files(Context& ctx, const DownloadArgs& a) {
@@ -371,6 +391,7 @@ void run_files(Context& ctx, const DownloadArgs& a) {
     ctx.err().print("没有找到需要下载的文件\n");
     return;
   }
+  check_local_bounds(dir, w, items);
   transfer::LocalFolder folder(dir);
   ctx.err().print("共 {} 个文件待下载\n\n", items.size());
 
@@ -391,7 +412,7 @@ void run_files(Context& ctx, const DownloadArgs& a) {
             download_file_task(c, w, item, path, ref, folder, sweep, *bar);
           } catch (const std::exception& e) {
             bar->abandon_with_message(std::string("FAILED: ") + e.what());
-            return fmt::format("{}: {}", path, e.what());
+            return fmt::format("{}: {}", path, failure_text(e));
           }
           bar->finish_with_message("done");
           return std::nullopt;

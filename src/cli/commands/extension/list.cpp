@@ -25,7 +25,7 @@ void run(Context& ctx, const ListArgs& a) {
   check_if_needed_detached();
   // What a killed install, upgrade or removal left is settled before the
   // folders are read.
-  recover_interrupted_changes(true);
+  recover_interrupted_changes();
   auto names = list_installed_extensions();
   ExtensionStateFile state;
   try {

@@ -164,7 +164,8 @@ struct Outcome {
 template <class F>
 auto start(F f) {
   using T = decltype(f());
-  return std::async(std::launch::async, [f]() mutable {
+  // Deferred to the wait when no thread can be made.
+  return std::async(std::launch::async | std::launch::deferred, [f]() mutable {
     Outcome<T> o;
     try {
       o.value.emplace(f());

@@ -5,10 +5,10 @@
 #include <fmt/format.h>
 
 #include "api/client/client.h"
-#include "api/client/error.h"
 #include "api/ops/for_effect.h"
 #include "api/ops/pulls.h"
 #include "cli/commands/shared/issue_output.h"
+#include "cli/kit/failure_text.h"
 #include "cli/kit/kit.h"
 #include "core/context.h"
 #include "core/git.h"
@@ -20,20 +20,9 @@
 
 namespace quarn::cli::pull {
 
-std::string error_text(const std::exception& e) {
-  if (auto* a = dynamic_cast<const api::ApiError*>(&e)) return a->message();
-  if (auto* q = dynamic_cast<const Error*>(&e)) return q->chain();
-  return e.what();
-}
+std::string error_text(const std::exception& e) { return failure_text(e); }
 
-std::string error_text(const std::exception_ptr& e) {
-  try {
-    if (e) std::rethrow_exception(e);
-  } catch (const std::exception& x) {
-    return error_text(x);
-  } catch (...) {}
-  return "未知错误";
-}
+std::string error_text(const std::exception_ptr& e) { return failure_text(e); }
 
 std::string pull_web_url(const api::ApiClient& c, std::string_view repo, std::string_view number) {
   return fmt::format("{}{}/-/pulls/{}", c.web_url, repo, number);

@@ -1,9 +1,9 @@
 // quarnctl pr list
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
 
-#include <future>
 #include <vector>
 
 #include <fmt/format.h>
@@ -12,6 +12,7 @@
 #include "api/ops/pulls.h"
 #include "cli/commands/pull/common.h"
 #include "cli/commands/record_fields.h"
+#include "cli/commands/shared/run_together.h"
 #include "cli/kit/def_helpers.h"
 #include "cli/kit/kit.h"
 #include "cli/kit/value_enums.h"
@@ -77,12 +78,10 @@ void run(Context& ctx, const ListArgs& a) {
   auto opened_q = q, review_q = q;
   opened_q.authors = me;
   review_q.reviewers = me;
-  auto opened_f = std::async(std::launch::async, [&] { return api::list_pulls(client, client.repo, opened_q); });
-  auto review_f = std::async(std::launch::async, [&] { return api::list_pulls(client, client.repo, review_q); });
-  opened_f.wait();
-  review_f.wait();
-  auto opened = opened_f.get();
-  auto review = review_f.get();
+  std::vector<api::PullRequest> opened, review;
+  for (const auto& failed : shared::run_together({[&] { opened = api::list_pulls(client, client.repo, opened_q); },
+                                                  [&] { review = api::list_pulls(client, client.repo, review_q); }}))
+    if (failed) std::rethrow_exception(failed);
 
   std::vector<Row> rows;
   for (const auto& p : opened) rows.push_back({&p, "ME->"});

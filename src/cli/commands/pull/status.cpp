@@ -1,5 +1,5 @@
 // quarnctl pr status
-#include <future>
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +9,7 @@
 #include "api/client/special.h"
 #include "api/ops/pulls.h"
 #include "cli/commands/pull/common.h"
+#include "cli/commands/shared/run_together.h"
 #include "cli/kit/def_helpers.h"
 #include "cli/kit/kit.h"
 #include "core/git.h"
@@ -28,12 +29,10 @@ void run(Context& ctx, const NoArgs&) {
   created_q.order_by = review_q.order_by = "-updated_at";
   created_q.authors = me;
   review_q.reviewers = me;
-  auto created_f = std::async(std::launch::async, [&] { return api::list_pulls(client, repo, created_q); });
-  auto review_f = std::async(std::launch::async, [&] { return api::list_pulls(client, repo, review_q); });
-  created_f.wait();
-  review_f.wait();
-  auto created = created_f.get();
-  auto review = review_f.get();
+  std::vector<api::PullRequest> created, review;
+  for (const auto& failed : shared::run_together({[&] { created = api::list_pulls(client, repo, created_q); },
+                                                  [&] { review = api::list_pulls(client, repo, review_q); }}))
+    if (failed) std::rethrow_exception(failed);
 
   // Outside a working copy git prints nothing: that is no branch at all.
   const std::optional<std::string> branch = [&]() -> std::optional<std::string> {

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "api/ops/releases.h"
+#include "cli/kit/failure_text.h"
 #include "cli/kit/http_send.h"
 #include "cli/kit/transfer_bars.h"
 #include "cli/kit/upload_body.h"
@@ -159,11 +160,8 @@ UploadResult upload_release_asset_task(const Context& ctx, const api::ApiClient&
     } catch (const AttemptError& e) {
       failure = e.message();
       refused = e.grant_refused;
-    } catch (const Error& e) {
-      failure = e.message();
-      refused = false;
     } catch (const std::exception& e) {
-      failure = e.what();
+      failure = failure_text(e);
       refused = false;
     }
   }

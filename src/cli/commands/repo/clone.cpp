@@ -10,6 +10,7 @@
 #include "cli/commands/repo/common.h"
 #include "cli/kit/def_helpers.h"
 #include "cli/kit/kit.h"
+#include "core/git.h"
 #include "util/error.h"
 #include "util/process.h"
 
@@ -39,6 +40,9 @@ void run(Context& ctx, const CloneArgs& a) {
   // git talks to the user directly: its progress and prompts are theirs.
   o.capture_stdout = false;
   o.capture_stderr = false;
+  // The clone is a new repository of its own, made here: a GIT_DIR, an index
+  // or a work tree the caller exported is not its.
+  core::run_in_own_folder(o, ".");
   util::ProcessResult r;
   try {
     r = util::run_process(o);

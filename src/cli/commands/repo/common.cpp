@@ -32,8 +32,7 @@ std::string start_cause(const Error& e) { return e.causes().empty() ? e.message(
 }  // namespace
 
 void run_git_command(const std::filesystem::path& dir, const std::vector<std::string>& args) {
-  util::SpawnOptions o = core::git_query(args);
-  o.cwd = dir.string();
+  util::SpawnOptions o = core::git_in_own_folder(dir, args);
   util::ProcessResult r;
   try {
     r = util::run_process(o);

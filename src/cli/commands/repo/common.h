@@ -135,7 +135,9 @@ inline Arg review_ratio_opt() { return u8_opt("review-ratio", "REVIEW_RATIO", "�
 
 // ---- local git (common.cpp) ------------------------------------------------
 
-// Runs `git args...` in `dir` with its output captured and credential prompts
+// Runs `git args...` in `dir`, a folder the command makes (a new repository's),
+// as a run on the program's own folder: a GIT_DIR or the like the caller
+// exported plays no part. Its output is captured and credential prompts are
 // off, so it can never wait on a terminal nobody watches. Throws
 // "执行 git {first} 失败：{why}" when git cannot start and
 // "git {args} 退出码 {n}：{stderr}" when it ends unsuccessfully (-1: a signal).

@@ -1,6 +1,4 @@
 // quarnctl repo create
-#include <stdlib.h>
-
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,6 +16,7 @@
 #include "util/error.h"
 #include "util/fs.h"
 #include "util/process.h"
+#include "util/run_folder.h"
 #include "util/text.h"
 
 namespace quarn::cli::repo {
@@ -55,8 +54,7 @@ void check_clone_target(const std::string& name) {
 
 // The branch git would make: init.defaultBranch when set, else "main".
 std::string initial_branch(const fs::path& dir) {
-  util::SpawnOptions o = core::git_query({"config", "--get", "init.defaultBranch"});
-  o.cwd = dir.string();
+  util::SpawnOptions o = core::git_in_own_folder(dir, {"config", "--get", "init.defaultBranch"});
   try {
     auto r = util::run_process(o);
     if (r.ok() && util::is_valid_utf8(r.out)) {
@@ -67,11 +65,24 @@ std::string initial_branch(const fs::path& dir) {
   return "main";
 }
 
-fs::path make_temp_workdir() {
-  std::string tmpl = (fs::temp_directory_path() / "quarnctl-create-XXXXXX").string();
-  if (::mkdtemp(tmpl.data()) == nullptr)
-    throw Error("创建临时目录失败", {std::error_code(errno, std::generic_category()).message()});
-  return tmpl;
+// Where a new repository's first commit is assembled when it is not cloned:
+// run folders of the work-folder mechanism, inside the system's temporary
+// folder, which is not this program's (neither made nor removed).
+util::WorkArea create_area(const fs::path& tmp) { return {tmp, "quarnctl-create-", false}; }
+
+// What earlier creates left there, cut short (a Ctrl-C during the push) or
+// killed, goes.
+void clear_ended_creates() {
+  std::error_code ec;
+  const fs::path tmp = fs::temp_directory_path(ec);
+  if (!ec) util::settle_ended_runs(create_area(tmp), [](const fs::path&) { return util::Settled::Clear; });
+}
+
+util::RunFolder make_temp_workdir() {
+  std::error_code ec;
+  const fs::path tmp = fs::temp_directory_path(ec);
+  if (ec) throw Error("创建临时目录失败", {ec.message()});
+  return util::RunFolder(create_area(tmp));
 }
 
 struct InitialFile {
@@ -96,6 +107,7 @@ void push_initial_files(const fs::path& dir, const std::string& clone_url, const
 
 void run(Context& ctx, const CreateArgs& a) {
   if (a.clone) check_clone_target(a.name);
+  clear_ended_creates();
   const auto& client = ctx.client();
 
   std::optional<std::string> license_text, gitignore_text;
@@ -133,7 +145,9 @@ void run(Context& ctx, const CreateArgs& a) {
   const std::string clone_url = fmt::format("{}.git", repo_url);
 
   if (a.license || a.gitignore || a.add_readme) {
-    const fs::path dir = a.clone ? fs::path(a.name) : make_temp_workdir();
+    util::RunFolder work;
+    if (!a.clone) work = make_temp_workdir();
+    const fs::path dir = a.clone ? fs::path(a.name) : work.path();
     std::vector<InitialFile> files;
     if (a.add_readme) {
       files.push_back({"README.md", a.description && !a.description->empty()
@@ -150,10 +164,7 @@ void run(Context& ctx, const CreateArgs& a) {
     } catch (const std::exception& e) {
       failed = Error(e.what());
     }
-    if (!a.clone) {
-      std::error_code ec;
-      fs::remove_all(dir, ec);
-    }
+    work.remove();
     if (failed) {
       // The repository exists, but without the files the user asked for.
       ctx.err().print("⚠ 仓库已创建但未包含初始文件，请手动添加\n");
@@ -164,7 +175,8 @@ void run(Context& ctx, const CreateArgs& a) {
     ctx.err().print("✓ 已推送初始文件：{}\n", names);
     if (a.clone) ctx.err().print("✓ 仓库已克隆到 ./{}\n", a.name);
   } else if (a.clone) {
-    run_git_command(fs::current_path(), {"clone", "--", clone_url});
+    // Named, as the check above named it.
+    run_git_command(fs::current_path(), {"clone", "--", clone_url, a.name});
     ctx.err().print("✓ 仓库已克隆到 ./{}\n", a.name);
   }
   ctx.out().print("{}\n", repo_url);

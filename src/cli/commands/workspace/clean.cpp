@@ -8,6 +8,7 @@
 #include "cli/commands/workspace/common.h"
 #include "cli/kit/batch.h"
 #include "cli/kit/def_helpers.h"
+#include "cli/kit/failure_text.h"
 #include "cli/kit/kit.h"
 
 namespace quarn::cli::workspace {
@@ -29,7 +30,7 @@ bool clean_one(const Context& ctx, const api::ApiClient& client, const api::Work
       auto res = api::delete_workspace(client, body);
       if (res.code && *res.code != 0) why = res.message.value_or(fmt::format("code {}", *res.code));
     } catch (const std::exception& e) {
-      why = e.what();
+      why = failure_text(e);
     }
   }
   if (why.empty()) {

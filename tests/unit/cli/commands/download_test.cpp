@@ -240,8 +240,10 @@ TEST_F(Download, FailedFilesAreCountedAndTheRestStillArrive) {
   EXPECT_EQ(read("d/gone.bin"), "previous");
   EXPECT_FALSE(exists("d/bad.txt"));
   EXPECT_EQ(names_in("d"), (std::vector<std::string>{"gone.bin", "ok.txt"}));
-  EXPECT_NE(r.err.find("\n下载完成：1 成功，2 失败\n  ✗ d/gone.bin: HTTP 404\n  ✗ d/bad.txt: Base64 解码失败\n"),
-            std::string::npos)
+  EXPECT_NE(
+      r.err.find(
+          "\n下载完成：1 成功，2 失败\n  ✗ d/gone.bin: HTTP 404\n  ✗ d/bad.txt: Base64 解码失败: 长度不是 4 的倍数\n"),
+      std::string::npos)
       << r.err;
   EXPECT_TRUE(r.err.ends_with("错误: 下载过程中有 2 个失败项\n\n")) << r.err;
   // The LFS address is on the API origin: the token goes with it.
@@ -357,7 +359,7 @@ TEST_F(Download, EachFileIsWrittenAsItsContentArrives) {
         if (fs::exists(work.path() / "out" / d))
           for (const auto& e : fs::directory_iterator(work.path() / "out" / d)) {
             const std::string name = e.path().filename().string();
-            (name.ends_with(".part") ? temps : in_place) += 1;
+            (name.ends_with(".tmp") ? temps : in_place) += 1;
           }
         std::lock_guard lk(mu);
         seen.emplace_back(k, in_place);

@@ -339,30 +339,6 @@ TEST_F(ExtInstall, UpgradeKeepsTheFilesAnExtensionKeptBesideItsProgram) {
   EXPECT_FALSE(fs::exists(home.path() / "ext/quarn-foo/settings.json"));
 }
 
-// A run killed after moving the old folder aside, before the new one took its
-// place: the next install puts the old one back instead of deleting it.
-TEST_F(ExtInstall, AFolderMovedAsideByAKilledRunComesBack) {
-  const std::string v1 = program("v1");
-  release("foo", "v1.0.0", v1, sha256_hex(v1));
-  ASSERT_EQ(run({"ext", "install", "o/quarn-foo"}).exit, 0);
-  const auto manifest = file("quarn-foo/manifest.toml");
-  fs::rename(home.path() / "ext/quarn-foo", home.path() / "ext/.quarn-foo.old-999999");
-  fs::create_directories(home.path() / "ext/.quarn-foo.new-999999");
-
-  const std::string v2 = program("v2");
-  release("foo", "v2.0.0", v2, sha256_hex(v2));
-  auto r = run({"ext", "install", "o/quarn-foo"});
-  EXPECT_EQ(r.exit, 1) << r.out;
-  EXPECT_TRUE(r.err.starts_with("错误: extension 'quarn-foo' 已安装。")) << r.err;
-  EXPECT_EQ(file("quarn-foo/quarn-foo"), v1);
-  EXPECT_EQ(file("quarn-foo/manifest.toml"), manifest);
-  EXPECT_FALSE(fs::exists(home.path() / "ext/.quarn-foo.old-999999"));
-  EXPECT_FALSE(fs::exists(home.path() / "ext/.quarn-foo.new-999999"));
-  // A forced install then replaces it as usual.
-  ASSERT_EQ(run({"ext", "install", "o/quarn-foo", "--force"}).exit, 0);
-  EXPECT_EQ(file("quarn-foo/quarn-foo"), v2);
-}
-
 TEST_F(ExtInstall, RefusalsBeforeAnyDownload) {
   struct Case {
     std::vector<std::string> args;
@@ -791,7 +767,8 @@ std::string records(std::initializer_list<std::string> recs) {
 // whatever process number the folder's name holds (one no process has, 1,
 // this very process's own): folders and carried files go back, what followed
 // a swap goes on into the new folder, the rest goes. A live run's folder
-// (its lock held) is left, and nothing outside the folders involved moves.
+// (its lock held) and a development build's are left, and nothing outside
+// the folders involved moves.
 TEST_F(ExtInstall, LeftoversOfEndedRunsAreSettledAndLiveOnesLeftAlone) {
   const fs::path root = home.path() / "ext", staging = root / ".quarnctl-staging", live = root / "quarn-foo";
   const std::string v1 = program("v1"), v2 = program("v2");
@@ -822,7 +799,9 @@ TEST_F(ExtInstall, LeftoversOfEndedRunsAreSettledAndLiveOnesLeftAlone) {
          install_in(run_dir + "/new", v2, "v2");
        },
        std::nullopt},
-      {"an upgrade killed while carrying, by an earlier version",
+      // A development build's work folder (a journal of another form beside
+      // what it carried): neither read nor removed.
+      {"a development build's carry, killed before the swap",
        [&] {
          install_in("ext/quarn-foo", v1, "v1");
          install_in(run_dir + "/new", v2, "v2");
@@ -830,31 +809,26 @@ TEST_F(ExtInstall, LeftoversOfEndedRunsAreSettledAndLiveOnesLeftAlone) {
          home.write(run_dir + "/carry", std::string("data\0", 5));
        },
        v1,
-       {{"data/db", "rows"}}},
-      {"an upgrade killed after the swap, by an earlier version",
+       {},
+       true},
+      {"a development build's carry, killed after the swap",
        [&] {
          install_in("ext/quarn-foo", v2, "v2");
          home.write("ext/quarn-foo/data/db", "rows");
          install_in(run_dir + "/new", v1, "v1");
-         home.write(run_dir + "/carry", std::string("data\0", 5));
-       },
-       v2,
-       {{"data/db", "rows"}}},
-      {"settings carried by an earlier version, killed before the swap",
-       [&] {
-         install_in("ext/quarn-foo", v1, "v1");
-         install_in(run_dir + "/new", v2, "v2");
          home.write(run_dir + "/new/settings.json", "{}");
          home.write(run_dir + "/carry", std::string("settings.json\0", 14));
        },
-       v1,
-       {{"settings.json", "{}"}}},
+       v2,
+       {{"data/db", "rows"}},
+       true},
       {"an upgrade killed with the old folder moved aside",
        [&] {
          install_in(run_dir + "/old", v1, "v1");
          install_in(run_dir + "/new", v2, "v2");
          home.write(run_dir + "/new/data/db", "rows");
-         home.write(run_dir + "/carry", std::string("data\0", 5));
+         home.write(run_dir + "/journal", records({"new " + ident(at("new")), "own quarn-foo", "own manifest.toml",
+                                                   "moved " + ident(at("new/data")) + " data"}));
        },
        v1,
        {{"data/db", "rows"}}},
@@ -888,13 +862,24 @@ TEST_F(ExtInstall, LeftoversOfEndedRunsAreSettledAndLiveOnesLeftAlone) {
        },
        v2,
        {{"data/db", "rows"}, {"late.txt", "late"}, {"settings.json", "written again"}}},
+      {"an upgrade killed after the swap, a file inside a carried folder written again during its carry",
+       [&] {
+         install_in("ext/quarn-foo", v2, "v2");
+         home.write("ext/quarn-foo/cache/a/index", "carried");
+         install_in(run_dir + "/new", v1, "v1");
+         home.write(run_dir + "/new/cache/a/index", "written again");
+         home.write(run_dir + "/journal",
+                    records({"new " + ident(live), "own quarn-foo", "own manifest.toml",
+                             "moved " + ident(live / "cache") + " cache", "inside " + ident(live / "cache/a/index")}));
+       },
+       v2,
+       {{"cache/a/index", "written again"}}},
       {"a live run's folder",
        [&] {
          install_in("ext/quarn-foo", v1, "v1");
          live_run.emplace(util::WorkArea{staging, ""});
          std::ofstream(live_run->path() / "target") << "quarn-foo";
          install_in(live_run->path().lexically_relative(home.path()).string() + "/new", v2, "v2");
-         std::ofstream(live_run->path() / "carry") << std::string("manifest.toml\0", 14);
        },
        v1,
        {},
@@ -917,21 +902,28 @@ TEST_F(ExtInstall, LeftoversOfEndedRunsAreSettledAndLiveOnesLeftAlone) {
        [&] {
          install_in("ext/quarn-foo", v1, "v1");
          install_in(run_dir + "/new", v2, "v2");
-         // One leads back in, from beside the work folder's new one into
-         // the live folder: refused all the same.
-         home.write(run_dir + "/quarn-foo/g", "beside");
          home.write(run_dir + "/journal", records({"moved " + ident(victim / "f") + " ../../../victim/f",
                                                    "moved " + ident(victim / "f") + " " + (victim / "f").string(),
-                                                   "moved " + ident(victim / "f") + " a/../../../../victim/f",
-                                                   "moved " + ident(at("quarn-foo/g")) + " ../quarn-foo/g"}));
+                                                   "moved " + ident(victim / "f") + " a/../../../../victim/f"}));
        },
        v1},
+      // One would lead back in, from beside the work folder's new one into
+      // the live folder; a name no version writes there keeps the folder unread.
+      {"a journal path from beside the new folder into the live one",
+       [&] {
+         install_in("ext/quarn-foo", v1, "v1");
+         install_in(run_dir + "/new", v2, "v2");
+         home.write(run_dir + "/quarn-foo/g", "beside");
+         home.write(run_dir + "/journal", records({"moved " + ident(at("quarn-foo/g")) + " ../quarn-foo/g"}));
+       },
+       v1,
+       {},
+       true},
       {"a new folder that is a link out of the root",
        [&] {
          install_in("ext/quarn-foo", v1, "v1");
          fs::create_directory_symlink(victim, at("new"));
          home.write(run_dir + "/journal", records({"moved " + ident(victim / "f") + " f"}));
-         home.write(run_dir + "/carry", std::string("f\0", 2));
        },
        v1},
       {"a journal that is no file",
@@ -943,17 +935,6 @@ TEST_F(ExtInstall, LeftoversOfEndedRunsAreSettledAndLiveOnesLeftAlone) {
        v1,
        {},
        true},
-      // An older version's names: the old folder of a dead run comes back...
-      {"an older version's old folder",
-       [&] { install_in(fmt::format("ext/.quarn-foo.old-{}", ended_pid()), v1, "v1"); }, v1},
-      // ...and a live run of another extension whose name holds ".new-" is not
-      // taken for a leftover of this one.
-      {"another extension's live staging",
-       [&] {
-         install_in("ext/quarn-foo", v1, "v1");
-         home.write("ext/.quarn-foo.new-1.old-1/quarn-foo.new-1", "theirs");
-       },
-       v1},
   };
   for (const pid_t owner : {ended_pid(), pid_t{1}, ::getpid()}) {
     run_dir = fmt::format("ext/.quarnctl-staging/{}-0badf00d", owner);
@@ -985,13 +966,6 @@ TEST_F(ExtInstall, LeftoversOfEndedRunsAreSettledAndLiveOnesLeftAlone) {
     }
   }
   live_run.reset();
-  // The live one of the other extension was kept.
-  EXPECT_EQ(file(".quarn-foo.new-1.old-1/quarn-foo.new-1"), "theirs");
-  // An install of it then does not take it for its own either.
-  fs::remove_all(root / "quarn-foo");
-  release("foo", "v1.0.0", v1, sha256_hex(v1));
-  ASSERT_EQ(run({"ext", "install", "o/quarn-foo"}).exit, 0);
-  EXPECT_EQ(file(".quarn-foo.new-1.old-1/quarn-foo.new-1"), "theirs");
 }
 
 // A file that cannot move after others have: the upgrade fails and what
@@ -1262,6 +1236,112 @@ TEST_F(ExtInstall, AnUpgradeCarriesEverythingTheExtensionKeptOrChangesNothing) {
     EXPECT_EQ(list.exit, 0);
     EXPECT_EQ(list.err, "");
     EXPECT_EQ(kept_in(dir, upgraded ? own2 : own1), want);
+  }
+}
+
+// Folders beside the extensions named as a development build named its
+// staging (`.<full>.old-<pid>`, `.<full>.new-<pid>`, that process gone) are
+// the user's: listing, installing, upgrading and removing neither read,
+// move nor remove them.
+TEST_F(ExtInstall, FoldersNamedLikeADevelopmentBuildsStagingAreLeftAlone) {
+  const fs::path root = home.path() / "ext";
+  const std::vector<std::string> names = {fmt::format(".quarn-foo.old-{}", ended_pid()),
+                                          fmt::format(".quarn-foo.new-{}", ended_pid())};
+  for (const auto& n : names) {
+    home.write("ext/" + n + "/quarn-foo", "#!/bin/sh\necho mine\n");
+    home.write("ext/" + n + "/notes.txt", "mine");
+  }
+  std::map<std::string, std::map<std::string, std::string>> before;
+  for (const auto& n : names) before[n] = kept_in(root / n, {});
+  auto left_alone = [&](const char* after) {
+    for (const auto& n : names) EXPECT_EQ(kept_in(root / n, {}), before[n]) << n << " after " << after;
+  };
+
+  auto r = run({"ext", "list"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out.find("quarn-foo"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(root / "quarn-foo")) << "taken for a folder moved aside";
+  left_alone("ext list");
+  const std::string v1 = program("v1"), v2 = program("v2");
+  release("foo", "v1.0.0", v1, sha256_hex(v1));
+  r = run({"ext", "install", "o/quarn-foo"});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(file("quarn-foo/quarn-foo"), v1);
+  left_alone("ext install");
+  release("foo", "v2.0.0", v2, sha256_hex(v2));
+  r = run({"ext", "upgrade", "foo"});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(file("quarn-foo/quarn-foo"), v2);
+  left_alone("ext upgrade");
+  r = run({"ext", "remove", "foo", "-y"});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_FALSE(fs::exists(root / "quarn-foo"));
+  left_alone("ext remove");
+}
+
+// The running extension saves a kept file again (its folders made first,
+// then a new file renamed over the name) just after the upgrade moved it out
+// of the live folder: at any depth the newer copy ends up in the upgraded
+// folder and no work folder stays. Where the new version ships a file of its
+// own at that path, that one stays in place and the upgrade fails, keeping
+// the extension's copy in the work folder.
+TEST_F(ExtInstall, AFileSavedAgainAfterItsMoveEndsUpAsTheNewerCopyAtAnyDepth) {
+  const fs::path root = home.path() / "ext", staging = root / ".quarnctl-staging", sc = root / "quarn-sc";
+  struct Case {
+    std::string rel;
+    bool shipped;  // the new version tracks a file at `rel`
+  };
+  const Case cases[] = {
+      {"a-settings.json", false}, {"cache/index", false}, {"a/b/c/index", false},
+      {"a-settings.json", true},  {"cache/index", true},  {"a/b/c/index", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rel + (c.shipped ? ", shipped by the new version" : ""));
+    fs::remove_all(root);
+    fs::remove_all(home.path() / "work-sc");
+    const std::string work = bare_repo("sc", "#!/bin/sh\necho one\n");
+    ASSERT_EQ(run({"--domain", "gitlocal.test", "ext", "install", "https://gitlocal.test/o/quarn-sc", "--script"}).exit,
+              0);
+    home.write("work-sc/quarn-sc", "#!/bin/sh\necho two\n");
+    if (c.shipped) home.write("work-sc/" + c.rel, "theirs");
+    git({"-C", work, "add", "-A"});
+    git({"-C", work, "-c", "user.name=t", "-c", "user.email=t@e", "commit", "-qm", "two"});
+    git({"-C", work, "push", "-q", (home.path() / "git/o/quarn-sc.git").string(), "main"});
+    // Kept, and moved after the entry at `rel`: the save comes mid-carry.
+    home.write("ext/quarn-sc/z.db", "rows");
+    if (!c.shipped) home.write("ext/quarn-sc/" + c.rel, "old");
+    int carried = 0;
+    cli::extension::set_change_step_hook([&](std::string_view step) {
+      if (step != "carried" || ++carried != 1) return;
+      const fs::path p = sc / c.rel;
+      fs::create_directories(p.parent_path());
+      std::ofstream(p.string() + ".tmp") << "new";
+      fs::rename(p.string() + ".tmp", p);
+    });
+    auto r = run({"--domain", "gitlocal.test", "ext", "upgrade", "sc"});
+    cli::extension::set_change_step_hook(nullptr);
+    EXPECT_EQ(file("quarn-sc/quarn-sc"), "#!/bin/sh\necho two\n");
+    EXPECT_EQ(file("quarn-sc/z.db"), "rows");
+    if (!c.shipped) {
+      EXPECT_EQ(r.exit, 0) << r.err;
+      EXPECT_EQ(file("quarn-sc/" + c.rel), "new");
+      EXPECT_FALSE(fs::exists(staging));
+      auto list = run({"ext", "list"});
+      EXPECT_EQ(list.exit, 0);
+      EXPECT_EQ(list.err, "");
+      continue;
+    }
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(file("quarn-sc/" + c.rel), "theirs");
+    std::vector<fs::path> runs;
+    for (const auto& e : fs::directory_iterator(staging)) runs.push_back(e.path());
+    ASSERT_EQ(runs.size(), 1u);
+    const fs::path kept = runs[0] / "new" / c.rel;
+    EXPECT_EQ(home.read(kept.lexically_relative(home.path())), "new");
+    EXPECT_NE(r.err.find("保留 extension 目录中的文件失败：" + (sc / c.rel).string() +
+                         ": 新的 extension 目录在同一位置已有文件；它留在 " + kept.string()),
+              std::string::npos)
+        << r.err;
   }
 }
 

@@ -1,12 +1,19 @@
 // Every command that writes a download to the file named by -o replaces that
 // name with a new file: another hard link to the old file keeps the old
-// bytes, and a symbolic link there is replaced, never written through.
+// bytes, and a symbolic link there is replaced, never written through. A
+// device or a FIFO there is written into instead.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <latch>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -112,6 +119,62 @@ TEST_F(OutputFile, ANewFileTakesTheUmaskAReplacedOneKeepsItsMode) {
       EXPECT_EQ(mode_of(name + ".old"), "0604");
     }
   }
+}
+
+// A device or a FIFO named by -o, or a link to one, is what the user asked to
+// write to (/dev/null, a pipe another program reads): every command writes
+// into it and exits 0, and the node stays what it was, its bits included,
+// with nothing made beside it; a FIFO's reader gets the bytes.
+TEST_F(OutputFile, ADeviceOrAFifoIsWrittenIntoNotReplaced) {
+  ASSERT_EQ(::geteuid(), 0u) << "a device node takes root to make";
+  for (const auto& c : cases())
+    for (mode_t kind : {S_IFCHR, S_IFIFO})
+      for (bool link : {false, true}) {
+        const std::string node = fmt::format("{}-{}-{}.node", c.args[0], c.args[1], kind == S_IFCHR ? "chr" : "fifo");
+        const std::string target = link ? node + ".link" : node;
+        SCOPED_TRACE(fmt::format("{} {} -o {}", c.args[0], c.args[1], target));
+        TempDir here;
+        const fs::path at = here.path() / node;
+        ASSERT_EQ(::mknod(at.c_str(), kind | 0640, kind == S_IFCHR ? ::makedev(1, 3) : 0), 0);
+        ASSERT_EQ(::chmod(at.c_str(), 0640), 0);
+        if (link) fs::create_symlink(node, here.path() / target);
+        // The FIFO's reader is open before the command starts; the end kept
+        // open both ways spares it a wait for a writer that might never come,
+        // and is closed once the command is done, for its EOF.
+        int keep = -1;
+        std::string got;
+        std::thread reader;
+        std::latch opened(1);
+        if (kind == S_IFIFO) {
+          keep = ::open(at.c_str(), O_RDWR | O_CLOEXEC);
+          ASSERT_GE(keep, 0);
+          reader = std::thread([&] {
+            int fd = ::open(at.c_str(), O_RDONLY | O_CLOEXEC);
+            opened.count_down();
+            char buf[4096];
+            for (ssize_t n; fd >= 0 && (n = ::read(fd, buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
+            ::close(fd);
+          });
+          opened.wait();
+        }
+        auto r = run_to(c, (here.path() / target).string());
+        if (keep >= 0) {
+          ::close(keep);
+          reader.join();
+          EXPECT_EQ(got, c.written);
+        }
+        EXPECT_EQ(r.exit, 0) << r.err;
+        struct stat st {};
+        ASSERT_EQ(::lstat(at.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, kind);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        if (link) EXPECT_EQ(fs::read_symlink(here.path() / target), node);
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(here.path())) names.insert(e.path().filename());
+        std::set<std::string> want = {node};
+        if (link) want.insert(target);
+        EXPECT_EQ(names, want);
+      }
 }
 
 // A file that cannot be written is one failure: the command's own message

@@ -189,7 +189,7 @@ TEST_F(SkillLock, TheNextRunCompletesWhatARunKilledBetweenSkillsLeft) {
   ASSERT_GT(dead, 0);
   ::waitpid(dead, nullptr, 0);
   const fs::path staging = project_a.path() / ".agents/.quarnctl-staging";
-  project_a.write(".agents/.quarnctl-staging/" + std::to_string(dead) + "-0000abcd/new/zed/SKILL.md", "staged");
+  project_a.write(".agents/.quarnctl-staging/" + std::to_string(dead) + "-0000abcd/0/new/zed/SKILL.md", "staged");
   ASSERT_EQ(lock_text(), "<none>");
 
   auto r = install_into(project_a);

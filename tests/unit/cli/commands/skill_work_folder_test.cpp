@@ -90,7 +90,22 @@ TEST_F(SkillWorkFolder, EachCommandSettlesEndedRunsAndLeavesLiveOnesAlone) {
   for (const Named n : {Named{"an ended process's number", ended_pid}, Named{"pid 1", [] { return pid_t{1}; }},
                         Named{"this process's number", [] { return ::getpid(); }}})
     leftovers.push_back({n.what, [&, n] { pdf_left_in(ended_run(n.pid()) / "0/old"); }, settled});
-  leftovers.push_back({"an earlier version's folder, pid 1", [&] { pdf_left_in(ended_run(1) / "old"); }, settled});
+  // A development build kept a skill's steps in the run's folder itself: its
+  // folder stays as it is, nothing of it put in place.
+  Tree dev_files;
+  leftovers.push_back({"a development build's folder, pid 1",
+                       [&] {
+                         const fs::path run = ended_run(1);
+                         project_a.write(fs::relative(run / "old/zed/SKILL.md", project_a.path()), "z");
+                         dev_files.clear();
+                         walk_tree(run, "", dev_files);
+                       },
+                       [&] {
+                         Tree now;
+                         walk_tree(ended_run(1), "", now);
+                         EXPECT_EQ(change_lines(tree_changes(dev_files, now)), "<none>");
+                         EXPECT_FALSE(fs::exists(canonical("zed")));
+                       }});
 
   Tree live_files;
   leftovers.push_back({"a live run's folder",
@@ -117,7 +132,6 @@ TEST_F(SkillWorkFolder, EachCommandSettlesEndedRunsAndLeavesLiveOnesAlone) {
                          const fs::path run = ended_run(1);
                          project_a.write(fs::relative(run / "0/old/a\\b/SKILL.md", project_a.path()), "x");
                          fs::create_directory_symlink(project_b.path() / "zed", run / "0/old/zed");
-                         fs::create_directory_symlink(project_b.path() / "old", run / "old");
                          outside.clear();
                          walk_tree(project_b.path(), "b", outside);
                        },

@@ -263,7 +263,7 @@ class WorkFolderCases : public SkillRepoTest {
 TEST_F(WorkFolderCases, EveryCommandMeetsWhatOtherRunsLeft) {
   std::optional<util::RunFolder> held;
   std::optional<ChildRun> child;
-  Tree live_before;
+  Tree live_before, dev_before;
   fs::path live_path;
   int hook_calls = 0;
   std::atomic<bool> stop_removing{false};
@@ -387,6 +387,33 @@ TEST_F(WorkFolderCases, EveryCommandMeetsWhatOtherRunsLeft) {
                      },
                      [&, u] { only_left(u, {}); }};
        }},
+      // What a development build left in a work folder of the current name:
+      // no record of it is read, and it stays as it is.
+      {"a development build's work folder",
+       [&](User u) -> Cell {
+         if (u == User::ExtCreate)
+           return NoSuchThing{"a project's work folder holds the project alone: it has no other form"};
+         return Case{[&, u] {
+                       const fs::path run = run_named(u, 1);
+                       if (is_extension(u)) {
+                         home.write(fs::relative(run / "target", home.path()), "quarn-foo");
+                         home.write(fs::relative(run / "carry", home.path()), std::string("notes.txt\0", 10));
+                         home.write(fs::relative(run / "new/notes.txt", home.path()), "dev");
+                       } else {
+                         project_a.write(fs::relative(run / "old/zed/SKILL.md", project_a.path()), "z");
+                       }
+                       dev_before.clear();
+                       walk_tree(run, "", dev_before);
+                     },
+                     [&, u] {
+                       Tree now;
+                       walk_tree(run_named(u, 1), "", now);
+                       EXPECT_EQ(change_lines(tree_changes(dev_before, now)), "<none>");
+                       if (is_extension(u)) EXPECT_FALSE(fs::exists(fs::symlink_status(ext_live() / "notes.txt")));
+                       else EXPECT_FALSE(fs::exists(fs::symlink_status(canonical("zed"))));
+                       only_left(u, {run_named(u, 1)});
+                     }};
+       }},
       {"a hostile journal",
        [&](User u) -> Cell {
          if (u == User::ExtCreate) return NoSuchThing{"a project's work folder keeps no journal"};
@@ -425,7 +452,6 @@ TEST_F(WorkFolderCases, EveryCommandMeetsWhatOtherRunsLeft) {
                        const fs::path run = run_named(u, 1);
                        project_a.write(fs::relative(run / "0/old/a\\b/SKILL.md", project_a.path()), "x");
                        fs::create_directory_symlink(project_b.path() / "zed", run / "0/old/zed");
-                       fs::create_directory_symlink(project_b.path() / "old", run / "old");
                      },
                      [&, u] {
                        EXPECT_FALSE(fs::exists(fs::symlink_status(canonical("zed"))));
