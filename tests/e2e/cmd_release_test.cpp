@@ -10,13 +10,13 @@
 
 #include <ctime>
 #include <filesystem>
-#include <latch>
+#include <optional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cmd_fixture.h"
+#include "support/fifo_reader.h"
 
 namespace quarn::test {
 namespace {
@@ -123,31 +123,10 @@ TEST_F(CmdReleaseDownload, ADeviceOrAFifoAtTheOutputIsWrittenIntoNotReplaced) {
       ASSERT_EQ(::chmod(node.c_str(), 0640), 0);
     }
     if (c.link) fs::create_symlink(c.kind != 0 ? fs::path("node") : fs::path("/proc/self/fd/1"), target);
-    // The FIFO's reader is open before the run; the end kept open both ways
-    // spares it a wait for a writer that might never come, and is closed
-    // once the run is over, for its EOF.
-    int keep = -1;
-    std::string got;
-    std::thread reader;
-    std::latch opened(1);
-    if (c.kind == S_IFIFO) {
-      keep = ::open(node.c_str(), O_RDWR | O_CLOEXEC);
-      ASSERT_GE(keep, 0);
-      reader = std::thread([&] {
-        int fd = ::open(node.c_str(), O_RDONLY | O_CLOEXEC);
-        opened.count_down();
-        char buf[256];
-        for (ssize_t n; fd >= 0 && (n = ::read(fd, buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
-        ::close(fd);
-      });
-      opened.wait();
-    }
+    std::optional<FifoReader> reader;
+    if (c.kind == S_IFIFO) ASSERT_TRUE(reader.emplace(node).ok());
     auto r = cli({"release", "download", "v1", "app.bin", "-o", target.string()});
-    if (keep >= 0) {
-      ::close(keep);
-      reader.join();
-      EXPECT_EQ(got, "app bytes\n");
-    }
+    if (reader) EXPECT_EQ(reader->finish(), "app bytes\n");
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.err, "✓ 已下载 " + target.string() + " (10 B)\n");
     EXPECT_EQ(r.out, c.kind == 0 ? "app bytes\n" : "");

@@ -36,6 +36,7 @@
 
 #include <fmt/format.h>
 
+#include "support/fifo_reader.h"
 #include "support/poll.h"
 #include "support/run_cli.h"
 #include "util/error.h"
@@ -470,25 +471,8 @@ TEST(StagedFile, ANodeAtTheTargetIsWrittenIntoNeverReplaced) {
       ASSERT_EQ(::chmod(node.c_str(), 0640), 0);
       if (c.link) fs::create_symlink("node", target);
       const std::set<std::string> names = names_in(t.path());
-      // The FIFO's reader, open before the writer starts: an end opened for
-      // both ways first keeps its open from waiting (a writer that replaced
-      // the FIFO would never come), closed once the writer is done, for EOF.
-      int keep = -1;
-      std::string got;
-      std::thread reader;
-      std::latch opened(1);
-      if (c.kind == S_IFIFO) {
-        keep = ::open(node.c_str(), O_RDWR | O_CLOEXEC);
-        ASSERT_GE(keep, 0);
-        reader = std::thread([&] {
-          int fd = ::open(node.c_str(), O_RDONLY | O_CLOEXEC);
-          opened.count_down();
-          char buf[256];
-          for (ssize_t n; fd >= 0 && (n = ::read(fd, buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
-          ::close(fd);
-        });
-        opened.wait();
-      }
+      std::optional<test::FifoReader> reader;
+      if (c.kind == S_IFIFO) ASSERT_TRUE(reader.emplace(node).ok());
       try {
         StagedFile f(target, {.mode = 0600, .on_replace = ModeOnReplace::Reset, .durable = true});
         f.write(bytes);
@@ -497,11 +481,7 @@ TEST(StagedFile, ANodeAtTheTargetIsWrittenIntoNeverReplaced) {
       } catch (const Error& e) {
         ADD_FAILURE() << e.chain();
       }
-      if (keep >= 0) {
-        ::close(keep);
-        reader.join();
-        EXPECT_EQ(got, bytes);
-      }
+      if (reader) EXPECT_EQ(reader->finish(), bytes);
       EXPECT_EQ(names_in(t.path()), names);
       struct stat st {};
       ASSERT_EQ(::lstat(node.c_str(), &st), 0);

@@ -10,14 +10,14 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <latch>
+#include <optional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "support/fifo_reader.h"
 #include "support/scoped_umask.h"
 #include "transfer_fixture.h"
 
@@ -138,31 +138,10 @@ TEST_F(OutputFile, ADeviceOrAFifoIsWrittenIntoNotReplaced) {
         ASSERT_EQ(::mknod(at.c_str(), kind | 0640, kind == S_IFCHR ? ::makedev(1, 3) : 0), 0);
         ASSERT_EQ(::chmod(at.c_str(), 0640), 0);
         if (link) fs::create_symlink(node, here.path() / target);
-        // The FIFO's reader is open before the command starts; the end kept
-        // open both ways spares it a wait for a writer that might never come,
-        // and is closed once the command is done, for its EOF.
-        int keep = -1;
-        std::string got;
-        std::thread reader;
-        std::latch opened(1);
-        if (kind == S_IFIFO) {
-          keep = ::open(at.c_str(), O_RDWR | O_CLOEXEC);
-          ASSERT_GE(keep, 0);
-          reader = std::thread([&] {
-            int fd = ::open(at.c_str(), O_RDONLY | O_CLOEXEC);
-            opened.count_down();
-            char buf[4096];
-            for (ssize_t n; fd >= 0 && (n = ::read(fd, buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
-            ::close(fd);
-          });
-          opened.wait();
-        }
+        std::optional<FifoReader> reader;
+        if (kind == S_IFIFO) ASSERT_TRUE(reader.emplace(at).ok());
         auto r = run_to(c, (here.path() / target).string());
-        if (keep >= 0) {
-          ::close(keep);
-          reader.join();
-          EXPECT_EQ(got, c.written);
-        }
+        if (reader) EXPECT_EQ(reader->finish(), c.written);
         EXPECT_EQ(r.exit, 0) << r.err;
         struct stat st {};
         ASSERT_EQ(::lstat(at.c_str(), &st), 0);
