@@ -1,13 +1,19 @@
 // What a run holds against what it reads or sends, at growing sizes:
 //  1. `api --paginate --jq .id` over pages of 1,000 distinct items;
-//  2. `api --jq .nothing` and `api --jq .` over one answer of many items;
-//  3. `issue comment N --body-file F`, a request body from a large file.
+//  2. `api --jq .nothing` and `api --jq .` over one answer of many items,
+//     and the answer printed raw;
+//  3. `issue comment N --body-file F`, a request body from a large file;
+//  4. `api --paginate` and `api --paginate --jq .` near the walk's bound:
+//     up to 120,000 items of 1,000 numbers (some 240 MB read, the bound
+//     being 256 MiB of held items).
 // Each row: the peak resident set of the program, less that of the smallest
 // run of its part (the program's own start-up), per byte read or sent.
 // Goal: that share stays under a small bound at every size (3 for the
-// filtered pages, 4 for a filtered answer, 6 for an answer printed whole,
-// whose pretty text is itself some 2.3 times the answer, 2.5 for a request
-// body: never a parsed whole, nor the worst case of escaping), and at the
+// filtered pages, 4 for a filtered answer, whole or not, whose output is
+// written as it is made, 1.4 for an answer printed raw, held about once, 2.5
+// for a request body: never a parsed whole, nor the worst case of escaping,
+// 1.5 for a walk near its bound, which holds its items' texts and writes its
+// output from them as it is made, and under 1 GiB in all there), and at the
 // largest size it is at most 1.5 times what it is at the smallest (linear).
 #include <signal.h>
 #include <sys/wait.h>
@@ -39,6 +45,22 @@ std::string page_of(int page, int items) {
     s += R"({"id":)" + std::to_string(page * items + i) + R"(,"name":"item of the bench","state":"open"})";
   }
   return s + "]";
+}
+
+// Page `page` of 1,000 arrays of 1,000 numbers, each new to this page.
+std::string wide_page(int page) {
+  std::string rest;
+  for (int i = 1; i < 1000; ++i) rest += ",0";
+  std::string s = "[";
+  for (int i = 0; i < 1000; ++i) s += (i ? "," : "") + ("[" + std::to_string(page * 1000 + i)) + rest + "]";
+  return s + "]";
+}
+
+// Its size, without making it here (see below).
+double size_of_wide_page(int page) {
+  double n = 2 + 999;
+  for (int i = 0; i < 1000; ++i) n += 2 + std::to_string(page * 1000 + i).size() + 999 * 2;
+  return n;
 }
 
 // The size of page_of(page, items), without making it here: this process
@@ -101,6 +123,12 @@ int main() {
       }
       // /one/<items>: one answer of that many.
       if (target.starts_with("/one/")) return bench::Answer{200, page_of(1, std::atoi(target.c_str() + 5))};
+      // /wide/<pages>?page=…: that many pages of 1,000 arrays of 1,000 numbers.
+      if (target.starts_with("/wide/")) {
+        const int pages = std::atoi(target.c_str() + 6);
+        const int page = page_in(target);
+        return bench::Answer{200, page <= pages ? wide_page(page) : "[]"};
+      }
       return bench::Answer{200, "{}"};
     });
     const int port = server.port();
@@ -127,15 +155,18 @@ int main() {
     }
     ok = report("api /items --paginate --jq .id", rows, 3) && ok;
   }
-  // The whole answer printed pretty is some 2.3 times its compact text.
-  for (auto [jq, limit] : {std::pair{".nothing", 4.0}, std::pair{".", 6.0}}) {
+  // The whole answer printed pretty is some 2.3 times its compact text,
+  // written as it is made; raw, the answer is printed as it came.
+  for (auto [jq, limit] : {std::pair{".nothing", 4.0}, std::pair{".", 4.0}, std::pair{"", 1.4}}) {
     std::vector<Row> rows;
     for (int items : {1000, 100000, 400000}) {
       const double bytes = size_of_page(1, items);
-      auto r = bench::run_in(repo, {QUARN_BIN, "api", "/one/" + std::to_string(items), "--jq", jq}, env);
+      std::vector<std::string> args = {QUARN_BIN, "api", "/one/" + std::to_string(items)};
+      if (*jq) args.insert(args.end(), {"--jq", jq});
+      auto r = bench::run_in(repo, args, env);
       rows.push_back({std::to_string(items) + " items", bytes, r.max_rss_kib, r.status});
     }
-    ok = report((std::string("api /one --jq ") + jq).c_str(), rows, limit) && ok;
+    ok = report(*jq ? (std::string("api /one --jq ") + jq).c_str() : "api /one", rows, limit) && ok;
   }
   {
     std::vector<Row> rows;
@@ -150,6 +181,24 @@ int main() {
       rows.push_back({std::to_string(mib) + " MiB body", mib * 1048576.0, r.max_rss_kib, r.status});
     }
     ok = report("issue comment 7 --body-file F", rows, 2.5) && ok;
+  }
+  for (bool filtered : {false, true}) {
+    std::vector<Row> rows;
+    for (int pages : {1, 30, 120}) {
+      double bytes = 0;
+      for (int p = 1; p <= pages; ++p) bytes += size_of_wide_page(p);
+      std::vector<std::string> args = {QUARN_BIN, "api", "/wide/" + std::to_string(pages), "--paginate"};
+      if (filtered) args.insert(args.end(), {"--jq", "."});
+      auto r = bench::run_in(repo, args, env);
+      rows.push_back({std::to_string(pages * 1000) + " items", bytes, r.max_rss_kib, r.status});
+    }
+    const char* title = filtered ? "api /wide --paginate --jq . (near the walk's bound)"
+                                 : "api /wide --paginate (near the walk's bound)";
+    ok = report(title, rows, 1.5) && ok;
+    const bool under = rows.back().rss_kib < 1024 * 1024;
+    std::printf("  -> peak %.1f MiB at %.1f MiB read: %s (under 1 GiB)\n", rows.back().rss_kib / 1024.0,
+                rows.back().bytes / 1048576.0, under ? "ok" : "GOAL MISSED");
+    ok = ok && under;
   }
   ::kill(platform, SIGKILL);
   ::waitpid(platform, nullptr, 0);

@@ -1,7 +1,7 @@
 // Output speed goals.
-//   1. mini-jq end to end (read file + parse + filter + print) over a ~50 MB
-//      JSON document against /usr/bin/jq on the same file in the same run;
-//      goal: at least 10x faster.
+//   1. mini-jq end to end (read file + filter + print) over a ~50 MB JSON
+//      document against /usr/bin/jq on the same file in the same run, straight
+//      from the text as the commands print it; goal: at least 10x faster.
 //   2. table fitting: time per row at 10k and 100k rows; goal: linear (the
 //      per-row cost at 100k within 1.5x of the one at 10k).
 // Usage: bench_output [megabytes]   (default 50)
@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
@@ -124,8 +125,10 @@ void bench_jq(std::size_t megabytes) {
     double stream = seconds_of(
         [&] {
           auto text = quarn::util::read_file(file, std::size_t{1} << 30);
-          quarn::json::Value r = quarn::core::apply_jq_text(*text, c.ours);
-          emit(r.is_string() ? r.as_string() + "\n" : quarn::json::write_pretty(r));
+          // The command's road: written in pieces as it is read.
+          quarn::json::TextSink sink(
+              [](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), g_null); });
+          quarn::core::write_jq_text(*text, c.ours, true, true, sink);
         },
         3);
     // Where the parsed-value road spends its time.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "json/value.h"
+#include "json/writer.h"
 
 namespace quarn::core {
 
@@ -40,9 +41,19 @@ json::Value eval_jq_paths(const json::Value& value, const std::vector<JqPath>& p
 // Filters `value` with `expression`; throws quarn::Error on a bad expression.
 json::Value apply_jq(const json::Value& value, std::string_view expression);
 
-// The same filter run straight over JSON text: only the parts the expression
-// keeps are built, the rest is skipped while reading. The expression is checked
-// before the text is read; a malformed text is the JSON reader's error.
+// The same filter run straight over JSON text, its result written pretty to
+// `out` as it is made (two-space indent, a final newline; object keys in
+// ascending order when `sort_keys`, else each key in its first place; a
+// string result as its bare text when `bare_string`): no part of the text is
+// ever parsed whole. The expression is checked before the text is read, and
+// nothing reaches `out` before the whole text is known to be sound: a
+// malformed text is the JSON reader's error, with nothing written. A result
+// up to the text's size is held until the end; a larger one is written a
+// piece at a time as it is made.
+void write_jq_text(std::string_view json_text, std::string_view expression, bool sort_keys, bool bare_string,
+                   json::TextSink& out);
+
+// That result as a value (keys in their first place), read back from the text.
 json::Value apply_jq_text(std::string_view json_text, std::string_view expression);
 
 // True when the expression keeps the whole value (empty, blank or ".").

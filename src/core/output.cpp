@@ -53,37 +53,89 @@ std::string render_json(const json::Value& value, const std::optional<std::strin
   return render_result(apply_jq(value, *jq), order);
 }
 
-void PrettyArray::add(const json::Value& element) {
-  out_ += first_ ? "[\n  " : ",\n  ";
+PrettyArray::PrettyArray(util::Output& out, JsonKeyOrder order)
+    : order_(order), sink_([&out](std::string_view piece) { out.raw(piece); }) {}
+
+void PrettyArray::next() {
+  sink_.text() += first_ ? "[\n  " : ",\n  ";
   first_ = false;
-  json::append_pretty(out_, element, order_ == JsonKeyOrder::Sorted, 1);
 }
 
-std::string PrettyArray::finish() && {
-  out_ += first_ ? "[]\n" : "\n]\n";
-  return std::move(out_);
+void PrettyArray::add(const json::Value& element) {
+  next();
+  json::append_pretty(sink_.text(), element, order_ == JsonKeyOrder::Sorted, 1);
+  sink_.spill();
+}
+
+void PrettyArray::finish() {
+  sink_.text() += first_ ? "[]\n" : "\n]\n";
+  sink_.flush();
+}
+
+void write_json_text(util::Output& out, std::string_view json_text, const std::optional<std::string>& jq,
+                     JsonKeyOrder order) {
+  json::TextSink sink([&out](std::string_view piece) { out.raw(piece); });
+  write_jq_text(json_text, jq ? std::string_view(*jq) : std::string_view(), order == JsonKeyOrder::Sorted,
+                jq.has_value(), sink);
 }
 
 std::string render_json_text(std::string_view json_text, const std::optional<std::string>& jq, JsonKeyOrder order) {
-  if (jq && !jq_is_identity(*jq)) return render_result(apply_jq_text(json_text, *jq), order);
-  json::Reader r(json_text);
-  if (r.peek() != json::Peek::Array) return render_json(json::parse(json_text), jq, order);
-  // An array (most answers are lists) is read and written an element at a
-  // time: the parsed whole would take many times the text.
-  PrettyArray out(order);
-  r.begin_array();
-  while (r.array_next()) out.add(r.read_value());
-  r.finish();
-  return std::move(out).finish();
+  std::string text;
+  json::TextSink sink([&text](std::string_view piece) { text.append(piece); });
+  write_jq_text(json_text, jq ? std::string_view(*jq) : std::string_view(), order == JsonKeyOrder::Sorted,
+                jq.has_value(), sink);
+  return text;
 }
 
 void print_json_text(const Context& ctx, std::string_view json_text, JsonKeyOrder order) {
-  ctx.out().raw(render_json_text(json_text, ctx.jq(), order));
+  write_json_text(ctx.out(), json_text, ctx.jq(), order);
 }
 
 void print_json(const Context& ctx, const json::Value& value, JsonKeyOrder order) {
-  ctx.out().raw(render_json(value, ctx.jq(), order));
+  const std::optional<std::string>& jq = ctx.jq();
+  if (!value.is_array()) return ctx.out().raw(render_json(value, jq, order));
+  // An array, filtered or not, is written an element at a time: every
+  // filter maps an array element by element.
+  PrettyArray out(ctx.out(), order);
+  if (!jq || jq_is_identity(*jq)) {
+    for (const auto& e : value.as_array()) out.add(e);
+  } else {
+    const JqFilter filter(*jq);
+    for (const auto& e : value.as_array()) out.add(filter.apply_to_element(e));
+  }
+  out.finish();
 }
+
+namespace detail {
+
+void print_json_list(const Context& ctx, std::size_t count,
+                     const std::function<void(std::string&, std::size_t)>& pretty,
+                     const std::function<json::Value(std::size_t)>& value) {
+  const std::optional<std::string>& jq = ctx.jq();
+  PrettyArray out(ctx.out());
+  if (!jq || jq_is_identity(*jq)) {
+    for (std::size_t i = 0; i < count; ++i) out.add_written([&](std::string& text) { pretty(text, i); });
+  } else {
+    // Every filter maps an array element by element: only one element's
+    // value is built at a time.
+    const JqFilter filter(*jq);
+    for (std::size_t i = 0; i < count; ++i) out.add(filter.apply_to_element(value(i)));
+  }
+  out.finish();
+}
+
+void print_json_record(const Context& ctx, const std::function<void(std::string&)>& pretty,
+                       const std::function<json::Value()>& value) {
+  const std::optional<std::string>& jq = ctx.jq();
+  if (jq && !jq_is_identity(*jq)) return print_json(ctx, value());
+  // A record is an object, never the bare text a string result prints as.
+  std::string text;
+  pretty(text);
+  text += '\n';
+  ctx.out().raw(text);
+}
+
+}  // namespace detail
 
 std::string format_size(std::int64_t bytes) {
   if (bytes == 0) return "0 B";

@@ -1,14 +1,18 @@
 #pragma once
 // What commands print for people and scripts: JSON through the mini-jq filter,
 // formatted cells, and the yes/no confirmation of destructive commands.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "json/record.h"
 #include "json/value.h"
+#include "json/writer.h"
 #include "tui/style.h"
 #include "util/io.h"
 #include "util/time.h"
@@ -28,23 +32,36 @@ enum class JsonKeyOrder { Sorted, Declared };
 std::string render_json(const json::Value& value, const std::optional<std::string>& jq,
                         JsonKeyOrder order = JsonKeyOrder::Sorted);
 
-// The same for a JSON text (an API answer body): with a filter, only the
-// parts it keeps are built. A malformed text is the JSON reader's error.
+// The same for a JSON text (an API answer body), straight from the text: no
+// part of it is parsed whole. A malformed text is the JSON reader's error.
 std::string render_json_text(std::string_view json_text, const std::optional<std::string>& jq,
                              JsonKeyOrder order = JsonKeyOrder::Sorted);
+// That text written to `out` as it is made, so that only a piece of it is
+// held at a time; nothing is written when the text is malformed.
+void write_json_text(util::Output& out, std::string_view json_text, const std::optional<std::string>& jq,
+                     JsonKeyOrder order = JsonKeyOrder::Sorted);
 
-// An array written as render_json writes it, one element at a time: only
-// the text is held, never the parsed whole.
+// An array written as render_json writes it, to `out` an element at a time as
+// it is made: only the text of an element or two is held, never the whole.
 class PrettyArray {
  public:
-  explicit PrettyArray(JsonKeyOrder order = JsonKeyOrder::Sorted) : order_(order) {}
+  explicit PrettyArray(util::Output& out, JsonKeyOrder order = JsonKeyOrder::Sorted);
   void add(const json::Value& element);
-  // The text, with its final newline.
-  std::string finish() &&;
+  // An element whose pretty text write(text) appends at nesting level 1 (a
+  // record's, straight from the record).
+  template <class Write>
+  void add_written(Write&& write) {
+    next();
+    write(sink_.text());
+    sink_.spill();
+  }
+  // The array's close and final newline, and whatever is still held.
+  void finish();
 
  private:
+  void next();
   JsonKeyOrder order_;
-  std::string out_;
+  json::TextSink sink_;
   bool first_ = true;
 };
 
@@ -53,12 +70,41 @@ class PrettyArray {
 void print_json(const Context& ctx, const json::Value& value, JsonKeyOrder order = JsonKeyOrder::Sorted);
 void print_json_text(const Context& ctx, std::string_view json_text, JsonKeyOrder order = JsonKeyOrder::Sorted);
 
-// Records, lists of records and other codec types: converted with sorted keys.
-// (Anything that converts to json::Value, such as json::Object, takes the
-// overload above.)
+namespace detail {
+template <class T>
+struct IsRecordList : std::false_type {};
+template <class R>
+requires(!std::is_same_v<R, bool>) struct IsRecordList<std::vector<R>> : std::true_type {
+};
+
+// A list printed as print_json prints its value, an element at a time:
+// pretty(text, i) appends element i's pretty text at nesting level 1, and
+// value(i) gives it as a value for the context's filter, only when it has one
+// that does not keep the whole.
+void print_json_list(const Context& ctx, std::size_t count,
+                     const std::function<void(std::string&, std::size_t)>& pretty,
+                     const std::function<json::Value(std::size_t)>& value);
+// One record: its pretty text, or its value for the context's filter.
+void print_json_record(const Context& ctx, const std::function<void(std::string&)>& pretty,
+                       const std::function<json::Value()>& value);
+}  // namespace detail
+
+// Records, lists of records and other codec types, with sorted keys. Records
+// and their lists are written straight from the records, an element at a time,
+// never built into a value first. (Anything that converts to json::Value, such
+// as json::Object, takes the overload above.)
 template <class T>
 requires(!std::is_convertible_v<const T&, json::Value>) void print_json(const Context& ctx, const T& value) {
-  print_json(ctx, json::to_value(value));
+  if constexpr (detail::IsRecordList<T>::value) {
+    detail::print_json_list(
+        ctx, value.size(), [&](std::string& out, std::size_t i) { json::detail::pretty_any(out, value[i], 1); },
+        [&](std::size_t i) { return json::to_value(value[i]); });
+  } else if constexpr (json::detail::IsRecord<T>) {
+    detail::print_json_record(
+        ctx, [&](std::string& out) { json::detail::pretty_any(out, value, 0); }, [&] { return json::to_value(value); });
+  } else {
+    print_json(ctx, json::to_value(value));
+  }
 }
 
 // "0 B", "1023 B", "-512 B", "1.0 KB", "1.5 KB", "1023.9 KB", "1.0 MB", ..., up to TB

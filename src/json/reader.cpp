@@ -550,6 +550,7 @@ namespace {
 class OpenStack {
  public:
   bool empty() const noexcept { return n_ == 0; }
+  std::size_t size() const noexcept { return n_; }
   void push(bool object) {
     std::size_t w = n_ / 64;
     if (w > 0 && w > more_.size()) more_.push_back(0);
@@ -573,10 +574,13 @@ class OpenStack {
 
 }  // namespace
 
-void Reader::skip_value() {
+void Reader::skip_value() { skip_value_nested(); }
+
+std::size_t Reader::skip_value_nested() {
   // Skipped values are checked but never built, so their nesting is walked
   // without recursion and not counted against the depth limit.
   OpenStack open;
+  std::size_t deepest = 0;
   while (true) {
     switch (peek()) {
       case Peek::Null: read_null(); break;
@@ -590,6 +594,7 @@ void Reader::skip_value() {
       case Peek::Array:
       case Peek::Object:
         open.push(s_[i_] == '{');
+        deepest = std::max(deepest, open.size());
         ++i_;
         first_ = true;
         break;
@@ -603,7 +608,7 @@ void Reader::skip_value() {
       --depth_left_;  // the close counted a leave for a level that was never entered
       open.pop();
     }
-    if (open.empty()) return;
+    if (open.empty()) return deepest;
   }
 }
 

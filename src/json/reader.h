@@ -80,6 +80,8 @@ class Reader {
   // Skips one well-formed value of any kind, however deep (its nesting is not
   // counted against the depth limit).
   void skip_value();
+  // The same, telling how many containers deep the value nests (0 for a scalar).
+  std::size_t skip_value_nested();
   // Reads one value into a Value (repeated keys: the later value wins).
   Value read_value();
   // Only white space may remain.
@@ -107,6 +109,16 @@ class Reader {
   void end_array_exact();
   // After the only member of an object: the object must close here.
   void end_object_exact();
+
+  // A reader of the value at `offset` of this same text (one passed over
+  // before), with `depth_left` levels still open to it: its errors name their
+  // place in the whole text.
+  Reader at(std::size_t offset, int depth_left) const {
+    Reader r(s_, options_);
+    r.i_ = offset;
+    r.depth_left_ = depth_left;
+    return r;
+  }
 
   std::size_t offset() const noexcept { return i_; }
   std::string_view text() const noexcept { return s_; }

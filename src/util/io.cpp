@@ -113,7 +113,19 @@ void Output::raw(std::string_view bytes) { append(bytes); }
 void Output::append(std::string_view bytes) {
   std::lock_guard lock(mu_);
   before_write();
-  if (buffer_limit() == 0) {
+  const std::size_t limit = buffer_limit();
+  if (limit == 0) {
+    write_through(bytes);
+    return;
+  }
+  if (bytes.size() >= limit) {
+    // A piece that fills the buffer by itself goes straight out after what
+    // is buffered: copied in first, a large output would be held twice.
+    if (!buf_.empty()) {
+      std::string pending;
+      pending.swap(buf_);
+      write_through(pending);
+    }
     write_through(bytes);
     return;
   }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -104,7 +105,7 @@ std::size_t value_heap(const json::Value& v);
 }  // namespace detail
 
 // What the walk counts for one kept item: its slot twice (in its page, and in
-// the one list the pages are joined into, both held while they are joined),
+// the list it is moved into, the room of which is set aside by this count),
 // and what it holds outside itself: a text's buffer, a JSON value's parts, or
 // for a record the length of its compact JSON text, which its texts and lists
 // take about as much as.
@@ -188,20 +189,29 @@ using PageList = typename PageListOf<Fetched>::type;
 
 // Calls fetch(page, rule.page_size) for page 1, 2, ... and gathers, in page
 // order, the items that keep(item) accepts, until `rule` ends the walk.
-// fetch returns the page's list, or a DigestedPage of it. The kept items of
-// each page stay in that page's own list until the walk ends, and are then
-// moved into one: a list grown item by item would hold up to three times its
-// items while it grows.
+// fetch returns the page's list, or a DigestedPage of it. With a limit, past
+// the first page the list is given room for the limit's items (no more than
+// the walk's bound lets it keep) and the kept items go straight into it;
+// without one, each page's kept items stay in that page's own list until the
+// walk ends and are then moved into one. A list grown by doubling would hold
+// up to three times its items while it grows; pages joined at the end hold
+// them twice for a moment.
 template <class Fetch, class Keep = KeepEvery>
 auto walk_pages(const PageRule& rule, Fetch&& fetch, Keep&& keep = {})
     -> detail::PageList<std::decay_t<decltype(fetch(std::int64_t{1}, std::int64_t{1}))>> {
   using Fetched = std::decay_t<decltype(fetch(std::int64_t{1}, std::int64_t{1}))>;
   using List = detail::PageList<Fetched>;
-  std::vector<List> pages;
   std::size_t kept = 0;
   const auto full = [&] { return rule.limit && static_cast<std::int64_t>(kept) >= *rule.limit; };
   if (full()) return List{};
   const std::size_t bound = walk_hold_bytes();
+  // held_bytes counts each kept item at least twice its slot: room for that
+  // many is never held beyond what the bound allows.
+  const std::size_t room =
+      rule.limit ? std::min(bound / (2 * sizeof(typename List::value_type)) + 1, static_cast<std::size_t>(*rule.limit))
+                 : 0;
+  List all;
+  std::vector<List> pages;
   std::size_t held = 0;
   std::unordered_set<std::uint64_t> seen;
   std::vector<std::size_t> text_sizes;
@@ -246,18 +256,29 @@ auto walk_pages(const PageRule& rule, Fetch&& fetch, Keep&& keep = {})
     items.erase(items.begin() + static_cast<std::ptrdiff_t>(taken), items.end());
     // A page keeps no spare slots: they would be held uncounted to the end.
     if (items.capacity() > taken) items.shrink_to_fit();
-    if (taken > 0) pages.push_back(std::move(items));
+    if (taken > 0) {
+      if (all.empty() && pages.empty()) {
+        all = std::move(items);
+      } else if (pages.empty() && all.size() + taken <= room) {
+        if (all.capacity() < room) all.reserve(room);
+        std::move(items.begin(), items.end(), std::back_inserter(all));
+      } else {
+        pages.push_back(std::move(items));
+      }
+    }
     const bool last = rule.last_page ? rule.last_page(n, kept) : n < static_cast<std::size_t>(rule.page_size);
     if (last || full()) break;
   }
-  if (pages.size() == 1) return std::move(pages.front());
-  List all;
-  all.reserve(kept);
+  if (pages.empty()) return all;
+  List joined;
+  joined.reserve(kept);
+  for (auto& item : all) joined.push_back(std::move(item));
+  List().swap(all);
   for (auto& p : pages) {
-    for (auto& item : p) all.push_back(std::move(item));
+    for (auto& item : p) joined.push_back(std::move(item));
     List().swap(p);  // so the pages and the list are not held twice
   }
-  return all;
+  return joined;
 }
 
 // `url` with page=N&page_size=S in its query, replacing any page or

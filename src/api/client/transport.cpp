@@ -9,12 +9,19 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <new>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "api/client/error.h"
 #include "api/client/origin.h"
@@ -98,6 +105,7 @@ struct Curl {
   decltype(&curl_easy_perform) easy_perform = nullptr;
   decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
   decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&curl_easy_reset) easy_reset = nullptr;
   decltype(&curl_easy_strerror) easy_strerror = nullptr;
   decltype(&curl_slist_append) slist_append = nullptr;
   decltype(&curl_slist_free_all) slist_free_all = nullptr;
@@ -148,6 +156,7 @@ const Curl& curl() {
               load_sym(lib, "curl_easy_perform", c.easy_perform, err) &&
               load_sym(lib, "curl_easy_getinfo", c.easy_getinfo, err) &&
               load_sym(lib, "curl_easy_cleanup", c.easy_cleanup, err) &&
+              load_sym(lib, "curl_easy_reset", c.easy_reset, err) &&
               load_sym(lib, "curl_easy_strerror", c.easy_strerror, err) &&
               load_sym(lib, "curl_slist_append", c.slist_append, err) &&
               load_sym(lib, "curl_slist_free_all", c.slist_free_all, err) &&
@@ -165,11 +174,12 @@ const Curl& curl() {
       c.easy_init = nullptr;
       return;
     }
+    // Names and TLS sessions are shared by every thread; connections are
+    // kept by the thread whose requests made them (see EasyHandle).
     c.share = c.share_init();
     if (c.share) {
       c.share_setopt(c.share, CURLSHOPT_LOCKFUNC, share_lock);
       c.share_setopt(c.share, CURLSHOPT_UNLOCKFUNC, share_unlock);
-      c.share_setopt(c.share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
       c.share_setopt(c.share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
       c.share_setopt(c.share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
     }
@@ -336,9 +346,13 @@ struct Hop {
 // connection can be reused; beyond it the connection is given up.
 constexpr std::size_t kRedirectBodyDiscard = 64 * 1024;
 
+std::atomic<std::uint64_t> g_transfers{0};
+
 struct Transfer {
   const Curl* c = nullptr;
+  std::uint64_t id = ++g_transfers;
   curl_socket_t socket = CURL_SOCKET_BAD;  // the connection this request went out on
+  std::vector<curl_socket_t> opened;       // sockets libcurl opened for this request
   TransportLimits limits;
   Response resp;
   BodySink* sink = nullptr;
@@ -494,6 +508,12 @@ std::size_t on_write(char* data, std::size_t size, std::size_t n, void* user) {
     return 0;
   }
   try {
+    // Room for the stated length at once: a large body grown by doubling
+    // would be held twice while it is copied.
+    if (t->resp.body.empty() && t->content_length && t->content_length->size() < 20) {
+      const std::size_t stated = std::stoull(*t->content_length);
+      if (stated <= t->limits.max_body_bytes) t->resp.body.reserve(stated);
+    }
     t->resp.body.append(chunk);
   } catch (const std::bad_alloc&) {
     t->too_large = true;
@@ -552,15 +572,31 @@ int on_progress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t ultotal, cu
 
 constexpr long kStreamedReceiveBuffer = 512L << 10;
 
-// The sockets libcurl opened and has not closed, so that a request can find
-// the connection it runs on (libcurl names only its ports).
+// The sockets libcurl opened and has not closed, so that a request can tell
+// the one it goes out on (libcurl names only its addresses). The request
+// that opens a socket knows it; from its first request on, a connection is
+// found again by the addresses libcurl states for it. Either way a request
+// costs a lookup in a table, however many connections are open.
+struct OpenSocket {
+  std::uint64_t opener = 0;  // the transfer that opened it
+  std::string key;           // its addresses, once a request has gone out on it
+};
 std::mutex g_sockets_mu;
-std::vector<curl_socket_t> g_sockets;
+std::unordered_map<curl_socket_t, OpenSocket> g_sockets;
+std::unordered_map<std::string, curl_socket_t> g_socket_of;
 
-int on_socket_open(void*, curl_socket_t fd, curlsocktype purpose) {
-  if (purpose == CURLSOCKTYPE_IPCXN) {
+int on_socket_open(void* user, curl_socket_t fd, curlsocktype purpose) {
+  if (purpose != CURLSOCKTYPE_IPCXN) return CURL_SOCKOPT_OK;
+  auto* t = static_cast<Transfer*>(user);
+  try {
+    t->opened.push_back(fd);
     std::lock_guard lk(g_sockets_mu);
-    if (std::find(g_sockets.begin(), g_sockets.end(), fd) == g_sockets.end()) g_sockets.push_back(fd);
+    OpenSocket& entry = g_sockets[fd];
+    // A number closed behind libcurl's back no longer names that connection.
+    if (auto k = g_socket_of.find(entry.key); k != g_socket_of.end() && k->second == fd) g_socket_of.erase(k);
+    entry = OpenSocket{t->id, {}};
+  } catch (const std::bad_alloc&) {
+    // Not told apart, the connection only goes without quick acknowledgements.
   }
   return CURL_SOCKOPT_OK;
 }
@@ -568,7 +604,10 @@ int on_socket_open(void*, curl_socket_t fd, curlsocktype purpose) {
 int on_socket_close(void*, curl_socket_t fd) {
   {
     std::lock_guard lk(g_sockets_mu);
-    std::erase(g_sockets, fd);
+    if (auto it = g_sockets.find(fd); it != g_sockets.end()) {
+      if (auto k = g_socket_of.find(it->second.key); k != g_socket_of.end() && k->second == fd) g_socket_of.erase(k);
+      g_sockets.erase(it);
+    }
   }
   return ::close(fd);
 }
@@ -579,34 +618,114 @@ int port_of(const sockaddr_storage& a) {
   return -1;
 }
 
+bool has_ports(curl_socket_t fd, int local_port, int peer_port) {
+  note_transport_call(TransportCall::socket_lookup);
+  sockaddr_storage local{}, peer{};
+  socklen_t ll = sizeof local, pl = sizeof peer;
+  return ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &ll) == 0 && port_of(local) == local_port &&
+         ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &pl) == 0 && port_of(peer) == peer_port;
+}
+
 // Called for a new and for a reused connection alike, right before the
 // request goes out.
-int on_request_ready(void* user, char*, char*, int peer_port, int local_port) {
+int on_request_ready(void* user, char* peer_ip, char* local_ip, int peer_port, int local_port) {
   auto* t = static_cast<Transfer*>(user);
-  std::lock_guard lk(g_sockets_mu);
-  for (curl_socket_t fd : g_sockets) {
-    sockaddr_storage local{}, peer{};
-    socklen_t ll = sizeof local, pl = sizeof peer;
-    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &ll) != 0 || port_of(local) != local_port) continue;
-    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &pl) != 0 || port_of(peer) != peer_port) continue;
+  try {
+    std::string key = std::string(peer_ip ? peer_ip : "") + ' ' + std::to_string(peer_port) + ' ' +
+                      (local_ip ? local_ip : "") + ' ' + std::to_string(local_port);
+    std::lock_guard lk(g_sockets_mu);
+    // A new connection is a socket this request opened that no request has
+    // gone out on yet: of those still open (a number closed may be another's
+    // socket by now) the only one, or of several (addresses tried side by
+    // side) the one with these ports.
+    auto fresh = [&](curl_socket_t fd) {
+      auto it = g_sockets.find(fd);
+      return it != g_sockets.end() && it->second.opener == t->id && it->second.key.empty();
+    };
+    curl_socket_t fd = CURL_SOCKET_BAD;
+    std::size_t candidates = 0;
+    for (curl_socket_t c : t->opened)
+      if (fresh(c)) {
+        fd = c;
+        ++candidates;
+      }
+    if (candidates > 1) {
+      fd = CURL_SOCKET_BAD;
+      for (curl_socket_t c : t->opened)
+        if (fresh(c) && has_ports(c, local_port, peer_port)) {
+          fd = c;
+          break;
+        }
+    }
+    if (fd != CURL_SOCKET_BAD) {
+      g_sockets[fd].key = key;
+      g_socket_of[std::move(key)] = fd;
+    } else if (auto it = g_socket_of.find(key); it != g_socket_of.end()) {
+      fd = it->second;
+    }
     t->socket = fd;
-    break;
+  } catch (const std::bad_alloc&) {
+    // As above: the request goes out all the same.
   }
   return CURL_PREREQFUNC_OK;
 }
+
+constexpr long kThreadConnections = 2;
+
+// One transfer handle per thread, reset between its requests. libcurl runs
+// a handle on a multi handle of its own, kept with it, whose connection cache
+// holds the connections of that handle's requests: the thread's. Made and
+// cleaned up for each request, they would bring libcurl's machinery with
+// them every time (a socket pair to wake the multi handle, and at clean-up
+// three changes of the SIGPIPE action under a lock every thread of the
+// process takes); and a cache shared by every thread is walked whole, under
+// its lock, at the end of every request and to find a connection for the
+// next: costs that grow with the requests in flight.
+struct IdleHandle {
+  decltype(&curl_easy_cleanup) cleanup = nullptr;
+  CURL* h = nullptr;
+  ~IdleHandle() {
+    if (h) cleanup(h);  // closes the thread's connections
+  }
+};
+thread_local IdleHandle t_idle;
+
+class EasyHandle {
+ public:
+  explicit EasyHandle(const Curl& c) : c_(c), h_(std::exchange(t_idle.h, nullptr)) {
+    if (h_) return;
+    h_ = c.easy_init();
+    if (h_) note_transport_call(TransportCall::handle_made);
+  }
+  ~EasyHandle() {
+    if (!h_) return;
+    if (t_idle.h) {
+      c_.easy_cleanup(h_);  // a request sent from inside another's callback
+      return;
+    }
+    // Reset now, so that no option points at this request once it is gone;
+    // without signals, as every request runs (SIGPIPE is ignored process-wide,
+    // names are looked up on a thread of their own), so that cleaning it up
+    // changes no signal action either.
+    c_.easy_reset(h_);
+    c_.easy_setopt(h_, CURLOPT_NOSIGNAL, 1L);
+    t_idle.cleanup = c_.easy_cleanup;
+    t_idle.h = h_;
+  }
+  EasyHandle(const EasyHandle&) = delete;
+  EasyHandle& operator=(const EasyHandle&) = delete;
+  CURL* get() const noexcept { return h_; }
+
+ private:
+  const Curl& c_;
+  CURL* h_;
+};
 
 struct SlistGuard {
   const Curl* c;
   curl_slist* list = nullptr;
   ~SlistGuard() {
     if (list) c->slist_free_all(list);
-  }
-};
-struct EasyGuard {
-  const Curl* c;
-  CURL* h;
-  ~EasyGuard() {
-    if (h) c->easy_cleanup(h);
   }
 };
 
@@ -639,8 +758,8 @@ void perform_hop(const Curl& c, const Hop& hop, Transfer& t) {
   if (!has_ct) append("Content-Type:");
   if (!has_expect) append("Expect:");
 
-  EasyGuard easy{&c, c.easy_init()};
-  CURL* h = easy.h;
+  EasyHandle easy(c);
+  CURL* h = easy.get();
   if (!h) throw TransportError(TransportError::Kind::Builder, "", "cannot create a transfer");
   char errbuf[CURL_ERROR_SIZE];
   errbuf[0] = 0;
@@ -651,9 +770,9 @@ void perform_hop(const Curl& c, const Hop& hop, Transfer& t) {
   c.easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   // Redirects are followed by the caller, which knows how the method changes.
   c.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-  // Idle connections kept in the shared cache; the default (5) would close
-  // connections as soon as a few tasks run requests at once.
-  c.easy_setopt(h, CURLOPT_MAXCONNECTS, 64L);
+  // The connections a thread keeps: one request runs at a time on it, and a
+  // download or an upload alternates between the API and a storage host.
+  c.easy_setopt(h, CURLOPT_MAXCONNECTS, kThreadConnections);
   // Paths are sent exactly as built: no squashing of "." or ".." segments.
   c.easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
   c.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -673,6 +792,7 @@ void perform_hop(const Curl& c, const Hop& hop, Transfer& t) {
   c.easy_setopt(h, CURLOPT_WRITEDATA, &t);
   c.easy_setopt(h, CURLOPT_HTTPHEADER, hdrs.list);
   c.easy_setopt(h, CURLOPT_SOCKOPTFUNCTION, on_socket_open);
+  c.easy_setopt(h, CURLOPT_SOCKOPTDATA, &t);
   c.easy_setopt(h, CURLOPT_CLOSESOCKETFUNCTION, on_socket_close);
   c.easy_setopt(h, CURLOPT_PREREQFUNCTION, on_request_ready);
   c.easy_setopt(h, CURLOPT_PREREQDATA, &t);
@@ -771,6 +891,10 @@ void drop_headers(Headers& h, Pred pred) {
 constexpr int kMaxRedirects = 10;
 
 }  // namespace
+
+// Weak, so that a test program's own definition, linked beside the library,
+// takes its place; the shipped program links only this one.
+__attribute__((weak)) void note_transport_call(TransportCall) noexcept {}
 
 TransportLimits transport_limits() {
   std::lock_guard lk(g_limits_mu);

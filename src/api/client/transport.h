@@ -2,8 +2,11 @@
 // HTTP/1.1 over libcurl, loaded with dlopen on the first request so that
 // commands that never reach the network do not pay for loading it.
 //
-// One process-wide connection cache is shared by every HttpClient and every
-// thread, so consecutive requests of a run reuse their connection. Proxies come
+// Each thread keeps the connections of its own requests (at most two, as
+// one request runs at a time on it), so that consecutive requests of a
+// thread reuse their connection, and a request costs the same however many
+// other threads send at once; names looked up and TLS sessions are shared by
+// every HttpClient and every thread. Proxies come
 // from the usual environment variables and the server certificate is checked
 // against the system trust store. There is no User-Agent header.
 //
@@ -151,5 +154,16 @@ struct TransportLimits {
 TransportLimits transport_limits();
 // Applies to exchanges that start afterwards (tests shorten the waits).
 void set_transport_limits(const TransportLimits& limits);
+
+// Calls whose number a request must keep the same however many requests are
+// in flight, named so that a test program can count them.
+enum class TransportCall {
+  socket_lookup,  // a socket's addresses read to tell the connection a request goes out on
+  handle_made,    // a libcurl transfer handle made
+};
+
+// Nothing in the shipped program (a weak definition); a test program links
+// its own in its place to count the calls.
+void note_transport_call(TransportCall call) noexcept;
 
 }  // namespace quarn::api

@@ -44,7 +44,7 @@ struct ListView {
 template <class R>
 void print_list(const Context& ctx, const std::vector<R>& items, const ListView<R>& view) {
   if (ctx.json()) {
-    core::print_json(ctx, json::to_value(items));
+    core::print_json(ctx, items);
     return;
   }
   if (items.empty()) {

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
-
-#include <functional>
-
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
 
+#include "api/records/issues.h"
 #include "core/context.h"
 #include "json/reader.h"
 #include "util/error.h"
@@ -142,6 +144,163 @@ TEST(OutputJson, ArraysWrittenAnElementAtATimeMatchTheWholeValue) {
       EXPECT_EQ(render_json_text(text, std::string("."), order), whole);
     }
   }
+}
+
+// A JSON text of every shape: objects with keys out of order and repeated,
+// arrays, strings with escapes and non-ASCII text, numbers of every kind.
+std::function<std::string(int)> json_texts(std::mt19937& rng) {
+  return [&rng](int depth) {
+    std::function<std::string(int)> gen = [&](int d) -> std::string {
+      // Mostly objects at the top, where filters select members.
+      switch (d > 3 ? rng() % 4 : d == 0 && rng() % 2 ? 7 : rng() % 8) {
+        case 0: return "null";
+        case 1: return rng() % 2 ? "true" : "false";
+        case 2: return std::to_string(static_cast<int>(rng() % 2000) - 1000) + (rng() % 3 ? "" : ".5e1");
+        case 3: return rng() % 2 ? "\"s\\u00e9\\n\\\"" + std::to_string(rng() % 100) + "\"" : "\"中\"";
+        case 4:
+        case 5: {
+          std::string out = "[";
+          for (int i = 0, n = static_cast<int>(rng() % 4); i < n; ++i) out += (i ? " , " : "") + gen(d + 1);
+          return out + "]";
+        }
+        default: {
+          std::string out = "{";
+          for (int i = 0, n = static_cast<int>(rng() % 5); i < n; ++i)
+            out += (i ? "," : "") + std::string("\"") + "abc"[rng() % 3] + "\":" + gen(d + 1);
+          return out + "}";
+        }
+      }
+    };
+    return gen(depth);
+  };
+}
+
+// Straight from the text, the output is what the parsed whole prints, for
+// every shape, filter and key order: values and filtered results, strings
+// bare only as the whole result of a filter, repeated keys in their first
+// place with their last value.
+TEST(OutputJson, TextWrittenAsItIsReadPrintsWhatTheParsedValuePrints) {
+  std::mt19937 rng(5150);
+  auto gen = json_texts(rng);
+  auto path = [&] {
+    std::string p;
+    for (unsigned i = 0, n = 1 + rng() % 2; i < n; ++i) {
+      p += '.';
+      if (rng() % 5 == 0) {
+        p += "[]";
+      } else {
+        p += "abc"[rng() % 3];
+        if (rng() % 3 == 0) p += "[]";
+      }
+    }
+    return p;
+  };
+  for (int round = 0; round < 1000; ++round) {
+    const std::string text = gen(0);
+    std::optional<std::string> jq;
+    if (round % 4 == 1) jq = ".";
+    if (round % 4 >= 2) jq = path();
+    if (round % 4 == 3)
+      for (unsigned i = 0, n = 1 + rng() % 2; i < n; ++i) *jq += "," + (rng() % 5 == 0 ? std::string(".") : path());
+    SCOPED_TRACE(text + " with " + jq.value_or("<none>"));
+    for (auto order : {JsonKeyOrder::Sorted, JsonKeyOrder::Declared})
+      ASSERT_EQ(render_json_text(text, jq, order), render_json(J(text), jq, order));
+  }
+}
+
+// An output that keeps the size of every write it is given.
+class WriteSizes final : public util::Output {
+ public:
+  bool is_terminal() const override { return false; }
+  std::string text;
+  std::vector<std::size_t> sizes;
+  // The largest write after the first.
+  std::size_t largest_later() const { return sizes.size() < 2 ? 0 : *std::max_element(sizes.begin() + 1, sizes.end()); }
+
+ protected:
+  void write_through(std::string_view bytes) override {
+    text.append(bytes);
+    sizes.push_back(bytes.size());
+  }
+};
+
+// Output larger than its text is written in pieces as it is made, each about
+// 64 KiB, once no more than the text's size was held, so that it is never
+// held whole; a text that turns out malformed, however late, is refused
+// before anything is written.
+TEST(OutputJson, LargeOutputIsWrittenInPiecesAsItIsMade) {
+  constexpr std::size_t kPiece = std::size_t{64} << 10;
+  std::string text = "[";
+  for (int i = 0; i < 50000; ++i) text += (i ? "," : "") + std::string(R"({"b":[1,2],"a":"x"})");
+  text += "]";
+  const std::string whole = render_json(J(text), std::nullopt);
+  ASSERT_GT(whole.size(), 20 * kPiece);
+  util::StringOutput err;
+  util::StringInput in;
+  for (const std::optional<std::string>& jq :
+       {std::optional<std::string>{}, std::optional<std::string>{"."}, std::optional<std::string>{".a,.b"}}) {
+    SCOPED_TRACE(jq.value_or("<none>"));
+    WriteSizes out;
+    Context ctx({.jq = jq, .json = true}, {&out, &err, &in});
+    print_json_text(ctx, text);
+    EXPECT_EQ(out.text, render_json(J(text), jq));
+    ASSERT_FALSE(out.sizes.empty());
+    EXPECT_LE(out.sizes[0], text.size() + 2 * kPiece);
+    EXPECT_LE(out.largest_later(), 2 * kPiece);
+  }
+  // Broken at its end, and nested past the reader's limit there.
+  std::string broken = text, deep = text;
+  broken.insert(broken.size() - 1, ",}");
+  deep.insert(deep.size() - 1, "," + std::string(200, '[') + std::string(200, ']'));
+  for (const auto& [late, error] : {std::pair{broken, "expected value"}, std::pair{deep, "recursion limit exceeded"}})
+    for (const std::optional<std::string>& jq : {std::optional<std::string>{}, std::optional<std::string>{".a"}}) {
+      SCOPED_TRACE(jq.value_or("<none>"));
+      WriteSizes out;
+      Context ctx({.jq = jq, .json = true}, {&out, &err, &in});
+      try {
+        print_json_text(ctx, late);
+        ADD_FAILURE() << "no error";
+      } catch (const json::JsonError& e) {
+        EXPECT_EQ(e.reason(), error);
+      }
+      EXPECT_EQ(out.sizes.size(), 0u);
+    }
+}
+
+// A list of records printed as JSON is written straight from the records, a
+// piece at a time, byte for byte what their values print, with and without a
+// filter; an array value is written a piece at a time too.
+TEST(OutputJson, RecordListsAreWrittenInPiecesAsTheirValuesPrint) {
+  constexpr std::size_t kPiece = std::size_t{64} << 10;
+  std::vector<api::Issue> issues(20000);
+  for (std::size_t i = 0; i < issues.size(); ++i) {
+    issues[i].number = std::to_string(i);
+    issues[i].title = "Issue \"" + std::to_string(i) + "\" 中";
+    if (i % 3 == 0) issues[i].comment_count = static_cast<std::int64_t>(i);
+    if (i % 5 == 0) issues[i].labels = std::vector<api::Label>(2);
+  }
+  util::StringOutput err;
+  util::StringInput in;
+  for (const std::optional<std::string>& jq :
+       {std::optional<std::string>{}, std::optional<std::string>{"."}, std::optional<std::string>{".title"},
+        std::optional<std::string>{".number,.labels"}}) {
+    SCOPED_TRACE(jq.value_or("<none>"));
+    const json::Value value = json::to_value(issues);
+    const std::string want = render_json(value, jq);
+    for (bool as_value : {false, true}) {
+      WriteSizes out;
+      Context ctx({.jq = jq, .json = true}, {&out, &err, &in});
+      if (as_value) print_json(ctx, value);
+      else print_json(ctx, issues);
+      EXPECT_EQ(out.text, want) << as_value;
+      EXPECT_LE(*std::max_element(out.sizes.begin(), out.sizes.end()), 2 * kPiece) << as_value;
+    }
+  }
+  WriteSizes out;
+  Context ctx({.json = true}, {&out, &err, &in});
+  print_json(ctx, std::vector<api::Issue>{});
+  print_json(ctx, issues[5]);
+  EXPECT_EQ(out.text, "[]\n" + render_json(json::to_value(issues[5]), std::nullopt));
 }
 
 TEST(OutputFormat, Sizes) {

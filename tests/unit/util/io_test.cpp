@@ -2,7 +2,9 @@
 // colour neither; only the program's own colours, written through styled().
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "support/hostile_text.h"
 #include "util/io.h"
@@ -88,6 +90,60 @@ TEST(Output, PrintIsSafeOnlyOnATerminalAndRawIsAlwaysExact) {
   }
   EXPECT_EQ(pipe.text(), "t\x1b]0;x\x07\nr\x1b]0;x\x07\n");
   EXPECT_EQ(tty.text(), "t^[]0;x^G\nr\x1b]0;x\x07\n");
+}
+
+// A stream that buffers `limit` bytes, as standard output does, and keeps
+// every write it makes: where its bytes came from, and how many.
+class RecordingOutput final : public Output {
+ public:
+  explicit RecordingOutput(std::size_t limit) : limit_(limit) {}
+  bool is_terminal() const override { return false; }
+  struct Write {
+    const char* data;
+    std::size_t size;
+  };
+  std::vector<Write> writes;
+  std::string text;
+
+ protected:
+  std::size_t buffer_limit() const override { return limit_; }
+  void write_through(std::string_view bytes) override {
+    writes.push_back({bytes.data(), bytes.size()});
+    text.append(bytes);
+  }
+
+ private:
+  std::size_t limit_;
+};
+
+// A piece at least as large as the buffer is written as it is, never copied
+// into the buffer first (a large output would be held twice), and only after
+// what was buffered before it; smaller pieces are gathered. Over generated
+// runs of pieces of every size around the buffer's.
+TEST(Output, PiecesAsLargeAsTheBufferGoStraightThroughInOrder) {
+  constexpr std::size_t kLimit = 16;
+  std::mt19937 rng(4111);
+  for (int round = 0; round < 300; ++round) {
+    RecordingOutput out(kLimit);
+    std::vector<std::string> pieces(1 + rng() % 12);
+    std::string expected;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      pieces[i] = std::string(rng() % (3 * kLimit), static_cast<char>('a' + i));
+      expected += pieces[i];
+    }
+    for (const auto& p : pieces) out.raw(p);
+    out.flush();
+    SCOPED_TRACE(round);
+    EXPECT_EQ(out.text, expected);
+    for (const auto& p : pieces) {
+      if (p.size() < kLimit) continue;
+      bool straight = false;
+      for (const auto& w : out.writes) straight = straight || (w.data == p.data() && w.size == p.size());
+      EXPECT_TRUE(straight) << "a piece of " << p.size() << " bytes was copied before it was written";
+    }
+    // What the buffer gathers stays below the buffer and one small piece.
+    for (const auto& w : out.writes) EXPECT_LT(w.size, 3 * kLimit);
+  }
 }
 
 // Over generated server texts: neither form lets a control through, the

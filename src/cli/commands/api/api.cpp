@@ -31,6 +31,7 @@
 #include "json/value.h"
 #include "json/writer.h"
 #include "util/error.h"
+#include "util/io.h"
 #include "util/text.h"
 
 namespace quarn::cli {
@@ -252,30 +253,29 @@ std::vector<std::string> paginate(const api::ApiClient& client, const std::strin
       });
 }
 
-// The elements as one compact JSON array, each piece let go once copied.
-std::string joined_array(std::vector<std::string>& items) {
-  std::size_t bytes = 2;
-  for (const auto& t : items) bytes += t.size() + 1;
-  std::string out;
-  out.reserve(bytes);
-  out += '[';
+// The elements as one compact JSON array, written a piece at a time, each
+// let go once written: only the held texts are ever held.
+void write_joined(util::Output& out, std::vector<std::string>& items) {
+  out.raw("[");
+  bool first = true;
   for (auto& t : items) {
-    if (out.size() > 1) out += ',';
-    out += t;
-    std::string().swap(t);  // so the array and its pieces are not held twice
-  }
-  out += ']';
-  return out;
-}
-
-// The filtered elements as the filter's pretty array, each piece let go once written.
-std::string pretty_array(std::vector<std::string>& items) {
-  core::PrettyArray out;
-  for (auto& t : items) {
-    out.add(json::parse(t));
+    if (!first) out.raw(",");
+    first = false;
+    out.raw(t);
     std::string().swap(t);
   }
-  return std::move(out).finish();
+  out.raw("]");
+}
+
+// The filtered elements as the filter's pretty array, written as it is made,
+// each piece let go once written.
+void write_pretty(util::Output& out, std::vector<std::string>& items) {
+  core::PrettyArray array(out);
+  for (auto& t : items) {
+    array.add(json::parse(t));
+    std::string().swap(t);
+  }
+  array.finish();
 }
 
 void run(Context& ctx, const ApiArgs& a) {
@@ -297,30 +297,29 @@ void run(Context& ctx, const ApiArgs& a) {
   api::Headers headers;
   for (auto& h : a.header) headers.push_back(parse_api_header(h));
 
-  std::string out_bytes;
-  bool success = true;
   if (a.paginate) {
     if (method != "GET") throw Error(fmt::format("--paginate 仅支持 GET 请求（当前 method: {}）", method));
+    // The walk ends before anything is written: a walk that fails prints nothing.
     std::vector<std::string> items = paginate(client, url, headers, body, filter ? &*filter : nullptr);
-    out_bytes = filter ? pretty_array(items) : joined_array(items);
-  } else {
-    auto resp = send(client, method, url, headers, std::move(body));
-    auto trace = api::extract_trace_id(resp);
-    success = resp.status >= 200 && resp.status <= 299;
-    if (!success && trace) ctx.err().print("trace_id: {}\n", *trace);
-    if (jq) {
-      try {
-        // Read straight from the text: only what the filter keeps is built.
-        out_bytes = core::render_json_text(resp.body, jq);
-      } catch (const json::JsonError& e) {
-        throw Error::wrap("--jq 需要响应是合法 JSON", e);
-      }
-    } else {
-      out_bytes = std::move(resp.body);
-    }
+    if (filter) write_pretty(ctx.out(), items);
+    else write_joined(ctx.out(), items);
+    return;
   }
-
-  ctx.out().raw(out_bytes);
+  auto resp = send(client, method, url, headers, std::move(body));
+  auto trace = api::extract_trace_id(resp);
+  const bool success = resp.status >= 200 && resp.status <= 299;
+  if (!success && trace) ctx.err().print("trace_id: {}\n", *trace);
+  if (jq) {
+    try {
+      // Straight from the text, written as it is made; a malformed answer
+      // is refused before anything is written.
+      core::write_json_text(ctx.out(), resp.body, jq);
+    } catch (const json::JsonError& e) {
+      throw Error::wrap("--jq 需要响应是合法 JSON", e);
+    }
+  } else {
+    ctx.out().raw(resp.body);
+  }
   if (!success) throw ExitStatus{1};
 }
 
