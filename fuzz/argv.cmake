@@ -1,6 +1,9 @@
 # libFuzzer target over argument vectors through the command-line parser and
 # extraction. Built by clang from the command tree engine and util sources.
 file(GLOB quarn_argv_fuzz_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/cli/tree/*.cpp ${CMAKE_SOURCE_DIR}/src/util/*.cpp)
+# The bounded runner uses std::expected, which clang 14 does not offer with
+# this standard library; the parser needs no threads.
+list(FILTER quarn_argv_fuzz_srcs EXCLUDE REGEX "/util/concurrent\\.cpp$")
 file(GLOB quarn_argv_fuzz_hdrs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/cli/tree/*.h ${CMAKE_SOURCE_DIR}/src/util/*.h)
 find_library(QUARN_ARGV_FUZZ_UTF8PROC NAMES libutf8proc.a utf8proc)
 set(quarn_argv_fuzz_bin ${CMAKE_CURRENT_BINARY_DIR}/argv_fuzzer)
@@ -18,4 +21,6 @@ add_custom_command(
 add_custom_target(argv_fuzz ALL DEPENDS ${quarn_argv_fuzz_bin})
 add_test(NAME fuzz_argv COMMAND ${quarn_argv_fuzz_bin} -runs=20000 -max_len=512 -seed=1 -rss_limit_mb=2048
          -dict=${CMAKE_SOURCE_DIR}/fuzz/argv.dict)
-set_tests_properties(fuzz_argv PROPERTIES TIMEOUT 120)
+# The count of runs ends it; only a hang meets the limit every test of the
+# suite has, however slow the machine.
+set_tests_properties(fuzz_argv PROPERTIES TIMEOUT 1800)

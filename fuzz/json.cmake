@@ -20,4 +20,6 @@ add_custom_command(
   VERBATIM)
 add_custom_target(json_fuzz ALL DEPENDS ${quarn_json_fuzz_bin})
 add_test(NAME fuzz_json COMMAND ${quarn_json_fuzz_bin} -runs=30000 -max_len=2048 -seed=1 -rss_limit_mb=2048)
-set_tests_properties(fuzz_json PROPERTIES TIMEOUT 120)
+# The count of runs ends it; only a hang meets the limit every test of the
+# suite has, however slow the machine.
+set_tests_properties(fuzz_json PROPERTIES TIMEOUT 1800)

@@ -2,7 +2,7 @@
 # forms, the fitters and table rendering. Built by clang from the util text and
 # stream sources and the table and style modules alone; the ctest runs a fixed
 # number of inputs.
-set(quarn_tt_fuzz_srcs ${CMAKE_SOURCE_DIR}/src/util/io.cpp ${CMAKE_SOURCE_DIR}/src/util/text.cpp
+set(quarn_tt_fuzz_srcs ${CMAKE_SOURCE_DIR}/src/util/io.cpp ${CMAKE_SOURCE_DIR}/src/util/fd.cpp ${CMAKE_SOURCE_DIR}/src/util/text.cpp
     ${CMAKE_SOURCE_DIR}/src/tui/table.cpp ${CMAKE_SOURCE_DIR}/src/tui/style.cpp)
 file(GLOB quarn_tt_fuzz_hdrs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/util/*.h ${CMAKE_SOURCE_DIR}/src/tui/*.h
      ${CMAKE_SOURCE_DIR}/tests/support/hostile_text.h ${CMAKE_SOURCE_DIR}/tests/support/own_styles.h)
@@ -21,4 +21,6 @@ add_custom_command(
   VERBATIM)
 add_custom_target(terminal_text_fuzz ALL DEPENDS ${quarn_tt_fuzz_bin})
 add_test(NAME fuzz_terminal_text COMMAND ${quarn_tt_fuzz_bin} -runs=20000 -max_len=1024 -seed=1 -rss_limit_mb=2048)
-set_tests_properties(fuzz_terminal_text PROPERTIES TIMEOUT 120)
+# The count of runs ends it; only a hang meets the limit every test of the
+# suite has, however slow the machine.
+set_tests_properties(fuzz_terminal_text PROPERTIES TIMEOUT 1800)

@@ -21,8 +21,9 @@
 
 #include "cli/commands/root_command.h"
 #include "cli/kit/completion_script.h"
+#include "util/bounded_read.h"
 #include "util/error.h"
-#include "util/fs.h"
+#include "util/staged_file.h"
 
 namespace {
 

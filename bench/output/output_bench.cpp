@@ -28,7 +28,7 @@
 #include "json/reader.h"
 #include "json/writer.h"
 #include "tui/table.h"
-#include "util/fs.h"
+#include "util/bounded_read.h"
 
 extern char** environ;
 

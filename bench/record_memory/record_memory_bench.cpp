@@ -4,6 +4,11 @@
 // time; both should stay flat (per byte) as the answer grows: at the largest
 // answer (16x the smallest) each at most 2x its figure at the smallest, the
 // walk's measure of flat. The time is of one decode, as the peak is.
+// Then the decoded records printed as JSON (what `--json` prints, to an
+// output that keeps nothing): the heap taken beyond the records at its peak,
+// which must not grow with the records (at most 1 MiB at every size: the
+// records are written straight to text a piece at a time, never built into
+// a tree of values or a whole text first).
 #include <malloc.h>
 
 #include <atomic>
@@ -14,6 +19,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
@@ -21,7 +27,10 @@
 #include "../support/goals.h"
 #include "api/records/issues.h"
 #include "api/records/releases.h"
+#include "core/context.h"
+#include "core/output.h"
 #include "json/record.h"
+#include "util/io.h"
 
 namespace {
 
@@ -125,11 +134,42 @@ void measure_sizes(bench::Goals& goals, const char* what, std::string (*make)(in
                           per.back().ns, per.front().ns));
 }
 
+// An output that keeps nothing of what it is given.
+class NullOutput final : public quarn::util::Output {
+ public:
+  bool is_terminal() const override { return false; }
+  std::size_t bytes = 0;
+
+ protected:
+  void write_through(std::string_view b) override { bytes += b.size(); }
+};
+
+// The heap print_json takes beyond the records at its peak, for `count` of them.
+template <class T>
+void measure_print(bench::Goals& goals, const char* what, std::string (*make)(int), std::initializer_list<int> counts) {
+  for (int count : counts) {
+    const auto records = quarn::json::decode<std::vector<T>>(make(count));
+    NullOutput out, err;
+    quarn::util::StringInput in;
+    quarn::core::Context ctx({.json = true}, {&out, &err, &in});
+    const long long before = g_in_use.load();
+    g_peak.store(before);
+    quarn::core::print_json(ctx, records);
+    const double extra = static_cast<double>(g_peak.load() - before);
+    std::printf("%-8s %6d records printed: %9zu bytes, peak heap beyond the records %10.0f bytes\n", what, count,
+                out.bytes, extra);
+    goals.check(extra <= 1048576.0,
+                fmt::format("{} of {} records printed within 1 MiB beyond them ({:.0f} bytes)", what, count, extra));
+  }
+}
+
 }  // namespace
 
 int main() {
   bench::Goals goals;
   measure_sizes<quarn::api::Release>(goals, "releases", releases, {2000, 8000, 32000});
   measure_sizes<quarn::api::Issue>(goals, "issues", issues, {4000, 16000, 64000});
+  measure_print<quarn::api::Release>(goals, "releases", releases, {2000, 32000});
+  measure_print<quarn::api::Issue>(goals, "issues", issues, {4000, 64000});
   return goals.finish();
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The main body, run on the worker pool once help, moved commands, completion
-// and aliases are dealt with: logging, parsing, the context, pending extension
-// notices, then the chosen command's run function.
+// The main body, run by the process main on its own thread once help, moved
+// commands, completion and aliases are dealt with: logging, parsing, the
+// context, pending extension notices, then the chosen command's run function.
 #include <optional>
 #include <string>
 #include <vector>

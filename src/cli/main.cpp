@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,7 +20,6 @@
 #include "cli/subcommand_help.h"
 #include "util/error.h"
 #include "util/io.h"
-#include "util/pool.h"
 #include "util/process.h"
 #include "util/signals.h"
 
@@ -138,8 +136,8 @@ void exit_process(int code) {
 }
 
 int process_main(int argc, char** argv) {
-  std::signal(SIGPIPE, SIG_IGN);
-  // Past a file-size limit every write, standard output included, fails
+  // A write to a pipe whose reader has gone fails instead of ending us;
+  // past a file-size limit every write, standard output included, fails
   // with the command's own error instead of the signal ending us half-way;
   // SIGINT, SIGTERM and SIGHUP remove our temporary files and reach our
   // children before they end us, whatever the command does first.
@@ -203,7 +201,7 @@ int process_main(int argc, char** argv) {
   // Aliases (a shell alias ends the process here).
   args = apply_aliases(std::move(args));
 
-  // An installed extension runs without the command tree or the worker pool.
+  // An installed extension runs without the command tree.
   try {
     if (auto code = extension::run_installed_extension_directly(args)) exit_process(*code);
   } catch (const Error& e) {
@@ -211,33 +209,24 @@ int process_main(int argc, char** argv) {
     exit_process(1);
   }
 
-  // The main body on the worker pool; the main thread waits.
+  // The main body, on this thread: what it fans out goes through
+  // util/concurrent.h, whose calling thread takes part in the work.
   int code = 0;
   try {
-    util::ThreadPool pool;
-    util::set_current_pool(&pool);
-    auto fut = pool.spawn([a = std::move(args)]() mutable { async_main(std::move(a)); });
-    try {
-      fut.get();
-    } catch (const ExitStatus& s) {
-      code = s.code;
-    } catch (const Error& e) {
-      write_stderr(format_error_text(e.chain()));
-      code = 1;
-    } catch (const std::exception& e) {
-      write_stderr(format_error_text(e.what()));
-      code = 1;
-    } catch (...) {
-      write_stderr(format_error_text("未知错误"));
-      code = 1;
-    }
-    // Workers may still be busy with detached work: end without joining them.
-    exit_process(code);
-  } catch (const std::system_error& e) {
+    async_main(std::move(args));
+  } catch (const ExitStatus& s) {
+    code = s.code;
+  } catch (const Error& e) {
+    write_stderr(format_error_text(e.chain()));
+    code = 1;
+  } catch (const std::exception& e) {
     write_stderr(format_error_text(e.what()));
-    exit_process(1);
+    code = 1;
+  } catch (...) {
+    write_stderr(format_error_text("未知错误"));
+    code = 1;
   }
-  exit_process(0);
+  exit_process(code);
 }
 
 }  // namespace quarn::cli

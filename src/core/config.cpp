@@ -11,9 +11,13 @@
 
 #include "build_info.h"
 #include "core/toml_read.h"
+#include "util/bounded_read.h"
 #include "util/error.h"
-#include "util/fs.h"
+#include "util/file_lock.h"
 #include "util/log.h"
+#include "util/mode.h"
+#include "util/paths.h"
+#include "util/staged_file.h"
 #include "util/text.h"
 
 namespace quarn::core {

@@ -96,16 +96,14 @@ std::string TokenSource::display() const {
   return {};
 }
 
-std::string KeyringError::text() const {
-  switch (kind) {
-    case Kind::NotFound: return "keyring 中未找到对应 token";
-    case Kind::Timeout: return "访问 keyring 超时";
-    case Kind::Other: return message;
+std::string keyring_error_text(const KeyringError& e) {
+  switch (e.kind) {
+    case KeyringError::Kind::NotFound: return "keyring 中未找到对应 token";
+    case KeyringError::Kind::Timeout: return "访问 keyring 超时";
+    case KeyringError::Kind::Other: return e.message;
   }
-  return message;
+  return e.message;
 }
-
-std::string keyring_error_text(const KeyringError& e) { return e.text(); }
 
 std::string oauth_blob_to_json(const OAuthSecretBlob& blob) {
   OAuthSecretBlob b = blob;
@@ -162,7 +160,7 @@ TokenLookup resolve_token(std::string_view domain, const Config& cfg) {
     return TokenLookup::found({decode_stored_secret(*auth->token).token, config_source(), *account});
   }
   auto pw = keyring_get_with_timeout(keyring_service_name(domain), *account);
-  if (!pw) return TokenLookup::failed({pw.error().text(), *account, keyring_source()});
+  if (!pw) return TokenLookup::failed({keyring_error_text(pw.error()), *account, keyring_source()});
   return TokenLookup::found({decode_stored_secret(*pw).token, keyring_source(), *account});
 }
 
@@ -187,7 +185,7 @@ StoredLookup read_account_token(std::string_view domain, std::string_view accoun
     source = config_source();
   } else {
     auto pw = keyring_get_with_timeout(keyring_service_name(domain), name);
-    if (!pw) return StoredLookup::failed({pw.error().text(), name, keyring_source()});
+    if (!pw) return StoredLookup::failed({keyring_error_text(pw.error()), name, keyring_source()});
     secret = std::move(*pw);
     source = keyring_source();
   }
@@ -261,7 +259,8 @@ StoreOutcome store_login(std::string_view domain, const std::string& account, co
     auto undo = previous ? keyring_set_with_timeout(service, account, *previous)
                          : keyring_delete_with_timeout(service, account);
     if (!undo && undo.error().kind != KeyringError::Kind::NotFound)
-      throw Error::wrap(fmt::format("回滚 keyring 失败（{} / {}）：{}", domain, account, undo.error().text()), wrapped);
+      throw Error::wrap(
+          fmt::format("回滚 keyring 失败（{} / {}）：{}", domain, account, keyring_error_text(undo.error())), wrapped);
     throw wrapped;
   }
   return {false, false};
@@ -283,7 +282,7 @@ std::optional<RemovedLogin> remove_login(Config& cfg, std::string_view domain, c
   if (!secret_in_config) {
     auto del = keyring_delete_with_timeout(keyring_service_name(domain), account);
     if (!del && del.error().kind != KeyringError::Kind::NotFound)
-      throw Error(fmt::format("删除 keyring 中的登录信息失败：{}", del.error().text()));
+      throw Error(fmt::format("删除 keyring 中的登录信息失败：{}", keyring_error_text(del.error())));
   }
   std::optional<RemovedLogin> removed;
   cfg = update_config([&](Config& fresh) {

@@ -77,10 +77,8 @@ struct KeyringError {
   enum class Kind { NotFound, Timeout, Other };
   Kind kind = Kind::Other;
   std::string message;  // Other: the store's own text
-
-  // "keyring 中未找到对应 token", "访问 keyring 超时", or the message.
-  std::string text() const;
 };
+// "keyring 中未找到对应 token", "访问 keyring 超时", or the message.
 std::string keyring_error_text(const KeyringError& e);
 
 // The JSON text kept for an OAuth login (compact; refresh_token only when present).

@@ -96,15 +96,6 @@ bool operator==(const Object& a, const Object& b) {
   return true;
 }
 
-double Value::to_double() const {
-  switch (kind()) {
-    case Kind::Int: return static_cast<double>(as_int());
-    case Kind::UInt: return static_cast<double>(as_uint());
-    case Kind::Double: return as_double();
-    default: return 0;
-  }
-}
-
 const Value* Value::find(std::string_view key) const noexcept {
   if (!is_object()) return nullptr;
   return std::get<Object>(v_).find(key);

@@ -118,8 +118,6 @@ class Value {
   std::int64_t as_int() const { return std::get<std::int64_t>(v_); }
   std::uint64_t as_uint() const { return std::get<std::uint64_t>(v_); }
   double as_double() const { return std::get<double>(v_); }
-  // Any number as a double (integers converted).
-  double to_double() const;
   const std::string& as_string() const { return std::get<std::string>(v_); }
   std::string& as_string() { return std::get<std::string>(v_); }
   const Array& as_array() const { return std::get<Array>(v_); }

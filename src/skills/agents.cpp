@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "util/error.h"
-#include "util/fs.h"
+#include "util/paths.h"
 #include "util/text.h"
 
 namespace quarn::skills {

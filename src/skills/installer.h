@@ -14,6 +14,7 @@
 
 #include "skills/agents.h"
 #include "skills/fetcher.h"
+#include "util/folder_swap.h"
 
 namespace quarn::skills {
 
@@ -74,8 +75,9 @@ bool is_canonical_place(const std::filesystem::path& agent_dir, const std::files
 // lead out of the base, canonical and agent folders that are not this
 // program's, unless policy.force) comes
 // before anything changes; the files are written into the staging folder
-// and replace the installed skill only once complete, so a failure while
-// writing them (or while moving them in) leaves it as it was. Agent links
+// and replace the installed skill only once complete, in one swap
+// (util/folder_swap.h) that leaves no moment without the skill's folder, so a
+// failure while writing them (or while moving them in) leaves it as it was. Agent links
 // lead to the canonical folder from wherever they are (absolute when the
 // base is relative).
 //
@@ -89,7 +91,7 @@ std::vector<InstallTarget> install_files(const std::vector<FetchedSkillFile>& fi
                                          std::string_view name, const std::vector<const AgentSpec*>& agents, bool copy,
                                          const AgentFolderPolicy& policy = {});
 
-// This process's work folder below a base's staging folder (installer.cpp's own).
+// This process's work folder below a base's staging folder (installer_internal.h).
 struct StagingRun;
 
 // A skill's files written in full below the base's staging folder, in the
@@ -175,9 +177,11 @@ FolderOwner agent_folder_owner(const std::filesystem::path& dir, const std::file
 // The waits between attempts to remove or rename (tests make them instant).
 void set_install_retry_sleeper(std::function<void(std::chrono::milliseconds)> sleeper);
 
-// The rename every folder move of the installer goes through. Only tests set
-// it (to make a chosen move fail); an empty function restores the plain one.
-void set_install_renamer(
-    std::function<std::error_code(const std::filesystem::path& from, const std::filesystem::path& to)> renamer);
+// The move every folder move of the installer goes through (a swap's
+// exchange among them). Only tests set it (to make a chosen move fail); an
+// empty function restores util::system_move.
+void set_install_renamer(std::function<std::error_code(util::FolderMove how, const std::filesystem::path& from,
+                                                       const std::filesystem::path& to)>
+                             renamer);
 
 }  // namespace quarn::skills

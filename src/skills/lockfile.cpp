@@ -14,9 +14,11 @@
 #include "json/record_codec.h"
 #include "json/writer.h"
 #include "skills/installer.h"
+#include "util/bounded_read.h"
 #include "util/error.h"
-#include "util/fs.h"
 #include "util/log.h"
+#include "util/paths.h"
+#include "util/staged_file.h"
 #include "util/text.h"
 #include "util/time.h"
 

@@ -15,7 +15,7 @@
 
 #include "json/record.h"
 #include "json/value.h"
-#include "util/fs.h"
+#include "util/file_lock.h"
 
 namespace quarn::skills {
 

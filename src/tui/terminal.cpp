@@ -40,8 +40,6 @@ std::optional<std::size_t> tput_number(const char* what) {
 
 }  // namespace
 
-bool stdin_is_tty() { return isatty(STDIN_FILENO) == 1; }
-bool stdout_is_tty() { return isatty(STDOUT_FILENO) == 1; }
 bool stderr_is_tty() { return isatty(STDERR_FILENO) == 1; }
 
 std::optional<std::size_t> parse_columns(std::string_view text) {

@@ -7,8 +7,6 @@
 
 namespace quarn::tui {
 
-bool stdin_is_tty();
-bool stdout_is_tty();
 bool stderr_is_tty();
 
 // The value of COLUMNS when it is an unsigned decimal (digits only, one

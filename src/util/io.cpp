@@ -8,22 +8,11 @@
 #include <cstring>
 
 #include "util/error.h"
+#include "util/fd.h"
 #include "util/text.h"
 #include "util/utf8_seq.h"
 
 namespace quarn::util {
-
-int write_all(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
-}
 
 namespace {
 
@@ -241,14 +230,11 @@ class FdInput final : public Input {
   bool fill() {
     process_stdout().flush();
     char chunk[65536];
-    for (;;) {
-      ssize_t k = ::read(0, chunk, sizeof chunk);
-      if (k < 0 && errno == EINTR) continue;
-      if (k < 0) throw Error(fmt::format("{} (os error {})", std::strerror(errno), errno));
-      if (k == 0) return false;
-      buf_.append(chunk, static_cast<std::size_t>(k));
-      return true;
-    }
+    const auto k = read_some(0, chunk, sizeof chunk);
+    if (!k) throw Error(fmt::format("{} (os error {})", std::strerror(k.error()), k.error()));
+    if (*k == 0) return false;
+    buf_.append(chunk, *k);
+    return true;
   }
 
   std::string buf_;

@@ -18,10 +18,6 @@
 
 namespace quarn::util {
 
-// Writes all of `data` to `fd`, again after an interrupted or short write;
-// 0, or the errno of the write that failed.
-int write_all(int fd, std::string_view data);
-
 // Text for people on a terminal: C0 and C1 control characters other than
 // newline and tab, and DEL, are replaced by a visible form ("^[", "^H",
 // "<U+009B>" ...), so text from outside cannot move the cursor, clear the

@@ -1,7 +1,8 @@
 #pragma once
-// What the machine lets this process hold at once, asked by every runner
-// that fans work out over threads: how many of its operations can be under
-// way together before one fails for want of a descriptor.
+// What the machine lets this process hold at once, asked by the one runner
+// that fans work out over threads (util::run_bounded, util/concurrent.h):
+// how many of its operations can be under way together before one fails
+// for want of a descriptor.
 #include <cstddef>
 
 namespace quarn::util {

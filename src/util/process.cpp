@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "util/error.h"
+#include "util/fd.h"
 #include "util/signals.h"
 
 extern char** environ;
@@ -279,9 +280,9 @@ ProcessResult run_process(const SpawnOptions& o) {
     }
     auto drain = [&](int idx, int& fd, std::string& into) {
       if (idx < 0 || !(fds[idx].revents & (POLLIN | POLLHUP | POLLERR))) return;
-      ssize_t k = ::read(fd, buf, sizeof buf);
-      if (k > 0) into.append(buf, static_cast<size_t>(k));
-      else if (k == 0 || errno != EINTR) close_fd(fd);
+      const auto k = read_some(fd, buf, sizeof buf);
+      if (k && *k > 0) into.append(buf, *k);
+      else close_fd(fd);
     };
     drain(io, out_pipe[0], r.out);
     drain(ie, err_pipe[0], r.err);

@@ -1,7 +1,6 @@
 #include "util/run_folder.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,8 +12,10 @@
 #include <fmt/format.h>
 
 #include "util/error.h"
-#include "util/fs.h"
+#include "util/fd.h"
 #include "util/log.h"
+#include "util/paths.h"
+#include "util/random.h"
 #include "util/text.h"
 
 namespace quarn::util {
@@ -35,12 +36,9 @@ int open_folder(const fs::path& path) { return ::open(path.c_str(), O_RDONLY | O
 
 // The open folder `fd`, locked when free; closed and -1 when it is held.
 int lock_open(int fd) {
-  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
-    ::close(fd);
-    return -1;
-  }
-  return fd;
+  if (lock_exclusive(fd, LockWait::No) == 0) return fd;
+  ::close(fd);
+  return -1;
 }
 
 // The folder at `path`, opened and locked; -1 when it is held (a live run's)

@@ -13,11 +13,15 @@
 #include <iterator>
 #include <mutex>
 #include <new>
+#include <utility>
 
 namespace quarn::util {
 namespace {
 
 constexpr int kFatal[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal the handler is on: the fatal ones, then SIGQUIT, which only
+// runs the ending callbacks.
+constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // A list the handler can walk while other threads add to it: blocks of
 // fixed size, the first static, later ones allocated by the registrant that
@@ -101,7 +105,13 @@ struct ChildSlot {
 };
 constinit SlotList<ChildSlot> g_children;
 
-struct sigaction g_found[std::size(kFatal)];
+// What the handler runs first: register_ending_callback.
+struct CallbackSlot {
+  std::atomic<EndingCallback> fn{nullptr};
+};
+constinit SlotList<CallbackSlot> g_callbacks;
+
+struct sigaction g_found[std::size(kHandled)];
 
 // unlink(2) of a path of any length: one past PATH_MAX is reached a folder
 // at a time, as its writer reached it.
@@ -137,8 +147,9 @@ void remove_path(const char* path, std::size_t length) {
   if (dir != AT_FDCWD) ::close(dir);
 }
 
-void on_fatal_signal(int sig) {
-  const int saved = errno;
+// What the handler does before the process ends by a fatal signal: the
+// temporary files removed, the children told.
+void clean_up(int sig) {
   g_dying.store(true);
   // A file another thread is creating is registered before it exists, and a
   // child another thread starts is listed right after: both end before the
@@ -153,8 +164,16 @@ void on_fatal_signal(int sig) {
   g_children.each([sig](ChildSlot& child) {
     if (pid_t pid = child.pid.load(std::memory_order_acquire); pid > 0) ::kill(pid, sig);
   });
+}
+
+void on_fatal_signal(int sig) {
+  const int saved = errno;
+  g_callbacks.each([sig](CallbackSlot& slot) {
+    if (EndingCallback fn = slot.fn.load(std::memory_order_acquire)) fn(sig);
+  });
+  if (sig != SIGQUIT) clean_up(sig);
   std::size_t at = 0;
-  while (kFatal[at] != sig) ++at;
+  while (kHandled[at] != sig) ++at;
   // Then as if this handler had never been there: the disposition found
   // (the default ends the process by this signal, so its exit status says
   // so; a caller's own handler runs), delivered at once.
@@ -168,7 +187,7 @@ void on_fatal_signal(int sig) {
   // Still here: the disposition found did not end us. Ours again.
   ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
   ::sigaction(sig, &ours, nullptr);
-  g_dying.store(false);
+  if (sig != SIGQUIT) g_dying.store(false);
   errno = saved;
 }
 
@@ -178,23 +197,27 @@ std::atomic<int> g_file_size_signal_at_start{0};
 
 bool ignored(const struct sigaction& sa) { return !(sa.sa_flags & SA_SIGINFO) && sa.sa_handler == SIG_IGN; }
 
+// Ours on handled signal number `i` unless it is ignored; the disposition
+// found kept for the end.
+void take_over(std::size_t i) {
+  struct sigaction found {};
+  if (::sigaction(kHandled[i], nullptr, &found) != 0 || ignored(found)) return;
+  g_found[i] = found;
+  struct sigaction sa {};
+  sa.sa_handler = on_fatal_signal;
+  // One clean-up at a time: the others wait until this one is done.
+  sigemptyset(&sa.sa_mask);
+  for (int s : kHandled) sigaddset(&sa.sa_mask, s);
+  sa.sa_flags = SA_RESTART;
+  ::sigaction(kHandled[i], &sa, nullptr);
+}
+
 }  // namespace
 
 void install_fatal_signal_handler() {
   static std::once_flag once;
   std::call_once(once, [] {
-    for (std::size_t i = 0; i < std::size(kFatal); ++i) {
-      struct sigaction found {};
-      if (::sigaction(kFatal[i], nullptr, &found) != 0 || ignored(found)) continue;
-      g_found[i] = found;
-      struct sigaction sa {};
-      sa.sa_handler = on_fatal_signal;
-      // One clean-up at a time: the others wait until this one is done.
-      sigemptyset(&sa.sa_mask);
-      for (int s : kFatal) sigaddset(&sa.sa_mask, s);
-      sa.sa_flags = SA_RESTART;
-      ::sigaction(kFatal[i], &sa, nullptr);
-    }
+    for (std::size_t i = 0; i < std::size(kFatal); ++i) take_over(i);
   });
 }
 
@@ -214,6 +237,10 @@ bool file_size_signal_ignored_at_start() {
 }
 
 void start_signal_handling() {
+  struct sigaction ign {};
+  ign.sa_handler = SIG_IGN;
+  sigemptyset(&ign.sa_mask);
+  ::sigaction(SIGPIPE, &ign, nullptr);
   ignore_file_size_signal();
   install_fatal_signal_handler();
 }
@@ -274,6 +301,40 @@ int register_child(pid_t pid) {
 
 void unregister_child(int slot) noexcept {
   if (slot >= 0) g_children.at(slot).pid.store(0);
+}
+
+int register_ending_callback(EndingCallback fn) {
+  install_fatal_signal_handler();
+  static std::once_flag quit;
+  std::call_once(quit, [] { take_over(std::size(kHandled) - 1); });
+  return g_callbacks.take([fn](CallbackSlot& s) {
+    EndingCallback none = nullptr;
+    return s.fn.compare_exchange_strong(none, fn, std::memory_order_acq_rel);
+  });
+}
+
+void unregister_ending_callback(int slot) noexcept {
+  if (slot >= 0) g_callbacks.at(slot).fn.store(nullptr, std::memory_order_release);
+}
+
+namespace {
+std::atomic<unsigned> g_resizes{0};
+void on_resize(int) { g_resizes.fetch_add(1, std::memory_order_relaxed); }
+}  // namespace
+
+WindowSizeWatch::WindowSizeWatch() : seen_(g_resizes.load(std::memory_order_relaxed)) {
+  struct sigaction sa {};
+  sa.sa_handler = on_resize;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  ::sigaction(SIGWINCH, &sa, &found_);
+}
+
+WindowSizeWatch::~WindowSizeWatch() { ::sigaction(SIGWINCH, &found_, nullptr); }
+
+bool WindowSizeWatch::changed() noexcept {
+  const unsigned now = g_resizes.load(std::memory_order_relaxed);
+  return std::exchange(seen_, now) != now;
 }
 
 FatalSignalsHeld::FatalSignalsHeld() {

@@ -1,20 +1,23 @@
 #pragma once
 // What this process does when SIGINT, SIGTERM or SIGHUP would end it: one
-// handler removes the temporary files still being written, passes the
-// signal on to the children it waits for, and then ends the process by the
-// same signal under the disposition it found (a caller's own earlier handler
-// still runs). Installed once, by main at its start or by the first
-// registration when main did not (tests); a signal ignored at the start
-// (nohup) stays ignored. A handler may neither allocate nor lock: the
-// registries grow by blocks the registrants allocate, and the handler only
-// reads them, so any number of files and children is covered.
+// handler runs the callbacks registered (below), removes the temporary
+// files still being written, passes the signal on to the children it waits
+// for, and then ends the process by the same signal under the disposition
+// it found (a caller's own earlier handler still runs). Installed once, by
+// main at its start or by the first registration when main did not (tests);
+// a signal ignored at the start (nohup) stays ignored. A handler may neither
+// allocate nor lock: the registries grow by blocks the registrants allocate,
+// and the handler only reads them, so any number of files and children is
+// covered.
 #include <signal.h>
 #include <sys/types.h>
 
 namespace quarn::util {
 
-// Called first in main: SIGXFSZ as ignore_file_size_signal sets it, and the
-// handler above installed.
+// Called first in main: SIGPIPE ignored (a write to a pipe whose reader has
+// gone fails with EPIPE, which util/io.h turns into a quiet end; children
+// start with it at its default), SIGXFSZ as ignore_file_size_signal sets it,
+// and the handler above installed.
 void start_signal_handling();
 
 // Installs the handler above; only the first call does anything.
@@ -53,6 +56,35 @@ void end_registration() noexcept;
 // (FatalSignalsHeld).
 int register_child(pid_t pid);
 void unregister_child(int slot) noexcept;
+
+// A function the handler runs first, whatever the signal does next, for
+// what this process borrowed from outside and gives back however it ends
+// (the browse screen: the terminal's mode and screen). It runs inside the
+// handler: async-signal-safe calls only, on memory that outlives it, and it
+// returns. It also runs on SIGQUIT, which otherwise ends the process as it
+// stands (no clean-up: what was left is what a core is for); the handler is
+// on SIGQUIT from the first registration on, unless SIGQUIT was ignored.
+// -1 only when memory runs out (the function is then not run).
+using EndingCallback = void (*)(int sig);
+int register_ending_callback(EndingCallback fn);
+void unregister_ending_callback(int slot) noexcept;
+
+// SIGWINCH caught for as long as this lives, the disposition found put back
+// after; changed() tells whether the terminal's size changed since this was
+// made or last asked.
+class WindowSizeWatch {
+ public:
+  WindowSizeWatch();
+  ~WindowSizeWatch();
+  WindowSizeWatch(const WindowSizeWatch&) = delete;
+  WindowSizeWatch& operator=(const WindowSizeWatch&) = delete;
+
+  bool changed() noexcept;
+
+ private:
+  struct sigaction found_ {};
+  unsigned seen_ = 0;
+};
 
 // SIGINT, SIGTERM and SIGHUP held back in the calling thread for as long as
 // this lives.

@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,7 +15,9 @@
 
 #include <fmt/format.h>
 
-#include "util/io.h"
+#include "util/fd.h"
+#include "util/paths.h"
+#include "util/random.h"
 #include "util/signals.h"
 
 namespace quarn::util {
@@ -69,8 +70,7 @@ void clear_if_unheld(int dfd, const char* name, const struct stat& seen) {
     ::close(fd);
     return;
   }
-  int rc;
-  while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {}
+  const int rc = lock_exclusive(fd, LockWait::No);
   struct stat now {};
   // Locked by us: its writer has ended (a writer that locks it after this
   // finds it unlinked and makes another).
@@ -178,6 +178,13 @@ bool StagedFile::open_node(bool descriptor) {
 }
 
 StagedFile::StagedFile(fs::path target, StagedOptions opts) : target_(std::move(target)), opts_(opts) {
+  if (opts_.at_link == AtLink::WriteThrough) {
+    try {
+      target_ = resolve_write_target(target_);
+    } catch (const Error&) {
+      fail(ELOOP);
+    }
+  }
   struct stat st {};
   if (::lstat(target_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) fail(EISDIR);
   // A device or a FIFO (a link to one too) is what the user asked to write
@@ -198,7 +205,7 @@ StagedFile::StagedFile(fs::path target, StagedOptions opts) : target_(std::move(
     // Registered before it exists, so that a signal at any point finds it.
     if (!begin_registration()) fail(EINTR);
     const int slot = register_temp(temp_.c_str());
-    const int fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = create_new_file(temp_, 0600);
     const int err = errno;
     end_registration();
     if (fd < 0) {
@@ -211,8 +218,7 @@ StagedFile::StagedFile(fs::path target, StagedOptions opts) : target_(std::move(
     // that got it between the open and this lock has removed the file; so
     // it is used only while still linked under its name. A file system
     // without locks leaves it unlocked, and a sweep can lock it no more.
-    int rc;
-    while ((rc = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {}
+    const int rc = lock_exclusive(fd, LockWait::Yes);
     struct stat held {
     }, named{};
     if (rc != 0 || (::fstat(fd, &held) == 0 && held.st_nlink > 0 && ::lstat(temp_.c_str(), &named) == 0 &&
@@ -303,6 +309,33 @@ void write_file_staged(const fs::path& target, std::string_view data, const Stag
   StagedFile f(target, opts);
   f.write(data);
   f.commit();
+}
+
+void write_atomic(const fs::path& path, std::string_view data, unsigned mode, bool create_dirs,
+                  ModeOnReplace on_replace) {
+  auto failed = [&](int err) { throw Error("无法写入文件 " + path.string(), {std::strerror(err)}); };
+  // Where the links lead, so that the folder made and the file looked at are
+  // the ones written.
+  const fs::path target = resolve_write_target(path);
+  const fs::path dir = target.parent_path();
+  if (create_dirs && !dir.empty()) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) throw Error("无法创建目录 " + dir.string(), {ec.message()});
+  }
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) throw Error("无法写入文件 " + path.string(), {"不是普通文件"});
+    // A file its owner made read-only stays as it is, even for root (who
+    // could otherwise rename over it).
+    if (::access(target.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0) failed(EACCES);
+  }
+  try {
+    write_file_staged(target, data,
+                      {.at_link = AtLink::WriteThrough, .mode = mode, .on_replace = on_replace, .durable = true});
+  } catch (const StagedFileError& e) {
+    failed(e.code());
+  }
 }
 
 }  // namespace quarn::util

@@ -1,8 +1,8 @@
 #pragma once
 // The one way a file is replaced: a temporary file created afresh beside the
 // target, renamed over it once complete. A crash never leaves a truncated
-// file under the target's name, and a link standing at the target is
-// replaced, never written through. A device or a FIFO at the target is
+// file under the target's name. What a link standing at the target means is
+// the writer's stated choice (AtLink). A device or a FIFO at the target is
 // written into instead, never replaced.
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "util/error.h"
-#include "util/fs.h"
+#include "util/mode.h"
 
 namespace quarn::util {
 
@@ -42,7 +42,20 @@ void clear_leftovers(const std::filesystem::path& dir);
 // fits the system's bound asks this.
 std::size_t staged_path_size(const std::filesystem::path& target);
 
+// What a symbolic link standing at the target means.
+enum class AtLink {
+  // The link itself is replaced by the file; what it led to stays as it was.
+  // For what a command writes where its user says (downloads, `-o FILE`).
+  Replace,
+  // The file the link leads to (a dangling link: where it points) is replaced,
+  // through a temporary file beside that file; the link stays. For the
+  // program's own files, which a user may keep elsewhere behind a link
+  // (configuration, lock file, a file it keeps).
+  WriteThrough,
+};
+
 struct StagedOptions {
+  AtLink at_link = AtLink::Replace;
   unsigned mode = 0666;                            // see ModeOnReplace
   ModeOnReplace on_replace = ModeOnReplace::Keep;  // the bits the file ends with
   // The file and then its folder flushed to disk at commit: for files whose
@@ -82,6 +95,9 @@ class StagedFileError : public Error {
 // or SIGHUP at any moment removes it; after SIGKILL the next write into the
 // folder does. Dropped without commit, it is removed. A write past a
 // file-size limit (ulimit -f) fails like a full disk. Throws StagedFileError.
+//
+// With AtLink::WriteThrough the links at `target` are followed first, and
+// what follows holds for where they lead (a loop of links fails with ELOOP).
 //
 // A target that, after links, is neither a regular file nor a folder (a
 // device, a FIFO) is opened for writing and written into as it is: no
@@ -126,6 +142,21 @@ class StagedFile {
 
 // Writes `data` to `target` through a StagedFile.
 void write_file_staged(const std::filesystem::path& target, std::string_view data, const StagedOptions& opts = {});
+
+// The staged writer's form for the program's own files: AtLink::WriteThrough
+// and durable (the file and its folder flushed to disk). The mode applies once
+// the content is complete (the temporary file is readable by its owner alone
+// until then). Creates the missing parent folders of where it lands when
+// `create_dirs` is set. Throws quarn::Error "无法写入文件 P" (P as given) with
+// the system's text.
+//
+// An existing target that is not writable (no write permission, or no write
+// bit at all) is refused and left as it is, and so is one that is not a
+// regular file ("不是普通文件"): what is written here is the program's own,
+// which a device or a FIFO cannot hold, where StagedFile writes into such a
+// node. The leftovers of ended writers in the target's folder are cleared.
+void write_atomic(const std::filesystem::path& path, std::string_view data, unsigned mode = 0666,
+                  bool create_dirs = true, ModeOnReplace on_replace = ModeOnReplace::Keep);
 
 // For tests: called at each step of a StagedFile, with its target.
 enum class StagedStep {

@@ -97,6 +97,13 @@ TEST_F(CmdBrowse, RefFromOptionsOrTheDefaultBranch) {
   EXPECT_EQ(head.out, "http://" + host() + "/o/y/-/blob/HEAD/f.txt#L2\n");
 }
 
+TEST_F(CmdBrowse, ADetachedHeadOpensTheDefaultBranch) {
+  git({"checkout", "-q", "--detach"});
+  fake.on("GET", "/g/r/-/git/head", Reply{.body = "{\"name\":\"trunk\"}"});
+  EXPECT_EQ(url_of({"."}), web("-/tree/trunk"));
+  EXPECT_EQ(url_of({"f.txt:3"}), web("-/blob/trunk/f.txt#L3"));
+}
+
 TEST_F(CmdBrowse, BlameNeedsAFilePath) {
   EXPECT_EQ(url_of({"README", "--blame"}), web("-/blame/main/README"));
   EXPECT_EQ(url_of({"README:4-9", "--blame"}), web("-/blame/main/README#L4-L9"));

@@ -26,6 +26,7 @@
 #include "cmd_fixture.h"
 #include "support/poll.h"
 #include "support/process_limits.h"
+#include "support/procfs.h"
 #include "support/text_compare.h"
 #include "support/transfer_server.h"
 
@@ -34,17 +35,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The pid of the running quarnctl whose arguments hold `marker`.
+// The pid of the running quarnctl whose arguments hold `marker`; -1 when none.
 pid_t find_child(const std::string& marker) {
-  for (const auto& e : fs::directory_iterator("/proc")) {
-    const std::string name = e.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream f(e.path() / "cmdline", std::ios::binary);
-    std::string cmd((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (cmd.find("quarnctl") != std::string::npos && cmd.find(marker) != std::string::npos)
-      return static_cast<pid_t>(std::stol(name));
-  }
-  return -1;
+  const auto found = processes_with({"quarnctl", marker});
+  return found.empty() ? -1 : found.front();
 }
 
 class CmdDownload : public CmdFixture {
@@ -61,7 +55,7 @@ class CmdDownload : public CmdFixture {
       std::unique_lock lk(mu_);
       ASSERT_TRUE(cv_.wait_for(lk, std::chrono::seconds(600), [&] { return halfway_; }));
       pid_t pid = find_child(marker);
-      ASSERT_GT(pid, 0);
+      ASSERT_GT(pid, 0) << "half the file had come, but no running quarnctl holds " << marker;
       ::kill(pid, sig);
     });
     auto r = cli({"download", "--files", "big.bin", "--local-dir", "out", "--ref", marker});
@@ -375,17 +369,19 @@ TEST_P(CmdDownloadSignalAtScale, LeavesNoTemporaryWhateverTheConcurrency) {
   lfs = true;
   const std::string marker = fmt::format("scale-marker-{}-{}-{}-end", ::getpid(), n, sig);
   const fs::path folder = repo.path() / "out" / "d";
-  std::atomic<bool> all_there{false};
+  std::atomic<bool> all_there{false}, found{false};
   std::thread sender([&] {
     all_there = eventually([&] { return temporaries_in(folder) == static_cast<std::size_t>(n); });
     const pid_t pid = find_child(marker);
-    if (pid > 0) ::kill(pid, all_there ? sig : SIGKILL);
+    found = pid > 0;
+    if (found) ::kill(pid, all_there ? sig : SIGKILL);
   });
   // Room for every transfer at once whatever the limit the tests run under.
   auto r = run_wrapped({"prlimit", "--nofile=8192:8192"},
                        {"download", "--files", "d", "--local-dir", "out", "-c", std::to_string(n), "--ref", marker});
   sender.join();
   ASSERT_TRUE(all_there) << "the temporaries never all existed: " << r.err;
+  ASSERT_TRUE(found) << "the temporaries were there, but no running quarnctl holds " << marker;
   EXPECT_TRUE(r.signaled) << r.err;
   EXPECT_EQ(r.exit_code, 128 + sig) << r.err;
   EXPECT_EQ(temporaries_in(folder), 0u);

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -24,6 +25,7 @@
 #include "cli/extension/source.h"
 #include "cmd_fixture.h"
 #include "e2e/e2e_support.h"
+#include "support/procfs.h"
 #include "util/process.h"
 #include "util/text.h"
 
@@ -334,13 +336,16 @@ class BrowseTmux : public ExtE2E {
     return util::run_process(o);
   }
   // Starts the browser in a fresh 100x30 pane; the shell records its exit
-  // status and whether the terminal is back in canonical mode.
+  // status and whether the terminal is back in canonical mode, and the
+  // terminal's settings before and after (stty -g). No core is left by a
+  // SIGQUIT.
   void start() {
-    std::string cmd = "cd '" + repo.str() + "' && env HOME='" + home.str() + "' QUARN_EXTENSIONS_DIR='" +
-                      (home.path() / "ext").string() + "' QUARN_REGISTRY_URL='" + fake.base_url() +
-                      "/registry.toml' CI=1 '" + quarn_bin() + "' ext browse; echo \"EXIT=$?\" > '" + done().string() +
-                      ".tmp'; stty -a | tr ' ' '\\n' | grep -x -- '-\\?icanon' >> '" + done().string() + ".tmp'; mv '" +
-                      done().string() + ".tmp' '" + done().string() + "'; sleep 600";
+    std::string cmd =
+        "ulimit -c 0; stty -g > '" + stty_before().string() + "'; cd '" + repo.str() + "' && env HOME='" + home.str() +
+        "' QUARN_EXTENSIONS_DIR='" + (home.path() / "ext").string() + "' QUARN_REGISTRY_URL='" + fake.base_url() +
+        "/registry.toml' CI=1 '" + quarn_bin() + "' ext browse; echo \"EXIT=$?\" > '" + done().string() +
+        ".tmp'; stty -a | tr ' ' '\\n' | grep -x -- '-\\?icanon' >> '" + done().string() + ".tmp'; stty -g > '" +
+        stty_after().string() + "'; mv '" + done().string() + ".tmp' '" + done().string() + "'; sleep 600";
     auto r = tmux({"new-session", "-d", "-x", "100", "-y", "30", "sh", "-c", cmd});
     ASSERT_TRUE(r.ok()) << r.err;
   }
@@ -353,6 +358,18 @@ class BrowseTmux : public ExtE2E {
     ASSERT_TRUE(tmux(k).ok());
   }
   fs::path done() const { return home.path() / "browse-done"; }
+  fs::path stty_before() const { return home.path() / "stty-before"; }
+  fs::path stty_after() const { return home.path() / "stty-after"; }
+  // Whether the pane is on the alternate screen, and whether its cursor shows.
+  std::string screen_and_cursor() {
+    return std::string(util::trim_unicode_space(tmux({"display-message", "-p", "#{alternate_on} #{cursor_flag}"}).out));
+  }
+  // The browser: the pane shell's child.
+  pid_t browser_pid() {
+    const std::string shell(util::trim_unicode_space(tmux({"list-panes", "-F", "#{pane_pid}"}).out));
+    if (shell.empty() || shell.find_first_not_of("0123456789") != std::string::npos) return 0;
+    return first_child(static_cast<pid_t>(std::stol(shell)));
+  }
   std::string result() {
     EXPECT_TRUE(eventually([&] { return fs::exists(done()); }));
     return slurp(done());
@@ -426,15 +443,45 @@ TEST_F(BrowseTmux, ASignalFromOutsideStillRestoresTheTerminal) {
   start();
   ASSERT_TRUE(screen_has(" quarnctl ext browse · 2 entries")) << screen();
   // The program is the pane shell's child: end it by its id.
-  auto shell = tmux({"list-panes", "-F", "#{pane_pid}"}).out;
-  pid_t child = 0;
-  std::string kids = slurp("/proc/" + std::string(util::trim_unicode_space(shell)) + "/task/" +
-                           std::string(util::trim_unicode_space(shell)) + "/children");
-  std::istringstream(kids) >> child;
-  ASSERT_GT(child, 0) << kids;
+  const pid_t child = browser_pid();
+  ASSERT_GT(child, 0) << "the pane's shell has no child: the browser is not running";
   ASSERT_EQ(::kill(child, SIGTERM), 0);
   EXPECT_EQ(result(), "EXIT=143\nicanon\n");
 }
+
+struct BrowseEnding {
+  int sig;
+  const char* result;  // what the pane's shell records
+};
+
+void PrintTo(const BrowseEnding& c, std::ostream* os) { *os << ::sigabbrev_np(c.sig); }
+
+class BrowseTmuxEnding : public BrowseTmux, public ::testing::WithParamInterface<BrowseEnding> {};
+
+// Whatever signal from outside ends the browser, it gives the terminal back
+// as it found it (the alternate screen left, the cursor shown, every setting
+// of the terminal as before) and ends by that very signal.
+TEST_P(BrowseTmuxEnding, GivesTheTerminalBackAndEndsByTheSignal) {
+  const auto [sig, expected] = GetParam();
+  start();
+  ASSERT_TRUE(screen_has(" quarnctl ext browse · 2 entries")) << screen();
+  ASSERT_EQ(screen_and_cursor(), "1 0");
+  const pid_t child = browser_pid();
+  ASSERT_GT(child, 0) << "the pane's shell has no child: the browser is not running";
+  ASSERT_EQ(::kill(child, sig), 0);
+  EXPECT_EQ(result(), expected);
+  EXPECT_EQ(screen_and_cursor(), "0 1");
+  const std::string before = slurp(stty_before());
+  EXPECT_FALSE(before.empty());
+  EXPECT_EQ(slurp(stty_after()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, BrowseTmuxEnding,
+                         ::testing::Values(BrowseEnding{SIGTERM, "EXIT=143\nicanon\n"},
+                                           BrowseEnding{SIGINT, "EXIT=130\nicanon\n"},
+                                           BrowseEnding{SIGHUP, "EXIT=129\nicanon\n"},
+                                           BrowseEnding{SIGQUIT, "EXIT=131\nicanon\n"}),
+                         [](const auto& info) { return std::string(::sigabbrev_np(info.param.sig)); });
 
 }  // namespace
 }  // namespace quarn::test

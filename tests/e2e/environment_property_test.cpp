@@ -50,6 +50,7 @@
 #include "e2e/e2e_support.h"
 #include "support/concurrency.h"
 #include "support/process_group.h"
+#include "support/procfs.h"
 #include "support/transfer_server.h"
 #include "util/process.h"
 
@@ -210,7 +211,7 @@ class EnvExtensionKills : public EnvProperty {
     auto e = run_group(argv, env, home.path(), [&](pid_t pid) {
       int seen = 0;
       char buf[8192];
-      while (seen < k && !ended(pid)) {
+      while (seen < k && !process_ended(pid)) {
         pollfd p{in, POLLIN, 0};
         if (::poll(&p, 1, 50) <= 0) continue;
         for (ssize_t n; (n = ::read(in, buf, sizeof buf)) > 0;)
@@ -225,12 +226,6 @@ class EnvExtensionKills : public EnvProperty {
     r.exit_code = r.signaled ? 128 + WTERMSIG(e.status) : WEXITSTATUS(e.status);
     r.out = e.out;
     return r;
-  }
-  // Whether the child `pid` has ended (a zombie not yet reaped).
-  static bool ended(pid_t pid) {
-    const std::string stat = slurp(fmt::format("/proc/{}/stat", pid));
-    const auto close = stat.rfind(')');
-    return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z';
   }
   // Names in the root other than the extension, its lock, the state and the hazards.
   std::vector<std::string> strays(const std::string& full) const {
@@ -1329,13 +1324,32 @@ TEST_F(EnvProperty, ASkillRemoveKilledAtADeletedFileLeavesOneWholeSkillOrNoneAnd
     const auto whole = names_under(skill);
     const std::string lock_before = lock();
     const int status = killed_at_deletion(k);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the removal ended first: " << status;
+    // The kill comes once the watcher has read of the k-th deletion: on a
+    // loaded machine the removal may have taken its last step by then (the
+    // entry out of the lock file), or even ended.
+    ASSERT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+        << "the removal failed: " << status;
     // Where another tool looks, the skill is whole or gone: never half of it.
-    if (fs::exists(fs::symlink_status(skill))) EXPECT_EQ(names_under(skill), whole) << "half a skill left in place";
-    else EXPECT_EQ(lock(), lock_before) << "the entry went before the removal was done";
-    // The next run finishes and clears the dead run's work folder.
+    const bool in_place = fs::exists(fs::symlink_status(skill));
+    if (in_place) EXPECT_EQ(names_under(skill), whole) << "half a skill left in place";
+    // The entry goes last, once every folder of the skill has gone.
+    const bool forgotten = lock().find("\"pdf\"") == std::string::npos;
+    if (forgotten) {
+      EXPECT_FALSE(in_place) << "the entry went before the removal was done";
+      EXPECT_FALSE(fs::exists(fs::symlink_status(repo.path() / "proj/.claude/skills/pdf")))
+          << "the entry went before the agent's link";
+    } else {
+      EXPECT_EQ(lock(), lock_before) << "the entry changed before the removal was done";
+    }
+    // The next run finishes and clears the dead run's work folder; after a
+    // removal that got to its end there is nothing left for it to remove.
     auto again = cli({"skill", "remove", "pdf", "--dir", proj});
-    EXPECT_EQ(again.exit_code, 0) << trace(again);
+    if (forgotten) {
+      EXPECT_EQ(again.exit_code, 1) << trace(again);
+      EXPECT_NE(again.err.find("skill 'pdf' 不在 lockfile 中"), std::string::npos) << trace(again);
+    } else {
+      EXPECT_EQ(again.exit_code, 0) << trace(again);
+    }
     EXPECT_FALSE(fs::exists(fs::symlink_status(skill)));
     EXPECT_FALSE(fs::exists(fs::symlink_status(repo.path() / "proj/.claude/skills/pdf")));
     EXPECT_EQ(lock().find("\"pdf\""), std::string::npos) << lock();

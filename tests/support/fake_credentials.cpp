@@ -10,8 +10,10 @@
 #include <sstream>
 #include <thread>
 
+#include "util/bounded_read.h"
 #include "util/error.h"
-#include "util/fs.h"
+#include "util/file_lock.h"
+#include "util/staged_file.h"
 
 namespace quarn::test {
 namespace {

@@ -30,19 +30,6 @@ std::vector<std::string> chain_of(const quarn::Error& e) {
 
 }  // namespace
 
-std::string_view api_error_kind_name(ApiError::Kind k) noexcept {
-  switch (k) {
-    case ApiError::Kind::HttpStatus: return "HttpStatus";
-    case ApiError::Kind::Auth: return "Auth";
-    case ApiError::Kind::Network: return "Network";
-    case ApiError::Kind::Json: return "Json";
-    case ApiError::Kind::Url: return "Url";
-    case ApiError::Kind::NotFound: return "NotFound";
-    case ApiError::Kind::Api: return "Api";
-  }
-  return "Api";
-}
-
 ApiError ApiError::http_status(std::uint16_t status, std::string body, std::optional<std::string> trace_id) {
   ApiError e(Kind::HttpStatus, with_trace(fmt::format("API 请求失败 (HTTP {}): {}", status, body), trace_id), {});
   e.status_ = status;

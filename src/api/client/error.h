@@ -54,8 +54,6 @@ class ApiError : public quarn::Error {
   std::optional<TransportError> transport_;
 };
 
-std::string_view api_error_kind_name(ApiError::Kind k) noexcept;
-
 // The x-trace-id header when present and made only of tab and visible ASCII
 // (0x20..0x7E); its first value, untrimmed.
 std::optional<std::string> extract_trace_id(const Response& resp);

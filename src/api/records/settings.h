@@ -3,9 +3,7 @@
 // as request bodies (encode_compact: declaration order, present members only).
 #include <cstdint>
 #include <string>
-#include <string_view>
 
-#include "api/client/transport.h"
 #include "json/record.h"
 
 namespace quarn::api {
@@ -45,25 +43,5 @@ QUARN_RECORD(PipelineSettings, "PipelineSettings", (auto_trigger, "auto_trigger"
              (forked_repo_auto_trigger, "forked_repo_auto_trigger", bool));
 
 inline json::Value serialize_branch_protection(const BranchProtection& v) { return json::to_value(v); }
-
-// Makes `v` the body of a create or update request: compact, present members
-// in declaration order, with the JSON content type unless the request already
-// names one.
-inline void request_json_branch_protection(Request& req, const BranchProtection& v) {
-  req.body = json::encode_compact(v);
-  auto is_content_type = [](std::string_view n) {
-    constexpr std::string_view want = "content-type";
-    if (n.size() != want.size()) return false;
-    for (std::size_t i = 0; i < n.size(); ++i) {
-      char c = n[i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      if (c != want[i]) return false;
-    }
-    return true;
-  };
-  for (const auto& h : req.headers)
-    if (is_content_type(h.first)) return;
-  req.headers.emplace_back("Content-Type", "application/json");
-}
 
 }  // namespace quarn::api

@@ -17,7 +17,7 @@
 #include "core/output.h"
 #include "json/value.h"
 #include "util/error.h"
-#include "util/fs.h"
+#include "util/file_lock.h"
 #include "util/io.h"
 #include "util/text.h"
 

@@ -11,8 +11,8 @@
 #include "cli/extension/toml_fields.h"
 #include "core/config.h"
 #include "core/toml_read.h"
+#include "util/bounded_read.h"
 #include "util/error.h"
-#include "util/fs.h"
 #include "util/staged_file.h"
 #include "util/text.h"
 

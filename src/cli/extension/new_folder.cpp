@@ -9,7 +9,9 @@
 #include <utility>
 
 #include "cli/extension/common.h"
-#include "util/fs.h"
+#include "util/fd.h"
+#include "util/folder_swap.h"
+#include "util/mode.h"
 #include "util/run_folder.h"
 
 namespace quarn::cli::extension {
@@ -46,10 +48,11 @@ void place_new_folder(const fs::path& target, const std::vector<NewFile>& files)
   // The work folder is made for its owner alone; the project gets a new folder's bits.
   if (::chmod(work.path().c_str(), util::new_file_mode(0777)) != 0)
     throw Error("写文件失败：" + shown(target), {std::strerror(errno)});
-  if (auto rc = util::rename_noreplace(work.path(), target)) {
-    if (rc == std::errc::file_exists || rc == std::errc::directory_not_empty)
+  // The work folder itself is the project: it arrives whole where nothing is.
+  if (const util::SwapResult swap = util::swap_folder(work.path(), target, {}, util::SwapMode::New); !swap) {
+    if (swap.error == std::errc::file_exists || swap.error == std::errc::directory_not_empty)
       throw TargetTaken("目标路径已存在：" + shown(target));
-    throw Error("写文件失败：" + shown(target), {rc.message()});
+    throw Error("写文件失败：" + shown(target), {swap.error.message()});
   }
   // In place now: no work folder of ours is left to remove.
   work.keep();

@@ -2,7 +2,7 @@
 // A new folder of files (`ext create`'s project) that arrives whole or not
 // at all: assembled in a work folder of this run beside its place
 // (`.<name>.quarn-<pid>-<hex>`) and moved in with one rename that never
-// replaces anything, so a run that fails or dies leaves no half folder there
+// replaces anything (util::swap_folder, SwapMode::New), so a run that fails or dies leaves no half folder there
 // to refuse the next run. What ended runs left beside it is cleared first.
 #include <filesystem>
 #include <string>

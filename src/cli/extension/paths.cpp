@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "util/error.h"
-#include "util/fs.h"
+#include "util/paths.h"
 #include "util/text.h"
 
 namespace quarn::cli::extension {

@@ -1,7 +1,6 @@
 #include "cli/extension/screen.h"
 
 #include <poll.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -11,14 +10,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include <fmt/format.h>
 
 #include "build_info.h"
 #include "cli/extension/listing.h"
 #include "util/error.h"
-#include "util/fs.h"
+#include "util/fd.h"
 #include "util/io.h"
+#include "util/signals.h"
 #include "util/text.h"
 
 namespace quarn::cli::extension {
@@ -246,34 +247,21 @@ std::vector<Key> decode_keys(const std::string& b) {
 
 namespace {
 
-// The terminal as it was, for the restore on every path out, signal
-// handlers included (they may use only async-signal-safe calls).
+// The terminal as it was, for the restore on every path out, a signal that
+// ends the process included: the registry runs restore_terminal from its
+// handler, so it makes async-signal-safe calls only, of fixed bytes.
 struct termios g_saved;
 std::atomic<bool> g_active{false};
-std::atomic<bool> g_resized{false};
-constexpr int kEnding[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr char kLeave[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
 
-void restore_terminal() {
+void restore_terminal(int = 0) {
   if (!g_active.exchange(false)) return;
-  ssize_t w = ::write(STDOUT_FILENO, kLeave, sizeof kLeave - 1);
-  (void)w;
+  (void)util::write_all(STDOUT_FILENO, std::string_view(kLeave, sizeof kLeave - 1));
   ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved);
 }
 
-// What each ending signal did before the screen came up (the program's own
-// clean-up of temporary files and children, util/signals.h): it runs next.
-struct sigaction g_found[NSIG] {};
-
-void on_fatal_signal(int sig) {
-  restore_terminal();
-  ::sigaction(sig, &g_found[sig], nullptr);
-  ::raise(sig);  // delivered under the disposition found once this returns
-}
-
-void on_winch(int) { g_resized = true; }
-
-void write_all(const std::string& s) {
+// Draws on the terminal; a failure ends the screen with the error.
+void draw(const std::string& s) {
   if (int err = util::write_all(STDOUT_FILENO, s)) throw Error("render flush 失败", {std::strerror(err)});
 }
 
@@ -293,23 +281,17 @@ class Session {
     cfmakeraw(&raw);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    if (::tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) != 0) throw Error("启用 raw mode 失败", {std::strerror(errno)});
+    // Given back from before it may differ.
+    ending_ = util::register_ending_callback(restore_terminal);
     g_active = true;
-    struct sigaction sa {};
-    sa.sa_handler = on_fatal_signal;
-    sigemptyset(&sa.sa_mask);
-    for (int s : kEnding) {
-      ::sigaction(s, nullptr, &g_found[s]);
-      // An ignored one (nohup) stays ignored.
-      if (!(g_found[s].sa_flags & SA_SIGINFO) && g_found[s].sa_handler == SIG_IGN) continue;
-      ::sigaction(s, &sa, nullptr);
+    if (::tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) != 0) {
+      const int err = errno;
+      g_active = false;
+      util::unregister_ending_callback(std::exchange(ending_, -1));
+      throw Error("启用 raw mode 失败", {std::strerror(err)});
     }
-    struct sigaction wa {};
-    wa.sa_handler = on_winch;
-    sigemptyset(&wa.sa_mask);
-    ::sigaction(SIGWINCH, &wa, &old_winch_);
     try {
-      write_all("\x1b[?1049h\x1b[?25l");
+      draw("\x1b[?1049h\x1b[?25l");
     } catch (const Error& e) {
       restore();
       throw Error("进入 alternate screen 失败", {e.causes().empty() ? e.message() : e.causes().back()});
@@ -318,12 +300,13 @@ class Session {
   ~Session() { restore(); }
   void restore() {
     restore_terminal();
-    for (int s : kEnding) ::sigaction(s, &g_found[s], nullptr);
-    ::sigaction(SIGWINCH, &old_winch_, nullptr);
+    util::unregister_ending_callback(std::exchange(ending_, -1));
   }
+  bool resized() noexcept { return resizes_.changed(); }
 
  private:
-  struct sigaction old_winch_ {};
+  int ending_ = -1;
+  util::WindowSizeWatch resizes_;
 };
 
 }  // namespace
@@ -335,12 +318,12 @@ BrowseAction run_browse_screen(BrowseState s) {
     s.width = w;
     s.height = h;
   }
-  write_all(render_browse_screen(s, true));
+  draw(render_browse_screen(s, true));
   std::string pending;
   while (true) {
-    if (g_resized.exchange(false)) {
+    if (session.resized()) {
       if (terminal_size(w, h)) handle_browse_resize(s, w, h);
-      write_all(render_browse_screen(s, true));
+      draw(render_browse_screen(s, true));
     }
     pollfd p{STDIN_FILENO, POLLIN, 0};
     int r = ::poll(&p, 1, 250);
@@ -350,20 +333,18 @@ BrowseAction run_browse_screen(BrowseState s) {
     }
     if (r == 0) continue;
     char buf[256];
-    ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
-      throw Error("读取终端事件失败", {std::strerror(errno)});
+    const auto n = util::read_some(STDIN_FILENO, buf, sizeof buf);
+    if (!n) {
+      if (n.error() == EAGAIN) continue;
+      throw Error("读取终端事件失败", {std::strerror(n.error())});
     }
-    if (n == 0) throw Error("读取终端事件失败", {"end of input"});
-    std::string bytes(buf, static_cast<std::size_t>(n));
+    if (*n == 0) throw Error("读取终端事件失败", {"end of input"});
+    std::string bytes(buf, *n);
     // A lone ESC may be the start of a sequence still on its way.
     if (bytes == "\x1b") {
       pollfd q{STDIN_FILENO, POLLIN, 0};
-      if (::poll(&q, 1, 30) > 0) {
-        ssize_t m = ::read(STDIN_FILENO, buf, sizeof buf);
-        if (m > 0) bytes.append(buf, static_cast<std::size_t>(m));
-      }
+      if (::poll(&q, 1, 30) > 0)
+        if (const auto m = util::read_some(STDIN_FILENO, buf, sizeof buf); m && *m > 0) bytes.append(buf, *m);
     }
     for (const auto& k : decode_keys(bytes)) {
       if (handle_browse_key(s, k)) {
@@ -371,7 +352,7 @@ BrowseAction run_browse_screen(BrowseState s) {
         return s.action;
       }
     }
-    write_all(render_browse_screen(s, false));
+    draw(render_browse_screen(s, false));
   }
 }
 

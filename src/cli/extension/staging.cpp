@@ -19,10 +19,15 @@
 
 #include "cli/extension/common.h"
 #include "cli/extension/paths.h"
+#include "util/bounded_read.h"
 #include "util/error.h"
-#include "util/fs.h"
+#include "util/fd.h"
+#include "util/file_lock.h"
+#include "util/folder_swap.h"
+#include "util/inside.h"
 #include "util/io.h"
 #include "util/log.h"
+#include "util/paths.h"
 #include "util/text.h"
 
 namespace quarn::cli::extension {
@@ -57,23 +62,9 @@ bool valid_full_name(std::string_view full) { return full.starts_with("quarn-") 
 // The extension a work folder belongs to, or none (killed before it was
 // written: nothing was moved yet).
 std::optional<std::string> read_target(const fs::path& run) {
-  int fd = ::open((run / "target").c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
-  std::string text(kTargetMax + 1, '\0');
-  std::size_t got = 0;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    while (got < text.size()) {
-      ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-  }
-  ::close(fd);
-  text.resize(got);
-  if (got > kTargetMax || !valid_full_name(text)) return std::nullopt;
-  return text;
+  util::BoundedRead r = util::read_file_bounded(run / "target", kTargetMax, {.follow_links = false});
+  if (!r || !valid_full_name(r.bytes)) return std::nullopt;
+  return std::move(r.bytes);
 }
 
 // Whether a work folder holds only what this version writes there. Any other
@@ -102,17 +93,7 @@ std::optional<Ident> ident_of(const fs::path& p) {
 // A path below a folder as the journal keeps it: plain names joined by '/',
 // never leading out of the folder (the journal is ours, but a name read from
 // a file never leaves its folder).
-bool plain_rel(std::string_view rel) {
-  if (rel.empty() || rel.size() > kPathMax || rel.find('\0') != std::string_view::npos) return false;
-  for (std::size_t at = 0; at <= rel.size();) {
-    auto end = rel.find('/', at);
-    if (end == std::string_view::npos) end = rel.size();
-    const auto part = rel.substr(at, end - at);
-    if (part.empty() || part == "." || part == "..") return false;
-    at = end + 1;
-  }
-  return true;
-}
+bool plain_rel(std::string_view rel) { return rel.size() <= kPathMax && util::check_relative(rel).exact(); }
 
 std::string join(const std::string& dir, const std::string& name) { return dir.empty() ? name : dir + "/" + name; }
 
@@ -375,16 +356,15 @@ util::Settled settle_run(const fs::path& root, const fs::path& run, const std::s
   }
   // Where the old installation is once the new one took its place.
   std::optional<fs::path> swapped_out;
-  if (lexists(run / "old")) {
-    if (!lexists(live)) {
-      if (auto ec = rename_noreplace(run / "old", live)) {
-        log::warn(kLog, "无法把中断的操作留下的旧 extension 目录放回 {}：{}", shown(live), ec.message());
-        return util::Settled::Keep;
-      }
-      log::info(kLog, "已把中断的操作留下的旧 extension 目录放回 {}", shown(live));
-    } else {
-      swapped_out = run / "old";
-    }
+  const util::AsideSettled aside = util::settle_aside(run / "old", live);
+  if (aside.fate == util::AsideFate::Stuck) {
+    log::warn(kLog, "无法把中断的操作留下的旧 extension 目录放回 {}：{}", shown(live), aside.error.message());
+    return util::Settled::Keep;
+  }
+  if (aside.fate == util::AsideFate::PutBack) {
+    log::info(kLog, "已把中断的操作留下的旧 extension 目录放回 {}", shown(live));
+  } else if (aside.fate == util::AsideFate::Stale) {
+    swapped_out = run / "old";
   } else if (journal->new_id && is_real_dir(live) && ident_of(live) == journal->new_id) {
     swapped_out = run / "new";
   }
@@ -423,8 +403,7 @@ util::RunFolder make_run_folder(const fs::path& root, const std::string& full) {
 // announces happens.
 class JournalWriter {
  public:
-  explicit JournalWriter(const fs::path& path)
-      : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600)) {}
+  explicit JournalWriter(const fs::path& path) : fd_(util::create_new_file(path, 0600, O_APPEND)) {}
   ~JournalWriter() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -588,22 +567,22 @@ void Staging::carry_over(const std::vector<std::string>& old_own) {
 }
 
 void Staging::commit() {
-  const bool had_old = lexists(final_);
-  fs::path old = new_;
-  if (!had_old || ::renameat2(AT_FDCWD, new_.c_str(), AT_FDCWD, final_.c_str(), RENAME_EXCHANGE) != 0) {
-    // A file system that cannot swap: the old folder moves aside first, and a
-    // later run puts it back should we die before the new one is in.
-    old = run_.path() / "old";
-    if (had_old) {
-      if (auto ec = rename_noreplace(final_, old))
-        throw Error("删除旧 extension 目录失败：" + shown(final_), {ec.message()});
-      step("moved-aside");
-    }
-    if (auto ec = rename_noreplace(new_, final_)) {
-      if (had_old) (void)rename_noreplace(old, final_);
-      throw Error("创建 extension 目录失败：" + shown(final_), {ec.message()});
-    }
+  util::MoveCalls calls;
+  calls.reached = [](util::SwapStep s) {
+    if (s == util::SwapStep::MovedAside) step("moved-aside");
+  };
+  const util::SwapResult swap = util::swap_folder(new_, final_, run_.path() / "old", util::SwapMode::Replace, calls);
+  if (!swap) {
+    // The old folder could not come back: it waits in the work folder, kept
+    // for a later run to put back.
+    if (!swap.old_back) keep_ = true;
+    if (swap.stage == util::SwapStage::In)
+      throw Error("创建 extension 目录失败：" + shown(final_), {swap.error.message()});
+    throw Error("删除旧 extension 目录失败：" + shown(final_), {swap.error.message()});
   }
+  // Where the old folder is now: none, the new folder's former place after an
+  // exchange, or aside where the file system cannot exchange.
+  const fs::path old = swap.old.empty() ? run_.path() / "old" : swap.old;
   committed_ = true;
   step("swapped");
   if (!carried_) return;
@@ -629,7 +608,7 @@ void remove_extension_folder(const fs::path& root, const std::string& full) {
     throw Error::wrap("删除 extension 目录失败：" + shown(dir), e);
   }
   step("staged");
-  if (auto ec = rename_noreplace(dir, run.path() / "drop"))
+  if (auto ec = util::move_folder(util::FolderMove::NoReplace, dir, run.path() / "drop", {}))
     throw Error("删除 extension 目录失败：" + shown(dir), {ec.message()});
   step("moved");
   run.remove();

@@ -2,8 +2,9 @@
 // Every change to an extension's folder goes through a work folder of its
 // run (util::RunFolder in `<root>/.quarnctl-staging/`), on the root's file
 // system and read by no listing: a folder leaves or takes its place in one
-// rename, and what a killed run left there a later run puts back or removes,
-// once that run has ended (its folder's lock free).
+// rename (the one folder swap, util/folder_swap.h), and what a killed run left
+// there a later run puts back or removes, once that run has ended (its
+// folder's lock free).
 //
 // A work folder holds `target` (the extension's full name, written first),
 // and then `new/` (a new folder being assembled), `journal` (see below),

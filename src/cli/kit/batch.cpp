@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "cli/kit/failure_text.h"
-#include "tui/concurrent.h"
+#include "util/concurrent.h"
 #include "util/error.h"
 
 namespace quarn::cli {
@@ -17,7 +17,7 @@ std::size_t run_indexed(std::size_t count, std::size_t bound, const std::functio
   std::atomic<std::size_t> failed{0};
   // Each worker takes the next index as soon as its item has finished, so at
   // most `bound` items are unfinished and a slow item holds back no other.
-  tui::detail::run_bounded(count, bound, [&](std::size_t i) {
+  util::run_bounded(count, bound, [&](std::size_t i) {
     bool ok = false;
     try {
       ok = job(i);

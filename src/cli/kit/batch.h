@@ -24,8 +24,9 @@ namespace quarn::cli {
 inline constexpr std::size_t kBatchBound = 10;
 
 namespace batch_detail {
-// Runs job(i) for i in [0, count), started in index order on at most `bound`
-// threads (0 counts as 1); returns how many jobs returned false or threw.
+// Runs job(i) for i in [0, count) through util::run_bounded (started in
+// index order, at most `bound` at once, 0 counting as 1); returns how many
+// jobs returned false or threw.
 std::size_t run_indexed(std::size_t count, std::size_t bound, const std::function<bool(std::size_t)>& job);
 }  // namespace batch_detail
 

@@ -15,7 +15,7 @@ Fetched download_to_file(const api::HttpClient& http, const api::Request& req, c
   api::BodySink sink;
   sink.accept = [&](const api::Response& head) {
     if (!head.is_success()) return false;
-    staged.emplace(target, util::StagedOptions{.gather = true, .sweep = sweep});
+    staged.emplace(target, util::StagedOptions{.at_link = util::AtLink::Replace, .gather = true, .sweep = sweep});
     if (progress.length) {
       if (auto cl = head.header("Content-Length")) {
         std::uint64_t n = 0;
@@ -36,7 +36,8 @@ Fetched download_to_file(const api::HttpClient& http, const api::Request& req, c
     if (read_error_body) f.error_text = resp.text();
     return f;
   }
-  if (!staged) staged.emplace(target, util::StagedOptions{.gather = true, .sweep = sweep});
+  if (!staged)
+    staged.emplace(target, util::StagedOptions{.at_link = util::AtLink::Replace, .gather = true, .sweep = sweep});
   f.bytes = staged->size();
   staged->commit();
   return f;

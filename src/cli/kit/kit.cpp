@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include "tui/terminal.h"
+#include "util/bounded_read.h"
 #include "util/error.h"
-#include "util/fs.h"
 #include "util/text.h"
 
 namespace quarn::cli {

@@ -2,34 +2,17 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <iterator>
 #include <system_error>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "util/error.h"
+#include "util/inside.h"
 
 namespace quarn::cli::transfer {
-
-namespace {
-
-bool within(const fs::path& inner, const fs::path& outer) {
-  auto [a, b] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
-  if (a == outer.end()) return true;
-  // A trailing empty component of `outer` ("dir/") still contains.
-  return std::next(a) == outer.end() && a->empty();
-}
-
-}  // namespace
-
-bool is_plain_name(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
-         name.find('\0') == std::string_view::npos;
-}
 
 LocalFolder::LocalFolder(fs::path base) : base_(std::move(base)), root_(base_.empty() ? fs::path(".") : base_) {}
 
@@ -48,7 +31,7 @@ bool LocalFolder::leads_inside(const fs::path& link) {
   }
   std::error_code cec;
   fs::path target = fs::canonical(link, cec);
-  return !cec && within(target, *canonical_root_);
+  return !cec && util::is_within(target, *canonical_root_);
 }
 
 void LocalFolder::fail(const Failure& f, std::string_view rel) const {
@@ -60,16 +43,10 @@ fs::path LocalFolder::check(std::string_view rel) { return resolve(rel, false); 
 fs::path LocalFolder::place(std::string_view rel) { return resolve(rel, true); }
 
 fs::path LocalFolder::resolve(std::string_view rel, bool make) {
-  if (rel.empty() || rel.find('\0') != std::string_view::npos) refuse(rel);
-  fs::path r{std::string(rel)};
-  if (r.is_absolute() || r.has_root_name() || r.has_root_directory()) refuse(rel);
-  fs::path clean;
-  for (const auto& c : r) {
-    if (c == "..") refuse(rel);
-    if (c.empty() || c == ".") continue;
-    clean /= c;
-  }
-  if (clean.empty()) refuse(rel);
+  // "." parts and doubled slashes name the same folder: cleaned, not refused.
+  const util::RelVerdict verdict = util::check_relative(rel);
+  if (verdict.fault != util::RelFault::None) refuse(rel);
+  const fs::path& clean = verdict.clean;
 
   std::lock_guard lk(mu_);
   std::error_code ec;

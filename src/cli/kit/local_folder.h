@@ -64,7 +64,4 @@ class LocalFolder {
 // else `check`.
 fs::path contained_path(const fs::path& base, std::string_view rel, bool make_parents);
 
-// A file name that is one plain path component ("a.zip", not "x/a.zip", "..").
-bool is_plain_name(std::string_view name);
-
 }  // namespace quarn::cli::transfer

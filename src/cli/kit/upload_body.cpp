@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "util/error.h"
+#include "util/fd.h"
 
 namespace quarn::cli::transfer {
 
@@ -47,23 +48,21 @@ void stream_body_from(api::Request& req, int fd, std::uint64_t length, std::func
     constexpr std::size_t kRead = 65536;
     std::size_t filled = 0;
     while (filled<max&& * left> 0) {
-      std::size_t want = std::min<std::uint64_t>({kRead, max - filled, *left});
-      ssize_t n = ::read(fd, buf + filled, want);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        const int err = errno;
-        if (source.path.empty()) throw Error(std::strerror(err));
-        throw Error(fmt::format("无法读取文件: {}", source.path), {std::strerror(err)});
+      const std::size_t want = std::min<std::uint64_t>({kRead, max - filled, *left});
+      const auto n = util::read_full(fd, buf + filled, want);
+      if (!n) {
+        if (source.path.empty()) throw Error(std::strerror(n.error()));
+        throw Error(fmt::format("无法读取文件: {}", source.path), {std::strerror(n.error())});
       }
-      if (n == 0) {
+      filled += *n;
+      *left -= *n;
+      if (advance && *n > 0) advance(*n);
+      if (*n < want) {
         // The file shrank: said here when it has a name, else the transport
         // reports the short body.
         if (!source.path.empty() && filled == 0) throw Error(fmt::format("文件在上传过程中变短: {}", source.path));
         break;
       }
-      filled += static_cast<std::size_t>(n);
-      *left -= static_cast<std::uint64_t>(n);
-      if (advance) advance(static_cast<std::uint64_t>(n));
     }
     return filled;
   };

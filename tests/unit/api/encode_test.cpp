@@ -54,6 +54,8 @@ TEST(PathParam, RefusesDotSegmentsAndEmptyValues) {
       {"docs/../../secret", SegmentKind::MultiOpt,
        "标签名 \"docs/../../secret\" 含有 \".\" 或 \"..\" 路径段，不能用于请求地址"},
       {"g/./r", SegmentKind::Multi, "标签名 \"g/./r\" 含有 \".\" 或 \"..\" 路径段，不能用于请求地址"},
+      {"g/./r", SegmentKind::Single, "标签名 \"g/./r\" 含有 \".\" 或 \"..\" 路径段，不能用于请求地址"},
+      {"./x", SegmentKind::Single, "标签名 \"./x\" 含有 \".\" 或 \"..\" 路径段，不能用于请求地址"},
       {"", SegmentKind::Single, "标签名不能为空"},
       {"", SegmentKind::Multi, "标签名不能为空"},
   };

@@ -1,14 +1,19 @@
-// The command line is layered: the shell (main, aliases, dispatch, the help
-// pages; the headers directly in src/cli) sits above the commands, the
-// extension system and the kit, and nothing below it includes a shell file.
+// The program is layered, one static library per folder: the link graph in
+// CMake is the one declaration of the layers, and every include follows it.
+// A file includes a header of its own library or of one its library reaches
+// through its links (the shell, src/cli itself, sits on top: nothing below
+// it includes a shell file), and every link is used by some include.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/run_cli.h"
@@ -18,70 +23,133 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Folders below the shell, and what each of them may not include besides the
-// shell: a layer reaches only down.
-struct Layer {
-  const char* folder;
-  std::vector<std::string> forbidden;  // include prefixes
+// A library of the link graph: its folder below src/ and the libraries it links directly.
+struct Library {
+  std::string name, folder;
+  std::vector<std::string> links;
 };
-const std::vector<Layer> kLayers{
-    {"util", {"json/", "api/", "core/", "tui/", "skills/", "cli/"}},
-    {"json", {"api/", "core/", "tui/", "skills/", "cli/"}},
-    {"api", {"core/", "tui/", "skills/", "cli/"}},
-    {"tui", {"json/", "api/", "core/", "skills/", "cli/"}},
-    {"core", {"skills/", "cli/"}},
-    {"skills", {"cli/"}},
-    {"cli/tree", {"json/", "api/", "core/", "tui/", "skills/", "cli/kit/", "cli/extension/", "cli/commands/"}},
-    {"cli/kit", {"cli/extension/", "cli/commands/"}},
-    {"cli/extension", {"cli/commands/"}},
-    {"cli/commands", {}},
-};
+using LinkGraph = std::vector<Library>;
 
-std::set<std::string> shell_headers(const fs::path& src) {
-  std::set<std::string> out;
-  for (const auto& e : fs::directory_iterator(src / "cli")) {
-    const auto name = e.path().filename().string();
-    if (e.is_regular_file() && e.path().extension() == ".h") out.insert("cli/" + name);
+// The graph as CMake writes it: "name folder linked..." on each line.
+LinkGraph read_link_graph(const fs::path& file) {
+  LinkGraph graph;
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    Library lib;
+    if (!(words >> lib.name >> lib.folder)) continue;
+    for (std::string w; words >> w;) lib.links.push_back(w);
+    graph.push_back(std::move(lib));
   }
-  return out;
+  return graph;
+}
+
+// The library a path below src/ belongs to: the one of the longest folder
+// holding it (api/records is a library of its own inside api's folder).
+// None for a path no library holds (a generated header).
+const Library* owner(const LinkGraph& graph, std::string_view path) {
+  const Library* best = nullptr;
+  for (const auto& lib : graph)
+    if (path.starts_with(lib.folder + "/") && (!best || lib.folder.size() > best->folder.size())) best = &lib;
+  return best;
+}
+
+// Every library `from` reaches through its links, itself included.
+std::set<std::string> reach(const LinkGraph& graph, const std::string& from) {
+  std::set<std::string> seen{from};
+  std::vector<std::string> todo{from};
+  while (!todo.empty()) {
+    const std::string at = todo.back();
+    todo.pop_back();
+    for (const auto& lib : graph)
+      if (lib.name == at)
+        for (const auto& l : lib.links)
+          if (seen.insert(l).second) todo.push_back(l);
+  }
+  return seen;
 }
 
 bool is_source(const fs::path& p) { return p.extension() == ".h" || p.extension() == ".cpp"; }
 
-// "file: #include "x"" for each include of `file` that the layer may not have.
-void check_file(const fs::path& src, const fs::path& file, const std::set<std::string>& shell,
-                const std::vector<std::string>& forbidden, std::vector<std::string>& faults) {
+struct Include {
+  std::string file;    // below src/
+  std::string target;  // as written
+};
+
+// Every quoted include of every source file below `src`; a line that only
+// mentions one in a comment is none.
+std::vector<Include> includes_below(const fs::path& src) {
   static const std::regex include_line(R"re(^\s*#\s*include\s*"([^"]+)")re");
-  std::ifstream in(file);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::smatch m;
-    if (line.find("include") == std::string::npos || !std::regex_search(line, m, include_line)) continue;
-    const std::string target = m[1];
-    bool bad = shell.contains(target);
-    for (const auto& prefix : forbidden) bad = bad || target.starts_with(prefix);
-    if (bad) faults.push_back(fs::relative(file, src).string() + ": #include \"" + target + "\"");
+  std::vector<Include> out;
+  for (const auto& e : fs::recursive_directory_iterator(src)) {
+    if (!e.is_regular_file() || !is_source(e.path())) continue;
+    const std::string file = fs::relative(e.path(), src).string();
+    std::ifstream in(e.path());
+    std::string line;
+    while (std::getline(in, line)) {
+      std::smatch m;
+      if (line.find("include") != std::string::npos && std::regex_search(line, m, include_line))
+        out.push_back({file, m[1]});
+    }
   }
+  return out;
 }
 
-// Every include below the shell that breaks the layering, sorted.
-std::vector<std::string> layering_faults(const fs::path& src) {
-  const auto shell = shell_headers(src);
+// "file: #include "x"" for each include of a library the file's own does not
+// reach through its links, sorted.
+std::vector<std::string> layering_faults(const fs::path& src, const LinkGraph& graph) {
+  std::map<std::string, std::set<std::string>> reaches;
+  for (const auto& lib : graph) reaches[lib.name] = reach(graph, lib.name);
   std::vector<std::string> faults;
-  for (const auto& layer : kLayers) {
-    const fs::path dir = src / layer.folder;
-    if (!fs::is_directory(dir)) continue;
-    for (const auto& e : fs::recursive_directory_iterator(dir))
-      if (e.is_regular_file() && is_source(e.path())) check_file(src, e.path(), shell, layer.forbidden, faults);
+  for (const auto& inc : includes_below(src)) {
+    const Library* from = owner(graph, inc.file);
+    const Library* to = owner(graph, inc.target);
+    if (from && to && !reaches[from->name].contains(to->name))
+      faults.push_back(inc.file + ": #include \"" + inc.target + "\"");
   }
   std::sort(faults.begin(), faults.end());
   return faults;
 }
 
-TEST(Layering, NothingBelowTheShellIncludesAShellFile) {
+// Each link no file of the linking library includes a header of, sorted.
+std::vector<std::string> unused_links(const fs::path& src, const LinkGraph& graph) {
+  std::map<std::string, std::set<std::string>> used;
+  for (const auto& inc : includes_below(src)) {
+    const Library* from = owner(graph, inc.file);
+    const Library* to = owner(graph, inc.target);
+    if (from && to) used[from->name].insert(to->name);
+  }
+  std::vector<std::string> faults;
+  for (const auto& lib : graph)
+    for (const auto& l : lib.links)
+      if (!used[lib.name].contains(l))
+        faults.push_back(lib.name + " links " + l + ", which no file of " + lib.folder + " includes");
+  std::sort(faults.begin(), faults.end());
+  return faults;
+}
+
+// The graph of this build, every library's folder in the tree.
+LinkGraph this_builds_graph(const fs::path& src) {
+  LinkGraph graph = read_link_graph(QUARN_LINK_GRAPH);
+  for (const auto& lib : graph) EXPECT_TRUE(fs::is_directory(src / lib.folder)) << lib.name << ": " << lib.folder;
+  return graph;
+}
+
+TEST(Layering, NoFileIncludesALibraryItsOwnDoesNotLink) {
   const fs::path src = fs::path(QUARN_SOURCE_DIR) / "src";
   ASSERT_TRUE(fs::is_directory(src / "cli" / "kit"));
-  EXPECT_EQ(layering_faults(src), std::vector<std::string>{});
+  const LinkGraph graph = this_builds_graph(src);
+  ASSERT_TRUE(owner(graph, "cli/kit/kit.h")) << "no link graph at " << QUARN_LINK_GRAPH;
+  EXPECT_EQ(owner(graph, "cli/kit/kit.h")->name, "quarn_kit");
+  EXPECT_EQ(layering_faults(src, graph), std::vector<std::string>{});
+}
+
+TEST(Layering, EveryLinkIsUsedByAnInclude) {
+  const fs::path src = fs::path(QUARN_SOURCE_DIR) / "src";
+  const LinkGraph graph = this_builds_graph(src);
+  ASSERT_FALSE(graph.empty()) << "no link graph at " << QUARN_LINK_GRAPH;
+  EXPECT_EQ(unused_links(src, graph), std::vector<std::string>{});
 }
 
 // The system calls behind each environment mechanism appear only in the files
@@ -99,17 +167,27 @@ TEST(Layering, EachMechanismsSystemCallsStayInItsOwnFiles) {
       {{"mkstemp", "O_TMPFILE"}, std::regex(R"(\bmkstemp\b|\bO_TMPFILE\b)"), {}},
       // A folder of a run's own is a util::RunFolder: locked, and settled by a later run.
       {{"mkdtemp"}, std::regex(R"(\bmkdtemp\b)"), {}},
-      {{"flock"}, std::regex(R"(\bflock\s*\()"), {"util/fs.cpp", "util/run_folder.cpp", "util/staged_file.cpp"}},
+      // The descriptor layer retries each call once for all (util/fd.h): a
+      // lock, a file made where nothing stands, a read that goes on.
+      {{"flock"}, std::regex(R"(\bflock\s*\()"), {"util/fd.cpp"}},
+      {{"O_CREAT", "creat("}, std::regex(R"(\bO_CREAT\b|\bcreat\s*\()"), {"util/fd.cpp"}},
+      {{"read("}, std::regex(R"((^|[^\w>.:])(::)?read\s*\()"), {"util/fd.cpp"}},
       {{"fsync"}, std::regex(R"(\bfsync\s*\()"), {"util/staged_file.cpp"}},
       {{"spawn", "fork", "exec"},
        std::regex(R"(\bposix_spawnp?\s*\(|\bfork\s*\(|\bexecv[pe]*\s*\()"),
        {"util/process.cpp"}},
-      // The browse screen chains its own handlers to the registry's while it
-      // owns the terminal; main ignores SIGPIPE at start.
+      // What must happen whatever ends the process (the browse screen's
+      // terminal) is a callback of the registry, not a handler of its own.
       {{"signal", "sigaction"},
        std::regex(R"(\bsigaction\s*\(|\bsignal\s*\()"),
-       {"util/signals.cpp", "util/process.cpp", "cli/extension/screen.cpp", "cli/main.cpp"}},
+       {"util/signals.cpp", "util/process.cpp"}},
+      // A bounded set of worker threads is util::run_bounded's.
+      {{"thread>"}, std::regex(R"(<\s*std::j?thread\s*>)"), {"util/concurrent.cpp"}},
       {{"run_folder_name"}, std::regex(R"(\brun_folder_name\s*\()"), {"util/run_folder.cpp"}},
+      // A folder takes another's place through the one swap (util/folder_swap.h);
+      // a rename that never replaces is util::rename_noreplace.
+      {{"RENAME_EXCHANGE"}, std::regex(R"(\bRENAME_EXCHANGE\b)"), {"util/folder_swap.cpp"}},
+      {{"renameat2"}, std::regex(R"(\brenameat2\s*\()"), {"util/folder_swap.cpp", "util/paths.cpp"}},
       // A run is told ended by its lock, never by whether its pid lives.
       {{"kill(pid, 0)"}, std::regex(R"(\bkill\s*\([^,]*,\s*0\s*\))"), {}},
   };
@@ -133,6 +211,25 @@ TEST(Layering, EachMechanismsSystemCallsStayInItsOwnFiles) {
   EXPECT_EQ(faults, std::vector<std::string>{});
 }
 
+// The layers of the fixtures below, as CMake would write them.
+constexpr std::string_view kFixtureGraph =
+    "quarn_util util\n"
+    "quarn_json json quarn_util\n"
+    "quarn_records api/records quarn_json\n"
+    "quarn_api api quarn_records quarn_json quarn_util\n"
+    "quarn_core core quarn_api quarn_util\n"
+    "quarn_skills skills quarn_api\n"
+    "quarn_clitree cli/tree quarn_util\n"
+    "quarn_kit cli/kit quarn_clitree quarn_core quarn_skills\n"
+    "quarn_extension cli/extension quarn_kit\n"
+    "quarn_commands cli/commands quarn_extension quarn_kit\n"
+    "quarn_cli cli quarn_commands quarn_extension quarn_kit\n";
+
+LinkGraph fixture_graph(const test::TempDir& tmp) {
+  tmp.write("link_graph.txt", std::string(kFixtureGraph));
+  return read_link_graph(tmp.path() / "link_graph.txt");
+}
+
 // The check itself: a small tree with one fault of each kind, named by file.
 TEST(Layering, NamesEachFileThatReachesUp) {
   test::TempDir tmp;
@@ -147,13 +244,55 @@ TEST(Layering, NamesEachFileThatReachesUp) {
   tmp.write("src/cli/tree/model.h", "#pragma once\n#include \"util/text.h\"\n#include \"json/value.h\"\n");
   tmp.write("src/util/text.h",
             "#pragma once\n#include <string>\n// #include \"cli/main.h\" in a comment is no include\n");
-  EXPECT_EQ(layering_faults(tmp.path() / "src"), (std::vector<std::string>{
-                                                     "cli/commands/version/version.cpp: #include \"cli/root.h\"",
-                                                     "cli/extension/run.cpp: #include \"cli/commands/definitions.h\"",
-                                                     "cli/kit/batch.cpp: #include \"cli/extension/run.h\"",
-                                                     "cli/kit/kit.cpp: #include \"cli/main.h\"",
-                                                     "cli/tree/model.h: #include \"json/value.h\"",
-                                                 }));
+  EXPECT_EQ(layering_faults(tmp.path() / "src", fixture_graph(tmp)),
+            (std::vector<std::string>{
+                "cli/commands/version/version.cpp: #include \"cli/root.h\"",
+                "cli/extension/run.cpp: #include \"cli/commands/definitions.h\"",
+                "cli/kit/batch.cpp: #include \"cli/extension/run.h\"",
+                "cli/kit/kit.cpp: #include \"cli/main.h\"",
+                "cli/tree/model.h: #include \"json/value.h\"",
+            }));
+}
+
+// A library inside another's folder is its own: the records reach no client
+// header, though both are under api/, and the client reaches the records.
+TEST(Layering, ALibraryInsideAnothersFolderIsALayerOfItsOwn) {
+  test::TempDir tmp;
+  tmp.write("src/api/records/issue.h", "#pragma once\n#include \"json/value.h\"\n#include \"api/client/client.h\"\n");
+  tmp.write("src/api/client/client.h", "#pragma once\n#include \"api/records/issue.h\"\n#include \"util/text.h\"\n");
+  tmp.write("src/api/ops/issues.cpp", "#include \"api/client/client.h\"\n#include \"core/config.h\"\n");
+  EXPECT_EQ(layering_faults(tmp.path() / "src", fixture_graph(tmp)),
+            (std::vector<std::string>{
+                "api/ops/issues.cpp: #include \"core/config.h\"",
+                "api/records/issue.h: #include \"api/client/client.h\"",
+            }));
+}
+
+// A link is used when a file of the library, a header or a source, includes
+// a header of the linked one; reaching it through another link, or naming it
+// in a comment, is no use.
+TEST(Layering, NamesEachLinkNoFileUses) {
+  test::TempDir tmp;
+  tmp.write("src/util/text.h", "#pragma once\n");
+  tmp.write("src/json/value.h", "#pragma once\n#include \"util/text.h\"\n");
+  tmp.write("src/api/records/issue.h", "#pragma once\n#include \"json/value.h\"\n");
+  tmp.write("src/api/client/client.cpp",
+            "#include \"api/records/issue.h\"\n#include \"json/value.h\"\n#include \"util/text.h\"\n");
+  tmp.write("src/core/context.h", "#pragma once\n#include \"api/client/client.h\"\n");
+  tmp.write("src/core/context.cpp", "#include \"core/context.h\"\n");
+  tmp.write("src/skills/source.cpp", "#include \"api/client/client.h\"\n");
+  tmp.write("src/cli/tree/model.h", "#pragma once\n#include \"util/text.h\"\n");
+  tmp.write("src/cli/kit/kit.h", "#pragma once\n#include \"core/context.h\"\n#include \"cli/tree/model.h\"\n");
+  tmp.write("src/cli/kit/kit.cpp", "#include \"cli/kit/kit.h\"\n// #include \"skills/source.h\"\n");
+  tmp.write("src/cli/extension/run.cpp", "#include \"cli/kit/kit.h\"\n");
+  tmp.write("src/cli/commands/version.cpp", "#include \"cli/kit/kit.h\"\n#include \"cli/extension/run.h\"\n");
+  tmp.write("src/cli/main.cpp", "#include \"cli/commands/root_command.h\"\n#include \"cli/kit/kit.h\"\n");
+  EXPECT_EQ(unused_links(tmp.path() / "src", fixture_graph(tmp)),
+            (std::vector<std::string>{
+                "quarn_cli links quarn_extension, which no file of cli includes",
+                "quarn_core links quarn_util, which no file of core includes",
+                "quarn_kit links quarn_skills, which no file of cli/kit includes",
+            }));
 }
 
 }  // namespace

@@ -57,6 +57,9 @@ TEST(Parser, StoresConvertedValuesPerLevel) {
       {{"download", "--files", "a,b", "--files", "c", "archive"}, 1, "files", {"a", "b", "c"}},
       {{"download", "--files", "a", "archive"}, 2, "git_ref", {"HEAD"}},
       {{"download"}, 1, "concurrency", {"4"}},
+      // "=" after a short option only joins it to its value.
+      {{"download", "-c=7"}, 1, "concurrency", {"7"}},
+      {{"issue", "list", "-s=closed"}, 2, "state", {"closed"}},
       {{"ext", "exec", "foo", "--bar", "-x", "baz"}, 2, "args", {"--bar", "-x", "baz"}},
       {{"ext", "exec", "foo", "--", "--help"}, 2, "args", {"--help"}},
       {{"ext", "exec", "foo", "-hx", "-y"}, 2, "args", {"-hx", "-y"}},

@@ -30,12 +30,12 @@ TEST(SecretService, RoundTripThroughRealDaemon) {
     const std::string svc = "quarnctl:keyring.test", acct = "alice";
     auto missing = keyring_get_with_timeout(svc, acct);
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error().kind, KeyringError::Kind::NotFound) << missing.error().text();
+    EXPECT_EQ(missing.error().kind, KeyringError::Kind::NotFound) << keyring_error_text(missing.error());
 
     ASSERT_TRUE(keyring_set_with_timeout(svc, acct, "first"));
     ASSERT_TRUE(keyring_set_with_timeout(svc, acct, R"({"access_token":"x","expires_at":1})"));
     auto got = keyring_get_with_timeout(svc, acct);
-    ASSERT_TRUE(got) << got.error().text();
+    ASSERT_TRUE(got) << keyring_error_text(got.error());
     EXPECT_EQ(*got, R"({"access_token":"x","expires_at":1})");
     EXPECT_EQ(keyring_get_with_timeout(svc, "bob").error().kind, KeyringError::Kind::NotFound);
 

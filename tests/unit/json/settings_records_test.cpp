@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "api/client/transport.h"
+#include "api/ops/git_settings.h"
 #include "api/records/settings.h"
 #include "records_support.h"
 

@@ -27,6 +27,7 @@
 #include "support/run_cli.h"
 #include "support/run_folders.h"
 #include "util/error.h"
+#include "util/folder_swap.h"
 #include "util/run_folder.h"
 
 namespace quarn::skills {
@@ -173,17 +174,19 @@ TEST_F(Installer, ProjectBaseIsTheWorkTreeRoot) {
   fs::current_path(old);
 }
 
-// Every folder move the installer makes, through its rename seam; the moves
-// that `fail` picks fail as if something held the folder open.
+// Every folder move the installer makes, through its seam; the moves that
+// `fail` picks fail as if something held the folder open. On a file system
+// that cannot exchange (`exchanges` false), every exchange fails as such a
+// file system fails it.
 class MoveSpy {
  public:
-  explicit MoveSpy(std::function<bool(const fs::path& from, const fs::path& to)> fail = {}) : fail_(std::move(fail)) {
-    set_install_renamer([this](const fs::path& from, const fs::path& to) {
+  explicit MoveSpy(std::function<bool(const fs::path& from, const fs::path& to)> fail = {}, bool exchanges = true)
+      : fail_(std::move(fail)) {
+    set_install_renamer([this, exchanges](util::FolderMove how, const fs::path& from, const fs::path& to) {
       moves.emplace_back(from, to);
+      if (how == util::FolderMove::Exchange && !exchanges) return std::make_error_code(std::errc::invalid_argument);
       if (fail_ && fail_(from, to)) return std::make_error_code(std::errc::device_or_resource_busy);
-      std::error_code ec;
-      fs::rename(from, to, ec);
-      return ec;
+      return util::system_move(how, from, to);
     });
   }
   ~MoveSpy() { set_install_renamer(nullptr); }
@@ -239,15 +242,19 @@ TEST_F(Installer, WhenTheNewFolderCannotTakeItsPlaceTheOldOneIsPutBack) {
   const auto installed = files_below(canonical);
   struct Case {
     const char* what;
+    bool exchanges;  // the file system swaps the two folders in one step
     bool put_back_fails;
   };
-  for (const Case c : {Case{"the put-back works", false}, Case{"the put-back fails too", true}}) {
+  for (const Case c : {Case{"swapped in one step", true, false}, Case{"no swap: the put-back works", false, false},
+                       Case{"no swap: the put-back fails too", false, true}}) {
     SCOPED_TRACE(c.what);
     // Every attempt of the new copy (the one holding v2) to take the
     // canonical folder's place fails, and with it the put-back when asked.
-    MoveSpy spy([&](const fs::path& from, const fs::path& to) {
-      return to == canonical && (c.put_back_fails || files_below(from)["SKILL.md"] == md_of("s", "v2"));
-    });
+    MoveSpy spy(
+        [&](const fs::path& from, const fs::path& to) {
+          return to == canonical && (c.put_back_fails || files_below(from)["SKILL.md"] == md_of("s", "v2"));
+        },
+        c.exchanges);
     std::string err;
     try {
       install_files({{"SKILL.md", md_of("s", "v2"), ""}}, base.path(), "s", agents({"claude-code"}), false,
@@ -275,6 +282,44 @@ TEST_F(Installer, WhenTheNewFolderCannotTakeItsPlaceTheOldOneIsPutBack) {
   recover_staging(base.path());
   EXPECT_EQ(files_below(canonical), installed);
   EXPECT_FALSE(fs::exists(base.path() / ".agents/.quarnctl-staging"));
+}
+
+// An update never leaves a moment without the skill's folder, nor without an
+// agent's copy of it: at every move the installer makes, before and after it,
+// both are there, whole, and are the old or the new version.
+TEST_F(Installer, ASkillsFolderIsThereAtEveryMoveOfAnUpdate) {
+  const fs::path canonical = base.path() / ".agents/skills/s";
+  const fs::path copy = base.path() / ".claude/skills/s";
+  const AgentFolderPolicy ours = of_skill("s", {.force = false, .copied_by_us = {"claude-code"}});
+  install_files({{"SKILL.md", md_of("s", "v1"), ""}, {"a.txt", "a1", ""}}, base.path(), "s", agents({"claude-code"}),
+                true, ours);
+  const std::map<std::string, std::string> v1 = {{"SKILL.md", md_of("s", "v1")}, {"a.txt", "a1"}};
+  const std::map<std::string, std::string> v2 = {{"SKILL.md", md_of("s", "v2")}, {"b.txt", "b2"}};
+  std::vector<std::string> faults;
+  std::size_t moves = 0;
+  auto look = [&](const char* when) {
+    for (const fs::path& dir : {canonical, copy}) {
+      const auto now = files_below(dir);
+      if (!fs::is_directory(fs::symlink_status(dir)) || (now != v1 && now != v2))
+        faults.push_back(fmt::format("{} move {}: {} is {}", when, moves, dir.string(),
+                                     fs::exists(fs::symlink_status(dir)) ? "partial" : "missing"));
+    }
+  };
+  set_install_renamer([&](util::FolderMove how, const fs::path& from, const fs::path& to) {
+    ++moves;
+    look("before");
+    const auto ec = util::system_move(how, from, to);
+    look("after");
+    return ec;
+  });
+  install_files({{"SKILL.md", md_of("s", "v2"), ""}, {"b.txt", "b2", ""}}, base.path(), "s", agents({"claude-code"}),
+                true, ours);
+  set_install_renamer(nullptr);
+  EXPECT_EQ(faults, std::vector<std::string>{});
+  EXPECT_EQ(moves, 2u) << "one move for the skill, one for the agent's copy";
+  EXPECT_EQ(files_below(canonical), v2);
+  EXPECT_EQ(files_below(copy), v2);
+  EXPECT_FALSE(fs::exists(staging_root(base.path())));
 }
 
 // What is written to standard error (fd 2) while it lives.

@@ -15,6 +15,7 @@
 #include "skills/transaction.h"
 #include "support/run_cli.h"
 #include "util/error.h"
+#include "util/folder_swap.h"
 
 namespace quarn::skills {
 namespace {
@@ -65,11 +66,9 @@ TEST_F(Transaction, AFailurePartWayRecordsOnlyTheSkillsPlacedBeforeItAndIsThrown
   for (const char* name : {"a", "b", "c"}) pending.push_back(staged(name));
   // b's folder cannot take its place.
   const fs::path b = canonical_skill_dir(base.path(), "b");
-  set_install_renamer([&](const fs::path& from, const fs::path& to) {
-    std::error_code ec;
-    if (to == b) ec = std::make_error_code(std::errc::device_or_resource_busy);
-    else fs::rename(from, to, ec);
-    return ec;
+  set_install_renamer([&](util::FolderMove how, const fs::path& from, const fs::path& to) {
+    if (to == b) return std::make_error_code(std::errc::device_or_resource_busy);
+    return util::system_move(how, from, to);
   });
   std::vector<std::string> said;
   std::string error;

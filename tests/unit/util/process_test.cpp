@@ -11,17 +11,18 @@
 #include <cstdio>
 #include <filesystem>
 
-#include <chrono>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 
+#include "support/poll.h"
+#include "support/procfs.h"
 #include "util/error.h"
 #include "util/signals.h"
 
 namespace quarn::util {
 namespace {
+
+using test::process_ended;
 
 TEST(Process, CapturesOutputErrorAndStatus) {
   SpawnOptions o;
@@ -93,16 +94,6 @@ TEST(Process, WaitThroughInterruptsLeavesThemToTheChild) {
   EXPECT_NE(now.sa_handler, SIG_IGN);
 }
 
-// True once the process is gone or only a zombie awaiting its new parent.
-bool process_ended(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  if (!stat) return true;
-  std::string line;
-  std::getline(stat, line);
-  auto close = line.rfind(')');
-  return close == std::string::npos || line.substr(close + 2, 1) == "Z";
-}
-
 struct TermCase {
   const char* name;
   int sig;
@@ -146,11 +137,8 @@ TEST_P(ProcessTerm, SignalToParentReachesTheChild) {
     in >> child;
   }
   ::unlink(pid_file.c_str());
-  ASSERT_GT(child, 0);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(600);
-  while (!process_ended(child) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  bool ended = process_ended(child);
+  ASSERT_GT(child, 0) << "the child never recorded its pid in " << pid_file;
+  const bool ended = test::eventually([&] { return process_ended(child); });
   if (!ended) ::kill(child, SIGKILL);
   EXPECT_TRUE(ended) << "child " << child << " outlived its parent";
 }

@@ -26,7 +26,7 @@
 #include "support/run_cli.h"
 #include "support/run_folders.h"
 #include "util/error.h"
-#include "util/fs.h"
+#include "util/paths.h"
 #include "util/run_folder.h"
 
 namespace quarn::util {

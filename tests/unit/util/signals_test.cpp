@@ -54,7 +54,8 @@ std::set<std::string> names_in(const fs::path& dir) {
 
 // The process under test: registers in the order QUARN_TEST_SIGNALS_ORDER
 // names, says it is ready, and waits to be ended. Its child records which
-// signal reached it.
+// signal reached it, or "none" as soon as this process ended without passing
+// one on (the FIFO it reads has no writer left then).
 TEST(FatalSignals, Inner) {
   const char* dir_text = std::getenv(kDir);
   if (!dir_text) GTEST_SKIP() << "runs as a child of its runner";
@@ -64,11 +65,14 @@ TEST(FatalSignals, Inner) {
   if (order == "main_first") start_signal_handling();
   std::optional<StagedFile> staged;
   if (order == "staged_file_first") staged.emplace(dir / "out" / "a.bin");
+  ASSERT_EQ(::mkfifo((dir / "alive").c_str(), 0600), 0);
+  const int alive = ::open((dir / "alive").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(alive, 0);
   std::thread child([&] {
     SpawnOptions o;
     o.argv = {"sh", "-c",
               "for s in INT TERM HUP; do trap \"echo $s > got; kill \\$p; exit 0\" $s; done; "
-              "sleep 300 & p=$!; : > child-ready; wait $p"};
+              "exec 3< alive; cat <&3 > /dev/null & p=$!; : > child-ready; wait $p; echo none > got"};
     o.cwd = dir.string();
     o.stdin_null = true;
     run_process(o);
@@ -145,7 +149,8 @@ TEST_P(FatalSignals, RemoveTheTemporaryReachTheChildAndEndBySignal) {
   EXPECT_EQ(names_in(t.path() / "out"), std::set<std::string>{}) << "the temporary file is left";
   ASSERT_TRUE(eventually([&] { return fs::exists(t.path() / "got") && !slurp(t.path() / "got").empty(); }))
       << "the child never got the signal";
-  EXPECT_EQ(slurp(t.path() / "got"), std::string(sigabbrev_np(c.sig)) + "\n");
+  EXPECT_EQ(slurp(t.path() / "got"), std::string(sigabbrev_np(c.sig)) + "\n")
+      << "the child was not passed SIG" << sigabbrev_np(c.sig);
 }
 
 INSTANTIATE_TEST_SUITE_P(WhatRanFirst, FatalSignals,

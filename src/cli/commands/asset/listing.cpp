@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "api/ops/git.h"
-#include "tui/concurrent.h"
+#include "util/concurrent.h"
 
 namespace quarn::cli::asset {
 
@@ -16,7 +16,7 @@ constexpr std::size_t kListingBound = 16;
 std::vector<std::vector<api::CommitAsset>> list_assets_of(const api::ApiClient& c,
                                                           const std::vector<api::Commit>& commits) {
   // Once one listing fails, those not yet started are not sent.
-  return tui::map_concurrent_all(commits, kListingBound, [&](const api::Commit& commit) {
+  return util::map_concurrent_all(commits, kListingBound, [&](const api::Commit& commit) {
     return api::list_commit_assets(c, c.repo, commit.sha.value_or(""));
   });
 }

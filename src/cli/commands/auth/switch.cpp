@@ -81,7 +81,7 @@ void run(Context& ctx, const SwitchArgs& a) {
           throw Error(fmt::format("无法切换到 {}：配置文件中未找到可用 token", target));
       } else {
         auto secret = core::keyring_get_with_timeout(core::keyring_service_name(domain), target);
-        if (!secret) throw Error(fmt::format("无法切换到 {}：{}", target, secret.error().text()));
+        if (!secret) throw Error(fmt::format("无法切换到 {}：{}", target, core::keyring_error_text(secret.error())));
       }
     }
   }

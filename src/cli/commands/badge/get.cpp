@@ -60,7 +60,7 @@ void check_body(const GetArgs& a, std::string_view body, bool json_mode) {
 void write_output(Context& ctx, const std::string& path, std::string_view text) {
   try {
     // Replaced as every download is: a link at the name is not written through.
-    util::write_file_staged(std::filesystem::path(path), text);
+    util::write_file_staged(std::filesystem::path(path), text, {.at_link = util::AtLink::Replace});
   } catch (const Error& e) {
     throw with_io_cause(fmt::format("写响应到 {} 失败", path), e);
   }

@@ -33,7 +33,7 @@ void run(Context& ctx, const DownloadLogArgs& a) {
     // run never leaves half a log in place of the old file, and a link at the
     // name is replaced, never written through.
     try {
-      util::write_file_staged(*a.output, text);
+      util::write_file_staged(*a.output, text, {.at_link = util::AtLink::Replace});
     } catch (const Error& e) {
       throw with_io_cause(fmt::format("写入日志文件 {} 失败", *a.output), e);
     }

@@ -108,7 +108,7 @@ void run(Context& ctx, const ChangedFilesArgs& a) {
     std::filesystem::create_directories(dest.parent_path(), ec);
     if (ec) throw Error(fmt::format("创建输出目录 {} 失败", dest.parent_path().string()), {ec.message()});
   }
-  util::write_file_staged(dest, resp.body, {.durable = true});
+  util::write_file_staged(dest, resp.body, {.at_link = util::AtLink::Replace, .durable = true});
   warn_archive_suffix_mismatch(ctx, a.output, dest, kind);
   if (ctx.json()) {
     json::Object o;

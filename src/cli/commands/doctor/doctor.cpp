@@ -241,7 +241,7 @@ struct Runner {
       add("Keyring backend", CheckStatus::Ok, fmt::format("可用 ({})", core::keyring_backend_name()));
     else if (probe.error().kind == core::KeyringError::Kind::Timeout)
       add("Keyring backend", CheckStatus::Warn, "访问超时（凭证服务可能未运行；keyring 登录将不可用）");
-    else add("Keyring backend", CheckStatus::Warn, fmt::format("不可用：{}", probe.error().text()));
+    else add("Keyring backend", CheckStatus::Warn, fmt::format("不可用：{}", core::keyring_error_text(probe.error())));
 
     std::string domain = ctx.domain();
     const core::Config& cfg = ctx.config();

@@ -114,7 +114,7 @@ void run(Context& ctx, const ArchiveArgs& a) {
         throw NotAnArchive{};
       }
       kind = k;
-      staged.emplace(out);
+      staged.emplace(out, util::StagedOptions{.at_link = util::AtLink::Replace});
       staged->write(pending);
       pending.clear();
     } catch (const Error& e) {
@@ -139,7 +139,7 @@ void run(Context& ctx, const ArchiveArgs& a) {
     Kind k = detect_archive_kind(pending);
     if (k != Kind::Unknown) {
       kind = k;
-      staged.emplace(out);
+      staged.emplace(out, util::StagedOptions{.at_link = util::AtLink::Replace});
       staged->write(pending);
     }
   }

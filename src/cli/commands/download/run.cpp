@@ -26,7 +26,7 @@
 #include "cli/kit/http_send.h"
 #include "cli/kit/local_folder.h"
 #include "cli/kit/transfer_bars.h"
-#include "tui/concurrent.h"
+#include "util/concurrent.h"
 #include "util/error.h"
 #include "util/glob.h"
 #include "util/staged_file.h"
@@ -216,7 +216,7 @@ void walk(Walk& w, const api::ApiClient& c, const std::vector<std::string>& root
     }
     batch.clear();
     // Each answer is cut down as it arrives, not once the whole level is in.
-    auto results = tui::map_concurrent_all(todo, bound, [&](const std::string& p) {
+    auto results = util::map_concurrent_all(todo, bound, [&](const std::string& p) {
       api::Content ct = api::get_file_content(c, p, ref);
       bool dropped = false;
       if (ct.content) {
@@ -308,7 +308,7 @@ void download_file_task(const api::ApiClient& c, const Walk& w, DownloadItem& it
   const fs::path local = folder.place(path);
   if (!item.lfs) {
     std::string bytes = transfer::base64_decode(std::exchange(item.content, {}));
-    util::write_file_staged(local, bytes, {.sweep = &sweep});
+    util::write_file_staged(local, bytes, {.at_link = util::AtLink::Replace, .sweep = &sweep});
     bar.set_length(bytes.size());
     bar.set_position(bytes.size());
     return;
@@ -403,7 +403,7 @@ void run_files(Context& ctx, const DownloadArgs& a) {
   {
     transfer::Bars mp(ctx.err(), ctx.err().is_terminal(), false);
     auto outcomes =
-        tui::map_concurrent(std::move(idx), a.concurrency, [&](std::size_t i) -> std::optional<std::string> {
+        util::map_concurrent(std::move(idx), a.concurrency, [&](std::size_t i) -> std::optional<std::string> {
           auto& item = items[i];
           const std::string path = w.path_of(item);
           std::uint64_t len = item.size > 0 ? static_cast<std::uint64_t>(item.size) : 1;
@@ -418,7 +418,7 @@ void run_files(Context& ctx, const DownloadArgs& a) {
           return std::nullopt;
         });
     for (auto& o : outcomes) {
-      if (!o) failures.push_back("下载任务执行失败: " + tui::exception_text(o.error()));
+      if (!o) failures.push_back("下载任务执行失败: " + util::exception_text(o.error()));
       else if (*o) failures.push_back(**o);
       else ++ok;
     }

@@ -17,7 +17,7 @@
 #include "api/client/reason_phrase.h"
 #include "api/client/special.h"
 #include "cli/kit/upload_body.h"
-#include "tui/concurrent.h"
+#include "util/concurrent.h"
 #include "util/error.h"
 #include "util/text.h"
 
@@ -109,10 +109,9 @@ std::string url_without_query(std::string_view url) {
   return std::string(cut == std::string_view::npos ? url : url.substr(0, cut));
 }
 
-namespace {
-
-std::string upload_one(const core::Context& ctx, const api::HttpClient& http, const api::IssueAssetUploadURL& grant,
-                       const PreparedAttachment& a, const std::atomic<bool>* abandon) {
+std::string upload_attachment_file(const core::Context& ctx, const api::HttpClient& http,
+                                   const api::IssueAssetUploadURL& grant, const PreparedAttachment& a,
+                                   const std::atomic<bool>* abandon) {
   if (!grant.upload_url || grant.upload_url->empty()) throw Error(fmt::format("upload_url 为空: {}", a.name));
   if (!grant.asset_link || grant.asset_link->empty()) throw Error(fmt::format("asset_link 为空: {}", a.name));
   const std::string& url = *grant.upload_url;
@@ -151,13 +150,6 @@ std::string upload_one(const core::Context& ctx, const api::HttpClient& http, co
   throw Error(fmt::format("OSS 返回 {}：{}", status, scrub(resp.text(), url, shown)));
 }
 
-}  // namespace
-
-std::string upload_attachment_file(const core::Context& ctx, const api::HttpClient& http,
-                                   const api::IssueAssetUploadURL& grant, const PreparedAttachment& a) {
-  return upload_one(ctx, http, grant, a, nullptr);
-}
-
 std::vector<std::string> upload_all(const core::Context& ctx, const api::HttpClient& http,
                                     const std::vector<UploadPair>& pairs, std::size_t bound) {
   std::atomic<bool> abandon{false};
@@ -165,10 +157,10 @@ std::vector<std::string> upload_all(const core::Context& ctx, const api::HttpCli
   std::optional<Error> first;
   std::vector<std::size_t> idx(pairs.size());
   for (std::size_t i = 0; i < idx.size(); ++i) idx[i] = i;
-  auto results = tui::map_concurrent(std::move(idx), bound == 0 ? 1 : bound, [&](std::size_t i) -> std::string {
+  auto results = util::map_concurrent(std::move(idx), bound == 0 ? 1 : bound, [&](std::size_t i) -> std::string {
     if (abandon.load()) throw Error("上传已取消");
     try {
-      return upload_one(ctx, http, pairs[i].grant, pairs[i].attachment, &abandon);
+      return upload_attachment_file(ctx, http, pairs[i].grant, pairs[i].attachment, &abandon);
     } catch (const Error& e) {
       std::lock_guard lock(mu);
       if (!first) {

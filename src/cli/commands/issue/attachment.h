@@ -3,6 +3,7 @@
 // classified, upload grants, streamed PUTs to object storage on the plain
 // HTTP client (no platform token, no platform media type), and the links the
 // grants carry appended to the text.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -49,9 +50,11 @@ std::string url_without_query(std::string_view url);
 
 // Uploads one file to its grant's upload_url with a streamed PUT of exactly
 // the file's length, and returns the grant's asset_link. Only http and https
-// addresses are used.
+// addresses are used. Set, `abandon` ends the upload early (another of its
+// batch failed).
 std::string upload_attachment_file(const core::Context& ctx, const api::HttpClient& http,
-                                   const api::IssueAssetUploadURL& grant, const PreparedAttachment& a);
+                                   const api::IssueAssetUploadURL& grant, const PreparedAttachment& a,
+                                   const std::atomic<bool>* abandon = nullptr);
 
 struct UploadPair {
   PreparedAttachment attachment;

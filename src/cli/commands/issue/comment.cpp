@@ -20,8 +20,6 @@
 #include "cli/kit/def_helpers.h"
 #include "cli/kit/kit.h"
 #include "core/git.h"
-#include "tui/concurrent.h"
-#include "util/fs.h"
 
 namespace quarn::api {
 struct IssueComment;

@@ -12,7 +12,7 @@
 #include "cli/commands/issue/common.h"
 #include "cli/kit/def_helpers.h"
 #include "cli/kit/kit.h"
-#include "tui/concurrent.h"
+#include "util/concurrent.h"
 #include "util/staged_file.h"
 #include "util/text.h"
 
@@ -62,7 +62,7 @@ void run(Context& ctx, const DownloadArgs& a) {
   const std::string repo = ctx.repo();
   std::vector<Selected> selected;
   if (a.all) {
-    auto lists = tui::map_concurrent(std::vector<std::string>{"open", "closed"}, 2, [&](const std::string& state) {
+    auto lists = util::map_concurrent(std::vector<std::string>{"open", "closed"}, 2, [&](const std::string& state) {
       return api::list_issues(c, repo, api::ListIssuesQuery{.state = state});
     });
     for (auto& l : lists)
@@ -90,7 +90,7 @@ void run(Context& ctx, const DownloadArgs& a) {
     const std::int64_t n = number_or_zero(s.number);
     std::optional<api::IssueDetail> detail;
     std::optional<std::vector<api::IssueComment>> comments;
-    auto got = tui::map_concurrent(std::vector<int>{0, 1}, 2, [&](int job) {
+    auto got = util::map_concurrent(std::vector<int>{0, 1}, 2, [&](int job) {
       if (job == 0) detail = api::get_issue(c, repo, n);
       else comments = api::list_issue_comments(c, repo, n, api::ListIssueCommentsQuery{});
     });
@@ -99,7 +99,7 @@ void run(Context& ctx, const DownloadArgs& a) {
     // Both answers are in before the file is touched: a failed request leaves
     // the previous download as it was.
     util::write_file_staged(dir / fmt::format("{}.md", n), markdown(s.title.value_or("Untitled"), *detail, *comments),
-                            {.durable = true, .sweep = &sweep});
+                            {.at_link = util::AtLink::Replace, .durable = true, .sweep = &sweep});
     const std::string title = s.title.value_or("");
     ctx.err().print(fmt::format("已下载 Issue #{}: {}\n", s.number.value_or(""), util::trim_unicode_space(title)));
   }

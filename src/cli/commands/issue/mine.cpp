@@ -16,7 +16,7 @@
 #include "cli/commands/shared/issue_output.h"
 #include "cli/kit/def_helpers.h"
 #include "cli/kit/kit.h"
-#include "tui/concurrent.h"
+#include "util/concurrent.h"
 
 namespace quarn::cli::issue {
 namespace {
@@ -37,7 +37,7 @@ constexpr const char* kNothing = "没有找到与我相关的 Issue\n";
 // Runs both list calls at once; the first one's failure wins over the second's.
 template <class F>
 auto both(F&& call) {
-  auto r = tui::map_concurrent(std::vector<int>{0, 1}, 2, std::forward<F>(call));
+  auto r = util::map_concurrent(std::vector<int>{0, 1}, 2, std::forward<F>(call));
   for (auto& x : r)
     if (!x) std::rethrow_exception(x.error());
   return std::pair{std::move(*r[0]), std::move(*r[1])};

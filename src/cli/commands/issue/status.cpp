@@ -9,8 +9,8 @@
 #include "cli/commands/shared/issue_output.h"
 #include "cli/kit/def_helpers.h"
 #include "cli/kit/kit.h"
-#include "tui/concurrent.h"
 #include "tui/style.h"
+#include "util/concurrent.h"
 
 namespace quarn::cli::issue {
 namespace {
@@ -25,7 +25,7 @@ void run(Context& ctx, const NoArgs&) {
     else q.authors = me.username;
     return api::list_issues(c, repo, q);
   };
-  auto both = tui::map_concurrent(std::vector<bool>{true, false}, 2, ask);
+  auto both = util::map_concurrent(std::vector<bool>{true, false}, 2, ask);
   for (auto& r : both)
     if (!r) std::rethrow_exception(r.error());
   const auto& assigned = *both[0];

@@ -16,6 +16,7 @@
 #include "cli/kit/local_folder.h"
 #include "util/error.h"
 #include "util/glob.h"
+#include "util/inside.h"
 #include "util/staged_file.h"
 
 namespace quarn::cli::release {
@@ -46,7 +47,7 @@ void download_release_asset(Context& ctx, const api::ApiClient& c, const std::st
 
 // A name the server sent, as a file inside `dir`.
 fs::path inside(transfer::LocalFolder& dir, const std::string& name) {
-  if (!transfer::is_plain_name(name)) throw Error(fmt::format("拒绝写入 {}：附件名不是单纯的文件名", name));
+  if (!util::is_plain_name(name)) throw Error(fmt::format("拒绝写入 {}：附件名不是单纯的文件名", name));
   return dir.check(name);
 }
 
@@ -71,7 +72,7 @@ void run(Context& ctx, const DownloadArgs& a) {
   std::error_code ec;
   const bool output_is_folder = a.output && fs::is_directory(*a.output, ec);
   // Written into a folder, the name typed has to be a file name of it.
-  if (!a.pattern && !a.share && (!a.output || output_is_folder) && !transfer::is_plain_name(*a.filename))
+  if (!a.pattern && !a.share && (!a.output || output_is_folder) && !util::is_plain_name(*a.filename))
     throw Error(fmt::format("拒绝写入 {}：附件名不是单纯的文件名", *a.filename));
   if (a.pattern && a.output && !output_is_folder && fs::exists(*a.output, ec))
     throw Error(fmt::format("创建输出目录 {} 失败", *a.output), {"不是目录"});

@@ -14,7 +14,7 @@
 #include "cli/kit/http_send.h"
 #include "cli/kit/transfer_bars.h"
 #include "cli/kit/upload_body.h"
-#include "tui/concurrent.h"
+#include "util/concurrent.h"
 #include "util/error.h"
 #include "util/glob.h"
 #include "util/text.h"
@@ -186,12 +186,12 @@ std::vector<UploadResult> release_asset_upload_worker(const Context& ctx, const 
   std::vector<UploadResult> results;
   {
     transfer::Bars mp(ctx.err(), ctx.err().is_terminal(), true);
-    auto outcomes = tui::map_concurrent(std::move(idx), concurrency, [&](std::size_t i) {
+    auto outcomes = util::map_concurrent(std::move(idx), concurrency, [&](std::size_t i) {
       return upload_release_asset_task(ctx, c, repo, release_id, files[i], mp);
     });
     for (auto& o : outcomes) {
       if (o) results.push_back(std::move(*o));
-      else results.push_back(UploadResult{"<unknown>", "task panic: " + tui::exception_text(o.error()), false});
+      else results.push_back(UploadResult{"<unknown>", "task panic: " + util::exception_text(o.error()), false});
     }
   }  // the display draws its final state here, before any summary line
   return results;

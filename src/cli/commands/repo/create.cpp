@@ -14,9 +14,10 @@
 #include "cli/kit/kit.h"
 #include "core/git.h"
 #include "util/error.h"
-#include "util/fs.h"
+#include "util/inside.h"
 #include "util/process.h"
 #include "util/run_folder.h"
+#include "util/staged_file.h"
 #include "util/text.h"
 
 namespace quarn::cli::repo {
@@ -42,9 +43,7 @@ namespace fs = std::filesystem;
 // leads elsewhere, and never one that already holds files (they would be
 // committed and pushed into the new repository).
 void check_clone_target(const std::string& name) {
-  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
-      name.find('\0') != std::string::npos)
-    throw Error(fmt::format("仓库名称 {} 不能用作本地目录名", name));
+  if (!util::is_plain_name(name)) throw Error(fmt::format("仓库名称 {} 不能用作本地目录名", name));
   std::error_code ec;
   auto st = fs::symlink_status(name, ec);
   if (ec || !fs::exists(st)) return;

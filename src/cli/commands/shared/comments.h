@@ -13,7 +13,7 @@
 #include "api/client/special.h"
 #include "cli/commands/shared/issue_output.h"
 #include "core/context.h"
-#include "tui/concurrent.h"
+#include "util/concurrent.h"
 #include "util/error.h"
 #include "util/io.h"
 
@@ -46,7 +46,7 @@ std::string own_latest_comment_id(const api::ApiClient& c, const List& list) {
   using Comments = std::decay_t<std::invoke_result_t<const List&>>;
   std::optional<api::User> me;
   std::optional<Comments> comments;
-  auto got = tui::map_concurrent(std::vector<int>{0, 1}, 2, [&](int job) {
+  auto got = util::map_concurrent(std::vector<int>{0, 1}, 2, [&](int job) {
     if (job == 0) me = api::get_current_user(c);
     else comments = list();
   });

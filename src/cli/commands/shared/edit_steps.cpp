@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "cli/kit/def_helpers.h"
-#include "tui/concurrent.h"
+#include "util/concurrent.h"
 
 namespace quarn::cli::shared {
 
@@ -16,7 +16,7 @@ std::string top_message(const std::exception_ptr& e) {
   } catch (const quarn::Error& err) {
     return err.message();
   } catch (...) {}
-  return tui::exception_text(e);
+  return util::exception_text(e);
 }
 
 }  // namespace
@@ -43,7 +43,7 @@ std::vector<StepOutcome> run_steps(std::vector<EditStep> steps) {
   }
   // No bound: every step gets its own thread, as many as there are steps.
   const std::size_t bound = work.empty() ? 1 : work.size();
-  auto results = tui::map_concurrent(std::move(work), bound, [](std::function<void()> fn) { fn(); });
+  auto results = util::map_concurrent(std::move(work), bound, [](std::function<void()> fn) { fn(); });
   std::vector<StepOutcome> out;
   out.reserve(labels.size());
   for (std::size_t i = 0; i < labels.size(); ++i) {

@@ -9,7 +9,7 @@
 #include "cli/commands/skill/common.h"
 #include "cli/kit/def_helpers.h"
 #include "util/error.h"
-#include "util/fs.h"
+#include "util/staged_file.h"
 #include "util/text.h"
 
 namespace quarn::cli::skill {

@@ -223,6 +223,29 @@ TEST_F(ExtGroup, RegistryRefreshKeepsTheHeaderAndOldValuesOnFailure) {
   EXPECT_NE(home.read("index.toml")->find("stars = 42"), std::string::npos);
 }
 
+// The index at a link (kept in a checkout elsewhere) is rewritten where the
+// link leads, and the link stays; a download's -o replaces a link instead.
+TEST_F(ExtGroup, RegistryRefreshWritesThroughALinkAtTheFile) {
+  auto kept = home.write("checkout/index.toml", kIndex);
+  const fs::path link = home.path() / "index.toml";
+  fs::create_symlink("checkout/index.toml", link);
+  fake.on("GET", "/o/quarn-a", {.body = R"({"star_count": 42})"});
+  fake.on("GET", "/o/quarn-a/-/releases/latest", {.body = R"({"tag_name":"v2"})"});
+  fake.on("GET", "/o/g/quarn-b", {.body = R"({"star_count": 7})"});
+  fake.on("GET", "/o/g/quarn-b/-/releases/latest", {.body = R"({"tag_name":"v3"})"});
+  auto r = run({"ext", "registry", "refresh", link.string()});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(fs::read_symlink(link), "checkout/index.toml");
+  const auto text = home.read("checkout/index.toml");
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->find("stars = 42"), std::string::npos) << *text;
+  EXPECT_NE(text->find("stars = 7"), std::string::npos) << *text;
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(kept.parent_path())) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"index.toml"});
+}
+
 TEST_F(ExtGroup, PreviewResolvesTheRefAndPrintsTheFile) {
   fake.on("GET", "/o/quarn-x/-/releases/latest", {.body = R"({"tag_name":"v1.0"})"});
   fake.on("GET", "/o/quarn-x/-/git/raw/v1.0/README.md", Reply{.body = "# hello", .content_type = "text/plain"});

@@ -101,6 +101,33 @@ TEST(IssueOutput, StatusSection) {
             tui::paint_bold("T") + "\n  " + tui::paint_dim("There are no issues") + "\n");
 }
 
+// Characters are counted, not bytes or columns: a title of 40 stands whole.
+TEST(IssueOutput, StatusSectionCutsOnlyTitlesLongerThanFortyCharacters) {
+  struct Case {
+    std::string title;
+    std::string cell;  // the title column, padded to 40 characters
+  };
+  std::string wide39;  // each of two columns, one character
+  for (int i = 0; i < 39; ++i) wide39 += "题";
+  const std::string wide40 = wide39 + "题", wide41 = wide40 + "题";
+  const Case cases[] = {
+      {std::string(39, 'a'), std::string(39, 'a') + " "},
+      {std::string(40, 'b'), std::string(40, 'b')},
+      {std::string(41, 'c'), std::string(39, 'c') + "…"},
+      {std::string(42, 'd'), std::string(39, 'd') + "…"},
+      {wide40, wide40},
+      {wide41, wide39 + "…"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    api::Issue is;
+    is.number = "1";
+    is.title = c.title;
+    EXPECT_EQ(issue_status_section_text("T", {is}), tui::paint_bold("T") + "\n  " + tui::paint_green("#1     ") + " " +
+                                                        c.cell + " -    " + tui::paint_dim("-") + "\n");
+  }
+}
+
 TEST(IssueOutput, PriorityStyles) {
   EXPECT_EQ(paint_priority(std::string("P0")), tui::paint_bold(tui::Color::Red, "P0"));
   EXPECT_EQ(paint_priority(std::string("-2P")), tui::paint_bold(tui::Color::Red, "-2P"));

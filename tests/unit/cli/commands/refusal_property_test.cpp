@@ -24,6 +24,7 @@
 #include "cli/extension/state.h"
 #include "skill_fixture.h"
 #include "skills/lockfile.h"
+#include "util/folder_swap.h"
 
 namespace quarn::test {
 namespace {
@@ -219,12 +220,10 @@ TEST_F(RefusalProperty, ARefusedSkillOrExtensionCommandChangesNoFile) {
          ASSERT_EQ(install_into(project_b).exit, 0);
          serve_install();
          const fs::path canonical = project_b.path() / ".agents/skills/pdf";
-         skills::set_install_renamer([canonical](const fs::path& from, const fs::path& to) {
-           std::error_code ec;
+         skills::set_install_renamer([canonical](util::FolderMove how, const fs::path& from, const fs::path& to) {
            if (to == canonical && from.string().find("/new/") != std::string::npos)
-             ec = std::make_error_code(std::errc::device_or_resource_busy);
-           else fs::rename(from, to, ec);
-           return ec;
+             return std::make_error_code(std::errc::device_or_resource_busy);
+           return util::system_move(how, from, to);
          });
        },
        with_force(install), "原子重命名失败（已重试 6 次）"},

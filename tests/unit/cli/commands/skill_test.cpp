@@ -23,6 +23,7 @@
 #include "skills/installer.h"
 #include "skills/source.h"
 #include "support/hostile_text.h"
+#include "util/folder_swap.h"
 
 namespace quarn::test {
 namespace {
@@ -731,11 +732,9 @@ TEST_F(Skill, RemoveTakesACopiedSkillOutOfItsFolderInOneMoveBeforeDeletingIt) {
   // Every folder move of the run; a folder deleted where it stands (and cut
   // short) would stay there partial.
   std::vector<std::pair<fs::path, fs::path>> moves;
-  skills::set_install_renamer([&](const fs::path& from, const fs::path& to) {
+  skills::set_install_renamer([&](util::FolderMove how, const fs::path& from, const fs::path& to) {
     moves.emplace_back(from, to);
-    std::error_code ec;
-    fs::rename(from, to, ec);
-    return ec;
+    return util::system_move(how, from, to);
   });
   auto rm = run({"skill", "remove", "pdf", "--dir", dest.str()});
   skills::set_install_renamer(nullptr);

@@ -6,8 +6,8 @@
 
 #include "cli/extension/common.h"
 #include "cli/extension/registry.h"
+#include "util/bounded_read.h"
 #include "util/error.h"
-#include "util/fs.h"
 
 namespace quarn::cli::extension::registry {
 

@@ -13,8 +13,8 @@
 #include "cli/extension/source.h"
 #include "cli/kit/kit.h"
 #include "util/error.h"
-#include "util/fs.h"
 #include "util/io.h"
+#include "util/staged_file.h"
 
 #include "cli/kit/def_helpers.h"
 
@@ -72,7 +72,9 @@ void run(Context& ctx, const RefreshArgs& a) {
     return;
   }
   try {
-    // The maintainer's own file, rewritten whole through a temporary file.
+    // The maintainer's own file, rewritten whole through a temporary file; a
+    // link at its name is written through (write_atomic), as the index is
+    // often kept in a checkout elsewhere.
     util::write_atomic(a.file, content, 0666, false);
   } catch (const Error& x) {
     throw Error("写回文件失败：" + file, {os_cause(x)});

@@ -11,7 +11,6 @@
 #include "cli/extension/source.h"
 #include "cli/kit/kit.h"
 #include "util/error.h"
-#include "util/fs.h"
 
 #include "cli/kit/def_helpers.h"
 

@@ -1,4 +1,6 @@
-#include "tui/concurrent.h"
+// The one bounded runner: its bound, its order, its failures, and what it
+// does within the limits of the machine.
+#include "util/concurrent.h"
 
 #include <gtest/gtest.h>
 
@@ -11,17 +13,20 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include <fmt/format.h>
 
 #include "support/concurrency.h"
 #include "support/process_limits.h"
+#include "support/scoped_env.h"
 #include "util/error.h"
 
-namespace quarn::tui {
+namespace quarn::util {
 namespace {
 
 using namespace std::chrono_literals;
@@ -116,6 +121,79 @@ TEST(MapConcurrentAll, ValuesInOrderOrTheFirstFailureWithTheRestNotStarted) {
   EXPECT_EQ(calls.load(), 2);
 }
 
+// One at a time, by a bound of one or a list of one, is the calling
+// thread's work alone: no thread is made for it.
+TEST(MapConcurrent, OneAtATimeRunsOnTheCallerAndMakesNoThread) {
+  const auto caller = std::this_thread::get_id();
+  const std::size_t before = test::thread_count();
+  for (const auto& [items, bound] : {std::pair<int, std::size_t>{1, 4}, {4, 1}}) {
+    SCOPED_TRACE(fmt::format("{} items, bound {}", items, bound));
+    int elsewhere = 0;
+    std::size_t most = 0;
+    auto out = map_concurrent(std::vector<int>(static_cast<std::size_t>(items)), bound, [&](int) {
+      if (std::this_thread::get_id() != caller) ++elsewhere;
+      most = std::max(most, test::thread_count());
+    });
+    EXPECT_EQ(out.size(), static_cast<std::size_t>(items));
+    EXPECT_EQ(elsewhere, 0);
+    EXPECT_LE(most, before) << "a thread was made";
+  }
+}
+
+// Four items under a bound of two, each held until a second one runs beside
+// it: two run at once, never a third, on the caller and one thread made.
+TEST(MapConcurrent, NeverRunsMoreThanItsBoundNorMakesMoreThreads) {
+  std::mutex mu;
+  std::condition_variable cv;
+  int arrived = 0, running = 0, peak = 0, finished = 0, alone = 0;
+  std::set<std::thread::id> ran_on;
+  const std::size_t before = test::thread_count();
+  std::size_t most = 0;
+  map_concurrent(std::vector<int>(4), 2, [&](int) {
+    std::unique_lock lk(mu);
+    // The first two to come wait for each other, and so do the last two.
+    const int pair_full = std::min(4, (arrived++ / 2 + 1) * 2);
+    peak = std::max(peak, ++running);
+    ran_on.insert(std::this_thread::get_id());
+    most = std::max(most, test::thread_count());
+    cv.notify_all();
+    if (!cv.wait_for(lk, 600s, [&] { return arrived >= pair_full; })) ++alone;
+    --running;
+    ++finished;
+  });
+  EXPECT_EQ(alone, 0) << "an item never had a second one beside it";
+  EXPECT_EQ(peak, 2);
+  EXPECT_EQ(finished, 4);
+  EXPECT_EQ(ran_on.size(), 2u);
+  EXPECT_LE(most, before + 1) << "more threads made than the bound needs";
+}
+
+// A fan-out inside another finishes, however the outer one holds its
+// threads: the calling thread of each takes part in its work.
+TEST(MapConcurrent, NestedFanOutsFinish) {
+  for (std::size_t inner_bound : {1, 4}) {
+    SCOPED_TRACE(inner_bound);
+    auto sums = map_concurrent_all(std::vector<int>{0, 1, 2, 3}, 2, [&](int) {
+      auto values = map_concurrent_all(std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}, inner_bound, [](int i) { return i; });
+      int sum = 0;
+      for (int v : values) sum += v;
+      return sum;
+    });
+    EXPECT_EQ(sums, (std::vector<int>{28, 28, 28, 28}));
+  }
+}
+
+// No variable of the environment changes how many run at once.
+TEST(MapConcurrent, TheEnvironmentDoesNotChangeHowManyRunAtOnce) {
+  test::ScopedEnv knob("QUARN_WORKER_THREADS", "1");
+  Meeting four(4);
+  std::atomic<int> missed{0};
+  map_concurrent(std::vector<int>(4), 4, [&](int) {
+    if (!four.arrive()) ++missed;
+  });
+  EXPECT_EQ(missed.load(), 0) << "fewer than four ran at once";
+}
+
 // ---- limits of the machine ----------------------------------------------------
 
 // Under an open-file limit, with every worker the runner made holding what a
@@ -182,6 +260,22 @@ TEST(MapConcurrentLimits, AThreadThatCannotBeMadeLeavesTheWorkToTheOthers) {
       return "";
     });
   }
+}
+
+// With no thread to be made at all, a fan-out inside another still
+// finishes: each runs on its calling thread.
+TEST(MapConcurrentLimits, ANestedFanOutFinishesWithoutAThread) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as a user of its own";
+  test::expect_in_own_process([]() -> std::string {
+    if (!test::allow_only_more_threads(0)) return "cannot lower the limit";
+    auto sums = map_concurrent_all(std::vector<int>{0, 1, 2}, 3, [](int) {
+      auto values = map_concurrent_all(std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}, 4, [](int i) { return i; });
+      int sum = 0;
+      for (int v : values) sum += v;
+      return sum;
+    });
+    return sums == std::vector<int>{28, 28, 28} ? "" : "wrong sums\n";
+  });
 }
 
 // Once the system makes no more, the runner gives back a few of its
@@ -251,4 +345,4 @@ TEST(Semaphore, LimitsHolders) {
 }
 
 }  // namespace
-}  // namespace quarn::tui
+}  // namespace quarn::util

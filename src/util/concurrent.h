@@ -1,10 +1,12 @@
 #pragma once
-// Bounded concurrency on standard threads: at most `bound` operations run at
-// once, items start in list order, and a finished item makes room for the next.
-// A failure stops no other item (map_concurrent_all skips those not started).
-// Fewer run at once when the machine allows fewer: no more than the open-file
-// limit has room for (util/limits.h), and, when the system makes no more
-// threads, on those it made and the calling thread.
+// The one way this program runs work on several threads at once: at most
+// `bound` operations run together, items start in list order, and a finished
+// item makes room for the next. A failure stops no other item
+// (map_concurrent_all skips those not started). How many run at once is
+// decided here alone, from what the machine allows: no more than the
+// open-file limit has room for (util/limits.h), and, when the system makes no
+// more threads, on those it made and the calling thread, which always takes
+// part, so a fan-out inside another never waits for a thread of its own.
 #include <atomic>
 #include <cstddef>
 #include <exception>
@@ -12,12 +14,11 @@
 #include <functional>
 #include <semaphore>
 #include <string>
-#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
-namespace quarn::tui {
+namespace quarn::util {
 
 // A counting semaphore with scoped permits, for tasks that limit themselves.
 class Semaphore {
@@ -47,13 +48,10 @@ class Semaphore {
   std::counting_semaphore<> sem_;
 };
 
-namespace detail {
-
-// Runs job(i) for i in [0, count) on at most `bound` threads (the calling one
-// among them), in index order. The one runner every fan-out goes through.
+// Runs job(i) for i in [0, count) on at most `bound` threads (0 counts as 1),
+// the calling one among them, started in index order; returns when every job
+// has. The runner every fan-out goes through; `job` must not throw.
 void run_bounded(std::size_t count, std::size_t bound, const std::function<void(std::size_t)>& job);
-
-}  // namespace detail
 
 // Calls `fn` with each item on at most `bound` threads at a time and returns
 // each outcome in list order: the value, or the exception the call threw.
@@ -64,7 +62,7 @@ auto map_concurrent(std::vector<Item> items, std::size_t bound, Fn fn)
   std::vector<std::expected<R, std::exception_ptr>> out;
   out.reserve(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) out.emplace_back(std::unexpected(std::exception_ptr{}));
-  detail::run_bounded(items.size(), bound, [&](std::size_t i) {
+  run_bounded(items.size(), bound, [&](std::size_t i) {
     try {
       if constexpr (std::is_void_v<R>) {
         fn(std::move(items[i]));
@@ -120,4 +118,4 @@ auto map_concurrent_all(std::vector<Item> items, std::size_t bound, Fn fn)
 // holds nothing or no standard exception).
 std::string exception_text(const std::exception_ptr& e);
 
-}  // namespace quarn::tui
+}  // namespace quarn::util

@@ -1,17 +1,18 @@
-#include "tui/concurrent.h"
+#include "util/concurrent.h"
 
 #include <system_error>
+#include <thread>
 
 #include "util/limits.h"
 
-namespace quarn::tui {
-namespace detail {
-
+namespace quarn::util {
 namespace {
+
 // Threads a runner gives back once the system makes no more: what its work
 // starts on threads of its own (a name lookup of the transport) can then
 // still start.
 constexpr std::size_t kSpareThreads = 4;
+
 }  // namespace
 
 void run_bounded(std::size_t count, std::size_t bound, const std::function<void(std::size_t)>& job) {
@@ -22,8 +23,9 @@ void run_bounded(std::size_t count, std::size_t bound, const std::function<void(
     for (std::size_t i = 0; i < count; ++i) job(i);
     return;
   }
-  // No more at once than the open-file limit leaves room for.
-  const util::DescriptorShare share(wanted);
+  // How many at once is one decision, taken here: first what the open-file
+  // limit leaves room for, then as many of those as the system makes threads.
+  const DescriptorShare share(wanted);
   const std::size_t workers = share.count();
   std::atomic<std::size_t> next{0};
   // Workers numbered from here on take no further item.
@@ -51,8 +53,6 @@ void run_bounded(std::size_t count, std::size_t bound, const std::function<void(
   worker(0);  // the calling thread takes part
 }
 
-}  // namespace detail
-
 std::string exception_text(const std::exception_ptr& e) {
   if (!e) return "未知错误";
   try {
@@ -64,4 +64,4 @@ std::string exception_text(const std::exception_ptr& e) {
   }
 }
 
-}  // namespace quarn::tui
+}  // namespace quarn::util
