@@ -262,29 +262,37 @@ std::string issue_item(int n) {
       n, n);
 }
 
+// A repository as a listing answers it: most of its members set.
 std::string repo_item(int n) {
   return fmt::format(
       R"({{"id":"{}","name":"repo-{}","path":"grp/repo-{}","description":"A repository of ordinary size",)"
       R"("web_url":"https://quarn.dev/grp/repo-{}","visibility_level":"Public","star_count":3,)"
       R"("fork_count":1,"open_issue_count":2,"open_pull_request_count":0,"language":"C++",)"
+      R"("languages":{{"language":"C++","color":"#f34b7d"}},"access":"Owner","freeze":false,"pinned":false,)"
+      R"("display_module":{{"activity":true,"contributors":true,"release":true}},"license":"MIT",)"
+      R"("last_update_username":"alice","last_update_nickname":"Alice","mark_count":0,"status":0,)"
+      R"("topics":"cli,tools","site":"https://repo-{}.example.org",)"
       R"("created_at":"2024-01-01T00:00:00Z","updated_at":"2024-02-01T00:00:00Z"}})",
-      n, n, n, n);
+      n, n, n, n, n);
 }
 
 // Records printed as JSON are written straight from the records, an element
 // at a time: what the command holds is the records, not a tree of values
-// beside them and the whole text, nor (with a limit) the walk's pages beside
-// its list.
+// beside them and the whole text, nor the walk's pages beside its list (a
+// repository's record, most of it its own slots, is held about once: the
+// pages resident beside the list would take it past 3).
 TEST_F(OutputMemory, RecordsPrintedAsJsonHoldAtMostFourTimesWhatTheyPrint) {
   struct Case {
     const char* route;
     std::string (*item)(int);
     std::vector<std::string> args;  // with "{}" for the number of items
     const char* first_key;          // of the first record printed
+    double bound;                   // peak growth per byte printed
   };
   const Case cases[] = {
-      {"/g/r/-/issues", issue_item, {"issue", "list", "-L", "{}", "--json"}, "assignees"},
-      {"/user/repos", repo_item, {"repo", "list", "-L", "{}", "--json"}, "created_at"},
+      {"/g/r/-/issues", issue_item, {"issue", "list", "-L", "{}", "--json"}, "assignees", 4},
+      {"/user/repos", repo_item, {"repo", "list", "-L", "{}", "--json"}, "access", 2.5},
+      {"/user/stared-repos", repo_item, {"user", "starred-repos", "--json"}, "access", 2.5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.route);
@@ -304,8 +312,8 @@ TEST_F(OutputMemory, RecordsPrintedAsJsonHoldAtMostFourTimesWhatTheyPrint) {
     }
     const double share = per_byte(peaks[0], peaks[1], static_cast<double>(peaks[0].out.size()),
                                   static_cast<double>(peaks[1].out.size()));
-    EXPECT_LE(share, 4) << fmt::format("peak {} KiB printing {} bytes, {} KiB printing {}", peaks[0].kib,
-                                       peaks[0].out.size(), peaks[1].kib, peaks[1].out.size());
+    EXPECT_LE(share, c.bound) << fmt::format("peak {} KiB printing {} bytes, {} KiB printing {}", peaks[0].kib,
+                                             peaks[0].out.size(), peaks[1].kib, peaks[1].out.size());
   }
 }
 

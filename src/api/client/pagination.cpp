@@ -1,5 +1,7 @@
 #include "api/client/pagination.h"
 
+#include <malloc.h>
+
 #include <fmt/format.h>
 
 #include "json/value.h"
@@ -21,6 +23,12 @@ void throw_over_bound(std::string_view message, std::size_t bound, std::int64_t 
 }
 
 namespace detail {
+
+void give_back_freed_pages() {
+#ifdef __GLIBC__
+  ::malloc_trim(0);
+#endif
+}
 
 std::size_t value_heap(const json::Value& root) {
   // A stack of its own: the reader bounds a value's depth, but this need not

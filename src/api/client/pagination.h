@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -87,6 +86,10 @@ inline constexpr std::string_view kWalkOverBound = "分页结果超过上限 {}�
 std::string bound_text(std::size_t bytes);
 
 namespace detail {
+// Hands the pages of freed heap blocks back to the system: a page list freed
+// in the middle of the heap stays resident otherwise, while the list it was
+// moved into grows beside it.
+void give_back_freed_pages();
 // What an allocation of `n` bytes takes from the heap: with its header,
 // rounded up to 16 bytes, at least 32.
 constexpr std::size_t heap_block(std::size_t n) {
@@ -105,7 +108,7 @@ std::size_t value_heap(const json::Value& v);
 }  // namespace detail
 
 // What the walk counts for one kept item: its slot twice (in its page, and in
-// the list it is moved into, the room of which is set aside by this count),
+// the one list the pages are joined into, both held while they are joined),
 // and what it holds outside itself: a text's buffer, a JSON value's parts, or
 // for a record the length of its compact JSON text, which its texts and lists
 // take about as much as.
@@ -189,29 +192,21 @@ using PageList = typename PageListOf<Fetched>::type;
 
 // Calls fetch(page, rule.page_size) for page 1, 2, ... and gathers, in page
 // order, the items that keep(item) accepts, until `rule` ends the walk.
-// fetch returns the page's list, or a DigestedPage of it. With a limit, past
-// the first page the list is given room for the limit's items (no more than
-// the walk's bound lets it keep) and the kept items go straight into it;
-// without one, each page's kept items stay in that page's own list until the
-// walk ends and are then moved into one. A list grown by doubling would hold
-// up to three times its items while it grows; pages joined at the end hold
-// them twice for a moment.
+// fetch returns the page's list, or a DigestedPage of it. The kept items of
+// each page stay in that page's own list until the walk ends, and are then
+// moved into one, each page freed and given back as it goes: a list grown
+// item by item would hold up to three times its items while it grows, and
+// the pages kept resident beside the list twice.
 template <class Fetch, class Keep = KeepEvery>
 auto walk_pages(const PageRule& rule, Fetch&& fetch, Keep&& keep = {})
     -> detail::PageList<std::decay_t<decltype(fetch(std::int64_t{1}, std::int64_t{1}))>> {
   using Fetched = std::decay_t<decltype(fetch(std::int64_t{1}, std::int64_t{1}))>;
   using List = detail::PageList<Fetched>;
+  std::vector<List> pages;
   std::size_t kept = 0;
   const auto full = [&] { return rule.limit && static_cast<std::int64_t>(kept) >= *rule.limit; };
   if (full()) return List{};
   const std::size_t bound = walk_hold_bytes();
-  // held_bytes counts each kept item at least twice its slot: room for that
-  // many is never held beyond what the bound allows.
-  const std::size_t room =
-      rule.limit ? std::min(bound / (2 * sizeof(typename List::value_type)) + 1, static_cast<std::size_t>(*rule.limit))
-                 : 0;
-  List all;
-  std::vector<List> pages;
   std::size_t held = 0;
   std::unordered_set<std::uint64_t> seen;
   std::vector<std::size_t> text_sizes;
@@ -256,29 +251,27 @@ auto walk_pages(const PageRule& rule, Fetch&& fetch, Keep&& keep = {})
     items.erase(items.begin() + static_cast<std::ptrdiff_t>(taken), items.end());
     // A page keeps no spare slots: they would be held uncounted to the end.
     if (items.capacity() > taken) items.shrink_to_fit();
-    if (taken > 0) {
-      if (all.empty() && pages.empty()) {
-        all = std::move(items);
-      } else if (pages.empty() && all.size() + taken <= room) {
-        if (all.capacity() < room) all.reserve(room);
-        std::move(items.begin(), items.end(), std::back_inserter(all));
-      } else {
-        pages.push_back(std::move(items));
-      }
-    }
+    if (taken > 0) pages.push_back(std::move(items));
     const bool last = rule.last_page ? rule.last_page(n, kept) : n < static_cast<std::size_t>(rule.page_size);
     if (last || full()) break;
   }
-  if (pages.empty()) return all;
-  List joined;
-  joined.reserve(kept);
-  for (auto& item : all) joined.push_back(std::move(item));
-  List().swap(all);
+  if (pages.size() == 1) return std::move(pages.front());
+  List all;
+  all.reserve(kept);
+  // What is freed is given back every few mebibytes: the list fills as the
+  // pages go, and the two are not resident together.
+  constexpr std::size_t kGiveBackEvery = std::size_t{8} << 20;
+  std::size_t freed = 0;
   for (auto& p : pages) {
-    for (auto& item : p) joined.push_back(std::move(item));
-    List().swap(p);  // so the pages and the list are not held twice
+    for (auto& item : p) all.push_back(std::move(item));
+    freed += p.capacity() * sizeof(typename List::value_type);
+    List().swap(p);
+    if (freed >= kGiveBackEvery) {
+      detail::give_back_freed_pages();
+      freed = 0;
+    }
   }
-  return joined;
+  return all;
 }
 
 // `url` with page=N&page_size=S in its query, replacing any page or
