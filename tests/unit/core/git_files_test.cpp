@@ -311,6 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
                plain(sb);
                sb.write("home/.gitconfig",
                         "[core]\n\tabbrev = 12\n\tautocrlf = input\n\texcludesFile = ~/.gitignore\n"
+                        "\tattributesFile = /srv/attributes\n"
                         "\tlogAllRefUpdates = always\n\tpager = less -R\n"
                         "[advice]\n\tdetachedHead = off\n[push]\n\tdefault = simple\n"
                         "[user]\n\tname = T\n\temail = t@e\n[alias]\n\tst = status\n"

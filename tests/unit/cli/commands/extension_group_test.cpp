@@ -185,6 +185,9 @@ TEST_F(ExtGroup, RegistryValidate) {
   EXPECT_NE(run({"ext", "registry", "validate", (home.path() / "dup.toml").string()})
                 .err.find("entry #3: name 'quarn-a' 在 registry 中重复出现（每个 name 必须唯一）"),
             std::string::npos);
+  const auto latin1 = home.write("latin1.toml", "# caf\xe9\n");
+  EXPECT_EQ(run({"ext", "registry", "validate", latin1.string()}).err,
+            "错误: 读文件失败：" + latin1.string() + ": stream did not contain valid UTF-8\n\n");
   home.write("empty.toml", "");
   EXPECT_EQ(run({"ext", "registry", "validate", (home.path() / "empty.toml").string()}).out,
             "✓ " + (home.path() / "empty.toml").string() + " 校验通过，0 个 entry\n");
