@@ -2,15 +2,6 @@
 
 namespace quarn::cli {
 
-std::optional<ShellKind> shell_from_word(std::string_view w) {
-  if (w == "bash") return ShellKind::Bash;
-  if (w == "elvish") return ShellKind::Elvish;
-  if (w == "fish") return ShellKind::Fish;
-  if (w == "powershell") return ShellKind::PowerShell;
-  if (w == "zsh") return ShellKind::Zsh;
-  return std::nullopt;
-}
-
 std::string_view shell_word(ShellKind s) {
   switch (s) {
     case ShellKind::Bash: return "bash";

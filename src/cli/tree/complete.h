@@ -3,7 +3,6 @@
 // filters applied to them, and the parts of the `completion` command that
 // need no full tree (its small stand-alone definition and fixed texts).
 #include <array>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,7 +12,6 @@ namespace quarn::cli {
 
 // The shells scripts are written for, in the order of their words.
 enum class ShellKind { Bash, Elvish, Fish, PowerShell, Zsh };
-std::optional<ShellKind> shell_from_word(std::string_view word);  // exact, lower case
 std::string_view shell_word(ShellKind shell);
 
 // The whole script for `root`, naming the program `bin` (e.g. "quarnctl").
