@@ -22,17 +22,26 @@ std::optional<fs::path> home_dir() {
   return std::nullopt;
 }
 
-fs::path resolve_write_target(const fs::path& path) {
-  fs::path p = path;
+std::vector<fs::path> link_chain(const fs::path& path, std::error_code& ec) {
+  ec.clear();
+  std::vector<fs::path> chain{path};
   for (int hops = 0; hops < 40; ++hops) {
+    const fs::path& p = chain.back();
     struct stat st {};
-    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
-    std::error_code ec;
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return chain;
     fs::path link = fs::read_symlink(p, ec);
-    if (ec) throw Error("无法写入文件 " + path.string(), {ec.message()});
-    p = link.is_absolute() ? link : p.parent_path() / link;
+    if (ec) return chain;
+    chain.push_back(link.is_absolute() ? link : p.parent_path() / link);
   }
-  throw Error("无法写入文件 " + path.string(), {std::strerror(ELOOP)});
+  ec = std::error_code(ELOOP, std::generic_category());
+  return chain;
+}
+
+fs::path resolve_write_target(const fs::path& path) {
+  std::error_code ec;
+  auto chain = link_chain(path, ec);
+  if (ec) throw Error("无法写入文件 " + path.string(), {ec.value() == ELOOP ? std::strerror(ELOOP) : ec.message()});
+  return chain.back();
 }
 
 bool lexists(const fs::path& p) {

@@ -15,6 +15,10 @@ std::optional<std::filesystem::path> home_dir();
 // one to where it points), relative link texts taken from the link's folder.
 // Throws quarn::Error "无法写入文件 P" on a loop of links.
 std::filesystem::path resolve_write_target(const std::filesystem::path& path);
+// Each name on the way from `path` through the links standing there: `path`
+// first, then each link's target; at most 40 links. Set, `ec` says why the
+// walk stopped early (ELOOP past the 40).
+std::vector<std::filesystem::path> link_chain(const std::filesystem::path& path, std::error_code& ec);
 
 // Whether anything (a link included, never followed) stands at `p`.
 bool lexists(const std::filesystem::path& p);

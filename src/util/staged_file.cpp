@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -144,16 +145,10 @@ bool is_descriptor_name(const fs::path& p) {
 // Whether `target`, or a link on the way from it, names an open descriptor:
 // `-o /dev/stdout` with standard output sent to a file asks for that file,
 // not for a file put in the place of the system's /dev/stdout.
-bool leads_to_descriptor(fs::path p) {
-  for (int hop = 0; hop < 40; ++hop) {
-    if (is_descriptor_name(p)) return true;
-    std::error_code ec;
-    if (!fs::is_symlink(fs::symlink_status(p, ec))) return false;
-    const fs::path next = fs::read_symlink(p, ec);
-    if (ec) return false;
-    p = next.is_absolute() ? next : p.parent_path() / next;
-  }
-  return false;
+bool leads_to_descriptor(const fs::path& target) {
+  std::error_code ec;
+  const auto chain = link_chain(target, ec);
+  return std::any_of(chain.begin(), chain.end(), is_descriptor_name);
 }
 
 }  // namespace
