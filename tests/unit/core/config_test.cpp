@@ -231,6 +231,12 @@ TEST(ConfigBrokenText, ErrorShowsTheKeyAndATableHeaderAsTheyStand) {
     EXPECT_NE(e.message().find("1 | domain = *** *\n  |              ^"), std::string::npos) << e.message();
   }
   try {
+    config_from_toml("git_protocol = \"https\"\n[aliases\n");
+    FAIL() << "accepted";
+  } catch (const quarn::Error& e) {
+    EXPECT_NE(e.message().find("2 | [aliases\n"), std::string::npos) << e.message();
+  }
+  try {
     config_from_toml("[aliases\n");
     FAIL() << "accepted";
   } catch (const quarn::Error& e) {
