@@ -33,7 +33,7 @@ tui::Table table_of(const std::vector<std::string>& texts, bool spelled) {
     std::vector<tui::Cell> row;
     for (std::size_t k = i; k < texts.size() && k < i + 3; ++k)
       row.emplace_back(spelled ? test::escapes_spelled_out(texts[k]) : texts[k], painters[k % 3]);
-    t.add_row(std::move(row));
+    tui::table_add_row(t, std::move(row));
   }
   return t;
 }

@@ -159,10 +159,10 @@ quarn::tui::Table make_table(std::size_t rows) {
   Table t({table_column("ID", 8), table_column_flex("NAME", 10), table_column("STATUS", 9),
            table_column_flex("DESCRIPTION", 20), table_column("UPDATED", 19)});
   for (std::size_t i = 0; i < rows; ++i) {
-    t.add_row({std::to_string(i), fmt::format("repo-{}", i), i % 3 ? colorize_status("success") : "failed",
-               i % 2 ? fmt::format("中文描述 {} 带一些更长的文字内容以便截断", i)
-                     : fmt::format("plain description number {} that is rather long", i),
-               "2024-01-02 03:04:05"});
+    table_add_row(t, {std::to_string(i), fmt::format("repo-{}", i), i % 3 ? colorize_status("success") : "failed",
+                      i % 2 ? fmt::format("中文描述 {} 带一些更长的文字内容以便截断", i)
+                            : fmt::format("plain description number {} that is rather long", i),
+                      "2024-01-02 03:04:05"});
   }
   return t;
 }

@@ -1,6 +1,5 @@
 #include "core/token.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <future>
 #include <limits>
@@ -12,6 +11,7 @@
 #include "core/credentials/store.h"
 #include "json/record_codec.h"
 #include "util/error.h"
+#include "util/test_seams.h"
 #include "util/text.h"
 
 namespace quarn::core {
@@ -33,13 +33,9 @@ KeyringError from_store(const StoreError& e) {
   return {KeyringError::Kind::Other, e.message};
 }
 
-// Milliseconds; 0: kKeyringTimeout.
-std::atomic<long long> g_keyring_timeout_ms{0};
-
 std::chrono::milliseconds keyring_timeout() {
-  long long ms = g_keyring_timeout_ms.load();
-  if (ms > 0) return std::chrono::milliseconds(ms);
-  return kKeyringTimeout;
+  const auto limit = util::seams::keyring_timeout();
+  return limit > std::chrono::milliseconds::zero() ? limit : kKeyringTimeout;
 }
 
 // Runs one store operation on a detached thread of its own and waits at most
@@ -81,10 +77,6 @@ TokenSource keyring_source() { return {TokenSource::Kind::Keyring, {}}; }
 TokenSource config_source() { return {TokenSource::Kind::ConfigFile, {}}; }
 
 }  // namespace
-
-void set_keyring_timeout(std::chrono::milliseconds limit) {
-  g_keyring_timeout_ms.store(limit.count() > 0 ? static_cast<long long>(limit.count()) : 0);
-}
 
 std::string TokenSource::display() const {
   switch (kind) {

@@ -17,11 +17,9 @@
 
 namespace quarn::core {
 
-// How long a caller waits for one credential-store call.
+// How long a caller waits for one credential-store call (tests shorten it
+// through util/test_seams.h).
 inline constexpr std::chrono::seconds kKeyringTimeout{3};
-// Replaces that limit for the rest of the process (zero or less: back to
-// kKeyringTimeout). In-process tests shorten it; the program never calls this.
-void set_keyring_timeout(std::chrono::milliseconds limit);
 
 struct TokenSource {
   enum class Kind { EnvDomain, EnvGeneral, Keyring, ConfigFile };

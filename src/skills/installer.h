@@ -2,19 +2,15 @@
 // Putting a fetched skill on disk: once, in full, into the canonical folder
 // <base>/.agents/skills/<name>, then linked (or copied) into each target
 // agent's own skills folder.
-#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "skills/agents.h"
 #include "skills/fetcher.h"
-#include "util/folder_swap.h"
 
 namespace quarn::skills {
 
@@ -173,15 +169,5 @@ FolderOwner canonical_folder_owner(const std::filesystem::path& canonical, const
 // program's, so that removing it reports why.
 FolderOwner agent_folder_owner(const std::filesystem::path& dir, const std::filesystem::path& canonical,
                                FolderOwner canonical_owner, const SkillOrigin& origin);
-
-// The waits between attempts to remove or rename (tests make them instant).
-void set_install_retry_sleeper(std::function<void(std::chrono::milliseconds)> sleeper);
-
-// The move every folder move of the installer goes through (a swap's
-// exchange among them). Only tests set it (to make a chosen move fail); an
-// empty function restores util::system_move.
-void set_install_renamer(std::function<std::error_code(util::FolderMove how, const std::filesystem::path& from,
-                                                       const std::filesystem::path& to)>
-                             renamer);
 
 }  // namespace quarn::skills

@@ -3,8 +3,6 @@
 #include <array>
 #include <chrono>
 #include <string>
-#include <thread>
-#include <utility>
 
 #include <fmt/format.h>
 
@@ -12,6 +10,8 @@
 #include "skills/installer_internal.h"
 #include "util/error.h"
 #include "util/log.h"
+#include "util/pause.h"
+#include "util/test_seams.h"
 
 namespace quarn::skills {
 namespace {
@@ -23,18 +23,9 @@ using detail::kLog;
 // The waits before the second to the sixth attempt.
 constexpr std::array<int, kAttempts - 1> kRetryWaitsMs = {50, 100, 250, 500, 1000};
 
-std::function<void(std::chrono::milliseconds)>& sleeper() {
-  static std::function<void(std::chrono::milliseconds)> s = [](std::chrono::milliseconds d) {
-    std::this_thread::sleep_for(d);
-  };
-  return s;
-}
-
-using Renamer = std::function<std::error_code(util::FolderMove, const fs::path&, const fs::path&)>;
-
-Renamer& renamer() {
-  static Renamer r = util::system_move;
-  return r;
+// The wait before attempt `attempt` (2 ..= kAttempts).
+void wait_before(int attempt) {
+  util::pause_for(util::Wait::InstallRetry, std::chrono::milliseconds(kRetryWaitsMs[attempt - 2]));
 }
 
 std::string kind_text(const std::error_code& ec) {
@@ -56,7 +47,10 @@ std::string kind_text(const std::error_code& ec) {
 
 util::MoveCalls detail::single_move() {
   util::MoveCalls calls;
-  calls.move = [](util::FolderMove how, const fs::path& from, const fs::path& to) { return renamer()(how, from, to); };
+  calls.move = [](util::FolderMove how, const fs::path& from, const fs::path& to) {
+    if (auto renamer = util::seams::install_renamer()) return renamer(how, from, to);
+    return util::system_move(how, from, to);
+  };
   return calls;
 }
 
@@ -67,7 +61,7 @@ util::MoveCalls detail::install_moves() {
     log::debug(kLog, "rename attempt {} failed for {} → {}: {} (kind={})", attempts, from.string(), to.string(),
                ec.message(), kind_text(ec));
     if (attempts >= kAttempts) return false;
-    sleeper()(std::chrono::milliseconds(kRetryWaitsMs[attempts - 1]));
+    wait_before(attempts + 1);
     return true;
   };
   return calls;
@@ -94,7 +88,7 @@ Error detail::clean_failed(const fs::path& dir, const std::error_code& last) {
 void detail::clean_dir(const fs::path& dir) {
   std::error_code last;
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-    if (attempt > 1) sleeper()(std::chrono::milliseconds(kRetryWaitsMs[attempt - 2]));
+    if (attempt > 1) wait_before(attempt);
     std::error_code ec;
     fs::remove_all(dir, ec);
     if (!ec || ec == std::errc::no_such_file_or_directory) return;
@@ -104,9 +98,5 @@ void detail::clean_dir(const fs::path& dir) {
   }
   throw clean_failed(dir, last);
 }
-
-void set_install_retry_sleeper(std::function<void(std::chrono::milliseconds)> s) { sleeper() = std::move(s); }
-
-void set_install_renamer(Renamer r) { renamer() = r ? std::move(r) : util::system_move; }
 
 }  // namespace quarn::skills

@@ -153,7 +153,7 @@ Row::Row(std::vector<std::string> texts) {
   for (auto& t : texts) cells.emplace_back(std::move(t));
 }
 
-void table_add_row(Table& table, std::vector<std::string> row) { table.add_row(std::move(row)); }
+void table_add_row(Table& table, Row row) { table.rows_.push_back(std::move(row.cells)); }
 
 std::vector<std::size_t> table_fit_widths(const Table& table, std::size_t width, bool terminal) {
   return fit(table, measure(table, terminal), width);

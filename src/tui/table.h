@@ -3,7 +3,7 @@
 // (CJK and emoji two columns, colour sequences none) and cut with "...".
 //
 //   tui::Table t({tui::table_column("ID", 8), tui::table_column_flex("TITLE", 20)});
-//   t.add_row({"1", tui::Cell(status, tui::colorize_status)});
+//   tui::table_add_row(t, {"1", tui::Cell(status, tui::colorize_status)});
 //   out.styled(tui::table_render(t, tui::terminal_width(), out.is_terminal()));
 #include <cstddef>
 #include <initializer_list>
@@ -53,20 +53,20 @@ class Table {
  public:
   explicit Table(std::vector<Column> columns) : columns_(std::move(columns)) {}
 
-  // A row may hold fewer cells than columns (the rest print empty) or more
-  // (the extra cells are never printed).
-  void add_row(Row row) { rows_.push_back(std::move(row.cells)); }
-
   const std::vector<Column>& columns() const { return columns_; }
   const std::vector<std::vector<Cell>>& rows() const { return rows_; }
   bool empty() const { return rows_.empty(); }
 
  private:
+  friend void table_add_row(Table& table, Row row);
+
   std::vector<Column> columns_;
   std::vector<std::vector<Cell>> rows_;
 };
 
-void table_add_row(Table& table, std::vector<std::string> row);
+// Appends a row. It may hold fewer cells than columns (the rest print empty)
+// or more (the extra cells are never printed).
+void table_add_row(Table& table, Row row);
 
 // The final column widths for a terminal `width` columns wide: fixed columns
 // at their width, flexible ones at their content width (at least their

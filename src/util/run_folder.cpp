@@ -16,6 +16,7 @@
 #include "util/log.h"
 #include "util/paths.h"
 #include "util/random.h"
+#include "util/test_seams.h"
 #include "util/text.h"
 
 namespace quarn::util {
@@ -55,11 +56,6 @@ bool still_there(int fd, const fs::path& path) {
   }, now{};
   if (::fstat(fd, &held) != 0 || held.st_nlink == 0) return false;
   return ::lstat(path.c_str(), &now) == 0 && now.st_dev == held.st_dev && now.st_ino == held.st_ino;
-}
-
-std::function<void(const fs::path&)>& made_hook() {
-  static std::function<void(const fs::path&)> hook;
-  return hook;
 }
 
 // "<pid>-<8 hex digits>": unique to the process and the call; the pid only
@@ -118,6 +114,11 @@ void drop_left_beside(const WorkArea& area) {
   }
 }
 
+// Removes the area's own folder when nothing is in it.
+void drop_empty_area(const WorkArea& area) noexcept {
+  if (area.own_dir) ::rmdir(area.dir.c_str());  // fails, and so keeps it, when anything is in it
+}
+
 }  // namespace
 
 void refuse_foreign_area(const WorkArea& area) {
@@ -125,10 +126,6 @@ void refuse_foreign_area(const WorkArea& area) {
   struct stat st {};
   if (::lstat(area.dir.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
     throw Error(fmt::format("拒绝使用暂存目录 {}：它不是普通目录（符号链接或文件）", text_of(area.dir)));
-}
-
-void drop_empty_area(const WorkArea& area) noexcept {
-  if (area.own_dir) ::rmdir(area.dir.c_str());  // fails, and so keeps it, when anything is in it
 }
 
 RunFolder::RunFolder(WorkArea area) : area_(std::move(area)) {
@@ -155,7 +152,9 @@ RunFolder::RunFolder(WorkArea area) : area_(std::move(area)) {
       }
     }
     int fd = open_folder(run);
-    if (fd >= 0 && made_hook()) made_hook()(run);
+    if (fd >= 0) {
+      if (auto hook = seams::run_folder_made_hook()) hook(run);
+    }
     if (fd >= 0) fd = lock_open(fd);
     if (fd >= 0 && still_there(fd, run)) {
       path_ = std::move(run);
@@ -227,7 +226,5 @@ void settle_ended_runs(const WorkArea& area, const std::function<Settled(const f
   }
   drop_empty_area(area);
 }
-
-void set_run_folder_made_hook(std::function<void(const fs::path&)> hook) { made_hook() = std::move(hook); }
 
 }  // namespace quarn::util

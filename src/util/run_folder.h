@@ -31,9 +31,6 @@ struct WorkArea {
 // the area's own folder is a link or not a folder.
 void refuse_foreign_area(const WorkArea& area);
 
-// Removes the area's own folder when nothing is in it.
-void drop_empty_area(const WorkArea& area) noexcept;
-
 // This run's work folder, made afresh in `area` and locked until it is
 // removed or the object dies. Whatever other runs clear meanwhile (the
 // area's folder removed as empty, a folder not yet locked taken for an ended
@@ -84,10 +81,5 @@ enum class Settled {
 // folder is removed when empty. Never fails: an area that cannot be read has
 // nothing to settle.
 void settle_ended_runs(const WorkArea& area, const std::function<Settled(const std::filesystem::path& run)>& settle);
-
-// Called by RunFolder between a folder's making (and opening) and its lock,
-// where another run may take it for an ended run's. Only tests set it (to
-// settle the area there); an empty function restores the plain step.
-void set_run_folder_made_hook(std::function<void(const std::filesystem::path& run)> hook);
 
 }  // namespace quarn::util

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -20,6 +19,7 @@
 #include "util/paths.h"
 #include "util/random.h"
 #include "util/signals.h"
+#include "util/test_seams.h"
 
 namespace quarn::util {
 namespace {
@@ -79,10 +79,8 @@ void clear_if_unheld(int dfd, const char* name, const struct stat& seen) {
   ::close(fd);
 }
 
-std::atomic<void (*)(StagedStep, const fs::path&)> g_step_hook{nullptr};
-
-void step(StagedStep at, const fs::path& target) {
-  if (auto hook = g_step_hook.load(std::memory_order_acquire)) hook(at, target);
+void step(seams::StagedStep at, const fs::path& target) {
+  if (auto hook = seams::staged_step_hook()) hook(at, target);
 }
 
 }  // namespace
@@ -208,7 +206,7 @@ StagedFile::StagedFile(fs::path target, StagedOptions opts) : target_(std::move(
       if (err == EEXIST) continue;
       fail(err);
     }
-    step(StagedStep::Created, target_);
+    step(seams::StagedStep::Created, target_);
     // Held for the file's life: a sweep removes only what nobody holds. One
     // that got it between the open and this lock has removed the file; so
     // it is used only while still linked under its name. A file system
@@ -269,7 +267,7 @@ void StagedFile::commit() {
     // A node keeps its own bits. A FIFO or a character device has nothing
     // to flush (EINVAL); a block device has.
     if (opts_.durable && ::fsync(fd_) != 0 && errno != EINVAL) fail(errno);
-    step(StagedStep::Complete, target_);
+    step(seams::StagedStep::Complete, target_);
     committed_ = true;
     if (::close(std::exchange(fd_, -1)) != 0 && errno != EINTR) fail(errno);
     return;
@@ -279,7 +277,7 @@ void StagedFile::commit() {
   const unsigned mode = opts_.on_replace == ModeOnReplace::Keep ? mode_for_write(target_, opts_.mode) : opts_.mode;
   if (::fchmod(fd_, mode) != 0) fail(errno);
   if (opts_.durable && ::fsync(fd_) != 0) fail(errno);
-  step(StagedStep::Complete, target_);
+  step(seams::StagedStep::Complete, target_);
   // Renamed while still locked, so no sweep takes it first. rename replaces
   // a link at the target itself, never the file behind it.
   if (::rename(temp_.c_str(), target_.c_str()) != 0) fail(errno, true);
@@ -294,10 +292,6 @@ void StagedFile::commit() {
     ::fsync(dfd);
     ::close(dfd);
   }
-}
-
-void set_staged_step_hook(void (*hook)(StagedStep step, const fs::path& target)) {
-  g_step_hook.store(hook, std::memory_order_release);
 }
 
 void write_file_staged(const fs::path& target, std::string_view data, const StagedOptions& opts) {

@@ -158,11 +158,4 @@ void write_file_staged(const std::filesystem::path& target, std::string_view dat
 void write_atomic(const std::filesystem::path& path, std::string_view data, unsigned mode = 0666,
                   bool create_dirs = true, ModeOnReplace on_replace = ModeOnReplace::Keep);
 
-// For tests: called at each step of a StagedFile, with its target.
-enum class StagedStep {
-  Created,   // the temporary file made, not yet locked
-  Complete,  // all its bytes written, just before the rename
-};
-void set_staged_step_hook(void (*hook)(StagedStep step, const std::filesystem::path& target));
-
 }  // namespace quarn::util

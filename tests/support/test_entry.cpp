@@ -22,30 +22,29 @@
 #include <string>
 #include <string_view>
 
-#include "api/client/client.h"
-#include "cli/commands/build/common.h"
-#include "cli/extension/staging.h"
 #include "support/fake_credentials.h"
-#include "util/staged_file.h"
+#include "util/test_seams.h"
 
 namespace {
 
-void pause_from_env(const char* name, quarn::cli::build::Pause which) {
+// A pause of `which` lasts at most the milliseconds `name` gives.
+void pause_from_env(const char* name, quarn::util::Wait which) {
   const char* v = std::getenv(name);
   if (!v || !*v) return;
   std::string_view t(v);
   std::int64_t ms = 0;
   auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), ms);
   if (ec == std::errc() && end == t.data() + t.size() && ms >= 0)
-    quarn::cli::build::set_pause_length(which, std::chrono::milliseconds(ms));
+    quarn::util::seams::set_wait(
+        which, [limit = std::chrono::milliseconds(ms)](std::chrono::milliseconds d) { return std::min(d, limit); });
 }
 
 void change_steps_from_env() {
   const char* log = std::getenv("QUARN_TEST_STEP_LOG");
   const char* stop = std::getenv("QUARN_TEST_STOP_AT");
   if (!(log && *log) && !(stop && *stop)) return;
-  quarn::cli::extension::set_change_step_hook([log = std::string(log ? log : ""), stop = std::string(stop ? stop : ""),
-                                               seen = std::map<std::string, int>()](std::string_view step) mutable {
+  quarn::util::seams::set_change_step_hook([log = std::string(log ? log : ""), stop = std::string(stop ? stop : ""),
+                                            seen = std::map<std::string, int>()](std::string_view step) mutable {
     std::string at = std::string(step) + "#" + std::to_string(++seen[std::string(step)]);
     if (!log.empty()) std::ofstream(log, std::ios::app) << at << "\n";
     if (at == stop) ::raise(SIGKILL);
@@ -55,8 +54,10 @@ void change_steps_from_env() {
 void hold_staged_from_env() {
   const char* hold = std::getenv("QUARN_TEST_STAGED_HOLD");
   if (!hold || !*hold) return;
-  quarn::util::set_staged_step_hook([](quarn::util::StagedStep step, const std::filesystem::path& target) {
-    if (step != quarn::util::StagedStep::Complete || target.filename() != std::getenv("QUARN_TEST_STAGED_HOLD")) return;
+  quarn::util::seams::set_staged_step_hook([](quarn::util::seams::StagedStep step,
+                                              const std::filesystem::path& target) {
+    if (step != quarn::util::seams::StagedStep::Complete || target.filename() != std::getenv("QUARN_TEST_STAGED_HOLD"))
+      return;
     if (const char* mark = std::getenv("QUARN_TEST_STAGED_MARK")) std::ofstream(mark) << ::getpid() << "\n";
     for (;;) ::pause();
   });
@@ -70,9 +71,9 @@ int process_main(int argc, char** argv);
 
 int main(int argc, char** argv) {
   quarn::test::install_test_credential_backend();
-  quarn::api::set_retry_wait([](std::chrono::milliseconds) {});
-  pause_from_env("QUARN_TEST_WATCH_POLL_MS", quarn::cli::build::Pause::WatchPoll);
-  pause_from_env("QUARN_TEST_RERUN_CHECK_MS", quarn::cli::build::Pause::RerunCheck);
+  quarn::util::seams::set_wait(quarn::util::Wait::ApiRetry, quarn::util::seams::no_wait);
+  pause_from_env("QUARN_TEST_WATCH_POLL_MS", quarn::util::Wait::WatchPoll);
+  pause_from_env("QUARN_TEST_RERUN_CHECK_MS", quarn::util::Wait::RerunCheck);
   change_steps_from_env();
   hold_staged_from_env();
   return quarn::cli::process_main(argc, argv);

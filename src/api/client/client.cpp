@@ -1,11 +1,10 @@
 #include "api/client/client.h"
 
 #include <chrono>
-#include <mutex>
-#include <thread>
 
 #include "json/record_codec.h"
 #include "util/log.h"
+#include "util/pause.h"
 
 namespace quarn::api {
 
@@ -34,19 +33,6 @@ namespace {
 constexpr int kMaxAttempt = 3;
 constexpr int kDelaysMs[] = {100, 500, 1000};
 
-std::mutex g_retry_wait_mu;
-RetryWait g_retry_wait;
-
-void wait_before_retry(std::chrono::milliseconds delay) {
-  RetryWait wait;
-  {
-    std::lock_guard lock(g_retry_wait_mu);
-    wait = g_retry_wait;
-  }
-  if (wait) wait(delay);
-  else std::this_thread::sleep_for(delay);
-}
-
 int retry_delay_ms(int attempt) {
   int i = attempt - 1;
   if (i < 0) i = 0;
@@ -73,18 +59,13 @@ Response send_api(const ApiClient& c, const Request& req) {
 
 }  // namespace
 
-void set_retry_wait(RetryWait wait) {
-  std::lock_guard lock(g_retry_wait_mu);
-  g_retry_wait = std::move(wait);
-}
-
 Response send_with_retry(const ApiClient& c, const std::string& url) {
   std::optional<ApiError> remembered;
   for (int attempt = 0; attempt <= kMaxAttempt; ++attempt) {
     if (attempt > 0) {
       int ms = retry_delay_ms(attempt);
       log::warn("quarn_api::client", "请求失败，{}ms 后第 {} 次重试...", ms, attempt);
-      wait_before_retry(std::chrono::milliseconds(ms));
+      util::pause_for(util::Wait::ApiRetry, std::chrono::milliseconds(ms));
     }
     Request req;
     req.method = "GET";

@@ -9,9 +9,7 @@
 //
 // One ApiClient serves every task of a run: it is read-only after creation
 // and its HTTP clients share one connection cache.
-#include <chrono>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -92,12 +90,6 @@ QueryPairs query_pairs(const Q& q) {
 // any status. A body that breaks off after the final head is not a failed
 // send: that answer comes back with `body_error` set and an empty body.
 Response send_with_retry(const ApiClient& c, const std::string& url);
-
-// How send_with_retry waits out a retry delay; empty (the default): the
-// calling thread sleeps. In-process tests replace it so that the schedule costs
-// no time; the program itself never calls this.
-using RetryWait = std::function<void(std::chrono::milliseconds)>;
-void set_retry_wait(RetryWait wait);
 
 // One send through `client`; a transport failure is ApiError Network, a body
 // that breaks off after the head an answer with `body_error` set.

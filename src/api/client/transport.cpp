@@ -1,20 +1,17 @@
 #include "api/client/transport.h"
 
 #include <curl/curl.h>
-#include <dlfcn.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <mutex>
 #include <new>
@@ -23,214 +20,12 @@
 #include <utility>
 #include <vector>
 
-#include "api/client/error.h"
-#include "api/client/origin.h"
-#include "util/text.h"
+#include "api/client/curl_library.h"
+#include "api/client/request_url.h"
 
 namespace quarn::api {
 
-// ---- headers ----------------------------------------------------------------
-
-bool header_name_equal(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
-std::optional<std::string_view> find_header(const Headers& h, std::string_view name) noexcept {
-  for (const auto& [k, v] : h)
-    if (header_name_equal(k, name)) return std::string_view(v);
-  return std::nullopt;
-}
-
-bool valid_header_name(std::string_view name) noexcept {
-  if (name.empty()) return false;
-  for (unsigned char c : name) {
-    if (std::isalnum(c)) continue;
-    if (std::strchr("!#$%&'*+-.^_`|~", c) != nullptr && c != 0) continue;
-    return false;
-  }
-  return true;
-}
-
-bool valid_header_value(std::string_view value) noexcept {
-  for (unsigned char c : value)
-    if ((c < 0x20 && c != '\t') || c == 0x7F) return false;
-  return true;
-}
-
-std::string Response::text() const { return util::repair_utf8(body); }
-
-// ---- errors -----------------------------------------------------------------
-
-std::string_view transport_kind_text(TransportError::Kind k) noexcept {
-  switch (k) {
-    case TransportError::Kind::Builder: return "builder error";
-    case TransportError::Kind::Request: return "error sending request";
-    case TransportError::Kind::Redirect: return "error following redirect";
-    case TransportError::Kind::Body: return "request or response body error";
-    case TransportError::Kind::Decode: return "error decoding response body";
-    case TransportError::Kind::Upgrade: return "error upgrading connection";
-  }
-  return "error sending request";
-}
-
 namespace {
-std::string transport_text(TransportError::Kind k, const std::string& url) {
-  std::string s(transport_kind_text(k));
-  if (!url.empty()) {
-    s += " for url (";
-    s += url;
-    s += ')';
-  }
-  return s;
-}
-}  // namespace
-
-TransportError::TransportError(Kind kind, std::string url, std::string detail)
-    : Error(transport_text(kind, url), detail.empty() ? std::vector<std::string>{} : std::vector<std::string>{detail}),
-      kind_(kind),
-      url_(std::move(url)),
-      detail_(std::move(detail)) {}
-
-// ---- libcurl, loaded on first use --------------------------------------------
-
-namespace {
-
-struct Curl {
-  decltype(&curl_global_init) global_init = nullptr;
-  decltype(&curl_easy_init) easy_init = nullptr;
-  decltype(&curl_easy_setopt) easy_setopt = nullptr;
-  decltype(&curl_easy_perform) easy_perform = nullptr;
-  decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
-  decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
-  decltype(&curl_easy_reset) easy_reset = nullptr;
-  decltype(&curl_easy_strerror) easy_strerror = nullptr;
-  decltype(&curl_slist_append) slist_append = nullptr;
-  decltype(&curl_slist_free_all) slist_free_all = nullptr;
-  decltype(&curl_share_init) share_init = nullptr;
-  decltype(&curl_share_setopt) share_setopt = nullptr;
-  decltype(&curl_url) url_new = nullptr;
-  decltype(&curl_url_set) url_set = nullptr;
-  decltype(&curl_url_get) url_get = nullptr;
-  decltype(&curl_url_cleanup) url_cleanup = nullptr;
-  decltype(&curl_free) free = nullptr;
-  CURLSH* share = nullptr;
-  std::string error;  // why loading failed
-};
-
-std::array<std::mutex, CURL_LOCK_DATA_LAST> g_share_locks;
-
-void share_lock(CURL*, curl_lock_data data, curl_lock_access, void*) {
-  g_share_locks[static_cast<std::size_t>(data) % g_share_locks.size()].lock();
-}
-void share_unlock(CURL*, curl_lock_data data, void*) {
-  g_share_locks[static_cast<std::size_t>(data) % g_share_locks.size()].unlock();
-}
-
-template <class F>
-bool load_sym(void* lib, const char* name, F& out, std::string& err) {
-  out = reinterpret_cast<F>(dlsym(lib, name));
-  if (!out) {
-    err = std::string("libcurl lacks ") + name;
-    return false;
-  }
-  return true;
-}
-
-const Curl& curl() {
-  static Curl c;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (!lib) {
-      const char* e = dlerror();
-      c.error = e ? e : "cannot load libcurl.so.4";
-      return;
-    }
-    std::string err;
-    bool ok = load_sym(lib, "curl_global_init", c.global_init, err) &&
-              load_sym(lib, "curl_easy_init", c.easy_init, err) &&
-              load_sym(lib, "curl_easy_setopt", c.easy_setopt, err) &&
-              load_sym(lib, "curl_easy_perform", c.easy_perform, err) &&
-              load_sym(lib, "curl_easy_getinfo", c.easy_getinfo, err) &&
-              load_sym(lib, "curl_easy_cleanup", c.easy_cleanup, err) &&
-              load_sym(lib, "curl_easy_reset", c.easy_reset, err) &&
-              load_sym(lib, "curl_easy_strerror", c.easy_strerror, err) &&
-              load_sym(lib, "curl_slist_append", c.slist_append, err) &&
-              load_sym(lib, "curl_slist_free_all", c.slist_free_all, err) &&
-              load_sym(lib, "curl_share_init", c.share_init, err) &&
-              load_sym(lib, "curl_share_setopt", c.share_setopt, err) && load_sym(lib, "curl_url", c.url_new, err) &&
-              load_sym(lib, "curl_url_set", c.url_set, err) && load_sym(lib, "curl_url_get", c.url_get, err) &&
-              load_sym(lib, "curl_url_cleanup", c.url_cleanup, err) && load_sym(lib, "curl_free", c.free, err);
-    if (!ok) {
-      c.error = err;
-      c.easy_init = nullptr;
-      return;
-    }
-    if (c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-      c.error = "libcurl initialisation failed";
-      c.easy_init = nullptr;
-      return;
-    }
-    // Names and TLS sessions are shared by every thread; connections are
-    // kept by the thread whose requests made them (see EasyHandle).
-    c.share = c.share_init();
-    if (c.share) {
-      c.share_setopt(c.share, CURLSHOPT_LOCKFUNC, share_lock);
-      c.share_setopt(c.share, CURLSHOPT_UNLOCKFUNC, share_unlock);
-      c.share_setopt(c.share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-      c.share_setopt(c.share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-    }
-  });
-  return c;
-}
-
-// Escapes what a browser's URL parser would escape (WHATWG percent-encode
-// sets: in the path C0 controls, space, quote, angle brackets, backtick and
-// braces; in the query the same minus backtick and braces, plus the
-// apostrophe; every byte outside ASCII, and 0x7F, in both), and drops tabs and
-// line breaks and the C0-or-space run at either end as a browser does, so that
-// such URLs go out the same way. The authority is left alone; the fragment is
-// not sent.
-std::string normalise_url(std::string_view raw) {
-  std::string url;
-  url.reserve(raw.size());
-  for (char ch : raw)
-    if (ch != '\t' && ch != '\n' && ch != '\r') url += ch;
-  auto c0_or_space = [](unsigned char ch) { return ch <= 0x20; };
-  std::size_t b = 0, e = url.size();
-  while (b < e && c0_or_space(static_cast<unsigned char>(url[b]))) ++b;
-  while (e > b && c0_or_space(static_cast<unsigned char>(url[e - 1]))) --e;
-  std::string_view u = std::string_view(url).substr(b, e - b);
-
-  std::size_t start = u.find("://");
-  start = start == std::string_view::npos ? 0 : u.find_first_of("/?#", start + 3);
-  if (start == std::string_view::npos) return std::string(u);
-  std::size_t hash = u.find('#', start);
-  std::string_view rest = u.substr(start, hash == std::string_view::npos ? std::string_view::npos : hash - start);
-  std::string out(u.substr(0, start));
-  static const char* hexd = "0123456789ABCDEF";
-  bool in_query = false;
-  for (unsigned char c : rest) {
-    if (c == '?' && !in_query) {
-      in_query = true;
-      out += '?';
-      continue;
-    }
-    bool esc = c < 0x20 || c >= 0x7F || c == ' ' || c == '"' || c == '<' || c == '>';
-    if (!esc) esc = in_query ? c == '\'' : (c == '`' || c == '{' || c == '}');
-    if (esc) {
-      out += '%';
-      out += hexd[c >> 4];
-      out += hexd[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
 
 using Clock = std::chrono::steady_clock;
 
@@ -241,95 +36,6 @@ std::string duration_text(std::chrono::milliseconds d) {
   if (d.count() % 1000 == 0) return std::to_string(d.count() / 1000) + " s";
   return std::to_string(d.count()) + " ms";
 }
-
-// A URL as libcurl reads it. `ok` is false when it cannot be parsed.
-struct ParsedUrl {
-  bool ok = false;
-  std::string url, scheme, host, port, user, password;
-};
-
-std::string url_part(const Curl& c, CURLU* u, CURLUPart part, unsigned flags = 0) {
-  char* s = nullptr;
-  std::string out;
-  if (c.url_get(u, part, &s, flags) == CURLUE_OK && s) {
-    out = s;
-    c.free(s);
-  }
-  return out;
-}
-
-// `url` alone, or resolved against `base` (a redirect's Location). Schemes
-// other than http(s) are parsed too, so that the caller can name them.
-ParsedUrl parse_url(const Curl& c, const std::string& url, const std::string* base = nullptr) {
-  ParsedUrl p;
-  CURLU* u = c.url_new();
-  if (!u) return p;
-  bool ok = true;
-  if (base) ok = c.url_set(u, CURLUPART_URL, base->c_str(), 0) == CURLUE_OK;
-  // Locations are escaped the way libcurl's own redirect handling does.
-  unsigned flags = CURLU_NON_SUPPORT_SCHEME | (base ? (CURLU_URLENCODE | CURLU_ALLOW_SPACE) : 0u);
-  if (ok) ok = c.url_set(u, CURLUPART_URL, url.c_str(), flags) == CURLUE_OK;
-  if (ok) {
-    p.ok = true;
-    p.url = url_part(c, u, CURLUPART_URL);
-    p.scheme = util::ascii_lower(url_part(c, u, CURLUPART_SCHEME));
-    p.host = url_part(c, u, CURLUPART_HOST);
-    p.port = url_part(c, u, CURLUPART_PORT, CURLU_DEFAULT_PORT);
-    p.user = url_part(c, u, CURLUPART_USER);
-    p.password = url_part(c, u, CURLUPART_PASSWORD);
-  }
-  c.url_cleanup(u);
-  return p;
-}
-
-bool web_scheme(const std::string& s) { return s == "http" || s == "https"; }
-
-std::string origin_host(std::string host) {
-  host = util::ascii_lower(host);
-  while (host.ends_with('.')) host.pop_back();
-  return host;
-}
-
-// scheme://host:port as compared for dropping credentials; empty when unknown.
-std::string origin_key(const ParsedUrl& p) {
-  if (!p.ok) return {};
-  return p.scheme + "://" + origin_host(p.host) + ":" + p.port;
-}
-
-// Why `url` (already normalised) cannot be trusted to name its host, or empty:
-// user information, or a backslash where a browser would end the host.
-std::string ambiguity(std::string_view url, const ParsedUrl& p) {
-  std::size_t sep = url.find("://");
-  if (sep == std::string_view::npos) return "URL 缺少 \"://\"";
-  std::string_view rest = url.substr(sep + 3);
-  std::size_t end = rest.find_first_of("/?#\\");
-  std::string_view authority = rest.substr(0, end);
-  if (end != std::string_view::npos && rest[end] == '\\') return "URL 的主机部分含有反斜杠 \"\\\"，无法确定请求的主机";
-  if (authority.find('@') != std::string_view::npos || !p.user.empty() || !p.password.empty())
-    return "URL 含有用户信息（user@host），无法确定请求的主机";
-  // The host as written must be the one libcurl will connect to.
-  std::string_view host = authority;
-  if (host.starts_with('[')) {
-    host = host.substr(0, host.find(']') == std::string_view::npos ? host.size() : host.find(']') + 1);
-  } else if (auto colon = host.rfind(':'); colon != std::string_view::npos) {
-    host = host.substr(0, colon);
-  }
-  if (origin_host(std::string(host)) != origin_host(p.host)) return "URL 的主机部分无法确定：" + std::string(host);
-  return {};
-}
-
-// Checks that `url` is an absolute http(s) URL the way curl will read it, and
-// one whose host every parser reads alike.
-void check_url(const Curl& c, const std::string& url) {
-  ParsedUrl p = parse_url(c, url);
-  if (!p.ok)
-    throw TransportError(TransportError::Kind::Builder, "", "relative URL without a base or malformed URL: " + url);
-  if (!web_scheme(p.scheme))
-    throw TransportError(TransportError::Kind::Builder, "", "URL scheme is not allowed: " + url);
-  if (std::string why = ambiguity(url, p); !why.empty()) throw TransportError(TransportError::Kind::Builder, "", why);
-}
-
-// ---- one exchange -------------------------------------------------------------
 
 bool redirect_status(std::uint16_t st) { return st == 301 || st == 302 || st == 303 || st == 307 || st == 308; }
 
@@ -904,39 +610,6 @@ TransportLimits transport_limits() {
 void set_transport_limits(const TransportLimits& limits) {
   std::lock_guard lk(g_limits_mu);
   g_limits = limits;
-}
-
-std::string Origin::text() const { return scheme + "://" + host + ":" + std::to_string(port); }
-
-Origin request_origin(std::string_view raw) {
-  const Curl& c = curl();
-  if (!c.easy_init) throw ApiError::url(c.error);
-  std::string url = normalise_url(raw);
-  ParsedUrl p = parse_url(c, url);
-  if (!p.ok) throw ApiError::url("relative URL without a base or malformed URL: " + url);
-  if (!web_scheme(p.scheme)) throw ApiError::url("URL scheme is not allowed: " + url);
-  if (std::string why = ambiguity(url, p); !why.empty()) throw ApiError::url(why);
-  Origin o;
-  o.scheme = p.scheme;
-  o.host = origin_host(p.host);
-  unsigned long port = 0;
-  try {
-    port = std::stoul(p.port);
-  } catch (const std::exception&) {
-    throw ApiError::url("invalid port number: " + url);
-  }
-  if (port == 0 || port > 65535) throw ApiError::url("invalid port number: " + url);
-  o.port = static_cast<std::uint16_t>(port);
-  return o;
-}
-
-bool same_origin(std::string_view url, std::string_view base) { return request_origin(url) == request_origin(base); }
-
-bool transport_available(std::string* why) {
-  const Curl& c = curl();
-  if (c.easy_init) return true;
-  if (why) *why = c.error;
-  return false;
 }
 
 Response HttpClient::send(const Request& req) const { return perform(req, nullptr); }

@@ -28,6 +28,7 @@
 #include "util/io.h"
 #include "util/log.h"
 #include "util/paths.h"
+#include "util/test_seams.h"
 #include "util/text.h"
 
 namespace quarn::cli::extension {
@@ -44,13 +45,8 @@ constexpr std::size_t kTargetMax = 4096;
 constexpr std::size_t kJournalMax = std::size_t{64} << 20;
 constexpr std::size_t kPathMax = 4096;
 
-std::function<void(std::string_view)>& step_hook() {
-  static std::function<void(std::string_view)> hook;
-  return hook;
-}
-
 void step(std::string_view name) {
-  if (auto& h = step_hook()) h(name);
+  if (auto hook = util::seams::change_step_hook()) hook(name);
 }
 
 util::WorkArea staging_area(const fs::path& root) { return {root / ".quarnctl-staging", "", true}; }
@@ -451,8 +447,6 @@ int record_inside(JournalWriter& journal, const fs::path& dir) {
 }
 
 }  // namespace
-
-void set_change_step_hook(std::function<void(std::string_view)> hook) { step_hook() = std::move(hook); }
 
 std::vector<std::string> own_files(const std::string& full) {
   return {full, full + ".exe", full + ".tmp", full + ".exe.tmp", "manifest.toml", "manifest.toml.tmp"};

@@ -32,10 +32,6 @@
 
 namespace quarn::cli::extension {
 
-// Called with the name of each step of a change as it is reached; for the
-// test build, which stops a run at a chosen step. None by default.
-void set_change_step_hook(std::function<void(std::string_view)> hook);
-
 // The names a new installation of `full` writes into its folder: they are
 // the installation's own, and never carried from the old one.
 std::vector<std::string> own_files(const std::string& full);

@@ -20,6 +20,7 @@
 #include "util/io.h"
 #include "util/process.h"
 #include "util/staged_file.h"
+#include "util/test_seams.h"
 #include "util/text.h"
 #include "util/time.h"
 
@@ -196,15 +197,6 @@ void update_extension_state(const std::function<void(ExtensionStateFile&)>& chan
   write_extension_state(state);
 }
 
-namespace {
-std::function<void(const std::string&)>& starter() {
-  static std::function<void(const std::string&)> f;
-  return f;
-}
-}  // namespace
-
-void set_upgrade_check_starter(std::function<void(const std::string& program)> f) { starter() = std::move(f); }
-
 void check_if_needed_detached() {
   if (extension_notice_disabled()) return;
   try {
@@ -227,7 +219,7 @@ void check_if_needed_detached() {
     ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
     if (n <= 0) return;
     std::string program(buf, static_cast<std::size_t>(n));
-    if (starter()) starter()(program);
+    if (auto starter = util::seams::upgrade_check_starter()) starter(program);
     // The child must not take the notices it exists to queue: its streams go nowhere.
     else util::spawn_detached({program, "ext", "_check-upgrades"}, {{"QUARN_NO_EXTENSION_NOTICE", "1"}});
   } catch (...) {

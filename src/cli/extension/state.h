@@ -67,13 +67,9 @@ bool upgrade_check_due(const std::optional<std::string>& last_check_at, std::int
 
 // At most once a day: stamps `updates.last_check_at` (under the state file's
 // lock, so two runs cannot both start it), then starts this program detached
-// as `ext _check-upgrades` and returns at once. Never fails, never waits.
+// as `ext _check-upgrades` (util::spawn_detached; in-process tests replace the
+// start through util/test_seams.h) and returns at once. Never fails, never waits.
 void check_if_needed_detached();
-
-// What check_if_needed_detached starts, given this program's path; by default
-// util::spawn_detached of `<program> ext _check-upgrades`. In-process tests
-// replace it (their program is the test binary); empty restores the default.
-void set_upgrade_check_starter(std::function<void(const std::string& program)> starter);
 
 // Reads the state, lets `change` edit it and writes it back, all under the
 // state file's lock. Throws quarn::Error.

@@ -52,7 +52,7 @@ void print_list(const Context& ctx, const std::vector<R>& items, const ListView<
     return;
   }
   tui::Table table(view.columns);
-  for (const auto& item : items) table.add_row(view.row(item));
+  for (const auto& item : items) tui::table_add_row(table, view.row(item));
   print_table(ctx, table);
   if (view.summary) ctx.err().print(view.summary(items.size()));
 }

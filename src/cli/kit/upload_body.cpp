@@ -8,8 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <utility>
 
 #include <fmt/format.h>
@@ -66,26 +64,6 @@ void stream_body_from(api::Request& req, int fd, std::uint64_t length, std::func
     }
     return filled;
   };
-}
-
-namespace {
-std::mutex g_wait_mu;
-std::function<void(std::chrono::milliseconds)> g_wait;
-}  // namespace
-
-void retry_wait(std::chrono::milliseconds d) {
-  std::function<void(std::chrono::milliseconds)> w;
-  {
-    std::lock_guard lk(g_wait_mu);
-    w = g_wait;
-  }
-  if (w) w(d);
-  else std::this_thread::sleep_for(d);
-}
-
-void set_retry_wait(std::function<void(std::chrono::milliseconds)> wait) {
-  std::lock_guard lk(g_wait_mu);
-  g_wait = std::move(wait);
 }
 
 }  // namespace quarn::cli::transfer

@@ -1,7 +1,6 @@
 #pragma once
-// Upload bodies read from disk piece by piece, and the wait between attempts.
+// Upload bodies read from disk piece by piece.
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -42,9 +41,5 @@ class InputFile {
   int fd_ = -1;
   std::uint64_t length_ = 0;
 };
-
-// The wait before a repeated upload attempt; tests make it free.
-void retry_wait(std::chrono::milliseconds d);
-void set_retry_wait(std::function<void(std::chrono::milliseconds)> wait);
 
 }  // namespace quarn::cli::transfer

@@ -8,8 +8,8 @@ namespace {
 
 class InstantRetries : public ::testing::Environment {
  public:
-  void SetUp() override { quarn::api::set_retry_wait(quarn::api::testing::skip_retry_wait); }
-  void TearDown() override { quarn::api::set_retry_wait({}); }
+  void SetUp() override { quarn::util::seams::set_wait(quarn::util::Wait::ApiRetry, quarn::util::seams::no_wait); }
+  void TearDown() override { quarn::util::seams::set_wait(quarn::util::Wait::ApiRetry, {}); }
 };
 
 [[maybe_unused]] const auto* const kInstantRetries = ::testing::AddGlobalTestEnvironment(new InstantRetries);

@@ -17,6 +17,7 @@
 #include "api/records/builds.h"
 #include "api/records/content.h"
 #include "api/records/releases.h"
+#include "api/records/settings.h"
 #include "test_client.h"
 
 namespace quarn::api {
@@ -46,6 +47,8 @@ TEST(OperationRequests, SentAsDeclared) {
   fake.on("GET", "/g/r/-/settings/pipeline", Reply{.body = "{}"});
   fake.on("GET", "/g/-/sub-groups", Reply{.body = "[]"});
   fake.on("GET", "/user", Reply{.body = R"({"username":"u"})"});
+  fake.on("POST", "/g/r/-/settings/branch-protections", Reply{.body = "{}"});
+  fake.on("PATCH", "/g/r/-/settings/branch-protections/12", Reply{.body = "null"});
   ApiClient c = client_for(fake);
 
   list_commits(c, "g/r", ListCommitsQuery{});
@@ -68,6 +71,11 @@ TEST(OperationRequests, SentAsDeclared) {
   get_pipeline_settings(c, "g/r");
   list_sub_groups(c, "g", ListSubGroupsQuery{.search = "x"});
   get_user_info(c);
+  BranchProtection bp;
+  bp.rule = "release/*";
+  bp.allow_pushes = false;
+  create_branch_protection(c, "g/r", bp);
+  update_branch_protection(c, "g/r", "12", BranchProtection{});
 
   struct Want {
     std::string method, target, body;
@@ -89,6 +97,8 @@ TEST(OperationRequests, SentAsDeclared) {
       {"GET", "/g/r/-/settings/pipeline", ""},
       {"GET", "/g/-/sub-groups?search=x", ""},
       {"GET", "/user", ""},
+      {"POST", "/g/r/-/settings/branch-protections", R"({"allow_pushes":false,"rule":"release/*"})"},
+      {"PATCH", "/g/r/-/settings/branch-protections/12", "{}"},
   };
   auto reqs = fake.requests();
   ASSERT_EQ(reqs.size(), std::size(want));

@@ -4,7 +4,8 @@
 //
 // Retry waits cost no time in this binary (instant_retries.cpp installs that
 // for every test); RetryWaits records them, and RealRetryWaits brings the
-// real sleeps back for the one test that times the schedule.
+// real sleeps back for the one test that times the schedule. All of them go
+// through the API client's wait of util/test_seams.h.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,6 +16,7 @@
 
 #include "api/client/client.h"
 #include "support/fake_platform.h"
+#include "util/test_seams.h"
 
 namespace quarn::api::testing {
 
@@ -33,16 +35,13 @@ inline ApiError expect_api_error(const std::function<void()>& f) {
   return ApiError::api("<none>");
 }
 
-// A retry wait that returns at once.
-inline void skip_retry_wait(std::chrono::milliseconds) {}
-
 // For its scope, records every retry wait (in milliseconds) instead of
 // sleeping, and runs `on_wait` (given the wait's index from 0) before returning.
 class RetryWaits {
  public:
   using OnWait = std::function<void(std::size_t index, std::chrono::milliseconds)>;
   explicit RetryWaits(OnWait on_wait = {}) : on_wait_(std::move(on_wait)) {
-    set_retry_wait([this](std::chrono::milliseconds d) {
+    util::seams::set_wait(util::Wait::ApiRetry, [this](std::chrono::milliseconds d) {
       std::size_t index;
       {
         std::lock_guard lock(mu_);
@@ -50,9 +49,10 @@ class RetryWaits {
         waits_.push_back(d.count());
       }
       if (on_wait_) on_wait_(index, d);
+      return std::chrono::milliseconds(0);
     });
   }
-  ~RetryWaits() { set_retry_wait(skip_retry_wait); }
+  ~RetryWaits() { util::seams::set_wait(util::Wait::ApiRetry, util::seams::no_wait); }
   RetryWaits(const RetryWaits&) = delete;
   RetryWaits& operator=(const RetryWaits&) = delete;
 
@@ -70,8 +70,8 @@ class RetryWaits {
 // For its scope, retry waits are real sleeps again.
 class RealRetryWaits {
  public:
-  RealRetryWaits() { set_retry_wait({}); }
-  ~RealRetryWaits() { set_retry_wait(skip_retry_wait); }
+  RealRetryWaits() { util::seams::set_wait(util::Wait::ApiRetry, {}); }
+  ~RealRetryWaits() { util::seams::set_wait(util::Wait::ApiRetry, util::seams::no_wait); }
   RealRetryWaits(const RealRetryWaits&) = delete;
   RealRetryWaits& operator=(const RealRetryWaits&) = delete;
 };

@@ -2,18 +2,14 @@
 // the real schedule is timed once, in the API client's own tests.
 #include <gtest/gtest.h>
 
-#include <chrono>
-
-#include "api/client/client.h"
+#include "util/test_seams.h"
 
 namespace {
 
 class InstantRetries : public ::testing::Environment {
  public:
-  void SetUp() override {
-    quarn::api::set_retry_wait([](std::chrono::milliseconds) {});
-  }
-  void TearDown() override { quarn::api::set_retry_wait({}); }
+  void SetUp() override { quarn::util::seams::set_wait(quarn::util::Wait::ApiRetry, quarn::util::seams::no_wait); }
+  void TearDown() override { quarn::util::seams::set_wait(quarn::util::Wait::ApiRetry, {}); }
 };
 
 [[maybe_unused]] const auto* const kInstantRetries = ::testing::AddGlobalTestEnvironment(new InstantRetries);

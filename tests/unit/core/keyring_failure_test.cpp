@@ -13,6 +13,7 @@
 #include "cred_support.h"
 #include "support/run_cli.h"
 #include "util/error.h"
+#include "util/test_seams.h"
 
 namespace quarn::test {
 namespace {
@@ -47,7 +48,7 @@ TEST(KeyringFailure, AStoreThatThrowsIsReportedWithItsReasonNotAsATimeOut) {
   ASSERT_EQ(store_login("h", "u", "t", false), (StoreOutcome{false, false}));
   const auto before = home.read(".quarn/config.toml");
   // Long past what the store takes to fail: a wait for the limit shows as the time-out's text.
-  set_keyring_timeout(std::chrono::seconds(30));
+  util::seams::set_keyring_timeout(std::chrono::seconds(30));
   std::string message;
   {
     NoRoomToWrite limit;
@@ -58,7 +59,7 @@ TEST(KeyringFailure, AStoreThatThrowsIsReportedWithItsReasonNotAsATimeOut) {
       message = e.message();
     }
   }
-  set_keyring_timeout(std::chrono::milliseconds(0));
+  util::seams::set_keyring_timeout(std::chrono::milliseconds(0));
   EXPECT_TRUE(message.starts_with("删除 keyring 中的登录信息失败：")) << message;
   EXPECT_EQ(message.find("超时"), std::string::npos) << message;
   EXPECT_EQ(home.read(".quarn/config.toml"), before);

@@ -10,6 +10,7 @@
 #include "cred_support.h"
 #include "support/run_cli.h"
 #include "util/error.h"
+#include "util/test_seams.h"
 
 using namespace quarn::core;
 using quarn::test::fake_store_entries;
@@ -22,7 +23,7 @@ namespace {
 class TokenTest : public ::testing::Test {
  protected:
   void SetUp() override { fake_store_reset(); }
-  void TearDown() override { set_keyring_timeout(std::chrono::milliseconds(0)); }
+  void TearDown() override { quarn::util::seams::set_keyring_timeout(std::chrono::milliseconds(0)); }
   Config load() { return config_load(); }
 
   quarn::test::TempDir home_;
@@ -201,7 +202,7 @@ TEST_F(TokenTest, InsecureLoginAndFallbackUseTheFile) {
 
 TEST_F(TokenTest, SlowStoreFallsBackToFileAndLateWriteStillLands) {
   // A shortened limit; the store answers long after it.
-  set_keyring_timeout(std::chrono::milliseconds(20));
+  quarn::util::seams::set_keyring_timeout(std::chrono::milliseconds(20));
   fake_store_reset("delay 600");
   EXPECT_EQ(store_login("h", "u", "tok", false), (StoreOutcome{true, true}));
   EXPECT_EQ(load().auth["h"].users["u"].token, "tok");

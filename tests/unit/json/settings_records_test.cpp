@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "api/ops/git_settings.h"
+#include "api/client/client.h"
 #include "api/records/settings.h"
 #include "records_support.h"
 
@@ -30,22 +30,15 @@ TEST(SettingsRecords, BodiesHoldPresentMembersInDeclarationOrder) {
   EXPECT_TRUE(decode<std::vector<BranchProtection>>("[]").empty());
 }
 
-TEST(SettingsRecords, BranchProtectionRequestBodyKeepsAGivenContentType) {
+// The body create_branch_protection and update_branch_protection send
+// (through post_json and patch_json): the present members, compact, in
+// declaration order whatever order they were set in.
+TEST(SettingsRecords, BranchProtectionRequestBodyIsCompactInDeclarationOrder) {
   BranchProtection b;
   b.rule = "release/*";
   b.allow_pushes = false;
-  Request req;
-  request_json_branch_protection(req, b);
-  EXPECT_EQ(*req.body, R"({"allow_pushes":false,"rule":"release/*"})");
-  ASSERT_EQ(req.headers.size(), 1u);
-  EXPECT_EQ(req.headers[0].second, "application/json");
-
-  Request own;
-  own.headers.emplace_back("content-TYPE", "application/x");
-  request_json_branch_protection(own, BranchProtection{});
-  EXPECT_EQ(*own.body, "{}");
-  ASSERT_EQ(own.headers.size(), 1u);
-  EXPECT_EQ(own.headers[0].second, "application/x");
+  EXPECT_EQ(encode_body(b), R"({"allow_pushes":false,"rule":"release/*"})");
+  EXPECT_EQ(encode_body(BranchProtection{}), "{}");
   EXPECT_EQ(write_compact(serialize_branch_protection(b)), R"({"allow_pushes":false,"rule":"release/*"})");
 }
 

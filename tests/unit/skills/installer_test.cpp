@@ -29,6 +29,7 @@
 #include "util/error.h"
 #include "util/folder_swap.h"
 #include "util/run_folder.h"
+#include "util/test_seams.h"
 
 namespace quarn::skills {
 namespace {
@@ -52,9 +53,7 @@ std::string md_of(const std::string& name, const std::string& body) {
 
 class Installer : public ::testing::Test {
  protected:
-  Installer() {
-    set_install_retry_sleeper([](std::chrono::milliseconds) {});
-  }
+  Installer() { util::seams::set_wait(util::Wait::InstallRetry, util::seams::no_wait); }
   std::vector<const AgentSpec*> agents(std::initializer_list<const char*> ids) {
     std::vector<const AgentSpec*> out;
     for (const char* id : ids) out.push_back(find_agent_by_id(id));
@@ -182,14 +181,14 @@ class MoveSpy {
  public:
   explicit MoveSpy(std::function<bool(const fs::path& from, const fs::path& to)> fail = {}, bool exchanges = true)
       : fail_(std::move(fail)) {
-    set_install_renamer([this, exchanges](util::FolderMove how, const fs::path& from, const fs::path& to) {
+    util::seams::set_install_renamer([this, exchanges](util::FolderMove how, const fs::path& from, const fs::path& to) {
       moves.emplace_back(from, to);
       if (how == util::FolderMove::Exchange && !exchanges) return std::make_error_code(std::errc::invalid_argument);
       if (fail_ && fail_(from, to)) return std::make_error_code(std::errc::device_or_resource_busy);
       return util::system_move(how, from, to);
     });
   }
-  ~MoveSpy() { set_install_renamer(nullptr); }
+  ~MoveSpy() { util::seams::set_install_renamer(nullptr); }
   std::vector<std::pair<fs::path, fs::path>> moves;
 
  private:
@@ -305,7 +304,7 @@ TEST_F(Installer, ASkillsFolderIsThereAtEveryMoveOfAnUpdate) {
                                      fs::exists(fs::symlink_status(dir)) ? "partial" : "missing"));
     }
   };
-  set_install_renamer([&](util::FolderMove how, const fs::path& from, const fs::path& to) {
+  util::seams::set_install_renamer([&](util::FolderMove how, const fs::path& from, const fs::path& to) {
     ++moves;
     look("before");
     const auto ec = util::system_move(how, from, to);
@@ -314,7 +313,7 @@ TEST_F(Installer, ASkillsFolderIsThereAtEveryMoveOfAnUpdate) {
   });
   install_files({{"SKILL.md", md_of("s", "v2"), ""}, {"b.txt", "b2", ""}}, base.path(), "s", agents({"claude-code"}),
                 true, ours);
-  set_install_renamer(nullptr);
+  util::seams::set_install_renamer(nullptr);
   EXPECT_EQ(faults, std::vector<std::string>{});
   EXPECT_EQ(moves, 2u) << "one move for the skill, one for the agent's copy";
   EXPECT_EQ(files_below(canonical), v2);

@@ -16,6 +16,7 @@
 #include "support/run_cli.h"
 #include "util/error.h"
 #include "util/folder_swap.h"
+#include "util/test_seams.h"
 
 namespace quarn::skills {
 namespace {
@@ -24,10 +25,8 @@ namespace fs = std::filesystem;
 
 class Transaction : public ::testing::Test {
  protected:
-  Transaction() {
-    set_install_retry_sleeper([](std::chrono::milliseconds) {});
-  }
-  ~Transaction() override { set_install_renamer(nullptr); }
+  Transaction() { util::seams::set_wait(util::Wait::InstallRetry, util::seams::no_wait); }
+  ~Transaction() override { util::seams::set_install_renamer(nullptr); }
 
   PendingSkill staged(const std::string& name) {
     const std::string md =
@@ -66,7 +65,7 @@ TEST_F(Transaction, AFailurePartWayRecordsOnlyTheSkillsPlacedBeforeItAndIsThrown
   for (const char* name : {"a", "b", "c"}) pending.push_back(staged(name));
   // b's folder cannot take its place.
   const fs::path b = canonical_skill_dir(base.path(), "b");
-  set_install_renamer([&](util::FolderMove how, const fs::path& from, const fs::path& to) {
+  util::seams::set_install_renamer([&](util::FolderMove how, const fs::path& from, const fs::path& to) {
     if (to == b) return std::make_error_code(std::errc::device_or_resource_busy);
     return util::system_move(how, from, to);
   });

@@ -47,7 +47,7 @@ GeneratedTable generate_table(test::HostileText& gen, bool spelled_out) {
       if (spelled_out) text = test::escapes_spelled_out(text);
       row.emplace_back(std::move(text), painters[gen.pick(std::size(painters))]);
     }
-    g.table.add_row(std::move(row));
+    table_add_row(g.table, std::move(row));
   }
   return g;
 }

@@ -28,6 +28,7 @@
 #include "util/error.h"
 #include "util/paths.h"
 #include "util/run_folder.h"
+#include "util/test_seams.h"
 
 namespace quarn::util {
 namespace {
@@ -48,7 +49,7 @@ std::vector<fs::path> settle(const WorkArea& area, Settled answer = Settled::Kee
 
 class RunFolderTest : public ::testing::Test {
  protected:
-  ~RunFolderTest() override { set_run_folder_made_hook(nullptr); }
+  ~RunFolderTest() override { seams::set_run_folder_made_hook(nullptr); }
   fs::path dir() const { return tmp.path() / "staging"; }
   WorkArea area() const { return {dir(), "", true}; }
   // `what` renamed to a run folder name carrying `pid`.
@@ -180,13 +181,13 @@ TEST_F(RunFolderTest, AFolderTakenBetweenItsMakingAndItsLockLeavesTheMakerHoldin
     RunFolder live(area());
     tmp.write(fs::relative(live.path() / "marker", tmp.path()), "live");
     std::vector<fs::path> taken;
-    set_run_folder_made_hook([&](const fs::path& run) {
+    seams::set_run_folder_made_hook([&](const fs::path& run) {
       if (!taken.empty()) return;
       taken = settle(area(), answer);
       EXPECT_EQ(taken, std::vector<fs::path>{run}) << "only the folder not yet locked";
     });
     RunFolder maker(area());
-    set_run_folder_made_hook(nullptr);
+    seams::set_run_folder_made_hook(nullptr);
     ASSERT_EQ(taken.size(), 1u) << "the hook ran";
     ASSERT_TRUE(maker);
     EXPECT_TRUE(fs::is_directory(maker.path()));

@@ -41,6 +41,7 @@
 #include "support/run_cli.h"
 #include "util/error.h"
 #include "util/staged_file.h"
+#include "util/test_seams.h"
 
 extern char** environ;
 
@@ -365,10 +366,10 @@ TEST(StagedFile, ASweepBetweenAWritersOpenAndItsLockCostsTheWriterNothing) {
   TempDir t;
   g_made = 0;
   struct Reset {
-    ~Reset() { set_staged_step_hook(nullptr); }
+    ~Reset() { seams::set_staged_step_hook(nullptr); }
   } reset;
-  set_staged_step_hook([](StagedStep step, const fs::path& target) {
-    if (step == StagedStep::Created && g_made++ == 0) clear_leftovers(target.parent_path());
+  seams::set_staged_step_hook([](seams::StagedStep step, const fs::path& target) {
+    if (step == seams::StagedStep::Created && g_made++ == 0) clear_leftovers(target.parent_path());
   });
   write_file_staged(t.path() / "a.bin", "A");
   EXPECT_EQ(g_made.load(), 2) << "made once more after the sweep took the first";

@@ -34,8 +34,8 @@ void run(Context& ctx, const NoArgs&) {
   for (std::size_t i = 0; i < commits.size(); ++i) {
     std::string sha = commits[i].sha.value_or("").substr(0, 12);
     for (const auto& x : lists[i]) {
-      t.add_row({sha, x.name.value_or(""), core::format_size(x.size_in_byte.value_or(0)),
-                 core::format_timestamp(x.created_at.value_or(""))});
+      tui::table_add_row(t, {sha, x.name.value_or(""), core::format_size(x.size_in_byte.value_or(0)),
+                             core::format_timestamp(x.created_at.value_or(""))});
       total += x.size_in_byte.value_or(0);
     }
   }

@@ -61,7 +61,7 @@ void run(Context& ctx, const AiAuditArgs& a) {
   }
   tui::Table table({tui::table_column_flex("SECTION", 20), tui::table_column("METRIC", 26),
                     tui::table_column("VALUE", 14), tui::table_column("UNIT", 14)});
-  for (auto& r : rows) table.add_row(std::move(r));
+  for (auto& r : rows) tui::table_add_row(table, std::move(r));
   print_table(ctx, table);
 }
 

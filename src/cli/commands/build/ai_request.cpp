@@ -46,11 +46,11 @@ void run(Context& ctx, const AiRequestArgs& a) {
   }
   const auto& c = *res.content;
   tui::Table table({tui::table_column("FIELD", 18), tui::table_column_flex("VALUE", 40)});
-  table.add_row({"request_id", escape_line_breaks(c.request_id)});
-  table.add_row({"request_headers", escape_line_breaks(c.request_headers)});
-  table.add_row({"request_body", escape_line_breaks(c.request_body)});
-  table.add_row({"response_headers", escape_line_breaks(c.response_headers)});
-  table.add_row({"response_body", escape_line_breaks(c.response_body)});
+  tui::table_add_row(table, {"request_id", escape_line_breaks(c.request_id)});
+  tui::table_add_row(table, {"request_headers", escape_line_breaks(c.request_headers)});
+  tui::table_add_row(table, {"request_body", escape_line_breaks(c.request_body)});
+  tui::table_add_row(table, {"response_headers", escape_line_breaks(c.response_headers)});
+  tui::table_add_row(table, {"response_body", escape_line_breaks(c.response_body)});
   print_table(ctx, table);
 }
 

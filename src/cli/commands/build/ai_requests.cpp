@@ -44,13 +44,13 @@ void run(Context& ctx, const AiRequestsArgs& a) {
                     tui::table_column("DURATION (MS)", 13), tui::table_column("DETAIL", 6),
                     tui::table_column_flex("REQUEST ID", 18)});
   for (const auto& e : *res.content)
-    table.add_row({status_cell(e), e.model.value_or("-"), core::format_optional_number(e.total_tokens),
-                   core::format_optional_number(e.milli_credit),
-                   core::format_optional_number(e.response_end_duration_ms),
-                   !e.has_detail   ? "-"
-                   : *e.has_detail ? "yes"
-                                   : "no",
-                   e.request_id.value_or("-")});
+    tui::table_add_row(
+        table, {status_cell(e), e.model.value_or("-"), core::format_optional_number(e.total_tokens),
+                core::format_optional_number(e.milli_credit), core::format_optional_number(e.response_end_duration_ms),
+                !e.has_detail   ? "-"
+                : *e.has_detail ? "yes"
+                                : "no",
+                e.request_id.value_or("-")});
   print_table(ctx, table);
 }
 

@@ -1,7 +1,5 @@
 #include "cli/commands/build/common.h"
 
-#include <algorithm>
-#include <atomic>
 #include <initializer_list>
 
 #include <fmt/format.h>
@@ -45,22 +43,6 @@ std::string format_build_duration(std::int64_t ms) {
 
 bool is_final_build_state(std::string_view status) {
   return any_of(status, {"success", "error", "failed", "cancel", "cancelled", "canceled"});
-}
-
-namespace {
-
-// Milliseconds per pause, or -1 for the normal length.
-std::atomic<std::int64_t> g_pause_ms[2] = {-1, -1};
-
-}  // namespace
-
-std::chrono::milliseconds pause_length(Pause which, std::chrono::milliseconds normal) {
-  const std::int64_t ms = g_pause_ms[static_cast<int>(which)].load();
-  return ms < 0 ? normal : std::chrono::milliseconds(ms);
-}
-
-void set_pause_length(Pause which, std::optional<std::chrono::milliseconds> length) {
-  g_pause_ms[static_cast<int>(which)].store(length ? std::max<std::int64_t>(0, length->count()) : -1);
 }
 
 }  // namespace quarn::cli::build

@@ -1,9 +1,7 @@
 #pragma once
 // What the build commands share: arguments, the status icon and duration text
-// of the status, stage, list and watch output, commit resolution and pauses.
-#include <chrono>
+// of the status, stage, list and watch output, commit resolution.
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,16 +27,5 @@ std::string format_build_duration(std::int64_t ms);
 
 // success, error, failed, cancel, cancelled, canceled (any ASCII case).
 bool is_final_build_state(std::string_view status);
-
-// The pauses of the build commands: between two polls of `watch` and between
-// two checks of the build that `rerun` started.
-enum class Pause { WatchPoll, RerunCheck };
-
-// How long `which` lasts: `normal`, unless a test shortened it through
-// set_pause_length (so that only one test of each pause runs in real time).
-std::chrono::milliseconds pause_length(Pause which, std::chrono::milliseconds normal);
-// Only tests and the test build call this; no `length` restores the normal one.
-// The shipped program never does, whatever its environment says.
-void set_pause_length(Pause which, std::optional<std::chrono::milliseconds> length);
 
 }  // namespace quarn::cli::build

@@ -49,8 +49,9 @@ void run(Context& ctx, const ListArgs& a) {
                     tui::table_column("BRANCH", 15), tui::table_column("DURATION", 10),
                     tui::table_column("CREATED", 25)});
   for (const auto& b : *res.data)
-    table.add_row({b.sn.value_or(""), tui::Cell(b.status.value_or(""), tui::colorize_status), b.event.value_or(""),
-                   b.sourceRef.value_or(""), format_build_duration(b.duration.value_or(0)), b.createTime.value_or("")});
+    tui::table_add_row(
+        table, {b.sn.value_or(""), tui::Cell(b.status.value_or(""), tui::colorize_status), b.event.value_or(""),
+                b.sourceRef.value_or(""), format_build_duration(b.duration.value_or(0)), b.createTime.value_or("")});
   print_table(ctx, table);
 }
 

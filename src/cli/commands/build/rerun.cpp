@@ -2,7 +2,6 @@
 #include <chrono>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include <fmt/format.h>
 
@@ -11,6 +10,7 @@
 #include "cli/commands/record_fields.h"
 #include "cli/kit/def_helpers.h"
 #include "cli/kit/kit.h"
+#include "util/pause.h"
 
 namespace quarn::cli::build {
 namespace {
@@ -37,9 +37,8 @@ std::optional<api::LogInfo> find_build(const api::ApiClient& client, const std::
 // The new build when it failed at once for want of a pipeline for the event:
 // status error with no pipelines, or only pipelines whose ids end in "-error".
 std::optional<api::LogInfo> verify_rerun_build(const api::ApiClient& client, const std::string& sn) {
-  const auto pause = pause_length(Pause::RerunCheck, std::chrono::seconds(1));
   for (int attempt = 0; attempt < 5; ++attempt) {
-    if (attempt > 0) std::this_thread::sleep_for(pause);
+    if (attempt > 0) util::pause_for(util::Wait::RerunCheck, std::chrono::seconds(1));
     std::optional<api::LogInfo> b;
     try {
       b = find_build(client, sn);

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <limits>
 #include <string>
-#include <thread>
 
 #include <fmt/format.h>
 
@@ -16,6 +15,7 @@
 #include "core/jq.h"
 #include "json/writer.h"
 #include "tui/style.h"
+#include "util/pause.h"
 
 namespace quarn::cli::build {
 namespace {
@@ -53,7 +53,7 @@ void clear_status_line(Context& ctx) {
 void run(Context& ctx, const WatchArgs& a) {
   const auto& client = ctx.client();
   const auto start = Clock::now();
-  const milliseconds interval = pause_length(Pause::WatchPoll, seconds_ms(a.interval == 0 ? 1 : a.interval));
+  const milliseconds interval = seconds_ms(a.interval == 0 ? 1 : a.interval);
   const milliseconds max_wait = seconds_ms(a.max_wait);
   const bool json = ctx.json();
   const bool terminal = ctx.err().is_terminal();
@@ -106,7 +106,7 @@ void run(Context& ctx, const WatchArgs& a) {
     }
     // Never sleep past the deadline: the next round then times out at once.
     const auto left = max_wait - std::chrono::duration_cast<milliseconds>(Clock::now() - start);
-    std::this_thread::sleep_for(std::clamp(left + milliseconds(1), milliseconds(0), interval));
+    util::pause_for(util::Wait::WatchPoll, std::clamp(left + milliseconds(1), milliseconds(0), interval));
   }
 }
 

@@ -85,7 +85,8 @@ void print_commit_table(const Context& ctx, const std::vector<api::Commit>& comm
     if (c.commit && c.commit->committer) date = core::format_optional_timestamp(c.commit->committer->date);
     std::string subject = c.commit && c.commit->message ? subject_line(*c.commit->message) : "";
     // The short sha is cut from what is shown, so the cut counts shown characters.
-    t.add_row({c.sha ? first_chars(ctx.out().shown_line(*c.sha), 7) : "", author, date.value_or(""), subject});
+    tui::table_add_row(t,
+                       {c.sha ? first_chars(ctx.out().shown_line(*c.sha), 7) : "", author, date.value_or(""), subject});
   }
   print_table(ctx, t);
 }

@@ -38,8 +38,8 @@ void run(Context& ctx, const StatusArgs& a) {
   tui::Table t({tui::table_column("STATE", 10), tui::table_column("CONTEXT", 28), tui::table_column("UPDATED", 20),
                 tui::table_column("DESCRIPTION", 40)});
   for (const auto& s : list)
-    t.add_row({s.state.value_or(""), s.context.value_or(""), core::format_optional_timestamp(s.updated_at).value_or(""),
-               s.description.value_or("")});
+    tui::table_add_row(t, {s.state.value_or(""), s.context.value_or(""),
+                           core::format_optional_timestamp(s.updated_at).value_or(""), s.description.value_or("")});
   print_table(ctx, t);
 }
 

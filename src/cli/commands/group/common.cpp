@@ -44,8 +44,9 @@ void group_table(const core::Context& ctx, const std::vector<G>& groups) {
   tui::Table table({tui::table_column("路径", 30), tui::table_column("描述", 30), tui::table_column("仓库", 6),
                     tui::table_column("成员", 6), tui::table_column("子组织", 6)});
   for (const auto& g : groups)
-    table.add_row({g.path.value_or(""), g.description.value_or(""), std::to_string(g.all_sub_repo_count.value_or(0)),
-                   std::to_string(g.all_member_count.value_or(0)), std::to_string(g.all_sub_group_count.value_or(0))});
+    tui::table_add_row(
+        table, {g.path.value_or(""), g.description.value_or(""), std::to_string(g.all_sub_repo_count.value_or(0)),
+                std::to_string(g.all_member_count.value_or(0)), std::to_string(g.all_sub_group_count.value_or(0))});
   print_table(ctx, table);
 }
 

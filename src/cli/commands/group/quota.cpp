@@ -23,7 +23,7 @@ void add_quota_row(tui::Table& table, const char* label, const std::optional<api
                    std::string (*format)(std::int64_t)) {
   const std::int64_t total = item ? item->total.value_or(0) : 0;
   const std::int64_t free = item ? item->free.value_or(0) : 0;
-  table.add_row({label, format(total), format(free)});
+  tui::table_add_row(table, {label, format(total), format(free)});
 }
 
 std::string size_text(std::int64_t bytes) { return core::format_size(bytes); }
@@ -44,7 +44,8 @@ void run(Context& ctx, const QuotaArgs& a) {
                       tui::table_column("过期时间", 20)});
     auto row = [&](const char* label, const std::optional<std::int64_t>& amount, const char* unit,
                    const std::optional<std::string>& desc, const std::optional<std::string>& expire) {
-      table.add_row({label, fmt::format("{} {}", amount.value_or(0), unit), desc.value_or(""), expire.value_or("")});
+      tui::table_add_row(
+          table, {label, fmt::format("{} {}", amount.value_or(0), unit), desc.value_or(""), expire.value_or("")});
     };
     row("构建算力", s.compute_build_corehour, "核时", s.compute_build_desc, s.compute_build_expire);
     row("构建 GPU 算力", s.compute_build_gpu_corehour, "核时", s.compute_build_gpu_desc, s.compute_build_gpu_expire);

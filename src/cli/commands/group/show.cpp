@@ -34,22 +34,22 @@ void run(Context& ctx, const ShowArgs& a) {
   auto g = api::get_group(client, a.group);
   if (ctx.json()) return core::print_json(ctx, g);
   tui::Table table({tui::table_column("字段", 12), tui::table_column("值", 50)});
-  table.add_row({"名称", g.name.value_or("")});
-  table.add_row({"路径", g.path.value_or("")});
+  tui::table_add_row(table, {"名称", g.name.value_or("")});
+  tui::table_add_row(table, {"路径", g.path.value_or("")});
   auto optional_row = [&](const char* label, const std::optional<std::string>& v) {
-    if (v && !v->empty()) table.add_row({label, *v});
+    if (v && !v->empty()) tui::table_add_row(table, {label, *v});
   };
   optional_row("描述", g.description);
   optional_row("备注", g.remark);
   optional_row("域名", g.domain);
   optional_row("邮箱", g.email);
   optional_row("网站", g.site);
-  table.add_row({"成员", with_total(g.member_count, g.all_member_count)});
-  table.add_row({"子组织", with_total(g.sub_group_count, g.all_sub_group_count)});
-  table.add_row({"仓库", with_total(g.sub_repo_count, g.all_sub_repo_count)});
-  table.add_row({"关注者", std::to_string(g.follow_count.value_or(0))});
+  tui::table_add_row(table, {"成员", with_total(g.member_count, g.all_member_count)});
+  tui::table_add_row(table, {"子组织", with_total(g.sub_group_count, g.all_sub_group_count)});
+  tui::table_add_row(table, {"仓库", with_total(g.sub_repo_count, g.all_sub_repo_count)});
+  tui::table_add_row(table, {"关注者", std::to_string(g.follow_count.value_or(0))});
   optional_row("创建时间", g.created_at);
-  if (g.freeze.value_or(false)) table.add_row({"状态", "已冻结"});
+  if (g.freeze.value_or(false)) tui::table_add_row(table, {"状态", "已冻结"});
   print_table(ctx, table);
 }
 

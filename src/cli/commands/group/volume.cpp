@@ -64,15 +64,18 @@ void run(Context& ctx, const VolumeArgs& a) {
     auto n = [](const std::optional<std::int64_t>& v) { return v.value_or(0); };
     tui::Table table(
         {tui::table_column("资源类型", 20), tui::table_column("已使用", 18), tui::table_column("冻结", 18)});
-    table.add_row({"Git 存储", core::format_size(n(u.git_in_byte)), "-"});
-    table.add_row({"对象存储", core::format_size(n(u.object_in_byte)), "-"});
-    table.add_row({"构建算力", format_core_hours(n(u.ci_in_sec)), format_core_hours(n(u.freeze_ci_in_sec))});
-    table.add_row(
-        {"构建 GPU 算力", format_core_hours(n(u.ci_gpu_in_sec)), format_core_hours(n(u.freeze_ci_gpu_in_sec))});
-    table.add_row({"开发算力", format_core_hours(n(u.dev_in_sec)), format_core_hours(n(u.freeze_dev_in_sec))});
-    table.add_row(
-        {"开发 GPU 算力", format_core_hours(n(u.dev_gpu_in_sec)), format_core_hours(n(u.freeze_dev_gpu_in_sec))});
-    table.add_row({"Credit", format_credit(n(u.credit_in_milli)), format_credit(n(u.freeze_credit_in_milli))});
+    tui::table_add_row(table, {"Git 存储", core::format_size(n(u.git_in_byte)), "-"});
+    tui::table_add_row(table, {"对象存储", core::format_size(n(u.object_in_byte)), "-"});
+    tui::table_add_row(table,
+                       {"构建算力", format_core_hours(n(u.ci_in_sec)), format_core_hours(n(u.freeze_ci_in_sec))});
+    tui::table_add_row(
+        table, {"构建 GPU 算力", format_core_hours(n(u.ci_gpu_in_sec)), format_core_hours(n(u.freeze_ci_gpu_in_sec))});
+    tui::table_add_row(table,
+                       {"开发算力", format_core_hours(n(u.dev_in_sec)), format_core_hours(n(u.freeze_dev_in_sec))});
+    tui::table_add_row(table, {"开发 GPU 算力", format_core_hours(n(u.dev_gpu_in_sec)),
+                               format_core_hours(n(u.freeze_dev_gpu_in_sec))});
+    tui::table_add_row(table,
+                       {"Credit", format_credit(n(u.credit_in_milli)), format_credit(n(u.freeze_credit_in_milli))});
     return print_table(ctx, table);
   }
   std::vector<api::RepoVolume> repos;
@@ -88,8 +91,8 @@ void run(Context& ctx, const VolumeArgs& a) {
   std::stable_sort(repos.begin(), repos.end(), compare_volume_desc);
   tui::Table table({tui::table_column("仓库", 45), tui::table_column("Git 用量", 14), tui::table_column("状态", 8)});
   for (const auto& r : repos)
-    table.add_row({r.slug.value_or(""), core::format_size(repo_volume_bytes(r)),
-                   r.is_deleted.value_or(false) ? "已删除" : "正常"});
+    tui::table_add_row(table, {r.slug.value_or(""), core::format_size(repo_volume_bytes(r)),
+                               r.is_deleted.value_or(false) ? "已删除" : "正常"});
   print_table(ctx, table);
 }
 

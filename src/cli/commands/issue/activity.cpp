@@ -66,8 +66,8 @@ void run(Context& ctx, const ActivityArgs& a) {
   tui::Table t({tui::table_column("TIME", 14), tui::table_column("ACTOR", 18), tui::table_column("TYPE", 20),
                 tui::table_column_flex("DETAIL", 30)});
   for (const auto& e : events)
-    t.add_row({time_cell(e), e.actor && e.actor->username ? *e.actor->username : std::string("-"), e.type.value_or("-"),
-               detail_cell(e)});
+    tui::table_add_row(t, {time_cell(e), e.actor && e.actor->username ? *e.actor->username : std::string("-"),
+                           e.type.value_or("-"), detail_cell(e)});
   print_table(ctx, t);
 }
 

@@ -140,7 +140,7 @@ void run(Context& ctx, const ListArgs& a) {
       const auto d = days_since(is.last_acted_at, now);
       row.push_back(std::to_string(d && *d > 0 ? *d : 0));
     }
-    table.add_row(std::move(row));
+    tui::table_add_row(table, std::move(row));
   }
   print_table(ctx, table);
 }

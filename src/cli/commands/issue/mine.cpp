@@ -83,10 +83,10 @@ void run_global(Context& ctx, const MineArgs& a) {
   tui::Table t({tui::table_column_flex("REPO", 16), tui::table_column("ID", 7), tui::table_column_flex("TITLE", 20),
                 tui::table_column_flex("LABELS", 6), tui::table_column("UPDATED", 14)});
   for (const auto& is : issues)
-    t.add_row({is.repo && is.repo->path ? *is.repo->path : std::string("-"),
-               is.number && !is.number->empty() ? "#" + *is.number : std::string("-"), is.title.value_or(""),
-               is.labels ? shared::labels_cell(is.labels) : std::string("-"),
-               shared::format_relative_time(is.last_acted_at)});
+    tui::table_add_row(t, {is.repo && is.repo->path ? *is.repo->path : std::string("-"),
+                           is.number && !is.number->empty() ? "#" + *is.number : std::string("-"),
+                           is.title.value_or(""), is.labels ? shared::labels_cell(is.labels) : std::string("-"),
+                           shared::format_relative_time(is.last_acted_at)});
   print_table(ctx, t);
 }
 
@@ -132,7 +132,7 @@ void run_local(Context& ctx) {
     return tui::Table({tui::table_column("ID", 12), tui::table_column_flex("TITLE", 20), tui::table_column("TYPE", 8)});
   };
   tui::Table t = table();
-  for (const auto& r : rows) t.add_row({"#" + r.number, r.title, r.relation});
+  for (const auto& r : rows) tui::table_add_row(t, {"#" + r.number, r.title, r.relation});
   print_table(ctx, t);
 
   // The group's feedback repository, best effort: nothing is said when it
@@ -144,7 +144,8 @@ void run_local(Context& ctx) {
     const api::ApiClient fc = api::create_api_client(c.base_url, c.web_url, c.token, feedback);
     const auto got = api::list_issues(fc, feedback, query(true));
     tui::Table ft = table();
-    for (const auto& is : got) ft.add_row({"feedback#" + is.number.value_or(""), is.title.value_or(""), "->ME"});
+    for (const auto& is : got)
+      tui::table_add_row(ft, {"feedback#" + is.number.value_or(""), is.title.value_or(""), "->ME"});
     print_table(ctx, ft);
   } catch (const Error&) {}
 }

@@ -44,7 +44,7 @@ std::string paint_private_state(std::string_view shown) {
 
 // One plain row of the view's table, out of line: a field costs a call.
 [[gnu::noinline]] void add_field(tui::Table& t, const char* name, std::string value) {
-  t.add_row({name, std::move(value)});
+  tui::table_add_row(t, {name, std::move(value)});
 }
 
 // The view's text with the program's colours (written with Output::styled);
@@ -59,7 +59,7 @@ std::string view_text(const api::IssueDetail& is, const std::optional<std::vecto
   if (present(is.state_reason)) state += " (" + *is.state_reason + ")";
   if (is.invisible == true) {
     state += kPrivate;
-    t.add_row({"状态", tui::Cell(state, paint_private_state)});
+    tui::table_add_row(t, {"状态", tui::Cell(state, paint_private_state)});
   } else {
     add_field(t, "状态", state);
   }

@@ -148,7 +148,7 @@ void run(Context& ctx, const LicensesArgs& args) {
     });
     ctx.err().print("quarnctl 第三方依赖按 license 聚合（共 {} 个依赖）\n", working.size());
     tui::Table table({tui::table_column_flex("License", 30), tui::table_column("数量", 6)});
-    for (auto& [lic, n] : rows) table.add_row({lic, std::to_string(n)});
+    for (auto& [lic, n] : rows) tui::table_add_row(table, {lic, std::to_string(n)});
     print_table(ctx, table);
     return;
   }
@@ -164,7 +164,7 @@ void run(Context& ctx, const LicensesArgs& args) {
   ctx.err().print("quarnctl 第三方依赖（共 {} 个）\n", working.size());
   tui::Table table(
       {tui::table_column("Name", 32), tui::table_column("Version", 12), tui::table_column_flex("License", 30)});
-  for (auto* d : working) table.add_row({d->name, d->version, d->license.value_or("-")});
+  for (auto* d : working) tui::table_add_row(table, {d->name, d->version, d->license.value_or("-")});
   print_table(ctx, table);
 }
 

@@ -60,10 +60,10 @@ void run(Context& ctx, const ResourcesArgs& a) {
                     tui::table_column_flex("TITLE", 40), tui::table_column("STATE", 10)});
   if (page.issues)
     for (const auto& i : *page.issues)
-      table.add_row({"issue", cell(i.number), cell(i.repo_slug), cell(i.title), cell(i.state)});
+      tui::table_add_row(table, {"issue", cell(i.number), cell(i.repo_slug), cell(i.title), cell(i.state)});
   if (page.pull_requests)
     for (const auto& p : *page.pull_requests)
-      table.add_row({"pull_request", cell(p.number), cell(p.repo_slug), cell(p.title), cell(p.state)});
+      tui::table_add_row(table, {"pull_request", cell(p.number), cell(p.repo_slug), cell(p.title), cell(p.state)});
   print_table(ctx, table);
   if (page.next_cursor && !page.next_cursor->empty()) ctx.err().print("下一页 cursor: {}\n", *page.next_cursor);
 }

@@ -30,9 +30,9 @@ void run(Context& ctx, const ActionsArgs& a) {
   tui::Table table({tui::table_column("TIME", 19), tui::table_column("NPC", 18), tui::table_column_flex("EVENT", 24),
                     tui::table_column("TRIGGER", 16), tui::table_column("STATUS", 10), tui::table_column("IID", 8)});
   for (const auto& r : *page.items)
-    table.add_row({format_optional_time(r.create_time), format_either_or_dash(r.npc_name, r.npc_slug),
-                   format_optional_text(r.event), format_optional_text(r.trigger_username),
-                   format_action_status(r.status), format_optional_iid(r.iid)});
+    tui::table_add_row(table, {format_optional_time(r.create_time), format_either_or_dash(r.npc_name, r.npc_slug),
+                               format_optional_text(r.event), format_optional_text(r.trigger_username),
+                               format_action_status(r.status), format_optional_iid(r.iid)});
   print_table(ctx, table);
 }
 

@@ -20,9 +20,9 @@ void run(Context& ctx, const CommitsArgs& a) {
   tui::Table table({tui::table_column("TIME", 19), tui::table_column("NPC", 18), tui::table_column_flex("REF", 24),
                     tui::table_column("SHA", 8), tui::table_column("COMMITS", 8), tui::table_column("PIPELINE", 16)});
   for (const auto& r : *page.items)
-    table.add_row({format_optional_time(r.create_time), format_either_or_dash(r.npc_name, r.npc_slug),
-                   format_optional_text(r.ref), format_short_sha(shown(ctx, r.sha)),
-                   core::format_optional_number(r.commits_count), format_optional_text(r.sn)});
+    tui::table_add_row(table, {format_optional_time(r.create_time), format_either_or_dash(r.npc_name, r.npc_slug),
+                               format_optional_text(r.ref), format_short_sha(shown(ctx, r.sha)),
+                               core::format_optional_number(r.commits_count), format_optional_text(r.sn)});
   print_table(ctx, table);
 }
 

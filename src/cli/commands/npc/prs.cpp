@@ -28,9 +28,9 @@ void run(Context& ctx, const PrsArgs& a) {
   tui::Table table({tui::table_column("TIME", 19), tui::table_column("NPC", 18), tui::table_column("PR", 8),
                     tui::table_column("STATE", 8), tui::table_column("SHA", 8), tui::table_column("PIPELINE", 16)});
   for (const auto& r : *page.items)
-    table.add_row({format_optional_time(r.create_time), format_either_or_dash(r.npc_name, r.npc_slug),
-                   format_optional_iid(r.iid), format_optional_text(r.state), format_short_sha(shown(ctx, r.sha)),
-                   format_optional_text(r.sn)});
+    tui::table_add_row(table, {format_optional_time(r.create_time), format_either_or_dash(r.npc_name, r.npc_slug),
+                               format_optional_iid(r.iid), format_optional_text(r.state),
+                               format_short_sha(shown(ctx, r.sha)), format_optional_text(r.sn)});
   print_table(ctx, table);
 }
 

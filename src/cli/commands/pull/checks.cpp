@@ -53,8 +53,8 @@ void run(Context& ctx, const ChecksArgs& a) {
   tui::Table t({tui::table_column("STATE", 10), tui::table_column_flex("CONTEXT", 20),
                 tui::table_column_flex("DESC", 20), tui::table_column_flex("URL", 20)});
   for (const auto& s : entries)
-    t.add_row(
-        {s.state.value_or("-"), s.context.value_or("-"), s.description.value_or("-"), s.target_url.value_or("-")});
+    tui::table_add_row(
+        t, {s.state.value_or("-"), s.context.value_or("-"), s.description.value_or("-"), s.target_url.value_or("-")});
   print_table(ctx, t);
 }
 

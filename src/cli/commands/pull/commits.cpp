@@ -56,7 +56,7 @@ void run(Context& ctx, const CommitsArgs& a) {
     }
     std::optional<std::string> date;
     if (c.commit && c.commit->author) date = c.commit->author->date;
-    t.add_row({sha, author, message, core::format_relative_time(date)});
+    tui::table_add_row(t, {sha, author, message, core::format_relative_time(date)});
   }
   print_table(ctx, t);
 }

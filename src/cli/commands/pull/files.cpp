@@ -49,8 +49,8 @@ void run(Context& ctx, const FilesArgs& a) {
   tui::Table t({tui::table_column("STATUS", 8), tui::table_column("+", 6), tui::table_column("−", 6),
                 tui::table_column_flex("PATH", 30)});
   for (const auto& f : list)
-    t.add_row({status_word(f.status), prefixed_count(f.additions, "+"), prefixed_count(f.deletions, "−"),
-               f.filename.value_or("-")});
+    tui::table_add_row(t, {status_word(f.status), prefixed_count(f.additions, "+"), prefixed_count(f.deletions, "−"),
+                           f.filename.value_or("-")});
   print_table(ctx, t);
 }
 

@@ -69,7 +69,7 @@ void run(Context& ctx, const ListArgs& a) {
     ctx.err().print(fmt::format("\nShowing {} {} pulls in {}\n\n", list.size(), state, client.repo));
     tui::Table t({tui::table_column("NUMBER", 7), tui::table_column_flex("TITLE", 20), tui::table_column("STATE", 8),
                   tui::table_column_flex("LABELS", 6), tui::table_column("UPDATED", 14)});
-    for (const auto& p : list) t.add_row(cells(p));
+    for (const auto& p : list) tui::table_add_row(t, cells(p));
     print_table(ctx, t);
     return;
   }
@@ -114,7 +114,7 @@ void run(Context& ctx, const ListArgs& a) {
   for (const auto& r : rows) {
     auto c = cells(*r.pull);
     c.push_back(r.relation);
-    t.add_row(std::move(c));
+    tui::table_add_row(t, std::move(c));
   }
   print_table(ctx, t);
 }

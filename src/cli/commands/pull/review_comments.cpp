@@ -52,7 +52,7 @@ void run(Context& ctx, const ReviewCommentsArgs& a) {
       where = line < 1 ? *c.path : fmt::format("{}:{}", *c.path, line);
     }
     std::string author = c.author && c.author->username ? *c.author->username : "";
-    t.add_row({c.id.value_or(""), author, where, first_line(c.body.value_or(""))});
+    tui::table_add_row(t, {c.id.value_or(""), author, where, first_line(c.body.value_or(""))});
   }
   print_table(ctx, t);
 }

@@ -47,7 +47,7 @@ std::string joined(const std::vector<std::string>& names) {
 
 // One row of the table, out of line: a field costs a call.
 [[gnu::noinline]] void add_field(tui::Table& t, const char* name, std::string value) {
-  t.add_row({name, std::move(value)});
+  tui::table_add_row(t, {name, std::move(value)});
 }
 
 std::string state_text(const api::Pull& p) {

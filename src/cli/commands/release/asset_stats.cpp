@@ -30,8 +30,8 @@ void run(Context& ctx, const NoArgs&) {
     if (asset_count(r) == 0) continue;
     std::int64_t size = assets_size(r);
     total += size;
-    t.add_row({r.name.value_or(""), r.tag_name.value_or(""), core::format_size(size),
-               r.published_at ? core::format_timestamp(*r.published_at) : std::string("-")});
+    tui::table_add_row(t, {r.name.value_or(""), r.tag_name.value_or(""), core::format_size(size),
+                           r.published_at ? core::format_timestamp(*r.published_at) : std::string("-")});
   }
   print_table(ctx, t);
   ctx.out().print("Total Size: {} ({})\n", total, core::format_size(total));

@@ -17,6 +17,7 @@
 #include "util/concurrent.h"
 #include "util/error.h"
 #include "util/glob.h"
+#include "util/pause.h"
 #include "util/text.h"
 
 namespace quarn::cli::release {
@@ -151,7 +152,7 @@ UploadResult upload_release_asset_task(const Context& ctx, const api::ApiClient&
   std::optional<std::string> failure;
   bool refused = false;
   for (int attempt = 0; attempt < 3; ++attempt) {
-    if (attempt > 0) transfer::retry_wait(std::chrono::milliseconds(200 << attempt));
+    if (attempt > 0) util::pause_for(util::Wait::UploadRetry, std::chrono::milliseconds(200 << attempt));
     try {
       attempt_upload(c, repo, release_id, f, *bar);
       failure.reset();

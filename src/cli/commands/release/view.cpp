@@ -41,8 +41,8 @@ void print_release(Context& ctx, const api::Release& r) {
   tui::Table t({tui::table_column("NAME", 30), tui::table_column("SIZE", 12), tui::table_column("DOWNLOADS", 10),
                 tui::table_column("URL", 60)});
   for (const auto& a : *r.assets)
-    t.add_row({a.name.value_or(""), core::format_size(a.size.value_or(0)), std::to_string(a.download_count.value_or(0)),
-               download_link(a).value_or("-")});
+    tui::table_add_row(t, {a.name.value_or(""), core::format_size(a.size.value_or(0)),
+                           std::to_string(a.download_count.value_or(0)), download_link(a).value_or("-")});
   print_table(ctx, t);
 }
 

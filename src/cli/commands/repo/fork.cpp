@@ -41,8 +41,8 @@ void run(Context& ctx, const ForkArgs& a) {
   for (const auto& f : *forks.forks) {
     std::string created = "-";
     if (f.created_at) created = f.created_at->size() > 10 ? f.created_at->substr(0, 10) : *f.created_at;
-    table.add_row(
-        {f.path.value_or(""), f.username.value_or(""), f.fork_count ? std::to_string(*f.fork_count) : "", created});
+    tui::table_add_row(table, {f.path.value_or(""), f.username.value_or(""),
+                               f.fork_count ? std::to_string(*f.fork_count) : "", created});
   }
   print_table(ctx, table);
 }

@@ -88,8 +88,9 @@ void run(Context& ctx, const ListArgs& a) {
     const std::optional<std::string> updated = json::shown_time(r.last_updated_at);
     std::string lang = "-";
     if (r.languages && r.languages->language) lang = *r.languages->language;
-    table.add_row({r.path.value_or(""), r.description.value_or(""), r.star_count ? std::to_string(*r.star_count) : "",
-                   lang, core::format_relative_time(updated)});
+    tui::table_add_row(
+        table, {r.path.value_or(""), r.description.value_or(""), r.star_count ? std::to_string(*r.star_count) : "",
+                lang, core::format_relative_time(updated)});
   }
   print_table(ctx, table);
 }

@@ -51,20 +51,22 @@ void run(Context& ctx, const SecurityArgs& a) {
                     tui::table_column("忽略", 6), tui::table_column("严重", 6), tui::table_column("高", 6),
                     tui::table_column("中", 6), tui::table_column("低", 6)});
   if (const auto& s = o.code_sensitive) {
-    table.add_row({"敏感信息", status(s->enable), n(z(s->high_count) + z(s->medium_count) + z(s->low_count)),
-                   n(z(s->ignored)), "0", n(z(s->high_count)), n(z(s->medium_count)), n(z(s->low_count))});
+    tui::table_add_row(table,
+                       {"敏感信息", status(s->enable), n(z(s->high_count) + z(s->medium_count) + z(s->low_count)),
+                        n(z(s->ignored)), "0", n(z(s->high_count)), n(z(s->medium_count)), n(z(s->low_count))});
   }
   if (const auto& v = o.code_vulnerability) {
-    table.add_row(
-        {"代码漏洞", status(v->enable),
-         n(z(v->critical_vul_open_cnt) + z(v->high_vul_open_cnt) + z(v->medium_vul_open_cnt) + z(v->low_vul_open_cnt)),
-         n(z(v->critical_vul_ignore_cnt) + z(v->high_vul_ignore_cnt) + z(v->medium_vul_ignore_cnt) +
-           z(v->low_vul_ignore_cnt)),
-         n(z(v->critical_vul_open_cnt)), n(z(v->high_vul_open_cnt)), n(z(v->medium_vul_open_cnt)),
-         n(z(v->low_vul_open_cnt))});
+    tui::table_add_row(table, {"代码漏洞", status(v->enable),
+                               n(z(v->critical_vul_open_cnt) + z(v->high_vul_open_cnt) + z(v->medium_vul_open_cnt) +
+                                 z(v->low_vul_open_cnt)),
+                               n(z(v->critical_vul_ignore_cnt) + z(v->high_vul_ignore_cnt) +
+                                 z(v->medium_vul_ignore_cnt) + z(v->low_vul_ignore_cnt)),
+                               n(z(v->critical_vul_open_cnt)), n(z(v->high_vul_open_cnt)), n(z(v->medium_vul_open_cnt)),
+                               n(z(v->low_vul_open_cnt))});
   }
   if (const auto& c = o.code_issue) {
-    table.add_row(
+    tui::table_add_row(
+        table,
         {"代码问题", status(c->enable),
          n(z(c->critical_count) + z(c->high_count) + z(c->medium_count) + z(c->low_count)),
          n(z(c->critical_ignore_count) + z(c->high_ignore_count) + z(c->medium_ignore_count) + z(c->low_ignore_count)),

@@ -55,7 +55,8 @@ void run(Context& ctx, const StarsArgs& a) {
   tui::Table table(
       {tui::table_column("USERNAME", 20), tui::table_column("NICKNAME", 20), tui::table_column("STARRED", 16)});
   for (const auto& u : users)
-    table.add_row({u.username.value_or(""), u.nickname.value_or(""), core::format_relative_time(u.stared_at)});
+    tui::table_add_row(table,
+                       {u.username.value_or(""), u.nickname.value_or(""), core::format_relative_time(u.stared_at)});
   print_table(ctx, table);
 }
 

@@ -51,22 +51,22 @@ void run(Context& ctx, const ViewArgs& a) {
   }
   auto present = [](const std::optional<std::string>& v) { return v && !v->empty(); };
   tui::Table table({tui::table_column("字段", 12), tui::table_column("值", 60)});
-  table.add_row({"名称", r.path.value_or("")});
-  if (present(r.description)) table.add_row({"描述", *r.description});
-  table.add_row({"Star", count_cell(r.star_count)});
-  table.add_row({"Fork", count_cell(r.fork_count)});
-  table.add_row({"Issue", count_cell(r.open_issue_count)});
-  table.add_row({"PR", count_cell(r.open_pull_request_count)});
-  table.add_row({"可见性", r.visibility_level ? std::string(api::to_text(*r.visibility_level)) : "-"});
-  if (present(r.skill_scan_status)) table.add_row({"Skill 扫描", *r.skill_scan_status});
+  tui::table_add_row(table, {"名称", r.path.value_or("")});
+  if (present(r.description)) tui::table_add_row(table, {"描述", *r.description});
+  tui::table_add_row(table, {"Star", count_cell(r.star_count)});
+  tui::table_add_row(table, {"Fork", count_cell(r.fork_count)});
+  tui::table_add_row(table, {"Issue", count_cell(r.open_issue_count)});
+  tui::table_add_row(table, {"PR", count_cell(r.open_pull_request_count)});
+  tui::table_add_row(table, {"可见性", r.visibility_level ? std::string(api::to_text(*r.visibility_level)) : "-"});
+  if (present(r.skill_scan_status)) tui::table_add_row(table, {"Skill 扫描", *r.skill_scan_status});
   if (r.status && r.status->code != 0)
-    table.add_row({"状态", *r.status == api::kRepoArchived ? "已归档（只读）" : "正在 Fork"});
-  if (present(r.license)) table.add_row({"许可证", *r.license});
-  table.add_row({"语言", r.languages && present(r.languages->language) ? *r.languages->language : "-"});
-  if (present(r.web_url)) table.add_row({"URL", *r.web_url});
-  if (present(r.created_at)) table.add_row({"创建时间", *r.created_at});
+    tui::table_add_row(table, {"状态", *r.status == api::kRepoArchived ? "已归档（只读）" : "正在 Fork"});
+  if (present(r.license)) tui::table_add_row(table, {"许可证", *r.license});
+  tui::table_add_row(table, {"语言", r.languages && present(r.languages->language) ? *r.languages->language : "-"});
+  if (present(r.web_url)) tui::table_add_row(table, {"URL", *r.web_url});
+  if (present(r.created_at)) tui::table_add_row(table, {"创建时间", *r.created_at});
   const std::optional<std::string> updated = json::shown_time(r.last_updated_at);
-  table.add_row({"更新时间", core::format_relative_time(updated)});
+  tui::table_add_row(table, {"更新时间", core::format_relative_time(updated)});
   print_table(ctx, table);
 }
 

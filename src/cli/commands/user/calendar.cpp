@@ -76,11 +76,11 @@ void run(Context& ctx, const CalendarArgs& a) {
   std::uint64_t total_days = 0;
   double total_points = 0;
   for (const auto& [month, m] : months) {
-    table.add_row({month, std::to_string(m.first), points_text(m.second)});
+    tui::table_add_row(table, {month, std::to_string(m.first), points_text(m.second)});
     total_days += m.first;
     total_points += m.second;
   }
-  table.add_row({"总计", std::to_string(total_days), points_text(total_points)});
+  tui::table_add_row(table, {"总计", std::to_string(total_days), points_text(total_points)});
   print_table(ctx, table);
 }
 

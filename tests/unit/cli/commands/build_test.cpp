@@ -13,6 +13,7 @@
 #include "../handler_harness.h"
 #include "cli/commands/build/common.h"
 #include "util/io.h"
+#include "util/test_seams.h"
 #include "util/text.h"
 
 namespace quarn::test {
@@ -267,17 +268,18 @@ TEST_F(Build, NoRepositoryRefusesBeforeSending) {
   EXPECT_EQ(fake.request_count(), 0u);
 }
 
-// Watch and rerun pause for milliseconds here, not seconds.
+// Watch and rerun pause for a millisecond at most here, not seconds.
 class BuildPolling : public Build {
  protected:
   BuildPolling() {
-    cli::build::set_pause_length(cli::build::Pause::WatchPoll, std::chrono::milliseconds(1));
-    cli::build::set_pause_length(cli::build::Pause::RerunCheck, std::chrono::milliseconds(1));
+    for (auto which : kPauses)
+      util::seams::set_wait(which,
+                            [](std::chrono::milliseconds d) { return std::min(d, std::chrono::milliseconds(1)); });
   }
   ~BuildPolling() override {
-    cli::build::set_pause_length(cli::build::Pause::WatchPoll, std::nullopt);
-    cli::build::set_pause_length(cli::build::Pause::RerunCheck, std::nullopt);
+    for (auto which : kPauses) util::seams::set_wait(which, {});
   }
+  static constexpr util::Wait kPauses[] = {util::Wait::WatchPoll, util::Wait::RerunCheck};
 };
 
 std::vector<Reply> statuses(std::vector<std::string> words) {

@@ -8,6 +8,7 @@
 
 #include "../handler_harness.h"
 #include "core/token.h"
+#include "util/test_seams.h"
 
 namespace quarn::test {
 namespace {
@@ -18,10 +19,10 @@ class Doctor : public HandlerTest {
     if (const char* t = std::getenv("QUARN_TOKEN")) old_token_ = t;
     ::unsetenv("QUARN_TOKEN");
     // The credential-store probe must not hold the test up.
-    core::set_keyring_timeout(std::chrono::milliseconds(300));
+    util::seams::set_keyring_timeout(std::chrono::milliseconds(300));
   }
   ~Doctor() override {
-    core::set_keyring_timeout(std::chrono::milliseconds(0));
+    util::seams::set_keyring_timeout(std::chrono::milliseconds(0));
     if (old_token_) ::setenv("QUARN_TOKEN", old_token_->c_str(), 1);
   }
 

@@ -35,6 +35,7 @@
 #include "util/process.h"
 #include "util/run_folder.h"
 #include "util/sha256.h"
+#include "util/test_seams.h"
 
 namespace quarn::test {
 namespace {
@@ -52,13 +53,13 @@ class ExtInstall : public HandlerTest {
     ::unsetenv("CI");
     ::unsetenv("QUARN_NO_EXTENSION_NOTICE");
     registry("").optional();  // most tests never read the registry
-    cli::extension::set_upgrade_check_starter([this](const std::string&) { ++checks_started; });
+    util::seams::set_upgrade_check_starter([this](const std::string&) { ++checks_started; });
   }
   ~ExtInstall() override {
     for (auto& [k, v] : saved_)
       if (v) ::setenv(k.c_str(), v->c_str(), 1);
       else ::unsetenv(k.c_str());
-    cli::extension::set_upgrade_check_starter(nullptr);
+    util::seams::set_upgrade_check_starter(nullptr);
   }
   void set(const std::string& k, const std::string& v) {
     const char* old = std::getenv(k.c_str());
@@ -979,7 +980,7 @@ TEST_F(ExtInstall, AFailedCarryPutsBackWhatHadMoved) {
   for (const auto& k : kept) home.write("ext/quarn-foo/" + k, k);
   // Once the first has moved, each name still to come is taken in the new
   // folder (as another writer might), so the next move fails.
-  cli::extension::set_change_step_hook([&](std::string_view step) {
+  util::seams::set_change_step_hook([&](std::string_view step) {
     if (step != "carried") return;
     fs::path run = *fs::directory_iterator(home.path() / "ext/.quarnctl-staging");
     for (const auto& k : kept)
@@ -987,7 +988,7 @@ TEST_F(ExtInstall, AFailedCarryPutsBackWhatHadMoved) {
   });
   release("foo", "v2.0.0", v2, sha256_hex(v2));
   auto r = run({"ext", "upgrade", "foo"});
-  cli::extension::set_change_step_hook(nullptr);
+  util::seams::set_change_step_hook(nullptr);
   EXPECT_EQ(r.exit, 1);
   EXPECT_NE(r.err.find("保留 extension 目录中的文件失败："), std::string::npos) << r.err;
   EXPECT_EQ(file("quarn-foo/quarn-foo"), v1);
@@ -1212,9 +1213,9 @@ TEST_F(ExtInstall, AnUpgradeCarriesEverythingTheExtensionKeptOrChangesNothing) {
     auto ids = identities_in(dir, own1);
     for (const auto& [f, what] : c.written) ids.erase(f);
     carried = 0;
-    cli::extension::set_change_step_hook(c.during);
+    util::seams::set_change_step_hook(c.during);
     auto r = c.script ? run({"--domain", "gitlocal.test", "ext", "upgrade", "sc"}) : run({"ext", "upgrade", "foo"});
-    cli::extension::set_change_step_hook(nullptr);
+    util::seams::set_change_step_hook(nullptr);
     EXPECT_EQ(r.exit, c.exit) << r.out << r.err;
     EXPECT_NE(r.err.find(c.err_part), std::string::npos) << r.err;
     const bool upgraded = c.exit == 0;
@@ -1311,7 +1312,7 @@ TEST_F(ExtInstall, AFileSavedAgainAfterItsMoveEndsUpAsTheNewerCopyAtAnyDepth) {
     home.write("ext/quarn-sc/z.db", "rows");
     if (!c.shipped) home.write("ext/quarn-sc/" + c.rel, "old");
     int carried = 0;
-    cli::extension::set_change_step_hook([&](std::string_view step) {
+    util::seams::set_change_step_hook([&](std::string_view step) {
       if (step != "carried" || ++carried != 1) return;
       const fs::path p = sc / c.rel;
       fs::create_directories(p.parent_path());
@@ -1319,7 +1320,7 @@ TEST_F(ExtInstall, AFileSavedAgainAfterItsMoveEndsUpAsTheNewerCopyAtAnyDepth) {
       fs::rename(p.string() + ".tmp", p);
     });
     auto r = run({"--domain", "gitlocal.test", "ext", "upgrade", "sc"});
-    cli::extension::set_change_step_hook(nullptr);
+    util::seams::set_change_step_hook(nullptr);
     EXPECT_EQ(file("quarn-sc/quarn-sc"), "#!/bin/sh\necho two\n");
     EXPECT_EQ(file("quarn-sc/z.db"), "rows");
     if (!c.shipped) {
@@ -1380,7 +1381,7 @@ TEST_F(ExtInstall, InstallsSucceedWhileOtherRunsRemoveTheEmptyStagingFolder) {
         try {
           util::RunFolder mine(area);  // made, then removed with the area once empty
         } catch (const Error&) {}
-        util::drop_empty_area(area);
+        ::rmdir(area.dir.c_str());
       }
     });
   for (int i = 0; i < 60; ++i) {

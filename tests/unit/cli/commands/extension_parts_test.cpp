@@ -21,6 +21,7 @@
 #include "support/run_cli.h"
 #include "util/error.h"
 #include "util/io.h"
+#include "util/test_seams.h"
 #include "util/text.h"
 #include "util/time.h"
 #include "util/utf8_seq.h"
@@ -37,7 +38,7 @@ class Parts : public ::testing::Test {
   }
   void TearDown() override {
     ::unsetenv("QUARN_EXTENSIONS_DIR");
-    set_upgrade_check_starter(nullptr);
+    util::seams::set_upgrade_check_starter(nullptr);
   }
   std::string error_of(auto&& fn) {
     try {
@@ -145,7 +146,7 @@ TEST_F(Parts, DailyTriggerStampsBeforeStartingAndStartsOncePerDay) {
   dir.write("ext/quarn-a/manifest.toml", kManifest);
   int started = 0;
   std::optional<std::string> stamp_seen;
-  set_upgrade_check_starter([&](const std::string& program) {
+  util::seams::set_upgrade_check_starter([&](const std::string& program) {
     ++started;
     EXPECT_FALSE(program.empty());
     stamp_seen = read_extension_state().updates.last_check_at;

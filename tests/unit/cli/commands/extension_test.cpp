@@ -11,6 +11,7 @@
 
 #include "../handler_harness.h"
 #include "cli/extension/state.h"
+#include "util/test_seams.h"
 
 namespace quarn::test {
 namespace {
@@ -23,12 +24,12 @@ class Extension : public HandlerTest {
     ::unsetenv("CI");
     ::unsetenv("QUARN_NO_EXTENSION_NOTICE");
     // The program here is the test binary: the daily check must not start it.
-    cli::extension::set_upgrade_check_starter([this](const std::string&) { ++checks_started; });
+    util::seams::set_upgrade_check_starter([this](const std::string&) { ++checks_started; });
   }
   ~Extension() override {
     if (old_dir_) ::setenv("QUARN_EXTENSIONS_DIR", old_dir_->c_str(), 1);
     else ::unsetenv("QUARN_EXTENSIONS_DIR");
-    cli::extension::set_upgrade_check_starter(nullptr);
+    util::seams::set_upgrade_check_starter(nullptr);
   }
 
   // An executable under the extensions folder that leaves `marker` behind

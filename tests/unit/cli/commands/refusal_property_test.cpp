@@ -25,6 +25,7 @@
 #include "skill_fixture.h"
 #include "skills/lockfile.h"
 #include "util/folder_swap.h"
+#include "util/test_seams.h"
 
 namespace quarn::test {
 namespace {
@@ -38,11 +39,11 @@ class RefusalProperty : public SkillRepoTest {
     set("QUARN_REGISTRY_URL", fake.base_url() + "/registry/extensions.toml");
     unset("CI");
     unset("QUARN_NO_EXTENSION_NOTICE");
-    cli::extension::set_upgrade_check_starter([this](const std::string&) { ++checks_started; });
+    util::seams::set_upgrade_check_starter([this](const std::string&) { ++checks_started; });
   }
   ~RefusalProperty() override {
-    skills::set_install_renamer(nullptr);
-    cli::extension::set_upgrade_check_starter(nullptr);
+    util::seams::set_install_renamer(nullptr);
+    util::seams::set_upgrade_check_starter(nullptr);
     for (auto& [k, v] : saved_)
       if (v) ::setenv(k.c_str(), v->c_str(), 1);
       else ::unsetenv(k.c_str());
@@ -220,7 +221,7 @@ TEST_F(RefusalProperty, ARefusedSkillOrExtensionCommandChangesNoFile) {
          ASSERT_EQ(install_into(project_b).exit, 0);
          serve_install();
          const fs::path canonical = project_b.path() / ".agents/skills/pdf";
-         skills::set_install_renamer([canonical](util::FolderMove how, const fs::path& from, const fs::path& to) {
+         util::seams::set_install_renamer([canonical](util::FolderMove how, const fs::path& from, const fs::path& to) {
            if (to == canonical && from.string().find("/new/") != std::string::npos)
              return std::make_error_code(std::errc::device_or_resource_busy);
            return util::system_move(how, from, to);
@@ -463,7 +464,7 @@ TEST_F(RefusalProperty, ARefusedSkillOrExtensionCommandChangesNoFile) {
     if (::testing::Test::HasFatalFailure()) return;
     const Tree before = everything();
     auto r = run(c.args, {.stdin_text = c.stdin_text});
-    skills::set_install_renamer(nullptr);
+    util::seams::set_install_renamer(nullptr);
     EXPECT_EQ(r.exit, c.exit) << r.err;
     EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
     EXPECT_EQ(change_lines(tree_changes(before, everything())), "<none>");

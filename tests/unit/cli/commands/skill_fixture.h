@@ -21,6 +21,7 @@
 
 #include "../handler_harness.h"
 #include "skills/installer.h"
+#include "util/test_seams.h"
 
 namespace quarn::test {
 
@@ -83,9 +84,7 @@ inline std::string change_lines(const std::vector<std::string>& v) {
 // The repository o/g/r at v1: the skill pdf (SKILL.md and notes.txt).
 class SkillRepoTest : public HandlerTest {
  protected:
-  SkillRepoTest() {
-    skills::set_install_retry_sleeper([](std::chrono::milliseconds) {});
-  }
+  SkillRepoTest() { util::seams::set_wait(util::Wait::InstallRetry, util::seams::no_wait); }
 
   // What an install of pdf asks, and what an update asks (no skill list).
   void serve_install() {

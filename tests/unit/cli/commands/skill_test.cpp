@@ -24,6 +24,7 @@
 #include "skills/source.h"
 #include "support/hostile_text.h"
 #include "util/folder_swap.h"
+#include "util/test_seams.h"
 
 namespace quarn::test {
 namespace {
@@ -39,7 +40,7 @@ const std::string kBinary = std::string(
 class Skill : public HandlerTest {
  protected:
   Skill() {
-    skills::set_install_retry_sleeper([](std::chrono::milliseconds) {});
+    util::seams::set_wait(util::Wait::InstallRetry, util::seams::no_wait);
     serve_repository();
   }
 
@@ -732,12 +733,12 @@ TEST_F(Skill, RemoveTakesACopiedSkillOutOfItsFolderInOneMoveBeforeDeletingIt) {
   // Every folder move of the run; a folder deleted where it stands (and cut
   // short) would stay there partial.
   std::vector<std::pair<fs::path, fs::path>> moves;
-  skills::set_install_renamer([&](util::FolderMove how, const fs::path& from, const fs::path& to) {
+  util::seams::set_install_renamer([&](util::FolderMove how, const fs::path& from, const fs::path& to) {
     moves.emplace_back(from, to);
     return util::system_move(how, from, to);
   });
   auto rm = run({"skill", "remove", "pdf", "--dir", dest.str()});
-  skills::set_install_renamer(nullptr);
+  util::seams::set_install_renamer(nullptr);
   ASSERT_EQ(rm.exit, 0) << rm.err;
   const fs::path staging = dest.path() / ".agents/.quarnctl-staging";
   for (const fs::path& dir : {dest.path() / ".agents/skills/pdf", dest.path() / ".claude/skills/pdf"}) {

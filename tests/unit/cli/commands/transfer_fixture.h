@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "../handler_harness.h"
-#include "cli/kit/upload_body.h"
 #include "support/run_cli.h"
+#include "util/test_seams.h"
 
 namespace quarn::test {
 
@@ -35,13 +35,14 @@ class TransferTest : public HandlerTest {
   TransferTest() {
     old_cwd_ = std::filesystem::current_path();
     std::filesystem::current_path(work.path());
-    cli::transfer::set_retry_wait([this](std::chrono::milliseconds d) {
+    util::seams::set_wait(util::Wait::UploadRetry, [this](std::chrono::milliseconds d) {
       std::lock_guard lk(wait_mu_);
       waits_.push_back(d.count());
+      return std::chrono::milliseconds(0);
     });
   }
   ~TransferTest() override {
-    cli::transfer::set_retry_wait({});
+    util::seams::set_wait(util::Wait::UploadRetry, {});
     std::filesystem::current_path(old_cwd_);
   }
 

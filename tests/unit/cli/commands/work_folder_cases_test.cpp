@@ -34,6 +34,7 @@
 #include "support/scoped_env.h"
 #include "util/run_folder.h"
 #include "util/sha256.h"
+#include "util/test_seams.h"
 
 namespace quarn::test {
 namespace {
@@ -78,11 +79,11 @@ class WorkFolderCases : public SkillRepoTest {
       : ext_dir_("QUARN_EXTENSIONS_DIR", (home.path() / "ext").string().c_str()),
         ci_("CI", "1"),
         notice_("QUARN_NO_EXTENSION_NOTICE", "1") {
-    cli::extension::set_upgrade_check_starter([](const std::string&) {});
+    util::seams::set_upgrade_check_starter([](const std::string&) {});
   }
   ~WorkFolderCases() override {
-    cli::extension::set_upgrade_check_starter(nullptr);
-    util::set_run_folder_made_hook(nullptr);
+    util::seams::set_upgrade_check_starter(nullptr);
+    util::seams::set_run_folder_made_hook(nullptr);
   }
 
   // The extension's folder, its root and the create's target.
@@ -325,13 +326,13 @@ TEST_F(WorkFolderCases, EveryCommandMeetsWhatOtherRunsLeft) {
        [&](User u) -> Cell {
          return Case{[&, u] {
                        hook_calls = 0;
-                       util::set_run_folder_made_hook([&, u](const fs::path& run) {
+                       util::seams::set_run_folder_made_hook([&, u](const fs::path& run) {
                          if (hook_calls++ == 0) settle_as_another_run(u);
                          EXPECT_TRUE(hook_calls > 1 || !fs::exists(run)) << "the folder was taken";
                        });
                      },
                      [&, u] {
-                       util::set_run_folder_made_hook(nullptr);
+                       util::seams::set_run_folder_made_hook(nullptr);
                        EXPECT_GE(hook_calls, 2) << "made again after it was taken";
                        only_left(u, {});
                      }};
@@ -345,7 +346,7 @@ TEST_F(WorkFolderCases, EveryCommandMeetsWhatOtherRunsLeft) {
          // it), and on and on in a loop for the whole run.
          return Case{[&, u] {
                        hook_calls = 0;
-                       util::set_run_folder_made_hook([&, u](const fs::path& run) {
+                       util::seams::set_run_folder_made_hook([&, u](const fs::path& run) {
                          if (hook_calls++ > 0) return;
                          fs::remove(run);
                          fs::remove(area(u).dir);
@@ -358,7 +359,7 @@ TEST_F(WorkFolderCases, EveryCommandMeetsWhatOtherRunsLeft) {
                      [&, u] {
                        stop_removing = true;
                        remover.join();
-                       util::set_run_folder_made_hook(nullptr);
+                       util::seams::set_run_folder_made_hook(nullptr);
                        EXPECT_GE(hook_calls, 2) << "made again, the staging folder with it";
                        only_left(u, {});
                      }};
@@ -470,7 +471,7 @@ TEST_F(WorkFolderCases, EveryCommandMeetsWhatOtherRunsLeft) {
         continue;
       }
       const Case& c = std::get<Case>(cell);
-      util::set_run_folder_made_hook(nullptr);
+      util::seams::set_run_folder_made_hook(nullptr);
       held.reset();
       child.reset();
       start_afresh();
@@ -478,7 +479,7 @@ TEST_F(WorkFolderCases, EveryCommandMeetsWhatOtherRunsLeft) {
       c.leave();
       outcome(u, command(u));
       c.check();
-      util::set_run_folder_made_hook(nullptr);
+      util::seams::set_run_folder_made_hook(nullptr);
       held.reset();
       child.reset();
     }

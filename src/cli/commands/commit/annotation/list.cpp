@@ -45,7 +45,7 @@ void run(Context& ctx, const ListArgs& a) {
       return;
     }
     tui::Table t({tui::table_column("KEY", 30), tui::table_column("VALUE", 50)});
-    for (const auto& an : list) t.add_row({an.key.value_or(""), an.value.value_or("")});
+    for (const auto& an : list) tui::table_add_row(t, {an.key.value_or(""), an.value.value_or("")});
     print_table(ctx, t);
     return;
   }
@@ -69,11 +69,11 @@ void run(Context& ctx, const ListArgs& a) {
     if (it != reply.end() && it->annotations && !it->annotations->empty()) {
       bool first = true;
       for (const auto& an : *it->annotations) {
-        t.add_row({first ? short_sha : "", an.key.value_or(""), an.value.value_or("")});
+        tui::table_add_row(t, {first ? short_sha : "", an.key.value_or(""), an.value.value_or("")});
         first = false;
       }
     } else {
-      t.add_row({short_sha, "(无)", ""});
+      tui::table_add_row(t, {short_sha, "(无)", ""});
     }
   }
   print_table(ctx, t);

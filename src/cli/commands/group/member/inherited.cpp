@@ -34,8 +34,8 @@ void run(Context& ctx, const InheritedArgs& a) {
   for (const auto& e : entries) {
     if (!e.users) continue;
     for (const auto& u : *e.users)
-      table.add_row(
-          {e.inherit_path.value_or(""), u.username.value_or(""), u.nickname.value_or(""), role_cell(u.access_level)});
+      tui::table_add_row(table, {e.inherit_path.value_or(""), u.username.value_or(""), u.nickname.value_or(""),
+                                 role_cell(u.access_level)});
   }
   print_table(ctx, table);
 }

@@ -47,18 +47,20 @@ void run(Context& ctx, const ShowArgs& a) {
   }
   if (ctx.json()) return core::print_json(ctx, s);
   tui::Table table({tui::table_column("配置项", 24), tui::table_column("值", 30)});
-  table.add_row({"隐藏成员", nonzero_yes_no_text(s.hide_members.value_or(0))});
-  table.add_row({"隐藏子组织", nonzero_yes_no_text(s.hide_sub_groups.value_or(0))});
-  table.add_row({"组织保护", nonzero_yes_no_text(s.group_protection.value_or(0))});
+  tui::table_add_row(table, {"隐藏成员", nonzero_yes_no_text(s.hide_members.value_or(0))});
+  tui::table_add_row(table, {"隐藏子组织", nonzero_yes_no_text(s.hide_sub_groups.value_or(0))});
+  tui::table_add_row(table, {"组织保护", nonzero_yes_no_text(s.group_protection.value_or(0))});
   const std::int64_t limit = s.npc_price_limit.value_or(0);
-  table.add_row({"NPC 价格上限", limit != 0 ? fmt::format("{} 毫元/百万 token", limit) : std::string("不限制")});
-  table.add_row({"私有仓库水印", nonzero_yes_no_text(s.show_private_repo_watermark.value_or(0))});
-  table.add_row({"可显示成员（上级）", yes_no_text(s.can_show_members.value_or(false))});
-  table.add_row({"可显示子组织（上级）", yes_no_text(s.can_show_sub_groups.value_or(false))});
+  tui::table_add_row(table,
+                     {"NPC 价格上限", limit != 0 ? fmt::format("{} 毫元/百万 token", limit) : std::string("不限制")});
+  tui::table_add_row(table, {"私有仓库水印", nonzero_yes_no_text(s.show_private_repo_watermark.value_or(0))});
+  tui::table_add_row(table, {"可显示成员（上级）", yes_no_text(s.can_show_members.value_or(false))});
+  tui::table_add_row(table, {"可显示子组织（上级）", yes_no_text(s.can_show_sub_groups.value_or(false))});
   if (s.email_verification && !s.email_verification->empty())
-    table.add_row({"邮箱验证", join_comma(*s.email_verification)});
-  if (s.values && !s.values->empty()) table.add_row({"本组织配置", spaced_commas(*s.values)});
-  if (s.root_values && !s.root_values->empty()) table.add_row({"顶层组织配置", spaced_commas(*s.root_values)});
+    tui::table_add_row(table, {"邮箱验证", join_comma(*s.email_verification)});
+  if (s.values && !s.values->empty()) tui::table_add_row(table, {"本组织配置", spaced_commas(*s.values)});
+  if (s.root_values && !s.root_values->empty())
+    tui::table_add_row(table, {"顶层组织配置", spaced_commas(*s.root_values)});
   print_table(ctx, table);
 }
 

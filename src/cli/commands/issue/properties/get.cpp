@@ -35,7 +35,7 @@ void run(Context& ctx, const GetArgs& a) {
   tui::Table t({tui::table_column("KEY", 20), tui::table_column("NAME", 20), tui::table_column("TYPE", 8),
                 tui::table_column_flex("VALUE", 30)});
   for (const auto& p : props)
-    t.add_row({p.key.value_or("-"), p.name.value_or("-"), p.type.value_or("-"), p.value.value_or("-")});
+    tui::table_add_row(t, {p.key.value_or("-"), p.name.value_or("-"), p.type.value_or("-"), p.value.value_or("-")});
   print_table(ctx, t);
 }
 

@@ -37,8 +37,8 @@ void run(Context& ctx, const ListArgs& a) {
   tui::Table t({tui::table_column("KEY", 20), tui::table_column_flex("NAME", 20), tui::table_column("TYPE", 8),
                 tui::table_column("VISIBLE", 8)});
   for (const auto& d : items)
-    t.add_row({d.key.value_or("-"), d.name.value_or("-"), d.type.value_or("-"),
-               d.visible ? (*d.visible ? "true" : "false") : "-"});
+    tui::table_add_row(t, {d.key.value_or("-"), d.name.value_or("-"), d.type.value_or("-"),
+                           d.visible ? (*d.visible ? "true" : "false") : "-"});
   print_table(ctx, t);
 }
 

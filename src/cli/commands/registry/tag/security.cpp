@@ -59,25 +59,26 @@ void run(Context& ctx, const SecurityArgs& a) {
   if (const auto& s = o.artifact_sbom) {
     print_scan_section_title(ctx, "SBOM", printed);
     tui::Table t({tui::table_column("STATUS", 10), tui::table_column("COMPONENTS", 12)});
-    t.add_row({scan_enable_text(s->enable), "-"});
+    tui::table_add_row(t, {scan_enable_text(s->enable), "-"});
     print_table(ctx, t);
   }
   if (const auto& v = o.artifact_vulnerability) {
     print_scan_section_title(ctx, "漏洞", printed);
     tui::Table t({tui::table_column("STATUS", 10), tui::table_column("TOTAL", 8), tui::table_column("CRITICAL", 10),
                   tui::table_column("HIGH", 8), tui::table_column("MEDIUM", 8), tui::table_column("LOW", 8)});
-    t.add_row({scan_enable_text(v->enable), format_optional_number(v->open),
-               format_optional_number(v->critical_vul_open_cnt), format_optional_number(v->high_vul_open_cnt),
-               format_optional_number(v->medium_vul_open_cnt), format_optional_number(v->low_vul_open_cnt)});
+    tui::table_add_row(t,
+                       {scan_enable_text(v->enable), format_optional_number(v->open),
+                        format_optional_number(v->critical_vul_open_cnt), format_optional_number(v->high_vul_open_cnt),
+                        format_optional_number(v->medium_vul_open_cnt), format_optional_number(v->low_vul_open_cnt)});
     print_table(ctx, t);
   }
   if (const auto& l = o.artifact_license) {
     print_scan_section_title(ctx, "许可证", printed);
     tui::Table t({tui::table_column("STATUS", 10), tui::table_column("HIGH", 8), tui::table_column("MEDIUM", 8),
                   tui::table_column("LOW", 8), tui::table_column("UNKNOWN", 10)});
-    t.add_row({scan_enable_text(l->enable), format_optional_number(l->high_risk_cnt),
-               format_optional_number(l->medium_risk_cnt), format_optional_number(l->low_risk_cnt),
-               format_optional_number(l->na_risk_cnt)});
+    tui::table_add_row(t, {scan_enable_text(l->enable), format_optional_number(l->high_risk_cnt),
+                           format_optional_number(l->medium_risk_cnt), format_optional_number(l->low_risk_cnt),
+                           format_optional_number(l->na_risk_cnt)});
     print_table(ctx, t);
   }
 }

@@ -40,8 +40,8 @@ void run(Context& ctx, const ListArgs& a) {
   tui::Table table({tui::table_column("ID", 12), tui::table_column("类型", 14), tui::table_column("大小", 10),
                     tui::table_column("路径", 35)});
   for (const auto& r : assets)
-    table.add_row({text_or(r.id), r.record_type ? std::string(api::display_name(*r.record_type)) : "-",
-                   core::format_size(r.size_in_byte.value_or(0)), text_or(r.path)});
+    tui::table_add_row(table, {text_or(r.id), r.record_type ? std::string(api::display_name(*r.record_type)) : "-",
+                               core::format_size(r.size_in_byte.value_or(0)), text_or(r.path)});
   print_table(ctx, table);
 }
 

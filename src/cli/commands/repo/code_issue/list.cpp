@@ -43,8 +43,9 @@ void run(Context& ctx, const ListArgs& a) {
   tui::Table table({tui::table_column("ID", 12), tui::table_column("RISK", 8), tui::table_column("RULE", 24),
                     tui::table_column("FILE:LINE", 40), tui::table_column("AUTHOR", 16)});
   for (const auto& f : *data.list)
-    table.add_row({text_or(f.id), text_or(f.risk_level), text_or(f.rule),
-                   fmt::format("{}:{}", text_or(f.file_path), f.line_no.value_or(0)), text_or(f.author_name)});
+    tui::table_add_row(table,
+                       {text_or(f.id), text_or(f.risk_level), text_or(f.rule),
+                        fmt::format("{}:{}", text_or(f.file_path), f.line_no.value_or(0)), text_or(f.author_name)});
   print_table(ctx, table);
 }
 

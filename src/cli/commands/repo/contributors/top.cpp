@@ -46,8 +46,8 @@ void run(Context& ctx, const TopArgs& a) {
                     tui::table_column("仓库数", 8), tui::table_column("⭐", 8)});
   std::size_t n = 0;
   for (const auto& u : users)
-    table.add_row({std::to_string(++n), text_or(u.username), text_or(u.nickname), num_or_0(u.repo_count),
-                   num_or_0(u.stars_count)});
+    tui::table_add_row(table, {std::to_string(++n), text_or(u.username), text_or(u.nickname), num_or_0(u.repo_count),
+                               num_or_0(u.stars_count)});
   print_table(ctx, table);
 }
 

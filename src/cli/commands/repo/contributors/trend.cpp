@@ -45,8 +45,8 @@ void run(Context& ctx, const TrendArgs& a) {
         added += w.a.value_or(0);
         deleted += w.d.value_or(0);
       }
-    table.add_row({u.author ? text_or(u.author->user_name) : std::string(), num_or_0(u.commit_count),
-                   "+" + std::to_string(added), "-" + std::to_string(deleted)});
+    tui::table_add_row(table, {u.author ? text_or(u.author->user_name) : std::string(), num_or_0(u.commit_count),
+                               "+" + std::to_string(added), "-" + std::to_string(deleted)});
   }
   print_table(ctx, table);
 }

@@ -50,7 +50,7 @@ void run(Context& ctx, const ListArgs& a) {
   }
   tui::Table table({tui::table_column("TYPE", 10), tui::table_column("NAME", 32), tui::table_column("SHA", 12)});
   for (const auto& e : *content.entries)
-    table.add_row({text_or(e.type), text_or(e.name), char_prefix(text_or(e.sha), 8)});
+    tui::table_add_row(table, {text_or(e.type), text_or(e.name), char_prefix(text_or(e.sha), 8)});
   print_table(ctx, table);
 }
 

@@ -46,7 +46,8 @@ void run(Context& ctx, const InheritedArgs& a) {
   for (const auto& g : groups) {
     if (!g.users) continue;
     for (const auto& u : *g.users)
-      table.add_row({text_or(g.inherit_path), text_or(u.username), text_or(u.nickname), role_cell(u.access_level)});
+      tui::table_add_row(
+          table, {text_or(g.inherit_path), text_or(u.username), text_or(u.nickname), role_cell(u.access_level)});
   }
   print_table(ctx, table);
 }

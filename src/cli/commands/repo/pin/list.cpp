@@ -42,7 +42,7 @@ void print_wall(Context& ctx, const std::vector<R>& repos, const std::string& ow
   ctx.err().print("\nShowing {} pinned repos in {}\n\n", repos.size(), owner);
   tui::Table table({tui::table_column_flex("REPO", 20), tui::table_column_flex("DESCRIPTION", 20),
                     tui::table_column("STAR", 6), tui::table_column("LANG", 10)});
-  for (const auto& r : repos) table.add_row(pinned_row(r));
+  for (const auto& r : repos) tui::table_add_row(table, pinned_row(r));
   print_table(ctx, table);
 }
 

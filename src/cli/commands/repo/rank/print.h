@@ -27,8 +27,8 @@ inline void print_rank_result(Context& ctx, const api::GetRankResult& result) {
     std::string lang;
     if (e.languages && e.languages->language) lang = *e.languages->language;
     else if (e.language) lang = *e.language;
-    table.add_row({std::to_string(++rank), text_or(e.path), num_or_0(e.star_count), num_or_0(e.increase_star),
-                   num_or_0(e.fork_count), lang});
+    tui::table_add_row(table, {std::to_string(++rank), text_or(e.path), num_or_0(e.star_count),
+                               num_or_0(e.increase_star), num_or_0(e.fork_count), lang});
   }
   print_table(ctx, table);
 }
