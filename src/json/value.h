@@ -40,6 +40,13 @@ class Object {
 
   Object() = default;
   Object(std::initializer_list<Entry> entries);
+  // Out of line, as Value's are: the entries are copied, moved and destroyed
+  // by code made once, not in every file that holds an Object.
+  Object(const Object&);
+  Object(Object&&) noexcept;
+  Object& operator=(const Object&);
+  Object& operator=(Object&&) noexcept;
+  ~Object();
 
   std::size_t size() const noexcept;
   bool empty() const noexcept;
@@ -99,6 +106,13 @@ class Value {
   Value(std::string_view s) : v_(std::string(s)) {}
   Value(Array a) noexcept : v_(std::move(a)) {}
   Value(Object o) noexcept : v_(std::move(o)) {}
+  // Out of line: the variant's copy, move and destruction over every kind are
+  // made once, in value.cpp, rather than in each file that passes a Value on.
+  Value(const Value&);
+  Value(Value&&) noexcept;
+  Value& operator=(const Value&);
+  Value& operator=(Value&&) noexcept;
+  ~Value();
 
   Kind kind() const noexcept { return static_cast<Kind>(v_.index()); }
   bool is_null() const noexcept { return kind() == Kind::Null; }

@@ -148,6 +148,19 @@ Column table_column_flex(std::string header, std::size_t min_width) {
   return Column{std::move(header), min_width, true};
 }
 
+Row::Row(std::initializer_list<Cell> list) : cells(list) {}
+Row::Row(std::vector<Cell> list) : cells(std::move(list)) {}
+Row::Row(const Row&) = default;
+Row::Row(Row&&) noexcept = default;
+Row::~Row() = default;
+
+Table::Table(std::vector<Column> columns) : columns_(std::move(columns)) {}
+Table::Table(const Table&) = default;
+Table::Table(Table&&) noexcept = default;
+Table& Table::operator=(const Table&) = default;
+Table& Table::operator=(Table&&) noexcept = default;
+Table::~Table() = default;
+
 Row::Row(std::vector<std::string> texts) {
   cells.reserve(texts.size());
   for (auto& t : texts) cells.emplace_back(std::move(t));

@@ -40,18 +40,28 @@ struct Cell {
   Painter paint = nullptr;
 };
 
-// A row's cells; a list of plain texts converts.
+// A row's cells; a list of plain texts converts. The constructors, the
+// table's and its members' copies are out of line, made once in table.cpp
+// rather than in each of the hundred files that build a table.
 struct Row {
-  Row(std::initializer_list<Cell> list) : cells(list) {}
-  Row(std::vector<Cell> list) : cells(std::move(list)) {}
+  Row(std::initializer_list<Cell> list);
+  Row(std::vector<Cell> list);
   Row(std::vector<std::string> texts);
+  Row(const Row&);
+  Row(Row&&) noexcept;
+  ~Row();
 
   std::vector<Cell> cells;
 };
 
 class Table {
  public:
-  explicit Table(std::vector<Column> columns) : columns_(std::move(columns)) {}
+  explicit Table(std::vector<Column> columns);
+  Table(const Table&);
+  Table(Table&&) noexcept;
+  Table& operator=(const Table&);
+  Table& operator=(Table&&) noexcept;
+  ~Table();
 
   const std::vector<Column>& columns() const { return columns_; }
   const std::vector<std::vector<Cell>>& rows() const { return rows_; }
