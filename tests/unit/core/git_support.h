@@ -4,10 +4,8 @@
 // outer environment is set, and the current directory is the repository
 // until the fixture ends.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <list>
 #include <string>
 #include <vector>
 
@@ -20,13 +18,6 @@ namespace quarn::test {
 class GitRepoTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::vector<std::string> names;
-    for (char** e = environ; *e; ++e) {
-      std::string entry = *e;
-      if (entry.starts_with("GIT_") && !entry.starts_with("GIT_CONFIG_NOSYSTEM="))
-        names.push_back(entry.substr(0, entry.find('=')));
-    }
-    for (const auto& n : names) cleared_.emplace_back(n, nullptr);
     old_cwd_ = std::filesystem::current_path();
     std::filesystem::create_directories(repo_);
     git({"init", "-q", "-b", "main"});
@@ -52,9 +43,7 @@ class GitRepoTest : public ::testing::Test {
   TempDir root_;
   TempDir home_;
   ScopedEnv home_env_{"HOME", home_.str().c_str()};
-  ScopedEnv nosystem_{"GIT_CONFIG_NOSYSTEM", "1"};
-  ScopedEnv global_{"GIT_CONFIG_GLOBAL", nullptr};
-  std::list<ScopedEnv> cleared_;
+  NoOuterGitEnv git_env_;
   std::filesystem::path repo_ = root_.path() / "repo";
   std::filesystem::path old_cwd_;
 };

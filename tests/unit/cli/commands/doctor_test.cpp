@@ -3,12 +3,17 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "../handler_harness.h"
 #include "core/token.h"
+#include "support/scoped_env.h"
 #include "util/test_seams.h"
+#include "util/text.h"
 
 namespace quarn::test {
 namespace {
@@ -54,6 +59,63 @@ TEST_F(Doctor, AFailedCheckEndsWithOneAfterTheTextReport) {
   EXPECT_NE(r.out.find("不存在（首次运行属正常）"), std::string::npos) << r.out;
   EXPECT_EQ(r.err, "");
 }
+
+// doctor run with the current folder inside a repository of its own. git
+// reads no system or user-wide settings and no GIT_ variable of the outer
+// environment (an exported GIT_DIR would point it at another repository).
+class DoctorInRepo : public Doctor {
+ protected:
+  DoctorInRepo() {
+    git({"init", "-q", "-b", "main"});
+    git({"config", "user.name", "Tester"});
+    git({"config", "user.email", "t@example.com"});
+    repo_.write("a.txt", "one\n");
+    git({"add", "a.txt"});
+    git({"commit", "-q", "-m", "first"});
+    std::filesystem::current_path(repo_.path());
+  }
+  ~DoctorInRepo() override { std::filesystem::current_path(old_cwd_); }
+
+  void git(std::vector<std::string> args) {
+    args.insert(args.begin(), "git");
+    auto r = run_program(std::move(args), {{"HOME", home.str()}, {"GIT_CONFIG_NOSYSTEM", "1"}}, {}, repo_.str());
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+  }
+
+  TempDir repo_;
+
+ private:
+  std::filesystem::path old_cwd_ = std::filesystem::current_path();
+  NoOuterGitEnv git_env_;
+  ScopedEnv xdg_{"XDG_CONFIG_HOME", nullptr};
+};
+
+struct TreeCase {
+  const char* name;
+  std::function<void(const TempDir& repo)> change;  // what happens after the first commit
+  const char* row;                                  // the report's line for the check
+};
+
+void PrintTo(const TreeCase& c, std::ostream* os) { *os << c.name; }
+
+class WorkingTree : public DoctorInRepo, public ::testing::WithParamInterface<TreeCase> {};
+
+TEST_P(WorkingTree, ShowsTheRowOfGitStatus) {
+  GetParam().change(repo_);
+  auto r = run({"--domain", "d.example", "doctor", "--offline"});
+  const std::string plain = util::strip_ansi(r.out);
+  EXPECT_NE(plain.find(GetParam().row), std::string::npos) << plain;
+}
+
+INSTANTIATE_TEST_SUITE_P(Doctor, WorkingTree,
+                         ::testing::Values(TreeCase{"Clean", [](const TempDir&) {}, "\n  ✓ Working tree clean\n"},
+                                           TreeCase{"OneUntrackedOneModified",
+                                                    [](const TempDir& repo) {
+                                                      repo.write("a.txt", "two\n");
+                                                      repo.write("new.txt", "x\n");
+                                                    },
+                                                    "\n  ⚠ Working tree clean  2 个未提交/未跟踪文件\n"}),
+                         [](const ::testing::TestParamInfo<TreeCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace quarn::test

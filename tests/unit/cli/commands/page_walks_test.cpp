@@ -47,7 +47,9 @@ namespace {
 
 class PageWalks : public HandlerTest {};
 
-// 100 items of kind `kind` (0 or 1), each made by `item(kind * 100 + i)`.
+// A full page: 100 items, each made by `item(kind * 100 + i)`. The turn test
+// asks for kinds 0 and 1 (pages A and B); the bound test asks for every page
+// number in turn, so each number gives items no other page has.
 std::string items(int kind, const std::function<std::string(int)>& item) {
   std::string out;
   for (int i = 0; i < 100; ++i) out += (i ? "," : "") + item(kind * 100 + i);
@@ -60,8 +62,13 @@ struct Walk {
   const char* name;
   std::vector<std::string> args;
   std::string path;
-  std::function<std::string(int kind)> page;  // kind -1: the empty page
-  std::string kept_first, kept_last;          // in the output: the first item of A, the first of B
+  // The page body for `kind`: -1 the empty page; 0 and 1 pages A and B (the
+  // turn test); 1, 2, … every page number (the bound test). Each must be a
+  // full page (`items`) of its own.
+  std::function<std::string(int kind)> page;
+  // In the output: the first item of A, the first of B; both empty in
+  // bound_walks(), whose commands show no item.
+  std::string kept_first, kept_last;
 };
 
 const std::vector<Walk>& walks() {
