@@ -6,6 +6,7 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -87,10 +88,13 @@ TEST_P(CmdReplacingSignal, EndedWhileWritingLeavesTheEarlierFileAndNoTemporary) 
   std::ofstream(target) << "previous";
   const fs::path mark = home.path() / "held";
   std::set<std::string> while_held;
+  // A run that ends without being held stops the wait at once: the failure
+  // then names that, in seconds, not at the deadline.
+  std::atomic<bool> ended = false;
   std::thread sender([&] {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(600);
     while (slurp(mark).empty() || slurp(mark).back() != '\n') {
-      if (std::chrono::steady_clock::now() > deadline) return;
+      if (ended || std::chrono::steady_clock::now() > deadline) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     const pid_t pid = static_cast<pid_t>(std::stol(slurp(mark)));
@@ -99,6 +103,7 @@ TEST_P(CmdReplacingSignal, EndedWhileWritingLeavesTheEarlierFileAndNoTemporary) 
   });
   auto r =
       cli(c.args, {{"QUARN_TEST_STAGED_HOLD", target.filename().string()}, {"QUARN_TEST_STAGED_MARK", mark.string()}});
+  ended = true;
   sender.join();
   ASSERT_EQ(while_held.size(), 2u) << "the run was never held: " << r.err;
   for (const auto& n : while_held) {
