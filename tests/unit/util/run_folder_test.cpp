@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <latch>
@@ -338,6 +341,30 @@ TEST_F(RunFolderTest, AnAreaNotOfItsOwnIsNeverMadeNorRemoved) {
   fs::remove(users.dir / "2-0000abcd");
   EXPECT_TRUE(settle(users, Settled::Clear).empty());
   EXPECT_TRUE(fs::is_directory(users.dir)) << "not removed, empty as it is";
+}
+
+// Making the area fails for want of room (a file system of two inodes: its
+// root and the folder made beside the area): the run is refused with the
+// system's cause, not asked to look again as when another run came between,
+// and nothing it made is left.
+TEST_F(RunFolderTest, AnAreaThatCannotBeMadeForWantOfRoomIsRefusedWithTheCause) {
+  // A mount namespace of this process's own keeps the small file system out
+  // of every other process's view.
+  if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    GTEST_SKIP() << "no mount namespace of its own: " << std::strerror(errno);
+  const fs::path small = tmp.path() / "small";
+  fs::create_directories(small);
+  ASSERT_EQ(::mount("tmpfs", small.c_str(), "tmpfs", 0, "nr_inodes=2,size=64k"), 0) << std::strerror(errno);
+  const WorkArea full{small / "staging", "", true};
+  try {
+    RunFolder run(full);
+    ADD_FAILURE() << "made " << run.path();
+  } catch (const Error& e) {
+    EXPECT_EQ(e.message(), "创建暂存目录失败：" + full.dir.string());
+    EXPECT_EQ(e.causes(), std::vector<std::string>{"No space left on device"});
+  }
+  EXPECT_TRUE(fs::is_empty(small));
+  ASSERT_EQ(::umount(small.c_str()), 0) << std::strerror(errno);
 }
 
 TEST_F(RunFolderTest, ARunFolderGoesWithItsContentsOnceDoneAndTheAreaWithIt) {

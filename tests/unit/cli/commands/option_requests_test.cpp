@@ -511,6 +511,9 @@ TEST_F(OptionRequests, GroupMembersAndCharges) {
       {{"group", "volume", "grp"}, {"GET", "/grp/-/charge/volume", "", ""}, "{}"},
       {{"group", "volume", "grp", "--month", "2024-03"}, {"GET", "/grp/-/charge/volume", "month=202403", ""}, "{}"},
       {{"group", "volume", "grp", "--month", "202403"}, {"GET", "/grp/-/charge/volume", "month=202403", ""}, "{}"},
+      // The first and the last month are months.
+      {{"group", "volume", "grp", "--month", "2024-01"}, {"GET", "/grp/-/charge/volume", "month=202401", ""}, "{}"},
+      {{"group", "volume", "grp", "--month", "202412"}, {"GET", "/grp/-/charge/volume", "month=202412", ""}, "{}"},
       {{"group", "volume", "grp", "--repos"},
        {"GET", "/grp/-/charge/repos-volume", "type=charge_type_git&page=1&page_size=100", ""}},
       {{"group", "quota", "grp"}, {"GET", "/grp/-/charge/special-amount", "", ""}, "{}"},
