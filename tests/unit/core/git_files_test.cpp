@@ -298,6 +298,18 @@ INSTANTIATE_TEST_SUITE_P(
              },
              nullptr,
              {"quarn.sys"}},
+        // The prompt's and LFS's variables leave the repository's files as
+        // they are: the reader still answers.
+        Case{"PromptVariable",
+             [](Sandbox& sb) {
+               plain(sb);
+               sb.env_["GIT_PS1_SHOWDIRTYSTATE"] = "1";
+             }},
+        Case{"LfsVariable",
+             [](Sandbox& sb) {
+               plain(sb);
+               sb.env_["GIT_LFS_SKIP_SMUDGE"] = "1";
+             }},
         Case{"NoSystemFile",
              [](Sandbox& sb) {
                sb.write("etc/gitconfig", "[quarn]\n\tdefaultRepo = system/one\n");

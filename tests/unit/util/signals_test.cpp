@@ -343,9 +343,13 @@ INSTANTIATE_TEST_SUITE_P(Signals, FatalSignalsAtScale, testing::Values(SIGTERM, 
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 // A handler the program had before ours still runs, after our clean-up, and
-// ours is there again once it returns.
-TEST(FatalSignalsChain, AnEarlierHandlerRunsAfterTheCleanUp) {
+// ours is there again once it returns: the disposition restored is the one
+// found for that very signal, each of the three.
+class FatalSignalsChain : public testing::TestWithParam<int> {};
+
+TEST_P(FatalSignalsChain, AnEarlierHandlerRunsAfterTheCleanUp) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const int sig = GetParam();
   test::TempDir t;
   const fs::path target = t.path() / "a.bin";
   auto body = [&] {
@@ -354,17 +358,20 @@ TEST(FatalSignalsChain, AnEarlierHandlerRunsAfterTheCleanUp) {
     struct sigaction sa {};
     sa.sa_handler = [](int) { seen.fetch_add(1); };
     sigemptyset(&sa.sa_mask);
-    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(sig, &sa, nullptr);
     StagedFile f(target);  // installs ours over the handler above
     f.write("x");
-    ::raise(SIGTERM);
+    ::raise(sig);
     if (seen.load() != 1 || fs::exists(f.temp())) std::exit(10);
     StagedFile g(target);
-    ::raise(SIGTERM);
+    ::raise(sig);
     std::exit(seen.load() == 2 && !fs::exists(g.temp()) ? 0 : 11);
   };
   EXPECT_EXIT(body(), testing::ExitedWithCode(0), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, FatalSignalsChain, testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 }  // namespace
 }  // namespace quarn::util

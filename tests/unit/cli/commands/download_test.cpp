@@ -21,6 +21,7 @@
 
 #include "support/concurrency.h"
 #include "support/terminal_screen.h"
+#include "support/transfer_server.h"
 #include "transfer_fixture.h"
 
 namespace quarn::test {
@@ -483,6 +484,40 @@ TEST_F(Download, ManyBarsStayWithinTheScreen) {
   EXPECT_EQ(lines[lines.size() - 2], "… 另有 22 个文件：22 个完成");
   for (std::size_t k = lines.size() - 40; k < lines.size() - 2; ++k)
     EXPECT_TRUE(lines[k].ends_with("5 B/5 B done")) << lines[k];
+}
+
+// A file the walk could not keep is asked for again when it is written, and
+// that answer's size is the bar's length, down to one byte: here the big
+// file became a one-byte LFS file in between, streamed without a length of
+// its own, and its bar ends at 1 B, not at the size the walk was told.
+TEST_F(Download, ABarTakesTheSizeOfTheAnswerTheFileIsWrittenFrom) {
+  TransferServer storage([](const TransferRequest&, TransferConn& conn) {
+    conn.send_text(
+        "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nTransfer-Encoding: chunked\r\n"
+        "Connection: close\r\n\r\n1\r\nZ\r\n0\r\n\r\n");
+    conn.close();
+  });
+  // 17 MiB of Base64, past what the walk keeps: "qqq" is "cXFx".
+  std::string b64;
+  for (std::size_t i = 0; i < (std::size_t{17} << 20) / 4; ++i) b64 += "cXFx";
+  std::atomic<int> asked{0};
+  fake.on("GET", "/g/r/-/git/contents/big.bin", [&](const RecordedRequest&) {
+    if (++asked == 1)
+      return Reply{.body = R"({"type":"blob","path":"big.bin","size":13369344,"content":")" + b64 + R"("})"};
+    return Reply{.body =
+                     R"({"type":"lfs","path":"big.bin","size":1,"lfs_download_url":")" + storage.url("/o/1") + R"("})"};
+  });
+  ScopedTerminalSize size(120, 40);
+  auto r = run({"download", "--files", "big.bin"}, {.terminal = true});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(asked.load(), 2);
+  EXPECT_EQ(read("big.bin"), "Z");
+  TerminalScreen screen(120, 40);
+  screen.cursor_to_bottom();
+  screen.feed(r.err);
+  EXPECT_EQ(screen.all_lines(),
+            (std::vector<std::string>{"共 1 个文件待下载", "big.bin [==============================] 1 B/1 B done",
+                                      "下载完成：1 成功，0 失败"}));
 }
 
 // How many times `dir` itself is opened for reading while `body` runs (each

@@ -758,5 +758,16 @@ TEST_F(Issue, PropertiesGetAndListNotesAndTables) {
   EXPECT_NE(r.out.find("KEY"), std::string::npos);
 }
 
+// With --json the list is the JSON alone, no table after it.
+TEST_F(Issue, PropertiesListAsJsonIsOnlyTheJson) {
+  fake.on("GET", "/g/r/-/property", Reply{.body = R"([{"key":"k","name":"N","type":"text","visible":true}])"});
+  auto r = in_repo({"issue", "properties", "list", "--json"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "[\n  {\n    \"key\": \"k\",\n    \"name\": \"N\",\n    \"type\": \"text\",\n"
+            "    \"visible\": true\n  }\n]\n");
+  EXPECT_EQ(r.err, "");
+}
+
 }  // namespace
 }  // namespace quarn::test
