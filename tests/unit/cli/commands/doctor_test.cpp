@@ -11,6 +11,7 @@
 
 #include "../handler_harness.h"
 #include "core/token.h"
+#include "support/own_git_repo.h"
 #include "support/scoped_env.h"
 #include "util/test_seams.h"
 #include "util/text.h"
@@ -65,29 +66,9 @@ TEST_F(Doctor, AFailedCheckEndsWithOneAfterTheTextReport) {
 // environment (an exported GIT_DIR would point it at another repository).
 class DoctorInRepo : public Doctor {
  protected:
-  DoctorInRepo() {
-    git({"init", "-q", "-b", "main"});
-    git({"config", "user.name", "Tester"});
-    git({"config", "user.email", "t@example.com"});
-    repo_.write("a.txt", "one\n");
-    git({"add", "a.txt"});
-    git({"commit", "-q", "-m", "first"});
-    std::filesystem::current_path(repo_.path());
-  }
-  ~DoctorInRepo() override { std::filesystem::current_path(old_cwd_); }
-
-  void git(std::vector<std::string> args) {
-    args.insert(args.begin(), "git");
-    auto r = run_program(std::move(args), {{"HOME", home.str()}, {"GIT_CONFIG_NOSYSTEM", "1"}}, {}, repo_.str());
-    ASSERT_EQ(r.exit_code, 0) << r.err;
-  }
-
-  TempDir repo_;
-
- private:
-  std::filesystem::path old_cwd_ = std::filesystem::current_path();
   NoOuterGitEnv git_env_;
   ScopedEnv xdg_{"XDG_CONFIG_HOME", nullptr};
+  OwnGitRepo repo_;
 };
 
 struct TreeCase {
@@ -101,7 +82,7 @@ void PrintTo(const TreeCase& c, std::ostream* os) { *os << c.name; }
 class WorkingTree : public DoctorInRepo, public ::testing::WithParamInterface<TreeCase> {};
 
 TEST_P(WorkingTree, ShowsTheRowOfGitStatus) {
-  GetParam().change(repo_);
+  GetParam().change(repo_.dir());
   auto r = run({"--domain", "d.example", "doctor", "--offline"});
   const std::string plain = util::strip_ansi(r.out);
   EXPECT_NE(plain.find(GetParam().row), std::string::npos) << plain;

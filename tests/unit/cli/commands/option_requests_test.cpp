@@ -11,11 +11,18 @@
 #include <vector>
 
 #include "../handler_harness.h"
+#include "support/own_git_repo.h"
 
 namespace quarn::test {
 namespace {
 
-class OptionRequests : public HandlerTest {};
+// Inside a repository of the test's own: `issue create` without a body takes
+// the last commit's, which must not be whatever the folder the binary started
+// in holds.
+class OptionRequests : public HandlerTest {
+ protected:
+  OwnGitRepo repo_;
+};
 
 struct Sent {
   std::string method, path, query, body;
