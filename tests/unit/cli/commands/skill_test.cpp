@@ -24,6 +24,7 @@
 #include "skills/source.h"
 #include "support/hostile_text.h"
 #include "util/folder_swap.h"
+#include "util/sha256.h"
 #include "util/test_seams.h"
 
 namespace quarn::test {
@@ -267,6 +268,9 @@ TEST_F(Skill, InitWritesTheTemplateOnce) {
   ASSERT_TRUE(text);
   EXPECT_TRUE(text->starts_with("---\nname: my-skill\n")) << *text;
   EXPECT_EQ(std::count(text->begin(), text->end(), '\n'), 71);
+  // The template byte for byte, every comment of it included: its size and digest.
+  EXPECT_EQ(text->size(), 1870u);
+  EXPECT_EQ(util::sha256_hex(*text), "00c49a9af667a3ffa5a13a9e70d857daa2ed066a98087ade1652a90ff95acd3c");
   EXPECT_EQ(text->find("${NAME}"), std::string::npos);
   EXPECT_EQ(r.out.rfind("✓ 已创建 SKILL.md（", 0), 0u);
   auto again = run({"skill", "init", "--dir", dir.string()});
